@@ -1,0 +1,6 @@
+#include "core/log/GlobalLog.h"
+
+GlobalLog::GlobalLog()
+    : m_log(MakeCounted<Log>())
+{
+}

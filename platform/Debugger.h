@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The system debugger's output: standard error.
+void WriteToDebugger(const std::string& text);
+
+}

@@ -1,0 +1,130 @@
+#include "core/log/Error.h"
+#include "core/log/GlobalLog.h"
+#include "core/log/LogLine.h"
+#include "core/util/file/BaseFile.h"
+#include "platform/WallClock.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace {
+
+class LogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        log = MakeCounted<Log>();
+        capture = MakeCounted<LogCapture>();
+        log->AddTarget(capture);
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (const LogCapture::Entry& entry : capture->GetEntries())
+            lines.push_back(entry.line.substr(19));
+        return lines;
+    }
+
+    IntrusivePtr<Log> log;
+    IntrusivePtr<LogCapture> capture;
+};
+
+TEST_F(LogTest, LineCarriesDateTimeAndLevelWord)
+{
+    *log << LogLevelWarning << "Unnamed task added" << EndLine;
+    ASSERT_EQ(capture->GetEntries().size(), 2u);
+    const std::string& line = capture->GetEntries()[1].line;
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d: Warning: Unnamed task added\n)"))) << line;
+    EXPECT_EQ(Lines(), (std::vector<std::string> { "[ Main ]\n", "Warning: Unnamed task added\n" }));
+}
+
+TEST_F(LogTest, DateIsMonthDayYear)
+{
+    // 2012-06-18 13:05:09 UTC as a file time, shown in local time.
+    platform::SetFileTimeOverride(platform::kFileTimeUnixEpoch + 1340024709LL * platform::kFileTimeUnitsPerSecond);
+    platform::LocalDateTime local = platform::GetLocalDateTime();
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%02d/%02d/12 %02d:%02d:09: x\n", local.month, local.day, local.hour, local.minute);
+    *log << LogLevelInfo << "x" << EndLine;
+    platform::SetFileTimeOverride(std::nullopt);
+    EXPECT_EQ(capture->GetEntries().back().line, expected);
+}
+
+TEST_F(LogTest, HeaderOnlyBeforeTheFirstLineOfASection)
+{
+    *log << LogLevelInfo << "one" << EndLine << "two" << EndLine;
+    {
+        LogSection unused(log, "Quiet", "", true);
+    }
+    {
+        LogSection section(log, "Loader", "", true);
+        *log << LogLevelError << "broken " << int32_t(-5) << " " << uint32_t(7) << " " << int64_t(1) << EndLine;
+    }
+    *log << LogLevelInfo << "after" << EndLine;
+    EXPECT_EQ(Lines(), (std::vector<std::string> {
+                           "[ Main ]\n", "one\n", "two\n", "  [ Loader ]\n", "  Error: broken -5 7 1\n", "after\n" }));
+}
+
+TEST_F(LogTest, ChannelOfInnermostSectionPrefixesTheText)
+{
+    LogSection section(log, "Connection", "Net", false);
+    *log << LogLevelWarning << "x" << EndLine;
+    EXPECT_EQ(Lines(), (std::vector<std::string> { "[ Connection ]\n", "Net: Warning: x\n" }));
+}
+
+TEST_F(LogTest, ErrorObjectWritesItsOwnLineAtItsLevel)
+{
+    *log << LogLevelWarning << "opening" << SystemError(ENOENT) << EndLine;
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "Warning: opening\n");
+    EXPECT_EQ(lines[2], "Error: {System reports: No such file or directory}\n");
+    EXPECT_EQ(lines[3], "Warning: \n");
+}
+
+TEST(LogFile, OpensAppendsAndClosesWithOpeningAndClosingBlocks)
+{
+    TempFolder folder;
+    std::string path = folder / "log.txt";
+    folder.WriteFile("log.txt", "old content\n");
+    {
+        IntrusivePtr<Log> log = MakeCounted<Log>();
+        log->AddTarget(MakeCounted<LogTargetFile>(path, true));
+        *log << LogLevelInfo << "first" << EndLine;
+        std::string during = folder.ReadFile("log.txt");
+        EXPECT_EQ(during.find("old content"), std::string::npos);
+        EXPECT_NE(during.find("Log target created (Plain text file). Filename: " + path), std::string::npos);
+        EXPECT_NE(during.find("first\n"), std::string::npos);
+    }
+    std::string content = folder.ReadFile("log.txt");
+    for (const char* expected : { "[ OS: ", "[ Computer: ", "[ Language: ", "[ Processor: ", "[ Memory status: physical ",
+             "[ Framework version: 2.0.0-solvane compiled at ", "[ Log target closed ]" }) {
+        EXPECT_NE(content.find(expected), std::string::npos) << expected;
+    }
+    std::string rule = "[ " + std::string(68, '-') + " ]\n";
+    EXPECT_EQ(content.compare(content.size() - rule.size(), rule.size(), rule), 0);
+}
+
+TEST(LogFile, UnwritableFileLosesTheLineQuietly)
+{
+    TempFolder folder;
+    IntrusivePtr<Log> log = MakeCounted<Log>();
+    log->AddTarget(MakeCounted<LogTargetFile>(folder / "missing/log.txt", false));
+    IntrusivePtr<LogCapture> capture = MakeCounted<LogCapture>();
+    log->AddTarget(capture);
+    *log << LogLevelInfo << "kept elsewhere" << EndLine;
+    EXPECT_TRUE(capture->Contains("kept elsewhere"));
+}
+
+TEST(GlobalLogTest, LogLineWritesOneLineOnTheMainLog)
+{
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    LogLine(LogLevelError) << "value " << 42;
+    EXPECT_TRUE(capture->ContainsAtLevel("value 42", LogLevelError.value));
+}
+
+}

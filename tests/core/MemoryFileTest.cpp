@@ -1,0 +1,103 @@
+#include "core/util/file/memoryfile/MemoryFile.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MemoryFile, GrowthFollowsTheFifthOrAtLeast256Rule)
+{
+    MemoryFile empty;
+    EXPECT_EQ(empty.GetCapacity(), 0);
+    EXPECT_EQ(empty.GetData(), nullptr);
+    uint8_t byte = 1;
+    empty.Write(&byte, 1);
+    EXPECT_EQ(empty.GetCapacity(), 257);
+
+    MemoryFile reserved(4096);
+    EXPECT_EQ(reserved.GetCapacity(), 4915);
+    EXPECT_EQ(reserved.GetSize(), 0);
+    EXPECT_EQ(reserved.GetPosition(), 0);
+}
+
+TEST(MemoryFile, WritingPastAGapGrowsTheSizeAndZeroesTheGap)
+{
+    MemoryFile file;
+    const char ten[10] = { 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j' };
+    file.Write(ten, 10);
+    file.SetSize(0);
+    file.Seek(20, BaseFile::kSeekBegin);
+    file.Write("z", 1);
+    EXPECT_EQ(file.GetSize(), 21);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(file.GetData()[i], 0) << i;
+    EXPECT_EQ(file.GetData()[20], 'z');
+}
+
+TEST(MemoryFile, SeekClampsBelowZeroAndCountsFromTheEnd)
+{
+    MemoryFile file;
+    file.Write("0123456789", 10);
+    EXPECT_EQ(file.Seek(-5, BaseFile::kSeekBegin), 0);
+    EXPECT_EQ(file.Seek(3, BaseFile::kSeekEnd), 7);
+    EXPECT_EQ(file.Seek(-2, BaseFile::kSeekCurrent), 5);
+    EXPECT_EQ(file.Seek(4, static_cast<BaseFile::ESeekType>(9)), 4);
+    EXPECT_FALSE(file.IsEOF());
+    EXPECT_EQ(file.Seek(0, BaseFile::kSeekEnd), 10);
+    EXPECT_TRUE(file.IsEOF());
+}
+
+TEST(MemoryFile, ShortReadSetsTheOverrunFlagAndWarns)
+{
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    MemoryFile file;
+    file.Write("abcdef", 6);
+    file.Seek(4, BaseFile::kSeekBegin);
+    char buffer[4] = {};
+    EXPECT_EQ(file.Read(buffer, 4), 2);
+    EXPECT_TRUE(file.HasOverrun());
+    EXPECT_TRUE(capture->ContainsAtLevel("Trying to read data out file bounds.", LogLevelWarning.value));
+    EXPECT_EQ(file.Read(buffer, 1), 0);
+    EXPECT_TRUE(file.HasOverrun());
+}
+
+TEST(MemoryFile, OperationsOnAClosedStreamFailWithALogLine)
+{
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    MemoryFile file;
+    file.Write("abc", 3);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(file.GetSize(), 0);
+    char buffer[4];
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(file.Read(buffer, 1), 0);
+    EXPECT_EQ(file.Write("x", 1), 0);
+    EXPECT_EQ(file.Seek(1, BaseFile::kSeekBegin), 0);
+    for (const char* text : { "Trying to close memory file that is not opened.", "Trying to read from memory file that is not opened.",
+             "Trying to write to memory file that is not opened.", "Trying to seek on memory file that is not opened." })
+        EXPECT_TRUE(capture->ContainsAtLevel(text, LogLevelError.value)) << text;
+    // Each report sits in its own indented section named after the place in the source.
+    const LogCapture::Entry& header = capture->GetEntries()[capture->GetEntries().size() - 2];
+    EXPECT_EQ(header.level, -1);
+    EXPECT_NE(header.section.find("MemoryFile.cpp("), std::string::npos);
+    EXPECT_EQ(capture->GetEntries().back().depth, 1);
+}
+
+TEST(MemoryFile, WriteToAppendsTheWholeContentAndReadFromCopies)
+{
+    MemoryFile source;
+    source.Write("hello", 5);
+    source.Seek(2, BaseFile::kSeekBegin);
+    MemoryFile target;
+    target.Write("<<", 2);
+    target.Seek(0, BaseFile::kSeekBegin);
+    EXPECT_EQ(source.WriteTo(target), 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(target.GetData()), target.GetSize()), "<<hello");
+
+    MemoryFile copy;
+    source.Seek(1, BaseFile::kSeekBegin);
+    copy.ReadFrom(source, 100);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy.GetData()), copy.GetSize()), "ello");
+}
+
+}
