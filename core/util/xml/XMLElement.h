@@ -14,6 +14,11 @@ public:
 
     XMLElement() = default;
 
+    // Elements come from slabs that are kept for the next document: a big file makes hundreds of
+    // thousands of them, and handing that memory back to the system makes every load fault it in anew.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer, size_t size);
+
     IntrusivePtr<XMLElement> FindChild(const std::string& name) const;
     IntrusivePtr<XMLElement> FindPath(const std::string& path) const;
     std::string GetAttribute(const std::string& name) const;
