@@ -234,4 +234,20 @@ TEST(XMLLoader, KeptElementOutlivesItsDocument)
     EXPECT_EQ(kept->GetAttribute("x"), "1");
 }
 
+TEST(XMLLoader, DeepNestingLoadsAndDrops)
+{
+    constexpr int kDepth = 200000;
+    std::string document;
+    for (int i = 0; i < kDepth; ++i)
+        document += "<n>";
+    for (int i = 0; i < kDepth; ++i)
+        document += "</n>";
+    IntrusivePtr<XMLElement> root = Parse(document);
+    ASSERT_TRUE(root);
+    int depth = 0;
+    for (XMLElement* element = root.Get(); !element->children.empty(); element = element->children[0].second.Get())
+        ++depth;
+    EXPECT_EQ(depth, kDepth);
+}
+
 }

@@ -111,6 +111,26 @@ void XMLElement::operator delete(void* pointer, size_t size)
     Pool().Free(pointer);
 }
 
+XMLElement::~XMLElement()
+{
+    if (children.empty())
+        return;
+    // Releases the subtree level by level: a deeply nested document must not take a stack frame per level.
+    std::vector<IntrusivePtr<XMLElement>> pending;
+    for (Child& child : children)
+        pending.push_back(std::move(child.second));
+    children.clear();
+    while (!pending.empty()) {
+        IntrusivePtr<XMLElement> element = std::move(pending.back());
+        pending.pop_back();
+        if (element && element->GetRefCount() == 1) {
+            for (Child& child : element->children)
+                pending.push_back(std::move(child.second));
+            element->children.clear();
+        }
+    }
+}
+
 IntrusivePtr<XMLElement> XMLElement::FindChild(const std::string& name) const
 {
     for (const Child& child : children) {

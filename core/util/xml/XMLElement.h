@@ -13,6 +13,7 @@ public:
     using Child = std::pair<std::string, IntrusivePtr<XMLElement>>;
 
     XMLElement() = default;
+    ~XMLElement() override;
 
     // Elements come from slabs that are kept for the next document: a big file makes hundreds of
     // thousands of them, and handing that memory back to the system makes every load fault it in anew.
