@@ -51,8 +51,10 @@ void BM_FrameUnpack(benchmark::State& state)
 {
     IntrusivePtr<MemoryFile> raw = Pack(Body(static_cast<int32_t>(state.range(0))));
     NetDatagramQueue received;
+    // Like a connection's receive buffer, it lives across reads.
+    IntrusivePtr<MemoryFile> buffer = MakeCounted<MemoryFile>(8192);
     for (auto _ : state) {
-        IntrusivePtr<MemoryFile> buffer = MakeCounted<MemoryFile>(8192);
+        buffer->Seek(0, BaseFile::kSeekEnd);
         buffer->Write(raw->GetData(), raw->GetSize());
         bool badData = false;
         GetDatagramFromRawData(buffer, received, badData);
@@ -99,8 +101,9 @@ void BM_CutSmallFrames(benchmark::State& state)
     IntrusivePtr<MemoryFile> body = Body(20);
     for (int64_t i = 0; i < state.range(0); ++i)
         Pack(body)->WriteTo(*all);
+    IntrusivePtr<MemoryFile> buffer = MakeCounted<MemoryFile>(all->GetSize());
     for (auto _ : state) {
-        IntrusivePtr<MemoryFile> buffer = MakeCounted<MemoryFile>(all->GetSize());
+        buffer->Seek(0, BaseFile::kSeekEnd);
         buffer->Write(all->GetData(), all->GetSize());
         NetDatagramQueue received;
         bool badData = false;

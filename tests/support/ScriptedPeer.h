@@ -9,6 +9,13 @@
 // A server for tests on 127.0.0.1 (a free port): it speaks the framing, sends what the test gives
 // it and records what the client sends. It runs on the test's thread, so the test drives it between
 // the client's passes; every wait is bounded by a time-out on the real clock.
+//
+//     ScriptedPeer peer;
+//     SocketClient socket("127.0.0.1", peer.GetPort());   // the kernel completes the connection
+//     peer.Accept();
+//     ... the client queues a message, the task manager runs a pass ...
+//     peer.WaitForMessages(1);                           // then look at peer.GetMessages()
+//     peer.Send(reply);                                  // the client's next pass reads it
 class ScriptedPeer {
 public:
     using Bytes = std::vector<uint8_t>;
