@@ -2,7 +2,6 @@
 #include "core/net/NetClient.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
-#include "support/ScriptedPeer.h"
 
 #include <gtest/gtest.h>
 

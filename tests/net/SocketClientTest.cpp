@@ -1,6 +1,5 @@
 #include "core/app/Application.h"
 #include "core/net/SocketClient.h"
-#include "core/util/file/StreamOperators.h"
 #include "platform/TcpSocket.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
