@@ -5,7 +5,6 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <memory>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -19,7 +18,8 @@ constexpr int kMaxFrames = 64;
 
 CrashCallback s_callback { nullptr };
 volatile sig_atomic_t s_handling { 0 };
-std::unique_ptr<char[]> s_alternateStack;
+// Kept to the very end of the process: a crash during exit still needs it.
+char* s_alternateStack { nullptr };
 
 const char* SignalName(int signal)
 {
@@ -83,13 +83,13 @@ bool InstallCrashHandler(CrashCallback callback)
 {
     s_callback = callback;
     if (!s_alternateStack) {
-        s_alternateStack = std::make_unique<char[]>(kAlternateStackSize);
+        s_alternateStack = new char[kAlternateStackSize];
         // The first backtrace loads the unwinder, which allocates: not inside a handler.
         void* frames[1];
         backtrace(frames, 1);
     }
     stack_t stack {};
-    stack.ss_sp = s_alternateStack.get();
+    stack.ss_sp = s_alternateStack;
     stack.ss_size = kAlternateStackSize;
     if (sigaltstack(&stack, nullptr) != 0)
         return false;
