@@ -1,0 +1,6 @@
+#include "core/task/Task.h"
+
+Task::Task(const std::string& taskName)
+{
+    name = taskName;
+}
