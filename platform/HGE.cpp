@@ -1,7 +1,7 @@
 #include "platform/HGE.h"
 
-#include "platform/EngineClock.h"
 #include "platform/FileSystem.h"
+#include "platform/MonotonicClock.h"
 #include "platform/TextEncoding.h"
 
 #include <SDL.h>
@@ -219,6 +219,11 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 }
 
 constexpr int kSuspendedWaitMs = 100;
+
+int64_t NowMilliseconds()
+{
+    return platform::ReadMonotonicClock() / platform::kNanosecondsPerMillisecond;
+}
 
 }
 
@@ -481,7 +486,7 @@ bool HGE::System_Initiate()
     s.ApplyCursor();
     SDL_StartTextInput();
     s.active = true;
-    s.startTime = platform::EngineClockMilliseconds();
+    s.startTime = NowMilliseconds();
     s.lastFrame = s.startTime;
     s.fpsStart = s.startTime;
     s.Log("Screen: " + std::to_string(s.screenWidth) + "x" + std::to_string(s.screenHeight)
@@ -528,12 +533,12 @@ bool HGE::System_Start()
             SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
             continue;
         }
-        int64_t now = platform::EngineClockMilliseconds();
+        int64_t now = NowMilliseconds();
         if (s.fps > 0) {
             int64_t wait = s.lastFrame + 1000 / s.fps - now;
             if (wait > 0) {
-                platform::EngineSleepMilliseconds(wait);
-                now = platform::EngineClockMilliseconds();
+                platform::SleepMilliseconds(wait);
+                now = NowMilliseconds();
             }
         }
         s.CountFrame(now);
@@ -804,7 +809,7 @@ void HGE::Resource_RemoveAllPacks()
 
 float HGE::Timer_GetTime() const
 {
-    return static_cast<float>(platform::EngineClockMilliseconds() - m_state->startTime) / 1000.0f;
+    return static_cast<float>(NowMilliseconds() - m_state->startTime) / 1000.0f;
 }
 
 float HGE::Timer_GetDelta() const
