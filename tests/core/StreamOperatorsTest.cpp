@@ -20,7 +20,7 @@ protected:
 
 TEST_F(StreamOperators, ValuesAreLittleEndian)
 {
-    stream << int32_t(-2) << uint16_t(0x1234) << int8_t(-1) << true << int64_t(0x0102030405060708LL) << CellPoint { 3, -4 }
+    stream << int32_t(-2) << uint16_t(0x1234) << int8_t(-1) << true << int64_t(0x0102030405060708LL) << CellPoint(3, -4)
            << BytePair { 7, 9 };
     EXPECT_EQ(Bytes(stream), (std::vector<uint8_t> { 0xFE, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0xFF, 0x01, 0x08, 0x07, 0x06, 0x05, 0x04,
                                  0x03, 0x02, 0x01, 0x03, 0x00, 0xFC, 0xFF, 7, 9 }));
@@ -38,7 +38,7 @@ TEST_F(StreamOperators, ValuesAreLittleEndian)
     EXPECT_EQ(i8, -1);
     EXPECT_TRUE(flag);
     EXPECT_EQ(i64, 0x0102030405060708LL);
-    EXPECT_EQ(point, (CellPoint { 3, -4 }));
+    EXPECT_EQ(point, CellPoint(3, -4));
     EXPECT_FALSE(stream.HasOverrun());
 }
 

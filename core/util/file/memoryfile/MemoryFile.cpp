@@ -62,7 +62,7 @@ void MemoryFile::Grow(int32_t size)
 {
     int64_t capacity = static_cast<int64_t>(size) + std::max(size / 5, kMinimumGrowth);
     capacity = std::min<int64_t>(capacity, std::numeric_limits<int32_t>::max());
-    auto block = std::make_unique<uint8_t[]>(static_cast<size_t>(capacity));
+    auto block = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
     if (m_dataSize > 0)
         std::memcpy(block.get(), m_buffer.get(), static_cast<size_t>(m_dataSize));
     m_buffer = std::move(block);
@@ -119,7 +119,8 @@ int32_t MemoryFile::Write(const void* data, int32_t count)
     if (m_position + count > m_dataSize)
         SetSize(m_position + count);
     std::memcpy(m_buffer.get() + m_position, data, static_cast<size_t>(count));
-    return BaseFile::Write(data, count);
+    m_position += count;
+    return count;
 }
 
 int32_t MemoryFile::Seek(int32_t offset, ESeekType origin)

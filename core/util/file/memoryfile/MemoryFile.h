@@ -2,6 +2,7 @@
 
 #include "core/util/file/BaseFile.h"
 
+#include <cstring>
 #include <memory>
 
 // A stream kept in a growable heap block.
@@ -20,6 +21,26 @@ public:
     int32_t Seek(int32_t offset, ESeekType origin) override;
     int32_t GetSize() override { return m_dataSize; }
     void SetSize(int32_t size) override;
+
+    // Fast paths for the stream operators; anything unusual takes Write and Read.
+    int32_t WriteInline(const void* data, int32_t count)
+    {
+        if (!m_open || count <= 0 || m_position > m_dataSize || count > m_capacity - m_position)
+            return MemoryFile::Write(data, count);
+        std::memcpy(m_buffer.get() + m_position, data, static_cast<size_t>(count));
+        m_position += count;
+        if (m_position > m_dataSize)
+            m_dataSize = m_position;
+        return count;
+    }
+    int32_t ReadInline(void* buffer, int32_t count)
+    {
+        if (!m_open || count <= 0 || count > m_dataSize - m_position)
+            return MemoryFile::Read(buffer, count);
+        std::memcpy(buffer, m_buffer.get() + m_position, static_cast<size_t>(count));
+        m_position += count;
+        return count;
+    }
 
     uint8_t* GetData() { return m_buffer.get(); }
     const uint8_t* GetData() const { return m_buffer.get(); }

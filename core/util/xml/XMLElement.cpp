@@ -1,0 +1,47 @@
+#include "core/util/xml/XMLElement.h"
+
+#include "core/log/LogLine.h"
+
+IntrusivePtr<XMLElement> XMLElement::FindChild(const std::string& name) const
+{
+    for (const Child& child : children) {
+        if (child.first == name)
+            return child.second;
+    }
+    return nullptr;
+}
+
+IntrusivePtr<XMLElement> XMLElement::FindPath(const std::string& path) const
+{
+    const XMLElement* element = this;
+    size_t start = 0;
+    while (true) {
+        size_t dot = path.find('.', start);
+        if (dot == std::string::npos)
+            return element->FindChild(path.substr(start));
+        std::string step = path.substr(start, dot - start);
+        IntrusivePtr<XMLElement> next = element->FindChild(step);
+        if (!next) {
+            LogLine(LogLevelError) << "Resource path " << step << " not found.";
+            return nullptr;
+        }
+        element = next.Get();
+        start = dot + 1;
+    }
+}
+
+std::string XMLElement::GetAttribute(const std::string& name) const
+{
+    auto found = attributes.find(name);
+    return found == attributes.end() ? std::string() : found->second;
+}
+
+void XMLElement::AddChild(std::string name, const IntrusivePtr<XMLElement>& child)
+{
+    // Most elements with children have a few; growing from one by doubling costs three allocations.
+    if (children.empty())
+        children.reserve(4);
+    children.emplace_back(std::move(name), child);
+    if (child)
+        child->parent = this;
+}
