@@ -382,7 +382,7 @@ bool HGE::State::ProcessEvents()
             OnKey(event.key.keysym.scancode, false);
             break;
         case SDL_TEXTINPUT: {
-            platform::CodePageText text = platform::ConvertUtf8ToCodePage(event.text.text, std::strlen(event.text.text),
+            platform::CodePageText text = platform::ConvertUtf8ToCodePageNumber(event.text.text, std::strlen(event.text.text),
                 platform::GetProgramCodePage());
             if (text.converted && !text.text.empty())
                 lastChar = static_cast<unsigned char>(text.text[0]);
