@@ -45,6 +45,7 @@ int64_t SystemNow()
 SceneGraph::SceneGraph()
 {
     m_engine = hgeCreate(HGE_VERSION);
+    m_textureCache = std::make_unique<hgeResourceManager>();
     m_engine->System_SetState(HGE_LOGFILE, Application::Instance()->GetStoragePath() + "hgelog.txt");
     m_engine->System_SetState(HGE_DONTSUSPEND, true);
     m_engine->System_SetState(HGE_FRAMEFUNC, &SceneGraphFrameFunc);
@@ -81,6 +82,8 @@ SceneGraph::SceneGraph()
 
 SceneGraph::~SceneGraph()
 {
+    m_textureCache->Purge(0);
+    m_textureCache.reset();
     m_engine->System_Shutdown();
     m_engine->Release();
 }

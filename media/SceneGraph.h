@@ -3,8 +3,10 @@
 #include "core/object/Singleton.h"
 #include "core/task/Task.h"
 #include "platform/HGE.h"
+#include "platform/hgeResourceManager.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Size of the screen mode chosen at start-up; world positions are centred on it.
@@ -51,6 +53,8 @@ public:
     void Render();
 
     HGE* GetEngine() const { return m_engine; }
+    // File textures by resource path, kept until shut-down.
+    hgeResourceManager* GetTextureCache() const { return m_textureCache.get(); }
     bool IsInitialised() const { return m_initialised; }
     bool GetHoldClockOnFocusLoss() const { return m_holdClockOnFocusLoss; }
     void SetHoldClockOnFocusLoss(bool hold) { m_holdClockOnFocusLoss = hold; }
@@ -71,6 +75,7 @@ private:
     void ToggleFullScreenOnKeys();
 
     HGE* m_engine { nullptr };
+    std::unique_ptr<hgeResourceManager> m_textureCache;
     float m_textureSwitchShare { 0.0f };
     bool m_initialised { false };
     bool m_holdClockOnFocusLoss { true };
