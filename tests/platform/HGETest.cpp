@@ -373,3 +373,30 @@ TEST_F(Engine, ResourceManagerLoadsEachTextureOnceUntilPurged)
 }
 
 }
+
+namespace {
+
+HGE* s_engine = nullptr;
+std::vector<bool> s_shiftHeld;
+
+bool RecordShift()
+{
+    s_shiftHeld.push_back(s_engine->Input_GetKeyState(16));
+    if (s_shiftHeld.size() == 1)
+        engine_events::ReleaseKey(engine_events::Key::LeftShift);
+    if (s_shiftHeld.size() == 2)
+        engine_events::ReleaseKey(engine_events::Key::RightShift);
+    return s_shiftHeld.size() == 3;
+}
+
+TEST_F(Engine, KeysSharingAVirtualKeyAreHeldWhileEitherIs)
+{
+    s_engine = hge;
+    hge->System_SetState(HGE_FRAMEFUNC, &RecordShift);
+    engine_events::PressKey(engine_events::Key::LeftShift);
+    engine_events::PressKey(engine_events::Key::RightShift);
+    ASSERT_TRUE(hge->System_Start());
+    EXPECT_EQ(s_shiftHeld, (std::vector<bool> { true, true, false }));
+}
+
+}
