@@ -2,6 +2,7 @@
 
 #include "core/app/Application.h"
 #include "core/app/Config.h"
+#include "core/app/CrashReport.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
 #include "platform/Display.h"
@@ -69,14 +70,16 @@ SceneGraph::SceneGraph()
     SetSystemCursor(settings.systemCursor);
 
     m_initialised = m_engine->System_Initiate();
+    // The crash report mode also gives the question below the storage folder it names.
+    Application::Instance()->SetCrashReportMode(1);
     if (m_initialised) {
         Application::Instance()->GetTaskManager()->AddTask(MakeCounted<SceneGraphTask>(), 0);
     } else {
         LogLine(LogLevelFatal) << "Failed to initialize HGE: " << m_engine->System_GetErrorMessage();
+        AskToSendReport(m_engine->System_GetErrorMessage());
         m_engine->System_Shutdown();
         Application::Instance()->Shutdown(0);
     }
-    Application::Instance()->SetCrashReportMode(1);
     LogLine(LogLevelInfo) << "SceneGraph is constructed.";
 }
 

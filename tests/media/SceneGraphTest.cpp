@@ -300,8 +300,16 @@ namespace {
 TEST_F(MainLoop, EngineThatCannotStartShutsTheCoreDown)
 {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
     SceneGraph* scene = SceneGraph::Instance();
+    std::string asked = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(scene->IsInitialised());
+    // Headless, the question goes to standard error and the answer is No.
+    EXPECT_NE(asked.find("Error: An error in the game occured:\n" + scene->GetEngine()->System_GetErrorMessage()
+                  + "\nIf you would like to help us fixing it"),
+        std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find(storage.Path() + "/\nto our e-mail address"), std::string::npos) << asked;
     bool fatal = false;
     for (const LogCapture::Entry& entry : capture->GetEntries())
         fatal |= entry.level == LogLevelFatal.value && entry.text.rfind("Failed to initialize HGE: ", 0) == 0 && entry.text.size() > 26;
