@@ -68,6 +68,8 @@ private:
 
 constexpr int kAddressDigits = static_cast<int>(sizeof(void*) * 2);
 
+}
+
 void AskToSendReport(const std::string& description)
 {
     const std::string files = "\"hgelog.txt\", \"log.html\"";
@@ -80,8 +82,6 @@ void AskToSendReport(const std::string& description)
     platform::ShowMessageBox("Thank you!",
         "Please send us files " + files + " and other *.txt files\nto our e-mail address " + kSupportEmail + "\n\nThank you!",
         platform::MessageBoxIcon::Information);
-}
-
 }
 
 void Application::SetCrashReportMode(int32_t mode)

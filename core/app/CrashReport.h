@@ -3,6 +3,7 @@
 #include "platform/CrashHandler.h"
 
 #include <cstddef>
+#include <string>
 
 // Where players send crash reports; named in the question shown after a crash.
 inline constexpr const char* kSupportEmail = "support@tarvex.example";
@@ -11,6 +12,10 @@ inline constexpr const char* kSupportEmail = "support@tarvex.example";
 // address touched, followed by ", "; then "\nSignal: " with the signal's number and name.
 // Async-signal-safe; returns the length written, the text always ends with a zero byte.
 size_t DescribeExceptionRecord(const platform::CrashInfo& crash, char* buffer, size_t size);
+
+// The question shown after a crash, or when the engine cannot start: the description, then where the files
+// are and where to send them. On Yes it opens the storage folder and thanks the player.
+void AskToSendReport(const std::string& description);
 
 // Writes "crash-XXXXXXXX.txt" into the storage folder (the title, the description and a backtrace),
 // logs the description at fatal level and, in crash report mode 1, offers to open the folder.

@@ -1,0 +1,402 @@
+#include "platform/HGE.h"
+#include "platform/hgeResourceManager.h"
+#include "support/EngineEvents.h"
+#include "support/TempFolder.h"
+#include "support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+class Engine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        hge = hgeCreate(HGE_VERSION);
+        ASSERT_NE(hge, nullptr);
+        hge->System_SetState(HGE_WINDOWED, true);
+        hge->System_SetState(HGE_SCREENWIDTH, kWidth);
+        hge->System_SetState(HGE_SCREENHEIGHT, kHeight);
+        hge->System_SetState(HGE_TEXTUREFILTER, false);
+        ASSERT_TRUE(hge->System_Initiate()) << hge->System_GetErrorMessage();
+    }
+    void TearDown() override
+    {
+        if (hge)
+            hge->Release();
+    }
+
+    HTEXTURE SolidTexture(uint32_t argb, int width = 2, int height = 2)
+    {
+        HTEXTURE texture = hge->Texture_Create(width, height);
+        uint32_t* pixels = hge->Texture_Lock(texture, false);
+        for (int i = 0; i < width * height; ++i)
+            pixels[i] = argb;
+        hge->Texture_Unlock(texture);
+        return texture;
+    }
+
+    static hgeQuad Quad(float x0, float y0, float x1, float y1, HTEXTURE texture, uint32_t color, int blend)
+    {
+        hgeQuad quad;
+        quad.v[0] = { x0, y0, 0.5f, color, 0, 0 };
+        quad.v[1] = { x1, y0, 0.5f, color, 1, 0 };
+        quad.v[2] = { x1, y1, 0.5f, color, 1, 1 };
+        quad.v[3] = { x0, y1, 0.5f, color, 0, 1 };
+        quad.tex = texture;
+        quad.blend = blend;
+        return quad;
+    }
+
+    uint32_t PixelAt(int x, int y)
+    {
+        std::vector<uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(hge->Gfx_ReadPixels(pixels, width, height));
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+        return pixels.at(static_cast<size_t>(y) * width + x) | 0xFF000000u;
+    }
+
+    HGE* hge { nullptr };
+};
+
+TEST(EngineInterface, OnlyTheKnownVersionAndOneSharedEngine)
+{
+    EXPECT_EQ(hgeCreate(0x181), nullptr);
+    HGE* first = hgeCreate(HGE_VERSION);
+    HGE* second = hgeCreate(HGE_VERSION);
+    EXPECT_EQ(first, second);
+    first->System_SetState(HGE_FPS, 42);
+    second->Release();
+    EXPECT_EQ(first->System_GetState(HGE_FPS), 42);
+    first->Release();
+}
+
+TEST_F(Engine, DrawsTexturedQuadsInEachBlendMode)
+{
+    struct Case {
+        const char* name;
+        uint32_t background;
+        uint32_t texel;
+        uint32_t vertex;
+        int blend;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        { "multiplied, opaque", 0xFF000000, 0xFFFF0000, 0xFFFFFFFF, BLEND_DEFAULT, 0xFFFF0000 },
+        { "multiplied by grey", 0xFF000000, 0xFFFFFFFF, 0xFF808080, BLEND_DEFAULT, 0xFF808080 },
+        { "colour added", 0xFF000000, 0xFF404040, 0xFF202020, BLEND_COLORADD | BLEND_ALPHABLEND, 0xFF606060 },
+        { "additive", 0xFF101010, 0xFF202020, 0xFFFFFFFF, 0, 0xFF303030 },
+        { "colour added, additive", 0xFF101010, 0xFF202020, 0xFF101010, BLEND_COLORADD, 0xFF404040 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTEXTURE texture = SolidTexture(c.texel);
+        ASSERT_TRUE(hge->Gfx_BeginScene());
+        hge->Gfx_Clear(c.background);
+        hgeQuad quad = Quad(8, 8, 24, 24, texture, c.vertex, c.blend);
+        hge->Gfx_RenderQuad(&quad);
+        uint32_t inside = PixelAt(16, 16);
+        uint32_t outside = PixelAt(40, 40);
+        hge->Gfx_EndScene();
+        hge->Texture_Free(texture);
+        for (int shift : { 0, 8, 16 }) {
+            int got = static_cast<int>((inside >> shift) & 0xFF);
+            int want = static_cast<int>((c.expected >> shift) & 0xFF);
+            EXPECT_NEAR(got, want, 2) << "channel shift " << shift;
+        }
+        EXPECT_EQ(outside, c.background | 0xFF000000u);
+    }
+}
+
+TEST_F(Engine, ClippingLimitsDrawingUntilReset)
+{
+    HTEXTURE texture = SolidTexture(0xFFFFFFFF);
+    ASSERT_TRUE(hge->Gfx_BeginScene());
+    hge->Gfx_Clear(0);
+    hge->Gfx_SetClipping(0, 0, 16, 48);
+    hgeQuad left = Quad(0, 0, 32, 20, texture, 0xFFFFFFFF, BLEND_DEFAULT);
+    hge->Gfx_RenderQuad(&left);
+    EXPECT_EQ(PixelAt(8, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(24, 10), 0xFF000000u);
+
+    hge->Gfx_SetClipping(100, 100, 10, 10);
+    hgeQuad middle = Quad(0, 20, 64, 30, texture, 0xFFFFFFFF, BLEND_DEFAULT);
+    hge->Gfx_RenderQuad(&middle);
+    EXPECT_EQ(PixelAt(8, 25), 0xFF000000u) << "a rectangle off the screen clips everything";
+
+    hge->Gfx_SetClipping();
+    hgeQuad bottom = Quad(0, 30, 64, 40, texture, 0xFFFFFFFF, BLEND_DEFAULT);
+    hge->Gfx_RenderQuad(&bottom);
+    EXPECT_EQ(PixelAt(60, 35), 0xFFFFFFFFu);
+    hge->Gfx_EndScene();
+}
+
+TEST_F(Engine, LockedRegionsAddressTheTexturesMemory)
+{
+    HTEXTURE texture = hge->Texture_Create(8, 4);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(hge->Texture_GetWidth(texture), 8);
+    EXPECT_EQ(hge->Texture_GetHeight(texture, true), 4);
+
+    uint32_t* whole = hge->Texture_Lock(texture, true);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole[31], 0u) << "a new texture is transparent black";
+    EXPECT_EQ(hge->Texture_Lock(texture, true), nullptr) << "already locked";
+    hge->Texture_Unlock(texture);
+
+    uint32_t* region = hge->Texture_Lock(texture, false, 2, 1, 3, 2);
+    ASSERT_NE(region, nullptr);
+    region[0] = 0xFF00FF00;       // (2, 1)
+    region[8 + 2] = 0xFF0000FF;   // (4, 2): rows are the texture's width apart
+    hge->Texture_Unlock(texture);
+
+    const uint32_t* pixels = hge->Texture_Lock(texture);
+    EXPECT_EQ(pixels[1 * 8 + 2], 0xFF00FF00u);
+    EXPECT_EQ(pixels[2 * 8 + 4], 0xFF0000FFu);
+    hge->Texture_Unlock(texture);
+
+    EXPECT_EQ(hge->Texture_Lock(texture, true, 6, 0, 4, 1), nullptr) << "region past the right edge";
+    EXPECT_EQ(hge->Texture_Lock(12345), nullptr);
+    EXPECT_EQ(hge->Texture_Create(0, 5), 0u);
+}
+
+TEST_F(Engine, SnapshotLoadsBackAsTexture)
+{
+    TempFolder folder;
+    HTEXTURE texture = SolidTexture(0xFF3366CC);
+    ASSERT_TRUE(hge->Gfx_BeginScene());
+    hge->Gfx_Clear(0xFF000000);
+    hgeQuad quad = Quad(0, 0, 32, 48, texture, 0xFFFFFFFF, BLEND_DEFAULT);
+    hge->Gfx_RenderQuad(&quad);
+    ASSERT_TRUE(hge->System_Snapshot(folder / "shot.png"));
+    hge->Gfx_EndScene();
+
+    HTEXTURE loaded = hge->Texture_Load(folder / "shot.png");
+    ASSERT_NE(loaded, 0u) << hge->System_GetErrorMessage();
+    EXPECT_EQ(hge->Texture_GetWidth(loaded), kWidth);
+    const uint32_t* pixels = hge->Texture_Lock(loaded);
+    EXPECT_EQ(pixels[10 * kWidth + 5], 0xFF3366CCu);
+    EXPECT_EQ(pixels[10 * kWidth + 50], 0xFF000000u);
+    hge->Texture_Unlock(loaded);
+
+    EXPECT_EQ(hge->Texture_Load(folder / "missing.png"), 0u);
+    folder.WriteFile("broken.png", "not an image");
+    EXPECT_EQ(hge->Texture_Load(folder / "broken.png"), 0u);
+    EXPECT_NE(hge->System_GetErrorMessage().find("broken.png"), std::string::npos);
+}
+
+TEST_F(Engine, ResourcesComeFromPackagesInAttachOrderThenTheDisk)
+{
+    TempFolder folder;
+    folder.WriteFile("data/gui/a.xml", "disk a");
+    folder.WriteFile("data/gui/only-disk.xml", "disk only");
+    WriteStoredZip(folder / "first.paq", { { "data/gui/a.xml", "first a" } });
+    WriteStoredZip(folder / "second.paq", { { "DATA/GUI/A.XML", "second a" }, { "data/gui/b.xml", "second b" } });
+    ASSERT_TRUE(hge->Resource_AttachPack(folder / "first.paq"));
+    ASSERT_TRUE(hge->Resource_AttachPack(folder / "second.paq"));
+
+    // Inside a package names are relative; the test's packages hold paths from its folder.
+    auto load = [&](const std::string& name) -> std::string {
+        uint32_t size = 0;
+        void* data = hge->Resource_Load(name, &size);
+        if (!data)
+            return "<none>";
+        std::string text(static_cast<const char*>(data), size);
+        hge->Resource_Free(data);
+        return text;
+    };
+    EXPECT_EQ(load("data\\gui\\a.xml"), "first a");
+    EXPECT_EQ(load("data\\gui\\B.xml"), "second b");
+    EXPECT_EQ(load(folder / "data/gui/only-disk.xml"), "disk only");
+    EXPECT_EQ(load("data\\gui\\missing.xml"), "<none>");
+    EXPECT_NE(hge->System_GetErrorMessage().find("missing.xml"), std::string::npos);
+
+    hge->Resource_RemovePack(folder / "first.paq");
+    EXPECT_EQ(load("data\\gui\\a.xml"), "second a");
+
+    EXPECT_FALSE(hge->Resource_AttachPack(folder / "nothing.paq"));
+    EXPECT_NE(hge->System_GetErrorMessage().find("nothing.paq"), std::string::npos);
+    folder.WriteFile("broken.paq", "PK but not a zip");
+    EXPECT_FALSE(hge->Resource_AttachPack(folder / "broken.paq"));
+}
+
+struct LoopRecord {
+    int frames { 0 };
+    int stopAfter { 3 };
+    bool returnHeld { false };
+    bool altHeld { false };
+    bool shiftHeld { false };
+    bool leftButtonHeld { false };
+    int lastKey { 0 };
+    int lastChar { 0 };
+    int focusLost { 0 };
+    int focusGained { 0 };
+    int exitAsked { 0 };
+    bool allowExit { false };
+    HGE* hge { nullptr };
+};
+
+LoopRecord s_record;
+
+bool RecordFrame()
+{
+    LoopRecord& r = s_record;
+    ++r.frames;
+    if (r.frames == 1) {
+        r.returnHeld = r.hge->Input_GetKeyState(13);
+        r.altHeld = r.hge->Input_GetKeyState(18);
+        r.shiftHeld = r.hge->Input_GetKeyState(16);
+        r.leftButtonHeld = r.hge->Input_GetKeyState(HGEK_LBUTTON);
+        r.lastKey = r.hge->Input_GetKey();
+        r.lastChar = r.hge->Input_GetChar();
+    }
+    return r.frames >= r.stopAfter;
+}
+
+bool RecordFocusLost()
+{
+    ++s_record.focusLost;
+    return false;
+}
+
+bool RecordFocusGained()
+{
+    ++s_record.focusGained;
+    return false;
+}
+
+bool RecordExit()
+{
+    ++s_record.exitAsked;
+    return s_record.allowExit;
+}
+
+TEST_F(Engine, MainLoopDeliversInputFocusAndStops)
+{
+    s_record = LoopRecord {};
+    s_record.hge = hge;
+    hge->System_SetState(HGE_FRAMEFUNC, &RecordFrame);
+    hge->System_SetState(HGE_FOCUSLOSTFUNC, &RecordFocusLost);
+    hge->System_SetState(HGE_FOCUSGAINFUNC, &RecordFocusGained);
+    hge->System_SetState(HGE_EXITFUNC, &RecordExit);
+    hge->System_SetState(HGE_DONTSUSPEND, true);
+
+    engine_events::PressKey(engine_events::Key::LeftShift);
+    engine_events::LoseFocus();
+    engine_events::GainFocus();
+    engine_events::PressKey(engine_events::Key::LeftAlt);
+    engine_events::PressKey(engine_events::Key::Return);
+    engine_events::TypeText("\xD1\x8F"); // Cyrillic small ya, 0xFF in Windows-1251
+    engine_events::PressButton(1);
+    engine_events::RequestClose();
+    ASSERT_TRUE(hge->System_Start());
+
+    EXPECT_EQ(s_record.frames, 3);
+    EXPECT_TRUE(s_record.returnHeld);
+    EXPECT_TRUE(s_record.altHeld);
+    EXPECT_FALSE(s_record.shiftHeld) << "keys held before the focus loss are released by it";
+    EXPECT_TRUE(s_record.leftButtonHeld);
+    EXPECT_EQ(s_record.lastKey, HGEK_LBUTTON);
+    EXPECT_EQ(s_record.lastChar, 0xFF);
+    EXPECT_EQ(s_record.focusLost, 1);
+    EXPECT_EQ(s_record.focusGained, 1);
+    EXPECT_EQ(s_record.exitAsked, 1) << "a refused close leaves the loop running";
+    EXPECT_EQ(hge->Input_GetKey(), 0) << "frame input is cleared after the frame";
+
+    s_record.frames = 0;
+    s_record.stopAfter = 1000;
+    s_record.allowExit = true;
+    engine_events::RequestClose();
+    ASSERT_TRUE(hge->System_Start());
+    EXPECT_EQ(s_record.frames, 0);
+    EXPECT_EQ(s_record.exitAsked, 2);
+}
+
+TEST(EngineInterface, StartNeedsInitiateAndFrameFunction)
+{
+    HGE* hge = hgeCreate(HGE_VERSION);
+    EXPECT_FALSE(hge->System_Start());
+    EXPECT_FALSE(hge->Gfx_BeginScene());
+    EXPECT_EQ(hge->Texture_Create(4, 4), 0u);
+    hge->System_SetState(HGE_WINDOWED, true);
+    ASSERT_TRUE(hge->System_Initiate());
+    EXPECT_FALSE(hge->System_Start());
+    EXPECT_NE(hge->System_GetErrorMessage().find("frame function"), std::string::npos);
+    hge->Release();
+}
+
+TEST(EngineInterface, WritesItsOwnLogFile)
+{
+    TempFolder folder;
+    HGE* hge = hgeCreate(HGE_VERSION);
+    hge->System_SetState(HGE_LOGFILE, folder / "hgelog.txt");
+    hge->System_SetState(HGE_WINDOWED, true);
+    ASSERT_TRUE(hge->System_Initiate());
+    hge->Release();
+    std::string log = folder.ReadFile("hgelog.txt");
+    EXPECT_NE(log.find("Screen: 800x600, windowed"), std::string::npos) << log;
+}
+
+}
+
+namespace {
+
+TEST_F(Engine, ResourceManagerLoadsEachTextureOnceUntilPurged)
+{
+    TempFolder folder;
+    ASSERT_TRUE(hge->Gfx_BeginScene());
+    hge->Gfx_Clear(0xFF112233);
+    ASSERT_TRUE(hge->System_Snapshot(folder / "a.png"));
+    hge->Gfx_EndScene();
+
+    hgeResourceManager cache;
+    HTEXTURE first = cache.GetTexture(folder / "a.png");
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(cache.GetTexture(folder / "a.png"), first);
+    EXPECT_EQ(hge->Texture_GetWidth(first), kWidth);
+
+    EXPECT_EQ(cache.GetTexture(folder / "b.png"), 0u);
+    ASSERT_TRUE(hge->System_Snapshot(folder / "b.png"));
+    EXPECT_NE(cache.GetTexture(folder / "b.png"), 0u) << "a failed load is not kept, so the next request tries again";
+
+    cache.Purge(0);
+    EXPECT_EQ(hge->Texture_GetWidth(first), 0) << "purged textures are freed";
+    HTEXTURE reloaded = cache.GetTexture(folder / "a.png");
+    EXPECT_NE(reloaded, 0u);
+    EXPECT_EQ(hge->Texture_GetWidth(reloaded), kWidth);
+}
+
+}
+
+namespace {
+
+HGE* s_engine = nullptr;
+std::vector<bool> s_shiftHeld;
+
+bool RecordShift()
+{
+    s_shiftHeld.push_back(s_engine->Input_GetKeyState(16));
+    if (s_shiftHeld.size() == 1)
+        engine_events::ReleaseKey(engine_events::Key::LeftShift);
+    if (s_shiftHeld.size() == 2)
+        engine_events::ReleaseKey(engine_events::Key::RightShift);
+    return s_shiftHeld.size() == 3;
+}
+
+TEST_F(Engine, KeysSharingAVirtualKeyAreHeldWhileEitherIs)
+{
+    s_engine = hge;
+    hge->System_SetState(HGE_FRAMEFUNC, &RecordShift);
+    engine_events::PressKey(engine_events::Key::LeftShift);
+    engine_events::PressKey(engine_events::Key::RightShift);
+    ASSERT_TRUE(hge->System_Start());
+    EXPECT_EQ(s_shiftHeld, (std::vector<bool> { true, true, false }));
+}
+
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// What the desktop would send to the game's window, queued for the engine's next frame.
+namespace engine_events {
+
+enum class Key { Return, LeftAlt, RightCtrl, LeftShift, RightShift, D, A };
+
+void PressKey(Key key);
+void ReleaseKey(Key key);
+void TypeText(const char* utf8);
+void PressButton(int button); // 1 left, 2 right, 3 middle
+void ReleaseButton(int button);
+void MoveMouse(int x, int y);
+void LoseFocus();
+void GainFocus();
+void RequestClose();
+
+}
