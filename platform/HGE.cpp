@@ -1,5 +1,6 @@
 #include "platform/HGE.h"
 
+#include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/MonotonicClock.h"
 #include "platform/TextEncoding.h"
@@ -381,9 +382,10 @@ bool HGE::State::ProcessEvents()
             OnKey(event.key.keysym.scancode, false);
             break;
         case SDL_TEXTINPUT: {
-            std::string text = platform::Utf8ToCodePage(event.text.text);
-            if (!text.empty())
-                lastChar = static_cast<unsigned char>(text[0]);
+            platform::CodePageText text = platform::ConvertUtf8ToCodePageNumber(event.text.text, std::strlen(event.text.text),
+                platform::GetProgramCodePage());
+            if (text.converted && !text.text.empty())
+                lastChar = static_cast<unsigned char>(text.text[0]);
             break;
         }
         case SDL_MOUSEMOTION:

@@ -7,18 +7,26 @@ namespace platform {
 
 namespace {
 
-std::string& CodePage()
-{
-    static std::string codePage = "CP1251";
-    return codePage;
+uint32_t s_codePage { 1251 };
+
 }
 
-std::string Convert(const std::string& text, const char* to, const char* from)
+void SetProgramCodePage(uint32_t codePage)
+{
+    s_codePage = codePage;
+}
+
+uint32_t GetProgramCodePage()
+{
+    return s_codePage;
+}
+
+std::string CodePageToUtf8(const std::string& text)
 {
     if (text.empty())
         return text;
-    std::string target = std::string(to) + "//IGNORE";
-    iconv_t converter = iconv_open(target.c_str(), from);
+    std::string from = "CP" + std::to_string(s_codePage);
+    iconv_t converter = iconv_open("UTF-8", from.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1))
         return {};
     std::string input = text;
@@ -32,35 +40,12 @@ std::string Convert(const std::string& text, const char* to, const char* from)
             break;
         if (errno != EILSEQ && errno != EINVAL)
             break;
-        // A byte the source encoding cannot read: skip it.
         ++in;
         --inLeft;
     }
     iconv_close(converter);
     output.resize(output.size() - outLeft);
     return output;
-}
-
-}
-
-void SetCodePage(const std::string& iconvName)
-{
-    CodePage() = iconvName;
-}
-
-const std::string& GetCodePage()
-{
-    return CodePage();
-}
-
-std::string CodePageToUtf8(const std::string& text)
-{
-    return Convert(text, "UTF-8", CodePage().c_str());
-}
-
-std::string Utf8ToCodePage(const std::string& text)
-{
-    return Convert(text, CodePage().c_str(), "UTF-8");
 }
 
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
 
-// Texts stay in one 8-bit code page inside the program; the edges (keyboard text, clipboard, window title,
-// message boxes) convert with these. Characters the other side has no code for are dropped.
-void SetCodePage(const std::string& iconvName);
-const std::string& GetCodePage();
+// The program's 8-bit code page (1251 unless the language says otherwise). Texts stay in it inside the
+// program; the window title and the keyboard text are converted at the edge (see CodePage.h for the way in).
+void SetProgramCodePage(uint32_t codePage);
+uint32_t GetProgramCodePage();
+
+// A code-page text as UTF-8; bytes the code page has no character for are dropped.
 std::string CodePageToUtf8(const std::string& text);
-std::string Utf8ToCodePage(const std::string& text);
 
 }

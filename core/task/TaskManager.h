@@ -26,6 +26,7 @@ public:
     // The system clock: "now" for the whole program.
     IntrusivePtr<Timer> GetTimer() const { return m_clock; }
     std::string GetStatistics() const;
+    size_t GetTaskCount() const { return m_tasks.size(); }
 
 private:
     void RunEntry(size_t index, bool profilingPass);

@@ -9,7 +9,7 @@ std::string ConvertCodePage(const char* text, int length, uint32_t codePage)
 {
     if (length <= 0)
         return {};
-    platform::CodePageText converted = platform::ConvertUtf8ToCodePage(text, static_cast<size_t>(length), codePage);
+    platform::CodePageText converted = platform::ConvertUtf8ToCodePageNumber(text, static_cast<size_t>(length), codePage);
     if (!converted.converted) {
         LogLine(LogLevelError) << "Code page " << codePage << " conversion error: " << converted.error;
         return {};

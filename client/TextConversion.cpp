@@ -1,0 +1,18 @@
+#include "client/TextConversion.h"
+
+#include <cstdlib>
+
+bool ToBool(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower == "1" || lower == "on" || lower == "yes" || lower == "true";
+}
+
+int32_t StringToInt(const std::string& text)
+{
+    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// True exactly for "1", "on", "yes" and "true", ASCII letter case ignored.
+bool ToBool(const std::string& text);
+
+// The C library's decimal conversion: leading blanks, a sign, digits up to the first other character; 0 without digits.
+int32_t StringToInt(const std::string& text);

@@ -1,0 +1,175 @@
+#include "core/app/Config.h"
+
+#include "core/app/Application.h"
+#include "core/app/ResourcePath.h"
+#include "core/log/LogLine.h"
+#include "core/util/file/File.h"
+#include "core/util/xml/XMLLoader.h"
+#include "platform/FileOperations.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kTemporarySuffix = ".tmp";
+
+std::string EscapeText(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+bool ToBool(const std::string& text)
+{
+    return std::atol(text.c_str()) != 0;
+}
+
+int32_t ToInt(const std::string& text)
+{
+    return static_cast<int32_t>(std::atol(text.c_str()));
+}
+
+float ToFloat(const std::string& text)
+{
+    return static_cast<float>(std::atof(text.c_str()));
+}
+
+std::string Format(const ConfigData& data)
+{
+    const char* kTemplate = "<config>\n"
+                            "\t\t<language>%s</language>\n"
+                            "\t\t<soundvolume>%f</soundvolume>\n"
+                            "\t\t<musicvolume>%f</musicvolume>\n"
+                            "\t\t<maxfps>%d</maxfps>\n"
+                            "\t\t<fullscreen>%d</fullscreen>\n"
+                            "\t\t<windowwidth>%d</windowwidth>\n"
+                            "\t\t<windowheight>%d</windowheight>\n"
+                            "\t\t<systemcursor>%d</systemcursor>\n"
+                            "\t\t<languagedetected>%d</languagedetected>\n"
+                            "\t\t<debuginfo>%d</debuginfo>\n"
+                            "\t\t<homelink>%s</homelink>\n"
+                            " </config>\n";
+    std::string language = EscapeText(data.language);
+    std::string homeLink = EscapeText(data.homeLink);
+    auto print = [&](char* buffer, size_t size) {
+        return std::snprintf(buffer, size, kTemplate, language.c_str(), double(data.soundVolume), double(data.musicVolume),
+            int(data.maxFps), int(data.fullScreen), int(data.windowWidth), int(data.windowHeight), int(data.systemCursor),
+            int(data.languageDetected), int(data.debugInfo), homeLink.c_str());
+    };
+    int length = print(nullptr, 0);
+    if (length < 0)
+        return "";
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    print(text.data(), text.size());
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+}
+
+Config::Config()
+    : data(std::make_unique<ConfigData>())
+{
+    Load();
+}
+
+Config::~Config()
+{
+    Save();
+}
+
+bool Config::Load()
+{
+    std::string path = Application::Instance()->GetStoragePath() + kConfigFileName;
+    if (!File().Open(path, File::kModeRead))
+        path = kConfigFileName;
+    LogLine(LogLevelInfo) << "Loading config from " << path << "...";
+
+    IntrusivePtr<File> file = MakeCounted<File>();
+    if (!file->Open(path, File::kModeRead)) {
+        LogLine(LogLevelWarning) << "Configuration file is not found: default settings loaded";
+        return false;
+    }
+    XMLLoader loader { IntrusivePtr<BaseFile>(file) };
+    IntrusivePtr<XMLElement> root = loader.Execute();
+    if (!root || root->children.empty()) {
+        LogLine(LogLevelWarning) << "Configuration file is empty: default settings loaded";
+        return false;
+    }
+    if (root->children.front().first != "config") {
+        LogLine(LogLevelError) << "Configuration file is corrupt: root tag must be <config>";
+        return false;
+    }
+
+    ConfigData& fields = *data;
+    for (const XMLElement::Child& child : root->children.front().second->children) {
+        const std::string& name = child.first;
+        const std::string& text = child.second->text;
+        if (name == "language")
+            fields.language = text;
+        else if (name == "soundvolume")
+            fields.soundVolume = ToFloat(text);
+        else if (name == "musicvolume")
+            fields.musicVolume = ToFloat(text);
+        else if (name == "maxfps")
+            fields.maxFps = ToInt(text);
+        else if (name == "windowwidth")
+            fields.windowWidth = ToInt(text);
+        else if (name == "windowheight")
+            fields.windowHeight = ToInt(text);
+        else if (name == "fullscreen")
+            fields.fullScreen = ToBool(text);
+        else if (name == "systemcursor")
+            fields.systemCursor = ToBool(text);
+        else if (name == "debuginfo")
+            fields.debugInfo = ToBool(text);
+        else if (name == "languagedetected")
+            fields.languageDetected = ToBool(text);
+        else if (name == "homelink")
+            fields.homeLink = text;
+        else
+            LogLine(LogLevelWarning) << "Unknown tag in config: <" << name << ">";
+    }
+    LogLine(LogLevelInfo) << "Loading config done.";
+    return true;
+}
+
+bool Config::Save()
+{
+    std::string text = Format(*data);
+    std::string path = Application::Instance()->GetStoragePath() + kConfigFileName;
+    std::string temporary = path + kTemporarySuffix;
+    {
+        File file(temporary, File::kModeCreate);
+        if (!file.IsOpen())
+            return false;
+        if (file.Write(text.data(), static_cast<int32_t>(text.size())) != static_cast<int32_t>(text.size()) || !file.Close()) {
+            LogLine(LogLevelError) << "Failed to write file \"" << temporary << "\".";
+            platform::RemoveFile(MakeResourcePath(temporary));
+            return false;
+        }
+    }
+    if (!platform::ReplaceFile(MakeResourcePath(temporary), MakeResourcePath(path))) {
+        LogLine(LogLevelError) << "Failed to replace file \"" << path << "\".";
+        platform::RemoveFile(MakeResourcePath(temporary));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/object/Singleton.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The maker's web site, opened from the main menu until config.xml names another.
+inline constexpr const char* kDefaultHomeLink = "https://tarvex.example/";
+
+inline constexpr const char* kConfigFileName = "config.xml";
+
+// The settings shared by every player of the machine.
+struct ConfigData {
+    bool fullScreen { true };
+    int32_t windowWidth { 800 };
+    int32_t windowHeight { 600 };
+    bool systemCursor { true };
+    bool languageDetected { false };
+    bool debugInfo { false };
+    std::string language;
+    int32_t maxFps { 300 };
+    float soundVolume { 0.5f };
+    float musicVolume { 0.5f };
+    std::string homeLink { kDefaultHomeLink };
+};
+
+// config.xml in the storage folder: read on first use, written back at exit.
+class Config {
+public:
+    Config();
+    virtual ~Config();
+
+    static Config* Instance() { return Singleton<Config>::Instance(); }
+
+    bool Load();
+    // Writes a temporary file and renames it over config.xml, so the old file stays whole until then.
+    bool Save();
+
+    std::unique_ptr<ConfigData> data;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/util/Vector2.h"
+
+#include <vector>
+
+// |a - b| <= epsilon in single precision; false when either is not a number.
+bool IsNearlyEqual(float a, float b, float epsilon);
+
+float RoundToStep(float value, float step);
+
+// The coefficients c0 ... c(n-1) of the polynomial through the n points, appended to coefficients.
+// 0 on success; 1, with nothing appended, when the system is singular (two points share their x).
+int FitPolynomial(std::vector<Vector2> points, std::vector<float>& coefficients);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class MessageBoxIcon {
+    None,
+    Information,
+    Warning,
+    Error,
+};
+
+// A modal box with an OK button and no owner window. Without a display (headless runs) the
+// title and text go to standard error instead. Texts are UTF-8.
+void ShowMessageBox(const std::string& title, const std::string& text, MessageBoxIcon icon);
+
+}
