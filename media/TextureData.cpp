@@ -2,7 +2,6 @@
 
 #include "core/app/ResourcePath.h"
 #include "media/SceneGraph.h"
-#include "media/TextureCache.h"
 
 TextureData::TextureData(const std::string& path)
     : m_kind(kFile)
@@ -47,7 +46,7 @@ HTEXTURE TextureData::GetHandle() const
     case kFile:
         if (m_path.empty())
             return 0;
-        return SceneGraph::Instance()->GetTextureCache().GetTexture(MakeResourcePath(m_path));
+        return SceneGraph::Instance()->GetTextureCache()->GetTexture(MakeResourcePath(m_path));
     case kDynamic:
         return m_dynamicTexture ? m_dynamicTexture->GetHandle() : 0;
     default:
