@@ -84,7 +84,8 @@ void BM_SceneGraphRender(benchmark::State& state)
         node->SetGeometry(g);
         node->SetTexture(textures[place.texture], false);
         node->SetLayer(place.layer, false);
-        node->SetPosition(place.x + kQuadSize / 2.0f - kScreenWidth / 2.0f, place.y + kQuadSize / 2.0f - kScreenHeight / 2.0f, 0);
+        node->SetPosition(
+            place.x + kQuadSize / 2.0f - kScreenWidth / 2.0f, place.y + kQuadSize / 2.0f - kScreenHeight / 2.0f, 0);
         root->Attach(node);
     }
     graph->RegisterNode(root, true, true);
@@ -110,8 +111,8 @@ void BM_BareRenderGeometry(benchmark::State& state)
     }
     std::vector<SDL_Texture*> textures;
     for (int t = 0; t < kTextures; ++t) {
-        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-            kTextureSize, kTextureSize);
+        SDL_Texture* texture = SDL_CreateTexture(
+            renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTextureSize, kTextureSize);
         std::vector<uint32_t> pixels(kTextureSize * kTextureSize);
         for (int y = 0; y < kTextureSize; ++y) {
             for (int x = 0; x < kTextureSize; ++x)

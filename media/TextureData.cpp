@@ -20,18 +20,24 @@ bool TextureData::operator==(const TextureData& other) const
     if (m_kind != other.m_kind)
         return false;
     switch (m_kind) {
-    case kFile: return m_path == other.m_path;
-    case kDynamic: return m_dynamicTexture == other.m_dynamicTexture;
-    default: return false;
+    case kFile:
+        return m_path == other.m_path;
+    case kDynamic:
+        return m_dynamicTexture == other.m_dynamicTexture;
+    default:
+        return false;
     }
 }
 
 bool TextureData::IsEmpty() const
 {
     switch (m_kind) {
-    case kFile: return m_path.empty();
-    case kDynamic: return !m_dynamicTexture;
-    default: return true;
+    case kFile:
+        return m_path.empty();
+    case kDynamic:
+        return !m_dynamicTexture;
+    default:
+        return true;
     }
 }
 

@@ -96,8 +96,7 @@ TEST_F(Drawing, NodesShowWhereTheyAreAsTheyAre)
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        { "coloured, untextured, centred on its anchor",
-            [] { return QuadAt(32, 24, 10, 6, kRed); },
+        { "coloured, untextured, centred on its anchor", [] { return QuadAt(32, 24, 10, 6, kRed); },
             { { 28, 22, kRed }, { 36, 26, kRed }, { 26, 24, kBlack }, { 32, 28, kBlack } } },
         { "textured and flipped",
             [this] {
