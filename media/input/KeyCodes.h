@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+// The program's key codes, 1 to 148 (0: none), named "KEY_..." in layouts.
+inline constexpr int kKeyCodeCount = 149;
+
+inline constexpr int KEY_ESCAPE = 1;
+inline constexpr int KEY_LSHIFT = 42;
+inline constexpr int KEY_RETURN = 28;
+inline constexpr int KEY_LCONTROL = 29;
+inline constexpr int KEY_A = 30;
+inline constexpr int KEY_D = 32;
+inline constexpr int KEY_RSHIFT = 54;
+inline constexpr int KEY_LMENU = 56;
+inline constexpr int KEY_LALT = 57;
+inline constexpr int KEY_ALT = 58;
+inline constexpr int KEY_CAPITAL = 60;
+inline constexpr int KEY_NUMPADENTER = 108;
+inline constexpr int KEY_RCONTROL = 109;
+inline constexpr int KEY_RMENU = 120;
+inline constexpr int KEY_PRIOR = 124;
+inline constexpr int KEY_LWIN = 132;
+inline constexpr int KEY_RWIN = 133;
+inline constexpr int KEY_PGUP = 146;
+inline constexpr int KEY_PGDN = 147;
+
+// The whole name, letter case included; 0 for a name not in the list.
+int KeyCodeFromName(const std::string& name);
+// The original platform's virtual key of a code, 0 for none.
+int KeyToVirtualKey(int code);
+// The smallest code with that virtual key, 0 for none.
+int VirtualKeyToKey(int virtualKey);
