@@ -189,3 +189,23 @@ TEST_F(Sounds, OggVorbisPlaysThroughTheDecoder)
 }
 
 }
+
+namespace {
+
+TEST(SoundsWithoutDevice, AreMadeButNeverPlay)
+{
+    setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+    TempFolder folder;
+    WriteToneWav(folder / "tone.wav", 100);
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    IntrusivePtr<AudiereSoundManager> manager = MakeCounted<AudiereSoundManager>();
+    EXPECT_FALSE(manager->GetDevice());
+    EXPECT_TRUE(capture->ContainsAtLevel("Failed to create Audiere audio device.", LogLevelError.value));
+    IntrusivePtr<Sound> sound = manager->LoadSound(folder / "tone.wav");
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->GetStackSize(), 0);
+    EXPECT_FALSE(sound->Play());
+    EXPECT_TRUE(capture->Contains("Failed to create Audiere sound object from file \"" + (folder / "tone.wav") + "\"."));
+}
+
+}
