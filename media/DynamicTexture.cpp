@@ -67,7 +67,7 @@ DynamicTexture::DynamicTexture(int width, int height)
 DynamicTexture::DynamicTexture(const std::string& path)
     : m_hge(hgeCreate(HGE_VERSION))
 {
-    HTEXTURE image = SceneGraph::Instance()->GetTextureCache().GetTexture(MakeResourcePath(path));
+    HTEXTURE image = SceneGraph::Instance()->GetTextureCache()->GetTexture(MakeResourcePath(path));
     if (!image) {
         LogLine(LogLevelError) << "Failed to open texture \"" << path << "\" in DynamicTexture constructor";
         return;

@@ -3,6 +3,7 @@
 #include "media/SceneNode.h"
 #include "support/LogCapture.h"
 #include "support/NodeClock.h"
+#include "support/SceneGraphSetUp.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +26,11 @@ class Painting : public testing::Test {
 protected:
     void SetUp() override
     {
-        hge = hgeCreate(HGE_VERSION);
-        hge->System_SetState(HGE_WINDOWED, true);
-        hge->System_SetState(HGE_SCREENWIDTH, kScreenWidth);
-        hge->System_SetState(HGE_SCREENHEIGHT, kScreenHeight);
-        ASSERT_TRUE(hge->System_Initiate()) << hge->System_GetErrorMessage();
-        ScreenWidth = kScreenWidth;
-        ScreenHeight = kScreenHeight;
-        graph = SceneGraph::Instance();
+        graph = StartSceneGraph(storage, kScreenWidth, kScreenHeight);
+        ASSERT_TRUE(graph->IsInitialised());
+        hge = graph->GetEngine();
+        log = LogCapture::AttachToMainLog();
     }
-    void TearDown() override { hge->Release(); }
 
     IntrusivePtr<DynamicTexture> Pattern(int width, int height)
     {
@@ -77,10 +73,11 @@ protected:
     std::vector<uint32_t> DrawTree(const IntrusivePtr<SceneNode>& root)
     {
         graph->RegisterNode(root, true, true);
-        hge->Gfx_BeginScene();
+        graph->BeginFrame();
         hge->Gfx_Clear(kBackground);
         graph->Render();
         std::vector<uint32_t> pixels = ReadScreen();
+        graph->EndFrame();
         graph->UnregisterNode(root, true, true, false);
         return pixels;
     }
@@ -92,9 +89,10 @@ protected:
     }
 
     NodeClock clock;
-    HGE* hge { nullptr };
+    TempFolder storage;
     SceneGraph* graph { nullptr };
-    IntrusivePtr<LogCapture> log { LogCapture::AttachToMainLog() };
+    HGE* hge { nullptr };
+    IntrusivePtr<LogCapture> log;
 };
 
 TEST(PixelModes, CombineEachChannelByMode)
