@@ -324,6 +324,20 @@ TEST_F(Painting, CopyOfAnImageFile)
     copy.EndDraw();
     EXPECT_FALSE(copy.IsLocked());
 
+    auto node = Quad(4, 4, 0, 0, 0xFFFFFFFF);
+    node->SetTextureFile(folder / "image.png");
+    IntrusivePtr<TextureData> named = node->GetTexture();
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->GetKind(), TextureData::kFile);
+    EXPECT_EQ(node->GetTextureName(), folder / "image.png");
+    EXPECT_NE(node->GetSprite()->GetTexture(), 0u);
+    node->SetTextureFile(folder / "image.png");
+    EXPECT_EQ(node->GetTexture(), named) << "the same file is not put on again";
+    auto dynamic = MakeCounted<DynamicTexture>(2, 2);
+    node->SetDynamicTexture(dynamic);
+    EXPECT_EQ(node->GetTexture()->GetDynamicTexture(), dynamic);
+    EXPECT_EQ(node->GetSprite()->GetTexture(), dynamic->GetHandle());
+
     DynamicTexture missing(folder / "missing.png");
     EXPECT_EQ(missing.GetHandle(), 0u);
     EXPECT_TRUE(log->ContainsAtLevel("Failed to open texture \"" + (folder / "missing.png") + "\" in DynamicTexture constructor",
