@@ -151,7 +151,8 @@ uint32_t& DynamicTexture::PixelAt(int x, int y) const
 uint32_t DynamicTexture::GetPixel(int x, int y) const
 {
     if (!InRegion(x, y)) {
-        LogLine(LogLevelError) << "DynamicTexture::GetPixel - pixel (" << x << ", " << y << ") is outside the locked region";
+        LogLine(LogLevelError) << "DynamicTexture::GetPixel - pixel (" << x << ", " << y
+                               << ") is outside the locked region";
         return 0;
     }
     return PixelAt(x, y);
@@ -160,7 +161,8 @@ uint32_t DynamicTexture::GetPixel(int x, int y) const
 bool DynamicTexture::SetPixel(int mode, int x, int y, uint32_t color)
 {
     if (!InRegion(x, y)) {
-        LogLine(LogLevelError) << "DynamicTexture::SetPixel - pixel (" << x << ", " << y << ") is outside the locked region";
+        LogLine(LogLevelError) << "DynamicTexture::SetPixel - pixel (" << x << ", " << y
+                               << ") is outside the locked region";
         return false;
     }
     uint32_t& pixel = PixelAt(x, y);
@@ -236,8 +238,8 @@ void DynamicTexture::OrColor(uint32_t rgb)
         EndDraw();
 }
 
-bool DynamicTexture::PutTexture(HTEXTURE source, int dstX, int dstY, int width, int height, int srcX, int srcY, int mode,
-    uint32_t color)
+bool DynamicTexture::PutTexture(
+    HTEXTURE source, int dstX, int dstY, int width, int height, int srcX, int srcY, int mode, uint32_t color)
 {
     return CopyFrom(source, dstX, dstY, width, height, srcX, srcY, nullptr, mode, color);
 }
@@ -293,7 +295,8 @@ bool DynamicTexture::CopyFrom(HTEXTURE source, int dstX, int dstY, int width, in
     if (columns.length == 0 || rows.length == 0)
         return true;
 
-    const uint32_t* pixels = m_hge->Texture_Lock(source, true, columns.source, rows.source, columns.length, rows.length);
+    const uint32_t* pixels
+        = m_hge->Texture_Lock(source, true, columns.source, rows.source, columns.length, rows.length);
     if (!pixels) {
         LogLine(LogLevelError) << "DynamicTexture::PutTexture - failed to lock source texture";
         return false;

@@ -48,7 +48,8 @@ public:
     void OrColor(uint32_t rgb);
     // Copies a rectangle of another texture, each pixel multiplied by color; a width or height of 0 means the
     // source image's. Cut to the source and to the locked region, every pixel staying where it would be uncut.
-    bool PutTexture(HTEXTURE source, int dstX, int dstY, int width, int height, int srcX, int srcY, int mode, uint32_t color);
+    bool PutTexture(
+        HTEXTURE source, int dstX, int dstY, int width, int height, int srcX, int srcY, int mode, uint32_t color);
     // Paints the node's sprite at its pixel size, anchor at (x, y), ignoring its rotation, scale and display size.
     bool PutTexture(const VisualNode& node, float x, float y);
 
@@ -64,8 +65,8 @@ private:
 
     bool InRegion(int x, int y) const;
     uint32_t& PixelAt(int x, int y) const;
-    bool CopyFrom(HTEXTURE source, int dstX, int dstY, int width, int height, int srcX, int srcY, const VisualNode* node,
-        int mode, uint32_t color);
+    bool CopyFrom(HTEXTURE source, int dstX, int dstY, int width, int height, int srcX, int srcY,
+        const VisualNode* node, int mode, uint32_t color);
 
     HGE* m_hge { nullptr };
     HTEXTURE m_handle { 0 };

@@ -108,7 +108,8 @@ TEST(PixelModes, CombineEachChannelByMode)
         { 1, 0x00112233, 0x80445566, 0x80445566 },
         // Opaque under half alpha: alpha 255 and (127 dC + 128 sC) / 255 per channel.
         { 1, 0xFF000000 | (200u << 16) | (10u << 8) | 0u, 0x80000000 | (100u << 16) | (250u << 8) | 255u,
-            0xFF000000 | ((127u * 200 + 128 * 100) / 255 << 16) | ((127u * 10 + 128 * 250) / 255 << 8) | (128u * 255 / 255) },
+            0xFF000000 | ((127u * 200 + 128 * 100) / 255 << 16) | ((127u * 10 + 128 * 250) / 255 << 8)
+                | (128u * 255 / 255) },
         { 1, 0x80FF0000, 0x00000000, 0x80FF0000 },
         { 2, 0x00112233, 0x80445566, 0x80445566 },
         { 2, 0xFF202020, 0x80A0A0A0, 0xC0606060 },
@@ -142,7 +143,8 @@ TEST_F(Painting, LockClearAndUnlock)
     EXPECT_EQ(ErrorCount(), 0) << log->AllText();
 
     EXPECT_FALSE(texture.EndDraw());
-    EXPECT_TRUE(log->ContainsAtLevel("You must call DynamicTexture::BeginDraw before DynamicTexture::EndDraw.", LogLevelError.value));
+    EXPECT_TRUE(log->ContainsAtLevel(
+        "You must call DynamicTexture::BeginDraw before DynamicTexture::EndDraw.", LogLevelError.value));
     EXPECT_EQ(ErrorCount(), 1) << log->AllText();
 
     log->Clear();
@@ -220,7 +222,8 @@ TEST_F(Painting, FillRectKeepsToWhatItAskedWithinTheRegion)
         for (int x = 10; x < 30; ++x) {
             for (int y = 10; y < 30; ++y) {
                 bool filled = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
-                ASSERT_EQ(texture.GetPixel(x, y), filled ? 0xFFFFFFFFu : 0u) << c.x << "," << c.y << " at " << x << "," << y;
+                ASSERT_EQ(texture.GetPixel(x, y), filled ? 0xFFFFFFFFu : 0u)
+                    << c.x << "," << c.y << " at " << x << "," << y;
             }
         }
         texture.EndDraw();
@@ -264,12 +267,14 @@ TEST_F(Painting, PutTextureCopiesAndClipsItsSource)
     for (const Case& c : cases) {
         DynamicTexture texture(20, 20);
         ASSERT_TRUE(texture.BeginDraw(4, 4, 12, 12));
-        EXPECT_TRUE(texture.PutTexture(source->GetHandle(), c.dstX, c.dstY, c.width, c.height, c.srcX, c.srcY, 0, 0xFFFFFFFF));
+        EXPECT_TRUE(
+            texture.PutTexture(source->GetHandle(), c.dstX, c.dstY, c.width, c.height, c.srcX, c.srcY, 0, 0xFFFFFFFF));
         for (int x = 4; x < 16; ++x) {
             for (int y = 4; y < 16; ++y) {
                 bool copied = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
                 uint32_t expected = copied ? PatternAt(c.firstX + x - c.left, c.firstY + y - c.top) : 0u;
-                ASSERT_EQ(texture.GetPixel(x, y), expected) << "case " << c.dstX << "," << c.dstY << " at " << x << "," << y;
+                ASSERT_EQ(texture.GetPixel(x, y), expected)
+                    << "case " << c.dstX << "," << c.dstY << " at " << x << "," << y;
             }
         }
         texture.EndDraw();
@@ -301,10 +306,12 @@ TEST_F(Painting, PutTextureMultipliesByItsColourAndCombinesByMode)
     EXPECT_FALSE(texture.PutTexture(0, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF));
     EXPECT_TRUE(log->ContainsAtLevel("DynamicTexture::PutTexture - failed to get texture handle", LogLevelError.value));
     EXPECT_FALSE(texture.PutTexture(texture.GetHandle(), 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF));
-    EXPECT_TRUE(log->ContainsAtLevel("DynamicTexture::PutTexture - failed to lock source texture", LogLevelError.value));
+    EXPECT_TRUE(
+        log->ContainsAtLevel("DynamicTexture::PutTexture - failed to lock source texture", LogLevelError.value));
     texture.EndDraw();
     EXPECT_FALSE(texture.PutTexture(source.GetHandle(), 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF));
-    EXPECT_TRUE(log->ContainsAtLevel("DynamicTexture::PutTexture - you must call BeginDraw first", LogLevelError.value));
+    EXPECT_TRUE(
+        log->ContainsAtLevel("DynamicTexture::PutTexture - you must call BeginDraw first", LogLevelError.value));
 }
 
 TEST_F(Painting, CopyOfAnImageFile)
@@ -340,7 +347,8 @@ TEST_F(Painting, CopyOfAnImageFile)
 
     DynamicTexture missing(folder / "missing.png");
     EXPECT_EQ(missing.GetHandle(), 0u);
-    EXPECT_TRUE(log->ContainsAtLevel("Failed to open texture \"" + (folder / "missing.png") + "\" in DynamicTexture constructor",
+    EXPECT_TRUE(log->ContainsAtLevel(
+        "Failed to open texture \"" + (folder / "missing.png") + "\" in DynamicTexture constructor",
         LogLevelError.value));
 }
 
@@ -391,7 +399,8 @@ TEST_F(Painting, NodesPaintTheirSpriteOrTheirColour)
     EXPECT_EQ(ErrorCount(), 0) << log->AllText();
 
     EXPECT_FALSE(texture.PutTexture(*plain, 0, 0));
-    EXPECT_TRUE(log->ContainsAtLevel("DynamicTexture::PutTexture - you must call BeginDraw first", LogLevelError.value));
+    EXPECT_TRUE(
+        log->ContainsAtLevel("DynamicTexture::PutTexture - you must call BeginDraw first", LogLevelError.value));
 }
 
 TEST_F(Painting, NodeColourTintsItsSprite)
@@ -448,7 +457,6 @@ TEST_F(Painting, DrawnOnScreen)
     EXPECT_EQ(at(cx + 2, cy + 2), 0xFFFF0000u);
 }
 
-
 // Within 2 per channel: blending on the screen and painting round differently.
 void ExpectSameScreen(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& actual)
 {
@@ -459,8 +467,8 @@ void ExpectSameScreen(const std::vector<uint32_t>& expected, const std::vector<u
             int a = static_cast<int>((expected[i] >> shift) & 0xFF);
             int b = static_cast<int>((actual[i] >> shift) & 0xFF);
             if (std::abs(a - b) > 2 && ++differing < 5)
-                ADD_FAILURE() << "pixel " << i % kScreenWidth << "," << i / kScreenWidth << std::hex << ": " << expected[i]
-                              << " against " << actual[i];
+                ADD_FAILURE() << "pixel " << i % kScreenWidth << "," << i / kScreenWidth << std::hex << ": "
+                              << expected[i] << " against " << actual[i];
         }
     }
     EXPECT_EQ(differing, 0);
