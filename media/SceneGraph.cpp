@@ -217,8 +217,10 @@ void SceneGraph::ShowDebugOverlay(int fps)
         renderedNodes, pendingNodes, liveNodes, stackedScreens, liveScreens, liveComponents,
         static_cast<int>(tasks->GetTaskCount()), static_cast<double>(m_textureSwitchShare));
     std::string overlay = text;
-    if (ShowTaskStatistics)
-        overlay += "\n" + tasks->GetStatistics();
+    if (ShowTaskStatistics) {
+        overlay += '\n';
+        overlay += tasks->GetStatistics();
+    }
     LogLine(LogLevelInfo) << overlay;
 }
 

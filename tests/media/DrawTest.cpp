@@ -118,6 +118,35 @@ TEST_F(Drawing, NodesShowWhereTheyAreAsTheyAre)
                 return node;
             },
             { { 18, 24, kRed }, { 45, 24, kBlue }, { 14, 24, kBlack } } },
+        { "a vertical scale of 0 takes the horizontal one",
+            [] {
+                auto node = QuadAt(32, 24, 4, 4, kWhite);
+                node->SetScale(3, 0);
+                return node;
+            },
+            { { 27, 19, kWhite }, { 36, 28, kWhite }, { 25, 24, kBlack }, { 32, 17, kBlack } } },
+        { "ignoring the scale draws at the sprite's own size",
+            [] {
+                auto node = QuadAt(32, 24, 4, 4, kWhite);
+                SpriteGeometry g = node->GetGeometry();
+                g.displayWidth = 40;
+                g.ignoreScaleX = true;
+                g.ignoreScaleY = true;
+                node->SetGeometry(g);
+                node->SetScale(5, 5);
+                return node;
+            },
+            { { 31, 23, kWhite }, { 28, 24, kBlack }, { 32, 20, kBlack } } },
+        { "vertex offsets place single corners",
+            [] {
+                auto node = QuadAt(32, 24, 8, 8, kWhite);
+                SpriteGeometry g = node->GetGeometry();
+                g.vertexOffsets[1] = Vector2(20, -4);
+                g.vertexOffsets[2] = Vector2(20, 4);
+                node->SetGeometry(g);
+                return node;
+            },
+            { { 50, 24, kWhite }, { 30, 24, kWhite }, { 50, 18, kBlack } } },
         { "rotated a quarter turn",
             [] {
                 auto node = QuadAt(32, 24, 20, 4, kWhite);

@@ -1,6 +1,8 @@
 #include "media/RawSprite.h"
 #include "media/SceneGraph.h"
+#include "media/SceneNode.h"
 #include "media/TextureData.h"
+#include "support/LogCapture.h"
 #include "support/NodeClock.h"
 #include "support/SceneGraphSetUp.h"
 
@@ -85,6 +87,41 @@ TEST_F(Sprites, ANewTextureKeepsTheRectangleInPixels)
     sprite.SetTexture(wide);
     EXPECT_EQ(ShownRect(sprite, 256, 64), (std::array<float, 4> { 16, 8, 48, 24 }));
     EXPECT_EQ(sprite.GetTexture(), wide);
+}
+
+TEST_F(Sprites, AnimatedNodesCheckTheirFramesAgainstTheTexture)
+{
+    IntrusivePtr<LogCapture> log = LogCapture::AttachToMainLog();
+    auto texture = MakeCounted<DynamicTexture>(64, 32);
+    auto node = MakeCounted<SceneNode>();
+    SpriteGeometry g;
+    g.Init(32, 32, -1, -1);
+    g.anchorX = 3;
+    g.flipVertical = true;
+    node->SetGeometry(g);
+    node->SetColor(0x80123456);
+    SpriteAnimation a;
+    a.enabled = true;
+    a.lastFrame = 2;
+    a.currentFrame = 1;
+    node->SetTexture(MakeCounted<TextureData>(texture), false);
+    node->SetAnimation(a);
+    EXPECT_TRUE(log->ContainsAtLevel(
+        "Trying to set animation with 3 frames while only 2 frames will fit in texture", LogLevelWarning.value));
+    EXPECT_FALSE(log->Contains("Animated sprite is bigger than texture"));
+    ASSERT_TRUE(node->GetSprite());
+    EXPECT_EQ(node->GetSprite()->GetFrameCount(), 3);
+    EXPECT_EQ(node->GetSprite()->GetColor(0), 0x80123456u);
+    EXPECT_TRUE(node->GetSprite()->GetFlipY());
+    EXPECT_EQ(ShownRect(*node->GetSprite(), 64, 32), (std::array<float, 4> { 32, 32, 64, 0 }));
+
+    g = node->GetGeometry();
+    g.width = 128;
+    node->SetGeometry(g);
+    node->SetTexture(MakeCounted<TextureData>(texture), true);
+    EXPECT_TRUE(log->ContainsAtLevel("Animated sprite is bigger than texture", LogLevelError.value));
+    EXPECT_EQ(node->GetSprite()->GetColor(2), 0x80123456u) << "a new texture keeps the node's colours";
+    EXPECT_TRUE(node->GetSprite()->GetFlipY());
 }
 
 TEST(TextureDataTest, EqualityAndEmptiness)

@@ -12,12 +12,12 @@
 
 namespace {
 
-// Sounds long enough to be still playing at the end of a test.
+// Sounds long enough to be still playing at the end of a test, however slowly it runs.
 class Sounds : public testing::Test {
 protected:
     void SetUp() override
     {
-        WriteToneWav(folder / "long.wav", 3000);
+        WriteToneWav(folder / "long.wav", 10000);
         Application::Instance();
         manager = MakeCounted<AudiereSoundManager>();
         ASSERT_TRUE(manager->GetDevice());

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         for (const char* name : { "a.wav", "b.wav", "c.wav" })
-            WriteToneWav(folder / name, 3000);
+            WriteToneWav(folder / name, 10000);
         repository = SoundRepository::Instance();
         std::srand(7);
     }
