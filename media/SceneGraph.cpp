@@ -7,6 +7,7 @@
 
 float ScreenWidth = 800.0f;
 float ScreenHeight = 600.0f;
+int32_t EffectsLevel = 10;
 
 namespace {
 

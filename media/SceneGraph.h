@@ -17,6 +17,8 @@ class VisualNode;
 // The screen size in pixels; world positions are centred on it.
 extern float ScreenWidth;
 extern float ScreenHeight;
+// How many optional particles spawners make, 0 to 10; follows the frame rate.
+extern int32_t EffectsLevel;
 
 // Every node on screen in one sorted set: drawn in a single ordered walk, updated in a single pass.
 class SceneGraph {
