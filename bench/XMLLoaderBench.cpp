@@ -66,6 +66,7 @@ void BM_ExpatAlone(benchmark::State& state)
         XML_ParserFree(parser);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+    state.counters["MiB"] = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ExpatAlone)->Unit(benchmark::kMillisecond);
 

@@ -394,16 +394,30 @@ void SceneNode::AlignAt(const Vector2& point, int horizontal, int vertical, bool
     float x = GetPosition().x;
     float y = GetPosition().y;
     switch (horizontal) {
-    case kAlignHorizontalCentre: x = point.x - std::floor((min.x + max.x) / 2); break;
-    case kAlignLeft: x = point.x - min.x; break;
-    case kAlignRight: x = point.x - max.x; break;
-    default: break;
+    case kAlignHorizontalCentre:
+        x = point.x - std::floor((min.x + max.x) / 2);
+        break;
+    case kAlignLeft:
+        x = point.x - min.x;
+        break;
+    case kAlignRight:
+        x = point.x - max.x;
+        break;
+    default:
+        break;
     }
     switch (vertical) {
-    case kAlignVerticalCentre: y = point.y - std::floor((min.y + max.y) / 2); break;
-    case kAlignTop: y = point.y - min.y; break;
-    case kAlignBottom: y = point.y - max.y; break;
-    default: break;
+    case kAlignVerticalCentre:
+        y = point.y - std::floor((min.y + max.y) / 2);
+        break;
+    case kAlignTop:
+        y = point.y - min.y;
+        break;
+    case kAlignBottom:
+        y = point.y - max.y;
+        break;
+    default:
+        break;
     }
     SetPosition(x, y, GetPosition().z);
 }

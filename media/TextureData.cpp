@@ -2,7 +2,6 @@
 
 #include "core/app/ResourcePath.h"
 #include "media/SceneGraph.h"
-#include "media/TextureCache.h"
 
 TextureData::TextureData(const std::string& path)
     : m_kind(kFile)
@@ -21,18 +20,24 @@ bool TextureData::operator==(const TextureData& other) const
     if (m_kind != other.m_kind)
         return false;
     switch (m_kind) {
-    case kFile: return m_path == other.m_path;
-    case kDynamic: return m_dynamicTexture == other.m_dynamicTexture;
-    default: return false;
+    case kFile:
+        return m_path == other.m_path;
+    case kDynamic:
+        return m_dynamicTexture == other.m_dynamicTexture;
+    default:
+        return false;
     }
 }
 
 bool TextureData::IsEmpty() const
 {
     switch (m_kind) {
-    case kFile: return m_path.empty();
-    case kDynamic: return !m_dynamicTexture;
-    default: return true;
+    case kFile:
+        return m_path.empty();
+    case kDynamic:
+        return !m_dynamicTexture;
+    default:
+        return true;
     }
 }
 
@@ -47,7 +52,7 @@ HTEXTURE TextureData::GetHandle() const
     case kFile:
         if (m_path.empty())
             return 0;
-        return SceneGraph::Instance()->GetTextureCache().GetTexture(MakeResourcePath(m_path));
+        return SceneGraph::Instance()->GetTextureCache()->GetTexture(MakeResourcePath(m_path));
     case kDynamic:
         return m_dynamicTexture ? m_dynamicTexture->GetHandle() : 0;
     default:

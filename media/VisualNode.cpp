@@ -20,7 +20,8 @@ VisualNode* AsVisual(HierarchyNode* node)
 uint32_t Bilinear(std::array<uint32_t, 4> corners, float u, float v)
 {
     float top = static_cast<float>(corners[0]) + u * (static_cast<float>(corners[1]) - static_cast<float>(corners[0]));
-    float bottom = static_cast<float>(corners[3]) + u * (static_cast<float>(corners[2]) - static_cast<float>(corners[3]));
+    float bottom
+        = static_cast<float>(corners[3]) + u * (static_cast<float>(corners[2]) - static_cast<float>(corners[3]));
     return static_cast<uint32_t>(static_cast<int32_t>(top + v * (bottom - top)));
 }
 
@@ -149,7 +150,8 @@ void VisualNode::SetGeometry(const SpriteGeometry& geometry)
             m_sprite->SetFlip(geometry.flipHorizontal, geometry.flipVertical);
         m_geometry = geometry;
     } else {
-        bool changed = geometry.colorAppliesToChild != m_geometry.colorAppliesToChild || geometry.colors != m_geometry.colors;
+        bool changed
+            = geometry.colorAppliesToChild != m_geometry.colorAppliesToChild || geometry.colors != m_geometry.colors;
         m_geometry = geometry;
         if (changed)
             UpdateColor();
@@ -168,7 +170,8 @@ void VisualNode::SetAnimation(const SpriteAnimation& animation)
     } else {
         m_animation = animation;
     }
-    m_animation.currentFrame = std::max(std::min(m_animation.currentFrame, m_animation.lastFrame), m_animation.firstFrame);
+    m_animation.currentFrame
+        = std::max(std::min(m_animation.currentFrame, m_animation.lastFrame), m_animation.firstFrame);
     if (m_animation.enabled && m_sprite) {
         m_sprite->SetFrameCount(m_animation.lastFrame + 1);
         m_sprite->SetFrame(m_animation.currentFrame);
@@ -302,7 +305,8 @@ VisualNode::ClipRect VisualNode::GetClipRect() const
         int32_t top = static_cast<int32_t>(static_cast<float>(own.top) * scale.y);
         int32_t bottom = static_cast<int32_t>(static_cast<float>(own.bottom) * scale.y);
         // A mirrored node keeps its rectangle the right way round.
-        own = ClipRect { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom), false };
+        own = ClipRect { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom),
+            false };
     }
     const VisualNode* parent = AsVisual(GetParent());
     if (!parent)
@@ -342,7 +346,8 @@ bool VisualNode::HasTinyGeometry() const
 void VisualNode::BuildSprite()
 {
     if (!m_animation.enabled)
-        m_sprite = MakeCounted<RawSprite>(0, m_geometry.textureX, m_geometry.textureY, m_geometry.width, m_geometry.height);
+        m_sprite
+            = MakeCounted<RawSprite>(0, m_geometry.textureX, m_geometry.textureY, m_geometry.width, m_geometry.height);
     if (m_texture && !m_texture->IsEmpty())
         ApplyTexture();
     if (m_sprite)
@@ -380,9 +385,10 @@ void VisualNode::ApplyTexture()
     auto frameHeight = static_cast<int>(m_geometry.height);
     int fit = frameWidth > 0 && frameHeight > 0 ? (textureHeight / frameHeight) * (textureWidth / frameWidth) : 0;
     if (fit < m_animation.lastFrame + 1)
-        LogLine(LogLevelWarning) << "Trying to set animation with " << (m_animation.lastFrame + 1) << " frames while only "
-                                 << fit << " frames will fit in texture";
-    m_sprite = MakeCounted<RawSprite>(handle, m_geometry.textureX, m_geometry.textureY, m_geometry.width, m_geometry.height);
+        LogLine(LogLevelWarning) << "Trying to set animation with " << (m_animation.lastFrame + 1)
+                                 << " frames while only " << fit << " frames will fit in texture";
+    m_sprite
+        = MakeCounted<RawSprite>(handle, m_geometry.textureX, m_geometry.textureY, m_geometry.width, m_geometry.height);
     m_sprite->SetFrameCount(m_animation.lastFrame + 1);
     ApplySpriteState();
     m_sprite->SetFrame(m_animation.currentFrame);

@@ -18,7 +18,8 @@ struct AudioDevice::Handles {
 
 namespace {
 
-constexpr sf_count_t kMaxFrames = sf_count_t(1) << 28;
+// About 25 minutes at 44.1 kHz: sounds are decoded whole into memory.
+constexpr sf_count_t kMaxFrames = sf_count_t(1) << 26;
 
 }
 

@@ -71,7 +71,7 @@ struct HGE::State {
     int currentFps { 0 };
 
     std::array<bool, SDL_NUM_SCANCODES> scancodesHeld {};
-    std::array<bool, 8> buttonsHeld {};
+    std::array<bool, 256> virtualKeysHeld {};
     std::array<bool, 256> pressedThisFrame {};
     std::array<bool, 256> releasedThisFrame {};
     int lastKey { 0 };
@@ -91,6 +91,7 @@ struct HGE::State {
     void OnKey(SDL_Scancode scancode, bool down);
     void OnButton(uint8_t button, bool down);
     void ClearFrameInput();
+    void ReleaseAllKeys();
     void CountFrame(int64_t now);
 };
 
@@ -220,6 +221,8 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 }
 
 constexpr int kSuspendedWaitMs = 100;
+// Resource sizes are reported in 32 bits.
+constexpr uint64_t kMaxResourceSize = 0xFFFFFFFFu;
 
 int64_t NowMilliseconds()
 {
@@ -306,7 +309,12 @@ SDL_Texture* HGE::State::Silhouette(Texture& texture)
         SDL_UpdateTexture(texture.silhouette, nullptr, white.data(), texture.width * 4);
         texture.silhouetteStale = false;
     }
-    SDL_SetTextureScaleMode(texture.silhouette, texture.scaleMode);
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture.silhouette, &mode);
+    if (mode != texture.scaleMode) {
+        SDL_RenderFlush(renderer);
+        SDL_SetTextureScaleMode(texture.silhouette, texture.scaleMode);
+    }
     return texture.silhouette;
 }
 
@@ -319,6 +327,12 @@ void HGE::State::OnKey(SDL_Scancode scancode, bool down)
     int key = VirtualKeyOf(scancode);
     if (key == 0)
         return;
+    // Both Shift keys (and Ctrl, Alt, Enter) share one virtual key: it is held while either is.
+    virtualKeysHeld[key] = false;
+    for (int other = 0; other < SDL_NUM_SCANCODES; ++other) {
+        if (scancodesHeld[other] && VirtualKeyOf(static_cast<SDL_Scancode>(other)) == key)
+            virtualKeysHeld[key] = true;
+    }
     if (down) {
         pressedThisFrame[key] = true;
         lastKey = key;
@@ -334,7 +348,7 @@ void HGE::State::OnButton(uint8_t button, bool down)
     int key = ButtonKeyOf(button);
     if (key == 0)
         return;
-    buttonsHeld[key] = down;
+    virtualKeysHeld[key] = down;
     if (down) {
         pressedThisFrame[key] = true;
         lastKey = key;
@@ -352,6 +366,12 @@ void HGE::State::ClearFrameInput()
     wheel = 0;
 }
 
+void HGE::State::ReleaseAllKeys()
+{
+    scancodesHeld.fill(false);
+    virtualKeysHeld.fill(false);
+}
+
 // Returns false when the window is to close.
 bool HGE::State::ProcessEvents()
 {
@@ -365,8 +385,7 @@ bool HGE::State::ProcessEvents()
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active) {
                 active = false;
-                scancodesHeld.fill(false);
-                buttonsHeld.fill(false);
+                ReleaseAllKeys();
                 if (focusLostFunc)
                     focusLostFunc();
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !active) {
@@ -716,7 +735,8 @@ void* HGE::Resource_Load(const std::string& filename, uint32_t* size)
         if (found == pack.entries.end())
             continue;
         zip_stat_t info;
-        if (zip_stat_index(pack.archive, found->second, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(pack.archive, found->second, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)
+            || info.size >= kMaxResourceSize)
             continue;
         zip_file_t* entry = zip_fopen_index(pack.archive, found->second, 0);
         if (!entry)
@@ -740,7 +760,7 @@ void* HGE::Resource_Load(const std::string& filename, uint32_t* size)
         return nullptr;
     }
     int64_t length = platform::GetFileSize(file);
-    auto* buffer = length >= 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1)) : nullptr;
+    auto* buffer = length >= 0 && static_cast<uint64_t>(length) < kMaxResourceSize ? static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1)) : nullptr;
     int64_t read = buffer ? platform::ReadFile(file, buffer, length) : -1;
     platform::CloseFile(file);
     if (read != length) {
@@ -867,16 +887,7 @@ bool HGE::Input_KeyUp(int key) const
 
 bool HGE::Input_GetKeyState(int key) const
 {
-    const State& s = *m_state;
-    if (key <= 0)
-        return false;
-    if (key == HGEK_LBUTTON || key == HGEK_RBUTTON || key == HGEK_MBUTTON)
-        return s.buttonsHeld[key];
-    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
-        if (s.scancodesHeld[scancode] && VirtualKeyOf(static_cast<SDL_Scancode>(scancode)) == key)
-            return true;
-    }
-    return false;
+    return key > 0 && key < 256 && m_state->virtualKeysHeld[key];
 }
 
 int HGE::Input_GetKey() const
@@ -941,6 +952,8 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
     }
     SDL_ScaleMode scaleMode = s.textureFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
     if (texture->scaleMode != scaleMode) {
+        // Quads already queued on this texture keep the mode they were drawn with.
+        SDL_RenderFlush(s.renderer);
         texture->scaleMode = scaleMode;
         SDL_SetTextureScaleMode(texture->texture, scaleMode);
     }

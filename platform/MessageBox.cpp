@@ -44,4 +44,20 @@ void ShowMessageBox(const std::string& title, const std::string& text, MessageBo
     WriteToDebugger(title + ": " + text + "\n");
 }
 
+bool AskYesNo(const std::string& title, const std::string& text, MessageBoxIcon icon)
+{
+    if (HasDisplay()) {
+        const SDL_MessageBoxButtonData buttons[] = {
+            { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes" },
+            { SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No" },
+        };
+        SDL_MessageBoxData box { IconFlags(icon), nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr };
+        int answer = 0;
+        if (SDL_ShowMessageBox(&box, &answer) == 0)
+            return answer == 1;
+    }
+    WriteToDebugger(title + ": " + text + "\n");
+    return false;
+}
+
 }

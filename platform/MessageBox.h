@@ -15,4 +15,8 @@ enum class MessageBoxIcon {
 // title and text go to standard error instead. Texts are UTF-8.
 void ShowMessageBox(const std::string& title, const std::string& text, MessageBoxIcon icon);
 
+// The same with Yes and No buttons; true for Yes. Headless, the question goes to standard error
+// and the answer is No.
+bool AskYesNo(const std::string& title, const std::string& text, MessageBoxIcon icon);
+
 }

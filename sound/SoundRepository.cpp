@@ -222,5 +222,8 @@ void SoundRepository::SetVolume(float volume, int32_t group)
             continue;
         playlist->EndFade();
         playlist->SetVolume(volume);
+        // The loop above gave the items the bare group volume; an unchanged playlist volume would leave it so.
+        for (const Playlist::Item& item : playlist->GetItems())
+            item.sound->SetVolume(volume * item.factor);
     }
 }

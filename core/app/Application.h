@@ -42,7 +42,8 @@ public:
 
     int32_t GetExitCode() const { return m_exitCode; }
     int32_t GetCrashReportMode() const { return m_crashReportMode; }
-    void SetCrashReportMode(int32_t mode) { m_crashReportMode = mode; }
+    // -1 removes the crash handler; 1 installs it with the question box after a crash, any other value without.
+    void SetCrashReportMode(int32_t mode);
 
     FrameHook GetFrameHook() const { return m_frameHook; }
     void SetFrameHook(FrameHook hook) { m_frameHook = hook; }

@@ -53,10 +53,13 @@ const int64_t kDaysBeforeUnixEpoch = -DaysFromCivil(kFirstYear, 1, 1);
 int64_t GetFileTimeNow(bool local)
 {
     int64_t now = platform::GetFileTimeNow();
-    if (!local)
-        return now;
-    platform::LocalDateTime fields = platform::ToLocalDateTime(now);
-    int64_t belowMillisecond = now % kUnitsPerMillisecond;
+    return local ? ToLocalFileTime(now) : now;
+}
+
+int64_t ToLocalFileTime(int64_t utc)
+{
+    platform::LocalDateTime fields = platform::ToLocalDateTime(utc);
+    int64_t belowMillisecond = utc % kUnitsPerMillisecond;
     return MakeFileTime(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second)
         + fields.millisecond * kUnitsPerMillisecond + belowMillisecond;
 }

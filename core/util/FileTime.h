@@ -6,6 +6,7 @@
 // File times: 100-nanosecond intervals since 1601-01-01, the program's form of wall-clock instants.
 
 int64_t GetFileTimeNow(bool local);
+int64_t ToLocalFileTime(int64_t utc);
 
 // The file time of that instant, or 0 for a date that does not exist.
 int64_t MakeFileTime(int year, int month, int day, int hour, int minute, int second);

@@ -216,4 +216,38 @@ TEST(XMLLoader, UnknownCodePageEmptiesTheTextAndLogs)
     EXPECT_TRUE(capture->ContainsAtLevel("Code page 99999 conversion error", LogLevelError.value));
 }
 
+TEST(XMLLoader, KeptElementOutlivesItsDocument)
+{
+    IntrusivePtr<XMLElement> kept;
+    {
+        IntrusivePtr<XMLElement> root = Parse("<a><b x=\"1\">keep</b><c/></a>");
+        ASSERT_TRUE(root);
+        kept = root->FindPath("a.b");
+    }
+    std::string big = "<z>";
+    for (int i = 0; i < 5000; ++i)
+        big += "<b x=\"2\">other</b>";
+    big += "</z>";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Parse(big));
+    EXPECT_EQ(kept->text, "keep");
+    EXPECT_EQ(kept->GetAttribute("x"), "1");
+}
+
+TEST(XMLLoader, DeepNestingLoadsAndDrops)
+{
+    constexpr int kDepth = 200000;
+    std::string document;
+    for (int i = 0; i < kDepth; ++i)
+        document += "<n>";
+    for (int i = 0; i < kDepth; ++i)
+        document += "</n>";
+    IntrusivePtr<XMLElement> root = Parse(document);
+    ASSERT_TRUE(root);
+    int depth = 0;
+    for (XMLElement* element = root.Get(); !element->children.empty(); element = element->children[0].second.Get())
+        ++depth;
+    EXPECT_EQ(depth, kDepth);
+}
+
 }

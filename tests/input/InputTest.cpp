@@ -17,9 +17,21 @@ TEST(KeyCodes, NamesGiveTheirCodes)
         int code;
     };
     const Case cases[] = {
-        { "KEY_ESCAPE", 1 }, { "KEY_0", 11 }, { "KEY_RETURN", 28 }, { "KEY_LALT", 57 }, { "KEY_ALT", 58 },
-        { "KEY_RALT", 58 }, { "KEY_SPACE", 59 }, { "KEY_F10", 70 }, { "KEY_NUMPADENTER", 108 }, { "KEY_HOME", 122 },
-        { "KEY_MEDIASELECT", 148 }, { "key_alt", 0 }, { "KEY_", 0 }, { "", 0 }, { "KEY_ESCAPE ", 0 },
+        { "KEY_ESCAPE", 1 },
+        { "KEY_0", 11 },
+        { "KEY_RETURN", 28 },
+        { "KEY_LALT", 57 },
+        { "KEY_ALT", 58 },
+        { "KEY_RALT", 58 },
+        { "KEY_SPACE", 59 },
+        { "KEY_F10", 70 },
+        { "KEY_NUMPADENTER", 108 },
+        { "KEY_HOME", 122 },
+        { "KEY_MEDIASELECT", 148 },
+        { "key_alt", 0 },
+        { "KEY_", 0 },
+        { "", 0 },
+        { "KEY_ESCAPE ", 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeyCodeFromName(c.name), c.code) << c.name;
@@ -32,15 +44,47 @@ TEST(KeyCodes, VirtualKeysBothWays)
         int virtualKey;
     };
     const Case toVirtual[] = {
-        { 1, 27 }, { 2, '1' }, { 11, '0' }, { 16, 'Q' }, { 30, 'A' }, { 50, 'M' }, { 28, 13 }, { 108, 13 }, { 109, 17 },
-        { 54, 16 }, { 58, 18 }, { 56, 93 }, { 120, 93 }, { 134, 93 }, { 57, 0 }, { 60, 0 }, { 124, 0 }, { 129, 0 },
-        { 146, 33 }, { 147, 34 }, { 88, 123 }, { 118, 111 }, { 133, 92 }, { 148, 0 }, { 0, 0 }, { 149, 0 }, { -1, 0 },
+        { 1, 27 },
+        { 2, '1' },
+        { 11, '0' },
+        { 16, 'Q' },
+        { 30, 'A' },
+        { 50, 'M' },
+        { 28, 13 },
+        { 108, 13 },
+        { 109, 17 },
+        { 54, 16 },
+        { 58, 18 },
+        { 56, 93 },
+        { 120, 93 },
+        { 134, 93 },
+        { 57, 0 },
+        { 60, 0 },
+        { 124, 0 },
+        { 129, 0 },
+        { 146, 33 },
+        { 147, 34 },
+        { 88, 123 },
+        { 118, 111 },
+        { 133, 92 },
+        { 148, 0 },
+        { 0, 0 },
+        { 149, 0 },
+        { -1, 0 },
     };
     for (const Case& c : toVirtual)
         EXPECT_EQ(KeyToVirtualKey(c.code), c.virtualKey) << "code " << c.code;
 
     const Case toCode[] = {
-        { 28, 13 }, { 29, 17 }, { 42, 16 }, { 58, 18 }, { 56, 93 }, { 146, 33 }, { 147, 34 }, { 0, 0 }, { 0, 226 },
+        { 28, 13 },
+        { 29, 17 },
+        { 42, 16 },
+        { 58, 18 },
+        { 56, 93 },
+        { 146, 33 },
+        { 147, 34 },
+        { 0, 0 },
+        { 0, 226 },
     };
     for (const Case& c : toCode)
         EXPECT_EQ(VirtualKeyToKey(c.virtualKey), c.code) << "virtual key " << c.virtualKey;

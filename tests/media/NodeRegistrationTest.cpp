@@ -1,6 +1,7 @@
 #include "media/SceneGraph.h"
 #include "media/SceneNode.h"
 #include "support/NodeClock.h"
+#include "support/SceneGraphSetUp.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ IntrusivePtr<SceneNode> Quad()
 class Graph : public testing::Test {
 protected:
     NodeClock clock;
-    SceneGraph* graph { SceneGraph::Instance() };
+    TempFolder storage;
+    SceneGraph* graph { StartSceneGraph(storage) };
 
     std::vector<HierarchyNode*> Order()
     {
@@ -56,12 +58,12 @@ TEST_F(Graph, DrawingOrder)
         node->SetTexture(sharedTexture, false);
     low->SetTexture(MakeCounted<TextureData>(""), false);
     graph->Render();
-    EXPECT_FLOAT_EQ(graph->GetTextureSwitchPercentage(), 200.0f / 3.0f) << "low, then far and near on one texture";
+    EXPECT_FLOAT_EQ(graph->GetTextureSwitchShare(), 200.0f / 3.0f) << "low, then far and near on one texture";
 
     for (auto* node : { far.Get(), near.Get(), low.Get() })
         node->SetVisible(false, false, true);
     graph->Render();
-    EXPECT_FLOAT_EQ(graph->GetTextureSwitchPercentage(), 200.0f / 3.0f) << "a frame without drawing keeps the share";
+    EXPECT_FLOAT_EQ(graph->GetTextureSwitchShare(), 200.0f / 3.0f) << "a frame without drawing keeps the share";
 }
 
 TEST_F(Graph, ChangedNodesWaitAndComeBackInOrder)

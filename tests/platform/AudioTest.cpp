@@ -39,7 +39,7 @@ TEST(Audio, DecodesWavAndOggFiles)
 TEST(Audio, SoundsPlayStopAndKeepTheirSettings)
 {
     TempFolder folder;
-    WriteToneWav(folder / "tone.wav", 2000);
+    WriteToneWav(folder / "tone.wav", 10000);
     IntrusivePtr<AudioDevice> device = AdrOpenDevice("", "global=1");
     ASSERT_TRUE(device);
     IntrusivePtr<OutputStream> sound = AdrOpenSound(device, AdrOpenSampleSource(folder / "tone.wav", 0), false);
@@ -78,7 +78,7 @@ TEST(Audio, SoundsPlayStopAndKeepTheirSettings)
 TEST(Audio, StereoSoundsPan)
 {
     TempFolder folder;
-    WriteToneWav(folder / "stereo.wav", 500, 2);
+    WriteToneWav(folder / "stereo.wav", 10000, 2);
     IntrusivePtr<AudioDevice> device = AdrOpenDevice("", "");
     ASSERT_TRUE(device);
     IntrusivePtr<OutputStream> sound = AdrOpenSound(device, AdrOpenSampleSource(folder / "stereo.wav", 0), false);

@@ -1,4 +1,5 @@
 #include "platform/HGE.h"
+#include "platform/hgeResourceManager.h"
 #include "support/EngineEvents.h"
 #include "support/TempFolder.h"
 #include "support/ZipWriter.h"
@@ -340,6 +341,62 @@ TEST(EngineInterface, WritesItsOwnLogFile)
     hge->Release();
     std::string log = folder.ReadFile("hgelog.txt");
     EXPECT_NE(log.find("Screen: 800x600, windowed"), std::string::npos) << log;
+}
+
+}
+
+namespace {
+
+TEST_F(Engine, ResourceManagerLoadsEachTextureOnceUntilPurged)
+{
+    TempFolder folder;
+    ASSERT_TRUE(hge->Gfx_BeginScene());
+    hge->Gfx_Clear(0xFF112233);
+    ASSERT_TRUE(hge->System_Snapshot(folder / "a.png"));
+    hge->Gfx_EndScene();
+
+    hgeResourceManager cache;
+    HTEXTURE first = cache.GetTexture(folder / "a.png");
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(cache.GetTexture(folder / "a.png"), first);
+    EXPECT_EQ(hge->Texture_GetWidth(first), kWidth);
+
+    EXPECT_EQ(cache.GetTexture(folder / "b.png"), 0u);
+    ASSERT_TRUE(hge->System_Snapshot(folder / "b.png"));
+    EXPECT_NE(cache.GetTexture(folder / "b.png"), 0u) << "a failed load is not kept, so the next request tries again";
+
+    cache.Purge(0);
+    EXPECT_EQ(hge->Texture_GetWidth(first), 0) << "purged textures are freed";
+    HTEXTURE reloaded = cache.GetTexture(folder / "a.png");
+    EXPECT_NE(reloaded, 0u);
+    EXPECT_EQ(hge->Texture_GetWidth(reloaded), kWidth);
+}
+
+}
+
+namespace {
+
+HGE* s_engine = nullptr;
+std::vector<bool> s_shiftHeld;
+
+bool RecordShift()
+{
+    s_shiftHeld.push_back(s_engine->Input_GetKeyState(16));
+    if (s_shiftHeld.size() == 1)
+        engine_events::ReleaseKey(engine_events::Key::LeftShift);
+    if (s_shiftHeld.size() == 2)
+        engine_events::ReleaseKey(engine_events::Key::RightShift);
+    return s_shiftHeld.size() == 3;
+}
+
+TEST_F(Engine, KeysSharingAVirtualKeyAreHeldWhileEitherIs)
+{
+    s_engine = hge;
+    hge->System_SetState(HGE_FRAMEFUNC, &RecordShift);
+    engine_events::PressKey(engine_events::Key::LeftShift);
+    engine_events::PressKey(engine_events::Key::RightShift);
+    ASSERT_TRUE(hge->System_Start());
+    EXPECT_EQ(s_shiftHeld, (std::vector<bool> { true, true, false }));
 }
 
 }

@@ -12,12 +12,12 @@
 
 namespace {
 
-// Sounds long enough to be still playing at the end of a test.
+// Sounds long enough to be still playing at the end of a test, however slowly it runs.
 class Sounds : public testing::Test {
 protected:
     void SetUp() override
     {
-        WriteToneWav(folder / "long.wav", 3000);
+        WriteToneWav(folder / "long.wav", 10000);
         Application::Instance();
         manager = MakeCounted<AudiereSoundManager>();
         ASSERT_TRUE(manager->GetDevice());
@@ -186,6 +186,26 @@ TEST_F(Sounds, OggVorbisPlaysThroughTheDecoder)
     sound->SetRepeat(true);
     EXPECT_TRUE(sound->Play());
     EXPECT_TRUE(sound->IsPlaying());
+}
+
+}
+
+namespace {
+
+TEST(SoundsWithoutDevice, AreMadeButNeverPlay)
+{
+    setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+    TempFolder folder;
+    WriteToneWav(folder / "tone.wav", 100);
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    IntrusivePtr<AudiereSoundManager> manager = MakeCounted<AudiereSoundManager>();
+    EXPECT_FALSE(manager->GetDevice());
+    EXPECT_TRUE(capture->ContainsAtLevel("Failed to create Audiere audio device.", LogLevelError.value));
+    IntrusivePtr<Sound> sound = manager->LoadSound(folder / "tone.wav");
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->GetStackSize(), 0);
+    EXPECT_FALSE(sound->Play());
+    EXPECT_TRUE(capture->Contains("Failed to create Audiere sound object from file \"" + (folder / "tone.wav") + "\"."));
 }
 
 }

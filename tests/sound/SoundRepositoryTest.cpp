@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         for (const char* name : { "a.wav", "b.wav", "c.wav" })
-            WriteToneWav(folder / name, 3000);
+            WriteToneWav(folder / name, 10000);
         repository = SoundRepository::Instance();
         std::srand(7);
     }
@@ -242,6 +242,8 @@ TEST_F(Repository, GroupVolumeSilencesMusicAndEndsFades)
 
     repository->SetVolume(0.6f, SoundRepository::kMusicGroup);
     EXPECT_NEAR(musicSound->GetVolume(), 0.3f, 1e-6);
+    repository->SetVolume(0.6f, SoundRepository::kMusicGroup);
+    EXPECT_NEAR(musicSound->GetVolume(), 0.3f, 1e-6) << "the item keeps its share of an unchanged playlist volume";
     repository->SetVolume(0.25f, SoundRepository::kSoundGroup);
     EXPECT_EQ(effect->GetVolume(), 0.25f);
 }

@@ -13,6 +13,12 @@ public:
     using Child = std::pair<std::string, IntrusivePtr<XMLElement>>;
 
     XMLElement() = default;
+    ~XMLElement() override;
+
+    // Elements come from slabs that are kept for the next document: a big file makes hundreds of
+    // thousands of them, and handing that memory back to the system makes every load fault it in anew.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer, size_t size);
 
     IntrusivePtr<XMLElement> FindChild(const std::string& name) const;
     IntrusivePtr<XMLElement> FindPath(const std::string& path) const;

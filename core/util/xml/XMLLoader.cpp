@@ -40,7 +40,7 @@ IntrusivePtr<XMLElement> XMLLoader::Execute(bool replace, bool keepOnError, uint
 
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
     if (!parser) {
-        LogLine(LogLevelError) << "Failed parsing \"" << (m_stream ? m_stream->GetFileName() : std::string()) << "\": out of memory";
+        LogLine(LogLevelError) << "Failed parsing \"" << StreamName() << "\": out of memory";
         return nullptr;
     }
     XML_SetUserData(parser.get(), &state);
@@ -48,7 +48,7 @@ IntrusivePtr<XMLElement> XMLLoader::Execute(bool replace, bool keepOnError, uint
     XML_SetCharacterDataHandler(parser.get(), &XMLLoader::OnCharacterData);
 
     bool parsed = true;
-    auto buffer = std::make_unique<char[]>(kChunkSize + 1);
+    auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize + 1);
     while (true) {
         int32_t wanted = 0;
         int32_t got = 0;
@@ -58,7 +58,7 @@ IntrusivePtr<XMLElement> XMLLoader::Execute(bool replace, bool keepOnError, uint
         }
         bool final = got < kChunkSize;
         if (XML_Parse(parser.get(), buffer.get(), got, final) == XML_STATUS_ERROR) {
-            LogLine(LogLevelError) << "Failed parsing \"" << (m_stream ? m_stream->GetFileName() : std::string()) << "\": "
+            LogLine(LogLevelError) << "Failed parsing \"" << StreamName() << "\": "
                                    << XML_ErrorString(XML_GetErrorCode(parser.get())) << " at line "
                                    << static_cast<uint64_t>(XML_GetCurrentLineNumber(parser.get()));
             parsed = false;
@@ -73,6 +73,11 @@ IntrusivePtr<XMLElement> XMLLoader::Execute(bool replace, bool keepOnError, uint
         return nullptr;
     Merge(*state.temporaryRoot, replace);
     return parsed ? m_root : nullptr;
+}
+
+std::string XMLLoader::StreamName() const
+{
+    return m_stream ? m_stream->GetFileName() : std::string();
 }
 
 void XMLLoader::Merge(XMLElement& parsed, bool replace)

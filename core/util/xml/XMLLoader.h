@@ -34,6 +34,7 @@ private:
     static void OnCharacterData(void* userData, const char* text, int length);
 
     void Merge(XMLElement& parsed, bool replace);
+    std::string StreamName() const;
 
     IntrusivePtr<BaseFile> m_stream;
     IntrusivePtr<XMLElement> m_root;

@@ -1,0 +1,147 @@
+#include "core/app/CrashReport.h"
+
+#include "core/app/Application.h"
+#include "core/app/ShellOpen.h"
+#include "core/log/LogLine.h"
+#include "core/util/FileTime.h"
+#include "platform/MessageBox.h"
+#include "platform/WallClock.h"
+
+#include <climits>
+
+namespace {
+
+constexpr const char* kCrashFilePrefix = "crash-";
+constexpr const char* kCrashFileSuffix = ".txt";
+constexpr size_t kDescriptionSize = 512;
+
+// Copied when the handler is installed: the handler itself must not allocate.
+std::string s_storagePath;
+int64_t s_localTimeOffset { 0 };
+
+class TextBuffer {
+public:
+    TextBuffer(char* buffer, size_t size)
+        : m_buffer(buffer)
+        , m_size(size)
+    {
+        if (m_size > 0)
+            m_buffer[0] = '\0';
+    }
+
+    void Append(const char* text)
+    {
+        while (*text && m_length + 1 < m_size)
+            m_buffer[m_length++] = *text++;
+        m_buffer[m_length] = '\0';
+    }
+
+    void AppendHex(uint64_t value, int digits)
+    {
+        char text[17] = {};
+        for (int i = digits - 1; i >= 0; --i, value >>= 4)
+            text[i] = "0123456789ABCDEF"[value & 0xF];
+        Append(text);
+    }
+
+    void AppendDecimal(int value)
+    {
+        char text[12] = {};
+        int position = 11;
+        unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        do {
+            text[--position] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude > 0);
+        if (value < 0)
+            text[--position] = '-';
+        Append(text + position);
+    }
+
+    size_t GetLength() const { return m_length; }
+
+private:
+    char* m_buffer;
+    size_t m_size;
+    size_t m_length { 0 };
+};
+
+constexpr int kAddressDigits = static_cast<int>(sizeof(void*) * 2);
+
+void AskToSendReport(const std::string& description)
+{
+    const std::string files = "\"hgelog.txt\", \"log.html\"";
+    std::string question = "An error in the game occured:\n" + description
+        + "\nIf you would like to help us fixing it please send us files\n" + files + " and other *.txt files from folder\n"
+        + s_storagePath + "\nto our e-mail address " + kSupportEmail + "\n\nDo you want to do it now? (Click \"yes\" to open that folder)";
+    if (!platform::AskYesNo("Error", question, platform::MessageBoxIcon::Error))
+        return;
+    ShellOpen(s_storagePath);
+    platform::ShowMessageBox("Thank you!",
+        "Please send us files " + files + " and other *.txt files\nto our e-mail address " + kSupportEmail + "\n\nThank you!",
+        platform::MessageBoxIcon::Information);
+}
+
+}
+
+void Application::SetCrashReportMode(int32_t mode)
+{
+    m_crashReportMode = mode;
+    if (mode == -1) {
+        platform::RemoveCrashHandler();
+        return;
+    }
+    s_storagePath = GetStoragePath();
+    int64_t now = platform::GetFileTimeNow();
+    s_localTimeOffset = ToLocalFileTime(now) - now;
+    platform::InstallCrashHandler(&UnhandledExceptionHandler);
+}
+
+size_t DescribeExceptionRecord(const platform::CrashInfo& crash, char* buffer, size_t size)
+{
+    TextBuffer text(buffer, size);
+    text.Append("\nAddress: 0x");
+    text.AppendHex(crash.instruction, kAddressDigits);
+    if (crash.hasFaultAddress) {
+        text.Append(", parameters: 0x");
+        text.AppendHex(crash.faultAddress, kAddressDigits);
+        text.Append(", ");
+    }
+    text.Append("\nSignal: ");
+    text.AppendDecimal(crash.signal);
+    text.Append(" (");
+    text.Append(crash.signalName);
+    text.Append(")");
+    return text.GetLength();
+}
+
+void UnhandledExceptionHandler(const platform::CrashInfo& crash)
+{
+    static char description[kDescriptionSize];
+    size_t descriptionLength = DescribeExceptionRecord(crash, description, sizeof description);
+
+    static char path[PATH_MAX];
+    TextBuffer pathText(path, sizeof path);
+    pathText.Append(s_storagePath.c_str());
+    pathText.Append(kCrashFilePrefix);
+    pathText.AppendHex(static_cast<uint32_t>(platform::GetFileTimeNow() + s_localTimeOffset), 8);
+    pathText.Append(kCrashFileSuffix);
+
+    Application* application = Application::Instance();
+    const std::string& title = application->GetTitle();
+    int file = platform::CreateCrashFile(path);
+    platform::WriteCrashFile(file, title.data(), title.size());
+    platform::WriteCrashFile(file, "\n", 1);
+    platform::WriteCrashFile(file, description, descriptionLength);
+    const char backtraceHeader[] = "\nBacktrace:\n";
+    platform::WriteCrashFile(file, backtraceHeader, sizeof backtraceHeader - 1);
+    platform::WriteBacktrace(file);
+    platform::CloseCrashFile(file);
+
+    // What follows allocates: the report file is already safe on disk.
+    LogLine(LogLevelFatal) << std::string(description, descriptionLength);
+    if (application->GetCrashReportMode() == 1)
+        AskToSendReport(std::string(description, descriptionLength));
+    if (Application::CrashHook hook = application->GetCrashHook())
+        hook();
+}

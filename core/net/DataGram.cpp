@@ -1,0 +1,62 @@
+#include "core/net/DataGram.h"
+
+#include "core/util/file/StreamOperators.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kTypeSize = 2;
+
+void CopyWholeStream(BaseFile& source, BaseFile& target)
+{
+    if (auto* memory = dynamic_cast<MemoryFile*>(&source)) {
+        memory->WriteTo(target);
+        return;
+    }
+    const int32_t position = source.GetPosition();
+    source.Seek(0, BaseFile::kSeekBegin);
+    uint8_t chunk[4096];
+    for (int32_t left = source.GetSize(); left > 0;) {
+        int32_t got = source.Read(chunk, std::min<int32_t>(left, sizeof chunk));
+        if (got <= 0)
+            break;
+        target.Write(chunk, got);
+        left -= got;
+    }
+    source.Seek(position, BaseFile::kSeekBegin);
+}
+
+}
+
+DataGram::DataGram(uint16_t type)
+    : type(type)
+{
+}
+
+IntrusivePtr<MemoryFile> DataGramToStream(const IntrusivePtr<DataGram>& datagram)
+{
+    if (!datagram)
+        return nullptr;
+    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
+    *stream << datagram->type;
+    if (datagram->body)
+        CopyWholeStream(*datagram->body, *stream);
+    stream->Seek(0, BaseFile::kSeekBegin);
+    return stream;
+}
+
+IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<BaseFile>& stream)
+{
+    if (!stream)
+        return nullptr;
+    stream->Seek(0, BaseFile::kSeekBegin);
+    if (stream->GetSize() < kTypeSize)
+        return nullptr;
+    uint16_t type = 0;
+    *stream >> type;
+    IntrusivePtr<DataGram> datagram = MakeCounted<DataGram>(type);
+    if (stream->GetSize() > kTypeSize)
+        datagram->body = stream;
+    return datagram;
+}

@@ -1,0 +1,135 @@
+#include "core/net/NetClient.h"
+
+#include "core/app/Application.h"
+#include "core/log/LogLine.h"
+
+namespace {
+
+int64_t Now()
+{
+    return Application::Instance()->GetTimer()->GetTime();
+}
+
+}
+
+NetClient::NetClient(int socket, const platform::SocketAddress& peer, int64_t id)
+    : m_socket(socket)
+    , m_peer(peer)
+    , m_id(id)
+    , m_lastReceiveTime(Now())
+    , m_receiveBuffer(MakeCounted<MemoryFile>(kReceiveBufferReserve))
+{
+}
+
+NetClient::~NetClient()
+{
+    CloseSocket();
+}
+
+void NetClient::CloseSocket()
+{
+    if (m_socket == platform::kInvalidSocket)
+        return;
+    platform::ShutdownSocket(m_socket);
+    platform::CloseSocket(m_socket);
+    m_socket = platform::kInvalidSocket;
+}
+
+bool NetClient::Send(const IntrusivePtr<NetDatagram>& datagram, uint8_t options)
+{
+    if (m_state != kStateOpen)
+        return false;
+    IntrusivePtr<MemoryFile> raw = GetRawDataFromDatagram(datagram, options);
+    if (!raw || raw->GetSize() == 0)
+        return false;
+    std::lock_guard lock(m_outgoingLock);
+    m_outgoing.push_back(raw);
+    return true;
+}
+
+IntrusivePtr<NetDatagram> NetClient::PopReceived()
+{
+    std::lock_guard lock(m_receiveLock);
+    if (m_received.empty())
+        return nullptr;
+    IntrusivePtr<NetDatagram> datagram = m_received.front();
+    m_received.pop_front();
+    return datagram;
+}
+
+bool NetClient::OnData(const uint8_t* bytes, int32_t count)
+{
+    std::lock_guard lock(m_receiveLock);
+    if (!m_receiveBuffer)
+        m_receiveBuffer = MakeCounted<MemoryFile>(kReceiveBufferReserve);
+    m_receiveBuffer->Seek(0, BaseFile::kSeekEnd);
+    m_receiveBuffer->Write(bytes, count);
+    bool badData = false;
+    if (GetDatagramFromRawData(m_receiveBuffer, m_received, badData) > 0)
+        m_lastReceiveTime = Now();
+    if (!badData)
+        return true;
+    LogLine(LogLevelError) << "NetClientManager: incorrect data received from ip: " << GetIPText() << ": connection will terminate.";
+    m_state = kStateClosing;
+    return false;
+}
+
+IntrusivePtr<MemoryFile> NetClient::PopOutgoing()
+{
+    std::lock_guard lock(m_outgoingLock);
+    if (m_outgoing.empty())
+        return nullptr;
+    if (m_outgoing.size() == 1) {
+        IntrusivePtr<MemoryFile> only = m_outgoing.front();
+        m_outgoing.clear();
+        return only;
+    }
+    int64_t total = 16;
+    for (const IntrusivePtr<MemoryFile>& frame : m_outgoing)
+        total += frame->GetSize();
+    IntrusivePtr<MemoryFile> all = MakeCounted<MemoryFile>(static_cast<int32_t>(total));
+    for (const IntrusivePtr<MemoryFile>& frame : m_outgoing)
+        frame->WriteTo(*all);
+    all->Seek(0, BaseFile::kSeekBegin);
+    m_outgoing.clear();
+    return all;
+}
+
+void NetClient::ReturnUnsent(const IntrusivePtr<MemoryFile>& tail)
+{
+    if (!tail || tail->GetSize() == 0)
+        return;
+    std::lock_guard lock(m_outgoingLock);
+    m_outgoing.push_front(tail);
+}
+
+void NetClient::Update()
+{
+    if (m_state == kStateClosing && !HasOutgoing())
+        m_state = kStateClosed;
+    if (m_state != kStateOpen)
+        return;
+    if (m_receiveTimeout == 0 || m_lastReceiveTime == 0)
+        return;
+    if (Now() > m_lastReceiveTime + m_receiveTimeout) {
+        LogLine(LogLevelWarning) << "NetClient: disconnected by timeout. ID: " << m_id << ", IP: " << GetIPText();
+        m_state = kStateClosed;
+    }
+}
+
+bool NetClient::HasReceived()
+{
+    std::lock_guard lock(m_receiveLock);
+    return !m_received.empty();
+}
+
+bool NetClient::HasOutgoing()
+{
+    std::lock_guard lock(m_outgoingLock);
+    return !m_outgoing.empty();
+}
+
+std::string NetClient::GetIPText() const
+{
+    return platform::ToDottedDecimal(m_peer.ip);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/net/NetDatagram.h"
+#include "core/object/IntrusivePtr.h"
+#include "platform/TcpSocket.h"
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+// One connection's queues: the bytes received but not yet cut into frames, the frames received,
+// and the packed frames waiting to leave.
+class NetClient : public Object {
+public:
+    enum EState : int32_t {
+        kStateOpen = 0,
+        kStateClosed = 2,
+        kStateClosing = 3,
+    };
+
+    static constexpr int32_t kReceiveBufferReserve = 8192;
+
+    NetClient(int socket, const platform::SocketAddress& peer, int64_t id);
+    ~NetClient() override;
+
+    // Packs and queues the datagram; false unless the connection is open.
+    bool Send(const IntrusivePtr<NetDatagram>& datagram, uint8_t options);
+    IntrusivePtr<NetDatagram> PopReceived();
+    // False exactly when the bytes held a broken frame; the connection then closes.
+    bool OnData(const uint8_t* bytes, int32_t count);
+    // Everything queued, as one block.
+    IntrusivePtr<MemoryFile> PopOutgoing();
+    // Puts back what the socket did not take, to leave first on the next pass.
+    void ReturnUnsent(const IntrusivePtr<MemoryFile>& tail);
+    void Update();
+
+    bool HasReceived();
+    bool HasOutgoing();
+    int32_t GetState() const { return m_state; }
+    void SetState(int32_t state) { m_state = state; }
+    std::string GetIPText() const;
+    int64_t GetId() const { return m_id; }
+    int GetSocket() const { return m_socket; }
+    const platform::SocketAddress& GetPeerAddress() const { return m_peer; }
+
+    // Milliseconds of the system clock without a complete frame before the connection closes; 0 is none.
+    int64_t GetReceiveTimeout() const { return m_receiveTimeout; }
+    void SetReceiveTimeout(int64_t milliseconds) { m_receiveTimeout = milliseconds; }
+    int64_t GetLastReceiveTime() const { return m_lastReceiveTime; }
+
+    void CloseSocket();
+
+private:
+    int m_socket { platform::kInvalidSocket };
+    platform::SocketAddress m_peer;
+    int32_t m_state { kStateOpen };
+    int64_t m_id { 0 };
+    int64_t m_lastReceiveTime { 0 };
+    int64_t m_receiveTimeout { 0 };
+    IntrusivePtr<MemoryFile> m_receiveBuffer;
+    NetDatagramQueue m_received;
+    std::deque<IntrusivePtr<MemoryFile>> m_outgoing;
+    std::mutex m_receiveLock;
+    std::mutex m_outgoingLock;
+};

@@ -1,0 +1,168 @@
+#include "core/net/NetDatagram.h"
+
+#include "core/log/LogLine.h"
+#include "core/net/StreamCompression.h"
+#include "core/util/file/StreamOperators.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kPayloadReserve = 4096;
+
+// Checks, inflates and unscrambles a frame whose payload has been read; false on broken data.
+bool RestoreFrame(const IntrusivePtr<NetDatagram>& datagram, bool& badData)
+{
+    if ((datagram->flags & NetDatagram::kFlagChecksum) && DatagramChecksum(datagram->payload) != datagram->checksum) {
+        badData = true;
+        LogLine(LogLevelWarning) << "GetDatagramFromRawData: invalid datagram CRC detected.";
+        return false;
+    }
+    if (datagram->flags & NetDatagram::kFlagCompressed) {
+        IntrusivePtr<MemoryFile> inflated = MakeCounted<MemoryFile>();
+        if (DecompressStream(*datagram->payload, *inflated, NetDatagram::kMaxInflatedLength) != 0) {
+            badData = true;
+            LogLine(LogLevelWarning) << "GetDatagramFromRawData: cannot unpack datagram.";
+            return false;
+        }
+        datagram->flags &= ~NetDatagram::kFlagCompressed;
+        datagram->payload = inflated;
+    }
+    if (datagram->flags & NetDatagram::kFlagScrambled) {
+        datagram->flags &= ~NetDatagram::kFlagScrambled;
+        ScrambleStream(datagram->payload, NetDatagram::KeyByte);
+    }
+    return true;
+}
+
+}
+
+NetDatagram::NetDatagram()
+    : NetDatagram(kPayloadReserve)
+{
+}
+
+NetDatagram::NetDatagram(int32_t payloadCapacity)
+    : payload(MakeCounted<MemoryFile>(payloadCapacity))
+{
+}
+
+void WriteDatagramHeader(BaseFile& stream, const NetDatagram& header)
+{
+    stream << header.marker << header.flags << header.length << header.checksum;
+}
+
+void ReadDatagramHeader(BaseFile& stream, NetDatagram& header)
+{
+    stream >> header.marker >> header.flags >> header.length >> header.checksum;
+}
+
+uint16_t DatagramChecksum(const IntrusivePtr<MemoryFile>& payload)
+{
+    if (!payload)
+        return 0;
+    const uint8_t* bytes = payload->GetData();
+    const int32_t size = payload->GetSize();
+    uint16_t sum = 0;
+    for (int32_t i = 0; i < size; ++i)
+        sum = static_cast<uint16_t>(sum + bytes[i]);
+    return static_cast<uint16_t>(sum * NetDatagram::ChecksumMultiplier);
+}
+
+void ScrambleStream(const IntrusivePtr<MemoryFile>& payload, uint8_t key)
+{
+    if (!payload)
+        return;
+    uint8_t* bytes = payload->GetData();
+    const int32_t size = payload->GetSize();
+    for (int32_t i = 0; i < size; ++i)
+        bytes[i] ^= key;
+}
+
+IntrusivePtr<MemoryFile> GetRawDataFromDatagram(const IntrusivePtr<NetDatagram>& datagram, uint8_t options)
+{
+    if (!datagram)
+        return nullptr;
+    NetDatagram& frame = *datagram;
+    frame.marker = NetDatagram::kMarker;
+    frame.flags = 0;
+    frame.checksum = 0;
+    if (!frame.payload)
+        frame.payload = MakeCounted<MemoryFile>();
+
+    if ((options & NetDatagram::kFlagScrambled) && frame.payload->GetSize() > 0) {
+        frame.flags |= NetDatagram::kFlagScrambled;
+        ScrambleStream(frame.payload, NetDatagram::KeyByte);
+    }
+    if ((options & NetDatagram::kFlagCompressed) && frame.payload->GetSize() >= NetDatagram::kCompressionThreshold) {
+        IntrusivePtr<MemoryFile> packed = MakeCounted<MemoryFile>();
+        if (CompressStream(*frame.payload, *packed, Z_DEFAULT_COMPRESSION) != 0) {
+            LogLine(LogLevelWarning) << "GetRawDataFromDatagram: cannot pack datagram";
+        } else {
+            frame.flags |= NetDatagram::kFlagCompressed;
+            frame.payload = packed;
+        }
+    }
+    frame.length = static_cast<uint32_t>(frame.payload->GetSize());
+    if (options & NetDatagram::kFlagChecksum) {
+        frame.checksum = DatagramChecksum(frame.payload);
+        frame.flags |= NetDatagram::kFlagChecksum;
+    }
+    if (options & NetDatagram::kFlagKeepAlive)
+        frame.flags |= NetDatagram::kFlagKeepAlive;
+
+    // The peer would drop the connection on such a frame.
+    if (frame.length > NetDatagram::kMaxPayloadLength) {
+        LogLine(LogLevelError) << "GetRawDataFromDatagram: datagram of " << frame.length << " bytes exceeds the limit of "
+                               << NetDatagram::kMaxPayloadLength << " bytes; not sent.";
+        return nullptr;
+    }
+
+    IntrusivePtr<MemoryFile> raw = MakeCounted<MemoryFile>(NetDatagram::kHeaderSize + static_cast<int32_t>(frame.length));
+    WriteDatagramHeader(*raw, frame);
+    frame.payload->WriteTo(*raw);
+    return raw;
+}
+
+int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& received, bool& badData)
+{
+    badData = false;
+    if (!buffer)
+        return 0;
+    int count = 0;
+    const int32_t size = buffer->GetSize();
+    int32_t offset = 0;
+    // Frames are cut by offset and the rest moved to the front once, so that n frames cost O(n).
+    while (size - offset >= NetDatagram::kHeaderSize) {
+        NetDatagram header(0);
+        buffer->Seek(offset, BaseFile::kSeekBegin);
+        ReadDatagramHeader(*buffer, header);
+        if (header.marker != NetDatagram::kMarker || header.length > NetDatagram::kMaxPayloadLength) {
+            badData = true;
+            LogLine(LogLevelWarning) << "GetDatagramFromRawData: incorrect datagram format detected!";
+            break;
+        }
+        const int32_t length = static_cast<int32_t>(header.length);
+        if (size - offset - NetDatagram::kHeaderSize < length)
+            break;
+        IntrusivePtr<NetDatagram> datagram = MakeCounted<NetDatagram>(length);
+        datagram->flags = header.flags;
+        datagram->length = header.length;
+        datagram->checksum = header.checksum;
+        datagram->payload->Write(buffer->GetData() + offset + NetDatagram::kHeaderSize, length);
+        offset += NetDatagram::kHeaderSize + length;
+        if (!RestoreFrame(datagram, badData))
+            break;
+        if (!(datagram->flags & NetDatagram::kFlagKeepAlive))
+            received.push_back(datagram);
+        ++count;
+    }
+    if (offset > 0) {
+        std::memmove(buffer->GetData(), buffer->GetData() + offset, static_cast<size_t>(size - offset));
+        buffer->SetSize(size - offset);
+    }
+    buffer->Seek(0, BaseFile::kSeekEnd);
+    return count;
+}

@@ -1,0 +1,90 @@
+#include "core/net/DataGram.h"
+#include "core/util/file/StreamOperators.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+IntrusivePtr<MemoryFile> Stream(const Bytes& bytes)
+{
+    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
+    stream->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return stream;
+}
+
+Bytes Content(const IntrusivePtr<MemoryFile>& stream)
+{
+    return Bytes(stream->GetData(), stream->GetData() + stream->GetSize());
+}
+
+TEST(DataGram, RequestWithoutFieldsTravelsAsItsTypeAlone)
+{
+    IntrusivePtr<MemoryFile> stream = DataGramToStream(MakeCounted<DataGram>(0x1234));
+    EXPECT_EQ(Content(stream), (Bytes { 0x34, 0x12 }));
+    EXPECT_EQ(stream->GetPosition(), 0);
+
+    IntrusivePtr<DataGram> back = DataGramFromStream(stream);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->type, 0x1234);
+    EXPECT_EQ(back->body, nullptr);
+    EXPECT_EQ(DataGramToStream(nullptr), nullptr);
+}
+
+TEST(DataGram, BodyIsWrittenWholeWhateverItsPosition)
+{
+    IntrusivePtr<DataGram> request = MakeCounted<DataGram>(7);
+    IntrusivePtr<MemoryFile> body = MakeCounted<MemoryFile>();
+    *body << int32_t(-2) << uint8_t(9);
+    request->body = body;
+    EXPECT_EQ(body->GetPosition(), body->GetSize());
+    EXPECT_EQ(Content(DataGramToStream(request)), (Bytes { 7, 0, 0xFE, 0xFF, 0xFF, 0xFF, 9 }));
+}
+
+TEST(DataGram, ReceivedStreamBecomesTheBodyAfterTheType)
+{
+    struct Case {
+        Bytes payload;
+        bool message;
+        bool body;
+    };
+    const Case cases[] = {
+        { {}, false, false },
+        { { 5 }, false, false },
+        { { 5, 0 }, true, false },
+        { { 5, 0, 42 }, true, true },
+    };
+    for (const Case& c : cases) {
+        IntrusivePtr<MemoryFile> stream = Stream(c.payload);
+        IntrusivePtr<DataGram> message = DataGramFromStream(stream);
+        ASSERT_EQ(message != nullptr, c.message) << c.payload.size();
+        if (!message)
+            continue;
+        EXPECT_EQ(message->type, 5);
+        EXPECT_EQ(message->body != nullptr, c.body);
+        if (c.body) {
+            EXPECT_EQ(message->body.Get(), stream.Get());
+            uint8_t field = 0;
+            *message->body >> field;
+            EXPECT_EQ(field, 42);
+        }
+    }
+}
+
+TEST(DataGram, ReadingPastTheBodyYieldsWhatIsLeftAndSetsOverrun)
+{
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    IntrusivePtr<DataGram> message = DataGramFromStream(Stream({ 1, 0, 0xAB }));
+    ASSERT_TRUE(message && message->body);
+    uint16_t value = 0;
+    *message->body >> value;
+    EXPECT_EQ(value, 0xAB);
+    EXPECT_TRUE(message->body->HasOverrun());
+    EXPECT_TRUE(capture->ContainsAtLevel("Trying to read data out file bounds.", LogLevelWarning.value));
+}
+
+}

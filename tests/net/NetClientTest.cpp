@@ -1,0 +1,115 @@
+#include "core/net/DataGram.h"
+#include "core/net/NetClient.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const platform::SocketAddress kPeer { 0x0A000102, 7000 };
+
+IntrusivePtr<NetDatagram> Frame(uint16_t type, int32_t fieldCount)
+{
+    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
+    IntrusivePtr<MemoryFile> body = MakeCounted<MemoryFile>();
+    for (int32_t i = 0; i < fieldCount; ++i)
+        body->Write(&i, sizeof i);
+    if (fieldCount > 0)
+        message->body = body;
+    IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>();
+    frame->payload = DataGramToStream(message);
+    return frame;
+}
+
+Bytes Content(const IntrusivePtr<MemoryFile>& stream)
+{
+    return Bytes(stream->GetData(), stream->GetData() + stream->GetSize());
+}
+
+Bytes Packed(uint16_t type, int32_t fieldCount)
+{
+    return Content(GetRawDataFromDatagram(Frame(type, fieldCount), NetDatagram::kDefaultOptions));
+}
+
+TEST(NetClient, SendQueuesOnlyWhileOpen)
+{
+    ManualClock clock;
+    IntrusivePtr<NetClient> client = MakeCounted<NetClient>(platform::kInvalidSocket, kPeer, 0);
+    EXPECT_EQ(client->GetIPText(), "10.0.1.2");
+    EXPECT_TRUE(client->Send(Frame(1, 0), NetDatagram::kDefaultOptions));
+    EXPECT_TRUE(client->HasOutgoing());
+    client->PopOutgoing();
+
+    for (int32_t state : { int32_t(NetClient::kStateClosing), int32_t(NetClient::kStateClosed) }) {
+        client->SetState(state);
+        EXPECT_FALSE(client->Send(Frame(1, 0), NetDatagram::kDefaultOptions)) << state;
+        EXPECT_FALSE(client->HasOutgoing()) << state;
+    }
+
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    client->SetState(NetClient::kStateOpen);
+    IntrusivePtr<NetDatagram> huge = MakeCounted<NetDatagram>();
+    uint32_t state = 1;
+    for (int32_t i = 0; i < 30000; ++i) {
+        state = state * 1103515245u + 12345u;
+        uint8_t byte = static_cast<uint8_t>(state >> 16);
+        huge->payload->Write(&byte, 1);
+    }
+    EXPECT_FALSE(client->Send(huge, NetDatagram::kDefaultOptions));
+    EXPECT_FALSE(client->HasOutgoing());
+    EXPECT_TRUE(capture->ContainsAtLevel("GetRawDataFromDatagram: datagram of ", LogLevelError.value));
+}
+
+TEST(NetClient, PopOutgoingJoinsEverythingQueuedInQueueOrder)
+{
+    ManualClock clock;
+    IntrusivePtr<NetClient> client = MakeCounted<NetClient>(platform::kInvalidSocket, kPeer, 0);
+    EXPECT_EQ(client->PopOutgoing(), nullptr);
+    client->Send(Frame(1, 1), NetDatagram::kDefaultOptions);
+    client->Send(Frame(2, 40), NetDatagram::kDefaultOptions);
+    client->Send(Frame(3, 0), NetDatagram::kDefaultOptions);
+    IntrusivePtr<MemoryFile> all = client->PopOutgoing();
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->GetPosition(), 0);
+    Bytes expected = Packed(1, 1);
+    for (const Bytes& part : { Packed(2, 40), Packed(3, 0) })
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(Content(all), expected);
+    EXPECT_FALSE(client->HasOutgoing());
+
+    // What the socket did not take goes first next time.
+    client->Send(Frame(4, 0), NetDatagram::kDefaultOptions);
+    IntrusivePtr<MemoryFile> tail = MakeCounted<MemoryFile>();
+    tail->Write(expected.data() + 10, 5);
+    client->ReturnUnsent(tail);
+    Bytes next(expected.begin() + 10, expected.begin() + 15);
+    const Bytes fourth = Packed(4, 0);
+    next.insert(next.end(), fourth.begin(), fourth.end());
+    EXPECT_EQ(Content(client->PopOutgoing()), next);
+}
+
+TEST(NetClient, OnDataQueuesWholeFramesAndClosesOnBrokenOnes)
+{
+    ManualClock clock;
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    IntrusivePtr<NetClient> client = MakeCounted<NetClient>(platform::kInvalidSocket, kPeer, 0);
+    const Bytes frame = Packed(9, 30);
+    EXPECT_TRUE(client->OnData(frame.data(), 5));
+    EXPECT_FALSE(client->HasReceived());
+    EXPECT_TRUE(client->OnData(frame.data() + 5, static_cast<int32_t>(frame.size() - 5)));
+    IntrusivePtr<NetDatagram> received = client->PopReceived();
+    ASSERT_TRUE(received);
+    EXPECT_EQ(DataGramFromStream(received->payload)->type, 9);
+    EXPECT_EQ(client->PopReceived(), nullptr);
+
+    const uint8_t broken[8] = { 0x11, 0, 0, 0, 0, 0, 0, 0 };
+    EXPECT_FALSE(client->OnData(broken, 8));
+    EXPECT_EQ(client->GetState(), NetClient::kStateClosing);
+    EXPECT_TRUE(capture->ContainsAtLevel("NetClientManager: incorrect data received from ip: 10.0.1.2: connection will terminate.",
+        LogLevelError.value));
+}
+
+}
