@@ -61,6 +61,10 @@ public:
 
     void SetVisible(bool visible, bool recursive, bool self);
     void SetColorRecursive(uint32_t color, bool self);
+    void SetTextureFile(const std::string& path);
+    void SetDynamicTexture(const IntrusivePtr<DynamicTexture>& texture);
+    // Paints the static part of the subtree into one texture on this node and drops the painted nodes.
+    bool BakeToTexture();
     // Relative to the node's world position; the node's local position for both when no quad counts.
     void GetBounds(Vector2& min, Vector2& max, bool includeSelf, bool visibleOnly) const;
     void AlignAt(const Vector2& point, int horizontal, int vertical, bool visibleOnly);
