@@ -93,13 +93,15 @@ void KeyframeNode::Update()
     if (m_rotationTrack.active) {
         float value = m_rotationTrack.startValue;
         if (nextRotation)
-            value += (nextRotation->GetRotation() - value) * SpanFraction(now, m_rotationTrack.startTime, nextRotation->GetTime());
+            value += (nextRotation->GetRotation() - value)
+                * SpanFraction(now, m_rotationTrack.startTime, nextRotation->GetTime());
         SetRotation(value, true);
     }
     if (m_scaleTrack.active) {
         Vector2 value = m_scaleTrack.startValue;
         if (nextScale)
-            value = value + (nextScale->GetScale() - value) * SpanFraction(now, m_scaleTrack.startTime, nextScale->GetTime());
+            value = value
+                + (nextScale->GetScale() - value) * SpanFraction(now, m_scaleTrack.startTime, nextScale->GetTime());
         SetScaleVec(value, true);
     }
     if (m_colorTrack.active) {
@@ -127,8 +129,8 @@ void KeyframeNode::ShiftTime(int64_t delta, bool recursive)
 {
     if (m_lastApplied != -1)
         m_lastApplied += delta;
-    for (int64_t* start : { &m_positionTrack.startTime, &m_rotationTrack.startTime, &m_scaleTrack.startTime,
-             &m_colorTrack.startTime }) {
+    for (int64_t* start :
+        { &m_positionTrack.startTime, &m_rotationTrack.startTime, &m_scaleTrack.startTime, &m_colorTrack.startTime }) {
         if (*start != 0)
             *start += delta;
     }
@@ -187,11 +189,20 @@ void KeyframeNode::ClearChannel(int channel)
 {
     for (const auto& [time, keyframe] : m_keyframes) {
         switch (channel) {
-        case kChannelPosition: keyframe->ClearPosition(); break;
-        case kChannelScale: keyframe->ClearScale(); break;
-        case kChannelRotation: keyframe->ClearRotation(); break;
-        case kChannelColor: keyframe->ClearColor(); break;
-        default: break;
+        case kChannelPosition:
+            keyframe->ClearPosition();
+            break;
+        case kChannelScale:
+            keyframe->ClearScale();
+            break;
+        case kChannelRotation:
+            keyframe->ClearRotation();
+            break;
+        case kChannelColor:
+            keyframe->ClearColor();
+            break;
+        default:
+            break;
         }
     }
     PurgeKeyframes();

@@ -42,8 +42,7 @@ public:
     int64_t GetLastApplied() const { return m_lastApplied; }
 
 private:
-    template<typename T>
-    struct Track {
+    template <typename T> struct Track {
         int64_t startTime { 0 };
         T startValue {};
         bool active { false };

@@ -20,8 +20,7 @@ constexpr const char* kGeometryAttributes[] = { "width", "height", "boundwidth",
 
 constexpr const char* kVertexNames[] = { "vertex1", "vertex2", "vertex3", "vertex4" };
 
-template<typename Apply>
-void IfChild(const XMLElement& element, const char* name, Apply apply)
+template <typename Apply> void IfChild(const XMLElement& element, const char* name, Apply apply)
 {
     if (IntrusivePtr<XMLElement> child = element.FindChild(name))
         apply(child->text);
@@ -141,9 +140,11 @@ void ApplyGeometryAttribute(SpriteGeometry& g, const std::string& name, const st
         g.height = g.displayHeight = ParseRelativeValue(value, ScreenHeight);
         g.anchorY = g.height / 2;
     } else if (name == "boundwidth") {
-        g.displayWidth = value == kProportional ? g.width / g.height * g.displayHeight : ParseRelativeValue(value, ScreenWidth);
+        g.displayWidth
+            = value == kProportional ? g.width / g.height * g.displayHeight : ParseRelativeValue(value, ScreenWidth);
     } else if (name == "boundheight") {
-        g.displayHeight = value == kProportional ? g.height / g.width * g.displayWidth : ParseRelativeValue(value, ScreenHeight);
+        g.displayHeight
+            = value == kProportional ? g.height / g.width * g.displayWidth : ParseRelativeValue(value, ScreenHeight);
     } else if (name == "colorappliestochild") {
         g.colorAppliesToChild = ToBool(value);
     } else if (name == "textureoffsetx") {

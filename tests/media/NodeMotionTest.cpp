@@ -2,6 +2,8 @@
 #include "media/SceneGraph.h"
 #include "media/SceneNode.h"
 #include "support/NodeClock.h"
+#include "support/SceneGraphFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +247,8 @@ TEST(SceneNodes, TriggerDelayMovesTheExpiry)
 TEST(Spawners, TemplateStaysFrozenAndParticlesLiveAtTheRoot)
 {
     NodeClock clock;
-    SceneGraph* graph = SceneGraph::Instance();
+    TempFolder folder;
+    SceneGraph* graph = SceneGraphStoringIn(folder);
     auto prototype = MakeCounted<NodePrototype>();
     prototype->count = 3;
     prototype->randomVelocity = true;
@@ -286,7 +289,8 @@ TEST(Spawners, TemplateStaysFrozenAndParticlesLiveAtTheRoot)
 TEST(Spawners, RateVisibilityAndEffectsLevel)
 {
     NodeClock clock;
-    SceneGraph* graph = SceneGraph::Instance();
+    TempFolder folder;
+    SceneGraph* graph = SceneGraphStoringIn(folder);
     auto sound = MakeCounted<CountingSound>();
     auto prototype = MakeCounted<NodePrototype>();
     prototype->spawnRate = 100;
@@ -319,6 +323,8 @@ TEST(Spawners, RateVisibilityAndEffectsLevel)
 TEST(Spawners, AttachedParticlesJoinTheParent)
 {
     NodeClock clock;
+    TempFolder folder;
+    SceneGraphStoringIn(folder);
     auto prototype = MakeCounted<NodePrototype>();
     prototype->attached = true;
     prototype->spawnWidth = 10;

@@ -65,9 +65,9 @@ TEST(NodeXml, PositionsPointsAndVectors)
 
 TEST(NodeXml, Keyframes)
 {
-    IntrusivePtr<Keyframe> full = ParseKeyframe(*ParseXmlText(
-        "<k><time>250</time><position><x>10</x></position><rotation>1.5</rotation><scale>2</scale>"
-        "<color>0x80FF0000</color><other>1</other></k>"));
+    IntrusivePtr<Keyframe> full = ParseKeyframe(
+        *ParseXmlText("<k><time>250</time><position><x>10</x></position><rotation>1.5</rotation><scale>2</scale>"
+                      "<color>0x80FF0000</color><other>1</other></k>"));
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->GetTime(), 250);
     EXPECT_EQ(full->GetPosition(), Vector3(10, 0, 0));
@@ -80,8 +80,8 @@ TEST(NodeXml, Keyframes)
     EXPECT_EQ(scaleOnly->GetScale(), Vector2(3, 1)) << "scales start from (1, 1)";
     EXPECT_FALSE(scaleOnly->HasPosition());
 
-    IntrusivePtr<Keyframe> restarted = ParseKeyframe(
-        *ParseXmlText("<k><time>1</time><color>255</color><time>2</time><rotation>1</rotation></k>"));
+    IntrusivePtr<Keyframe> restarted
+        = ParseKeyframe(*ParseXmlText("<k><time>1</time><color>255</color><time>2</time><rotation>1</rotation></k>"));
     ASSERT_NE(restarted, nullptr);
     EXPECT_EQ(restarted->GetTime(), 2);
     EXPECT_FALSE(restarted->HasColor()) << "a later time drops what came before it";
@@ -128,9 +128,10 @@ TEST(NodeXml, AnimationKeepsWhatIsAbsent)
 {
     SpriteAnimation a;
     a.framesPerSecond = 12;
-    ParseAnimation(*ParseXmlText("<animation><enabled>false</enabled><framebegin>2</framebegin><frameend>9</frameend>"
-                                 "<currentframe>-1</currentframe><isplaying>1</isplaying><swapdirection>true</swapdirection>"
-                                 "</animation>"),
+    ParseAnimation(
+        *ParseXmlText("<animation><enabled>false</enabled><framebegin>2</framebegin><frameend>9</frameend>"
+                      "<currentframe>-1</currentframe><isplaying>1</isplaying><swapdirection>true</swapdirection>"
+                      "</animation>"),
         a);
     EXPECT_FALSE(a.enabled);
     EXPECT_EQ(a.firstFrame, 2);
