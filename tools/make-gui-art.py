@@ -1,0 +1,141 @@
+#!/usr/bin/python3
+"""Draws the small textures of the GUI repository's cursors, panels and widget styles.
+
+Every picture is white or grey on a transparent ground where the game tints it (frame and
+background colours), and coloured where it keeps its own look (cursors, tabs, progress bars).
+Run from the repository root: /usr/bin/python3 tools/make-gui-art.py
+"""
+import os
+
+from PIL import Image, ImageDraw
+
+OUTPUT = "data/-gui/art"
+
+CLEAR = (0, 0, 0, 0)
+WHITE = (255, 255, 255, 255)
+BLACK = (0, 0, 0, 255)
+GREY = (150, 150, 150, 255)
+DARK = (60, 60, 60, 255)
+
+
+def image(width, height):
+    return Image.new("RGBA", (width, height), CLEAR)
+
+
+def arrow_cursor():
+    picture = image(16, 24)
+    outline = [(0, 0), (0, 17), (4, 13), (7, 20), (10, 19), (7, 12), (12, 12)]
+    ImageDraw.Draw(picture).polygon(outline, fill=WHITE, outline=BLACK)
+    return picture
+
+
+def hand_cursor():
+    picture = image(16, 24)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((5, 0, 8, 12), fill=WHITE, outline=BLACK)
+    draw.rectangle((2, 9, 13, 20), fill=WHITE, outline=BLACK)
+    draw.line((5, 9, 8, 9), fill=WHITE)
+    return picture
+
+
+def move_cursor():
+    picture = image(17, 17)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((7, 0, 9, 16), fill=WHITE, outline=BLACK)
+    draw.rectangle((0, 7, 16, 9), fill=WHITE, outline=BLACK)
+    draw.rectangle((8, 1, 8, 15), fill=WHITE)
+    return picture
+
+
+def panel_corner():
+    # The left-top corner: a two-pixel frame line bending round, the other corners mirror it.
+    picture = image(12, 12)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((0, 0, 11, 1), fill=WHITE)
+    draw.rectangle((0, 0, 1, 11), fill=WHITE)
+    draw.rectangle((2, 2, 3, 3), fill=GREY)
+    return picture
+
+
+def panel_side_left():
+    picture = image(12, 8)
+    ImageDraw.Draw(picture).rectangle((0, 0, 1, 7), fill=WHITE)
+    return picture
+
+
+def panel_side_top():
+    picture = image(8, 12)
+    ImageDraw.Draw(picture).rectangle((0, 0, 7, 1), fill=WHITE)
+    return picture
+
+
+def panel_center():
+    return Image.new("RGBA", (8, 8), WHITE)
+
+
+def scroll_track():
+    picture = image(12, 16)
+    ImageDraw.Draw(picture).rectangle((2, 0, 9, 15), fill=DARK)
+    return picture
+
+
+def scroll_arrow():
+    picture = image(12, 12)
+    ImageDraw.Draw(picture).polygon([(6, 2), (10, 9), (2, 9)], fill=WHITE, outline=GREY)
+    return picture
+
+
+def scroll_thumb():
+    # The top cap of the thumb in the first six rows; the row below it is stretched for the middle.
+    picture = image(12, 7)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((1, 1, 10, 6), fill=GREY)
+    draw.line((2, 0, 9, 0), fill=WHITE)
+    return picture
+
+
+def progress_cap():
+    # The left end of the bar; its last column is stretched along the bar.
+    picture = image(8, 12)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((2, 0, 7, 11), fill=(70, 160, 70, 255))
+    draw.rectangle((0, 2, 1, 9), fill=(70, 160, 70, 255))
+    draw.line((2, 1, 7, 1), fill=(140, 220, 140, 255))
+    return picture
+
+
+def tab_cap(color):
+    # The left cap in the first eight columns; the column right of it is stretched between the caps.
+    picture = image(9, 20)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((2, 0, 8, 19), fill=color)
+    draw.rectangle((0, 2, 1, 19), fill=color)
+    return picture
+
+
+PICTURES = {
+    "cursor_arrow.png": arrow_cursor,
+    "cursor_hand.png": hand_cursor,
+    "cursor_move.png": move_cursor,
+    "panel_corner.png": panel_corner,
+    "panel_side_l.png": panel_side_left,
+    "panel_side_t.png": panel_side_top,
+    "panel_center.png": panel_center,
+    "scroll_track.png": scroll_track,
+    "scroll_arrow.png": scroll_arrow,
+    "scroll_thumb.png": scroll_thumb,
+    "progress_cap.png": progress_cap,
+    "tab_normal.png": lambda: tab_cap((90, 90, 110, 255)),
+    "tab_highlighted.png": lambda: tab_cap((120, 120, 150, 255)),
+    "tab_selected.png": lambda: tab_cap((170, 150, 90, 255)),
+}
+
+
+def main():
+    os.makedirs(OUTPUT, exist_ok=True)
+    for name, draw in PICTURES.items():
+        draw().save(os.path.join(OUTPUT, name))
+
+
+if __name__ == "__main__":
+    main()
