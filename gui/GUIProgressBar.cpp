@@ -12,7 +12,7 @@ GUIProgressBar::GUIProgressBar(const IntrusivePtr<GUIProgressbarStyle>& style, c
 {
 }
 
-void GUIProgressBar::Rebuild()
+void GUIProgressBar::LayOut()
 {
     if (m_container) {
         m_container->Kill(true);
@@ -25,7 +25,7 @@ void GUIProgressBar::Rebuild()
         return;
     m_node->Attach(m_container);
     m_container->SetLayer(m_node->GetLayer(), true);
-    RefreshDisplay();
+    Rebuild();
 }
 
 void GUIProgressBar::SetValue(float value)
@@ -34,7 +34,7 @@ void GUIProgressBar::SetValue(float value)
     if (std::fabs(value - m_value) <= kValueStep)
         return;
     m_value = value;
-    RefreshDisplay();
+    Rebuild();
 }
 
 bool GUIProgressBar::SetIndicator(int32_t index)
@@ -44,7 +44,7 @@ bool GUIProgressBar::SetIndicator(int32_t index)
     if (!m_style || index < 0 || index >= static_cast<int32_t>(m_style->indicators.size()))
         return false;
     m_indicator = index;
-    RefreshDisplay();
+    Rebuild();
     return true;
 }
 
@@ -53,5 +53,5 @@ void GUIProgressBar::SetAnimationNode(const IntrusivePtr<SceneNode>& node)
     bool had = m_animationNode != nullptr;
     m_animationNode = node;
     if (had != (node != nullptr))
-        RefreshDisplay();
+        Rebuild();
 }

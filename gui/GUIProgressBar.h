@@ -18,7 +18,7 @@ public:
         float thickness);
 
     // Replaces the container of the bar's parts with a new one laid out from the style.
-    void Rebuild();
+    void LayOut();
     // Clamped to [0, 1].
     void SetValue(float value);
     // False for an index the style has no indicator for.
@@ -34,9 +34,8 @@ public:
     int32_t GetIndicator() const { return m_indicator; }
     IntrusivePtr<SceneNode> GetAnimationNode() const { return m_animationNode; }
 
-protected:
     // Redraws the value over the laid-out parts; the widget supplies the drawing.
-    virtual void RefreshDisplay() { }
+    virtual void Rebuild() { }
 
 private:
     IntrusivePtr<GUIProgressbarStyle> m_style;

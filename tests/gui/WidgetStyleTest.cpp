@@ -176,8 +176,7 @@ public:
     using GUIProgressBar::GUIProgressBar;
     int refreshes { 0 };
 
-protected:
-    void RefreshDisplay() override { ++refreshes; }
+    void Rebuild() override { ++refreshes; }
 };
 
 class ProgressBars : public Styles {
@@ -234,7 +233,7 @@ TEST_F(ProgressBars, IndicatorAndAnimationSetters)
 TEST_F(ProgressBars, LayoutStretchesTheInnerColumnBetweenTwoCaps)
 {
     node->SetLayer(7, false);
-    bar->Rebuild();
+    bar->LayOut();
     EXPECT_EQ(bar->refreshes, 1);
     EXPECT_EQ(node->GetScale(), Vector2(1.0f, 0.5f));
     IntrusivePtr<SceneNode> container = bar->GetContainer();
@@ -256,7 +255,7 @@ TEST_F(ProgressBars, LayoutStretchesTheInnerColumnBetweenTwoCaps)
     EXPECT_FLOAT_EQ(g.width, 1);
     EXPECT_FLOAT_EQ(g.displayWidth, 88) << "100 less the two caps' 6 pixels right of their anchor";
 
-    bar->Rebuild();
+    bar->LayOut();
     EXPECT_FALSE(container->IsAlive());
     EXPECT_NE(bar->GetContainer(), container);
 }
