@@ -3,7 +3,6 @@
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/MonotonicClock.h"
-#include "platform/TextEncoding.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -2,24 +2,16 @@
 
 #include "core/log/LogLine.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 #include <vector>
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false; // the sanitizer watches every element on its own
-#else
-constexpr bool kPooled = true;
-#endif
-
 class ElementPool {
 public:
     void* Allocate()
     {
-        Guard guard(m_busy);
         ++m_live;
         if (m_free) {
             FreeSlot* slot = m_free;
@@ -40,7 +32,6 @@ public:
 
     void Free(void* pointer)
     {
-        Guard guard(m_busy);
         // With no element left, the next document fills the slabs again from the start, in order.
         if (--m_live == 0) {
             m_free = nullptr;
@@ -58,24 +49,9 @@ private:
         FreeSlot* next;
     };
 
-    // The program parses on one thread; the flag only keeps a stray second thread safe.
-    class Guard {
-    public:
-        explicit Guard(std::atomic_flag& flag)
-            : m_flag(flag)
-        {
-            while (m_flag.test_and_set(std::memory_order_acquire)) { }
-        }
-        ~Guard() { m_flag.clear(std::memory_order_release); }
-
-    private:
-        std::atomic_flag& m_flag;
-    };
-
     static constexpr size_t kSlotSize = (sizeof(XMLElement) + alignof(XMLElement) - 1) / alignof(XMLElement) * alignof(XMLElement);
     static constexpr size_t kSlotsPerSlab = 512;
 
-    std::atomic_flag m_busy;
     FreeSlot* m_free { nullptr };
     std::byte* m_next { nullptr };
     size_t m_unused { 0 };
@@ -95,7 +71,7 @@ ElementPool& Pool()
 
 void* XMLElement::operator new(size_t size)
 {
-    if (!kPooled || size != sizeof(XMLElement))
+    if (size != sizeof(XMLElement))
         return ::operator new(size);
     return Pool().Allocate();
 }
@@ -104,7 +80,7 @@ void XMLElement::operator delete(void* pointer, size_t size)
 {
     if (!pointer)
         return;
-    if (!kPooled || size != sizeof(XMLElement)) {
+    if (size != sizeof(XMLElement)) {
         ::operator delete(pointer);
         return;
     }
