@@ -9,21 +9,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 
 namespace {
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 120;
 
-// The project's own repository file and textures, read from the source tree's data folder.
+// The project's own repository file and textures, read through a link to the source tree's data folder.
 class GuiArt : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string data = TARVEX_DATA_DIR;
-        ASSERT_EQ(chdir(data.substr(0, data.rfind('/')).c_str()), 0);
+        std::error_code error;
+        if (!std::filesystem::exists("data"))
+            std::filesystem::create_directory_symlink(TARVEX_DATA_DIR, "data", error);
+        ASSERT_FALSE(error) << error.message();
         Config::Instance()->data->systemCursor = false;
         graph = StartSceneGraph(storage, kWidth, kHeight);
         ASSERT_TRUE(graph->IsInitialised());
