@@ -1,5 +1,11 @@
 #include "gui/GUIProgressbarStyle.h"
 
+namespace {
+
+constexpr float kMinimumHeight = 0.0001f;
+
+}
+
 GUIProgressbarStyle::GUIProgressbarStyle(const XMLElement& element)
 {
     name = element.GetAttribute("name");
@@ -25,7 +31,9 @@ IntrusivePtr<SceneNode> GUIProgressbarStyle::LayOut(SceneNode& barNode, float le
     if (!foreground)
         return nullptr;
     const SpriteGeometry& g = foreground->GetGeometry();
-    barNode.SetScale(1.0f, thickness / g.displayHeight);
+    // A foreground without height cannot be scaled to the thickness; the bar keeps its scale.
+    if (g.displayHeight > kMinimumHeight)
+        barNode.SetScale(1.0f, thickness / g.displayHeight);
     auto container = MakeCounted<SceneNode>();
 
     IntrusivePtr<SceneNode> left = CopyNode(*foreground);

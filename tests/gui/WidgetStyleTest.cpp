@@ -260,4 +260,18 @@ TEST_F(ProgressBars, LayoutStretchesTheInnerColumnBetweenTwoCaps)
     EXPECT_NE(bar->GetContainer(), container);
 }
 
+TEST_F(ProgressBars, ForegroundWithoutHeightLeavesTheScale)
+{
+    auto flat = Read<GUIProgressbarStyle>("<progressbar><foreground><mesh width='8' height='0'/></foreground></progressbar>");
+    auto flatBar = MakeCounted<CountingBar>(flat, node, 100.0f, 10.0f);
+    flatBar->LayOut();
+    EXPECT_EQ(node->GetScale(), Vector2(1, 1));
+    EXPECT_TRUE(flatBar->GetContainer());
+
+    auto bare = MakeCounted<CountingBar>(MakeCounted<GUIProgressbarStyle>(), node, 100.0f, 10.0f);
+    bare->LayOut();
+    EXPECT_FALSE(bare->GetContainer());
+    EXPECT_EQ(bare->refreshes, 0);
+}
+
 }
