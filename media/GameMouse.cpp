@@ -122,7 +122,8 @@ void GameMouse::Execute()
     Vector3 position(static_cast<float>(mouse->GetX()) - ScreenWidth / 2,
         static_cast<float>(mouse->GetY()) - ScreenHeight / 2, 0);
     const Vector3& current = m_root->GetPosition();
-    bool moved = std::fabs(position.x - current.x) > kMoveThreshold || std::fabs(position.y - current.y) > kMoveThreshold;
+    bool moved
+        = std::fabs(position.x - current.x) > kMoveThreshold || std::fabs(position.y - current.y) > kMoveThreshold;
     if (moved)
         m_root->SetPositionVec(position, true);
     Refresh(force);
@@ -169,7 +170,8 @@ void GameMouse::PlaceHint()
     if (b.y < -halfHeight)
         b.y = -halfHeight;
 
-    bool underMouse = b.x - kHintMouseMargin <= p.x && p.x <= b.x + w && b.y - kHintMouseMargin <= p.y && p.y <= b.y + h;
+    bool underMouse
+        = b.x - kHintMouseMargin <= p.x && p.x <= b.x + w && b.y - kHintMouseMargin <= p.y && p.y <= b.y + h;
     if (underMouse && p.y - h - kHintMouseMargin > -halfHeight)
         b.y = p.y - h - kHintMouseMargin;
 

@@ -262,7 +262,8 @@ TEST_F(ProgressBars, LayoutStretchesTheInnerColumnBetweenTwoCaps)
 
 TEST_F(ProgressBars, ForegroundWithoutHeightLeavesTheScale)
 {
-    auto flat = Read<GUIProgressbarStyle>("<progressbar><foreground><mesh width='8' height='0'/></foreground></progressbar>");
+    auto flat
+        = Read<GUIProgressbarStyle>("<progressbar><foreground><mesh width='8' height='0'/></foreground></progressbar>");
     auto flatBar = MakeCounted<CountingBar>(flat, node, 100.0f, 10.0f);
     flatBar->LayOut();
     EXPECT_EQ(node->GetScale(), Vector2(1, 1));
