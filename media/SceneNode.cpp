@@ -1,12 +1,42 @@
 #include "media/SceneNode.h"
 
+#include "media/SceneGraph.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
 constexpr float kNoBounds = 1000000.0f;
 constexpr float kTinyExtent = 0.01f;
 constexpr int64_t kKilledExpiry = 1;
+constexpr float kQuarterTurn = 1.5707964f;
+constexpr int32_t kFullEffects = 10;
+constexpr int kDirectionDraw = 1000;
+constexpr int kDirectionCentre = 500;
+constexpr int kJitterSteps = 10000;
+constexpr float kJitterStep = 0.0001f;
+
+float JitterDraw()
+{
+    return static_cast<float>(std::rand() % kJitterSteps) * kJitterStep;
+}
+
+float RandomExtra(int32_t range)
+{
+    return range > 0 ? static_cast<float>(std::rand() % range) : 0.0f;
+}
+
+Vector3 RandomDirection()
+{
+    Vector3 direction;
+    while (direction.IsZero()) {
+        direction.y = static_cast<float>(std::rand() % kDirectionDraw - kDirectionCentre);
+        direction.x = static_cast<float>(std::rand() % kDirectionDraw - kDirectionCentre);
+    }
+    return direction;
+}
 
 void GrowBounds(const VisualNode& node, bool visibleOnly, Vector2& min, Vector2& max)
 {
@@ -30,23 +60,281 @@ void GrowBounds(const VisualNode& node, bool visibleOnly, Vector2& min, Vector2&
 
 }
 
+SceneNode::SceneNode()
+{
+    ++s_count;
+}
+
+SceneNode::SceneNode(const SceneNode& other)
+    : PhysicalNode(other)
+    , m_rotateToDirection(other.m_rotateToDirection)
+    , m_triggerTime(other.m_triggerTime)
+    , m_noise(other.m_noise ? MakeCounted<Noise>(*other.m_noise) : nullptr)
+    , m_trailLength(other.m_trailLength)
+    , m_trailOrigin(other.m_trailOrigin)
+{
+    ++s_count;
+}
+
+SceneNode::~SceneNode()
+{
+    --s_count;
+}
+
 void SceneNode::Update()
 {
+    if (m_frozen)
+        return;
+    int64_t now = Now();
+    if (m_triggerTime != 0 && m_triggerTime <= now)
+        FireTrigger();
+    if (IntrusivePtr<NodePrototype> prototype = GetPrototype()) {
+        if (prototype->IsActive() && prototype->lastSpawn + prototype->spawnRate < now) {
+            if (IsVisible())
+                Spawn(false);
+            prototype->lastSpawn = now;
+        }
+        return;
+    }
+    if (m_noise && m_noise->jittering) {
+        SetPositionVec(m_noise->basePosition, true);
+        SetScaleVec(m_noise->baseScale, true);
+    }
     PhysicalNode::Update();
+    UpdateNoise(now);
+    if (m_rotateToDirection)
+        SetRotation(GetVelocity().HeadingAngle() + kQuarterTurn, true);
+    UpdateTrail();
+}
+
+void SceneNode::UpdateNoise(int64_t now)
+{
+    if (!m_noise || now < m_noise->begin)
+        return;
+    if (m_noise->end != 0 && now >= m_noise->end) {
+        m_noise = nullptr;
+        return;
+    }
+    Noise& noise = *m_noise;
+    if (noise.lastJitter + noise.period < now) {
+        noise.basePosition = GetPosition();
+        noise.baseScale = GetScale();
+        noise.jittering = true;
+        for (int i = 0; i < 3; ++i)
+            noise.positionOffset[i] = JitterDraw() * noise.positionAmplitude[i] - noise.positionAmplitude[i] * 0.5f;
+        noise.scaleOffset.x = JitterDraw() * noise.scaleAmplitude.x;
+        noise.scaleOffset.y = JitterDraw() * noise.scaleAmplitude.y;
+        noise.lastJitter = now;
+    }
+    SetPositionVec(GetPosition() + noise.positionOffset, true);
+    SetScaleVec(GetScale() + noise.scaleOffset, true);
 }
 
 IntrusivePtr<HierarchyNode> SceneNode::Clone(bool withPrototype) const
 {
     auto copy = MakeCounted<SceneNode>(*this);
-    if (withPrototype && HasPrototype())
-        copy->SetPrototype(MakeCounted<NodePrototype>(*GetPrototype()));
     copy->UpdateWorldTransform();
     copy->UpdateColor();
+    if (withPrototype && HasPrototype()) {
+        copy->SetPrototype(MakeCounted<NodePrototype>(*GetPrototype()));
+        copy->FinishPrototype();
+    }
     return copy;
 }
 
-void SceneNode::TriggerSpawn(int64_t, bool)
+IntrusivePtr<HierarchyNode> SceneNode::CloneTree(bool withPrototype) const
 {
+    IntrusivePtr<HierarchyNode> copy = Clone(withPrototype);
+    auto* scene = static_cast<SceneNode*>(copy.Get());
+    for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
+        IntrusivePtr<HierarchyNode> childCopy = child->CloneTree(withPrototype);
+        copy->Attach(childCopy);
+        if (child.Get() == m_trail.Get()) {
+            scene->m_trail = DynamicPtrCast<SceneNode>(childCopy);
+            scene->m_frozen = false;
+        }
+    }
+    // The copied particle template must stay still and hidden, as the original's is.
+    if (withPrototype && HasPrototype())
+        scene->FinishPrototype();
+    return copy;
+}
+
+void SceneNode::ShiftTime(int64_t delta, bool recursive)
+{
+    if (m_noise) {
+        m_noise->lastJitter += delta;
+        m_noise->begin += delta;
+        if (m_noise->end != 0)
+            m_noise->end += delta;
+    }
+    if (IntrusivePtr<NodePrototype> prototype = GetPrototype())
+        prototype->lastSpawn += delta;
+    PhysicalNode::ShiftTime(delta, recursive);
+}
+
+void SceneNode::SetNoise(bool enable, int64_t begin, int64_t end, int64_t period, const Vector3& positionAmplitude,
+    const Vector2& scaleAmplitude)
+{
+    if (!enable) {
+        m_noise = nullptr;
+        return;
+    }
+    m_noise = MakeCounted<Noise>();
+    m_noise->begin = begin;
+    m_noise->end = end;
+    m_noise->period = period;
+    m_noise->positionAmplitude = positionAmplitude;
+    m_noise->scaleAmplitude = scaleAmplitude;
+}
+
+void SceneNode::TriggerSpawn(int64_t delay, bool scheduled)
+{
+    if (delay == 0) {
+        FireTrigger();
+        return;
+    }
+    int64_t now = Now();
+    if (scheduled) {
+        SceneGraph::Instance()->GetRegistry()->Schedule(IntrusivePtr<HierarchyNode>(this), now + delay, true);
+        return;
+    }
+    if (GetExpiry() == 0)
+        SetLifetime(kTriggerLifetime);
+    SetExpiry(GetExpiry() + delay);
+    m_triggerTime = now + delay;
+}
+
+void SceneNode::FireTrigger()
+{
+    m_triggerTime = 0;
+    Spawn(true);
+    for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
+        if (auto* node = dynamic_cast<SceneNode*>(child.Get()))
+            node->Spawn(true);
+    }
+}
+
+void SceneNode::Spawn(bool resetTimer)
+{
+    IntrusivePtr<NodePrototype> prototype = GetPrototype();
+    if (!prototype)
+        return;
+    int64_t now = Now();
+    if (prototype->lastSpawn == 0)
+        prototype->lastSpawn = now - 1;
+    if (prototype->lastSpawn > 0) {
+        for (int32_t i = 0; i < prototype->count; ++i) {
+            if (prototype->optional) {
+                if (EffectsLevel == 0)
+                    break;
+                if (EffectsLevel < kFullEffects && std::rand() % 10 > EffectsLevel)
+                    continue;
+            }
+            MakeParticle(*prototype, now);
+        }
+        if (prototype->sound)
+            prototype->sound->Play();
+        if (prototype->playlist)
+            prototype->playlist->Play();
+    }
+    if (resetTimer || prototype->lastSpawn == 0)
+        prototype->lastSpawn = now;
+}
+
+void SceneNode::MakeParticle(NodePrototype& prototype, int64_t now)
+{
+    IntrusivePtr<SceneNode> particle = DynamicPtrCast<SceneNode>(CloneTree(false));
+    particle->SetVisible(true, true, true);
+    particle->ShiftTime(now, true);
+
+    if (prototype.randomVelocity) {
+        float speed = GetVelocity().Length() + RandomExtra(prototype.randomVelocityRange);
+        Vector3 direction = RandomDirection();
+        direction.SetLength(speed);
+        particle->SetVelocity(direction);
+    }
+    if (prototype.randomAcceleration) {
+        float size = GetFirstAcceleration().Length() + RandomExtra(prototype.randomAccelerationRange);
+        Vector3 direction = particle->GetFirstAcceleration();
+        if (direction.IsZero())
+            direction = RandomDirection();
+        direction.SetLength(size);
+        particle->SetAcceleration(direction);
+    }
+    Vector3 offset;
+    if (prototype.spawnWidth > 0)
+        offset.x = static_cast<float>(prototype.spawnWidth / 2 - std::rand() % prototype.spawnWidth);
+    if (prototype.spawnHeight > 0)
+        offset.y = static_cast<float>(prototype.spawnHeight / 2 - std::rand() % prototype.spawnHeight);
+
+    auto* parent = dynamic_cast<TransformNode*>(GetParent());
+    if (!prototype.attached || !parent) {
+        particle->SetPositionVec(GetWorldPosition() + offset, true);
+        particle->SetRotation(GetWorldRotation(), true);
+        particle->SetScaleVec(GetWorldScale(), true);
+        SceneGraph::Instance()->RegisterNode(particle, true, true);
+    } else if (HierarchyNode* grandparent = parent->GetParent()) {
+        particle->SetPositionVec(particle->GetPosition() + parent->GetPosition() + offset, true);
+        particle->SetScaleVec(parent->GetScale(), true);
+        grandparent->Attach(particle);
+    } else {
+        parent->Attach(particle);
+        if (particle->m_trail) {
+            SpriteGeometry geometry = particle->m_trail->GetGeometry();
+            geometry.flipVertical = true;
+            particle->m_trail->SetGeometry(geometry);
+        }
+    }
+    if (particle->m_trail)
+        particle->m_trailOrigin = particle->GetParent() ? particle->GetPosition() : particle->GetWorldPosition();
+    particle->Update();
+}
+
+void SceneNode::FinishPrototype()
+{
+    if (!HasPrototype())
+        m_frozen = true;
+    for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
+        if (auto* node = dynamic_cast<SceneNode*>(child.Get())) {
+            node->FinishPrototype();
+            node->SetVisible(false, false, true);
+        }
+    }
+}
+
+void SceneNode::SetTrail(const IntrusivePtr<SceneNode>& trail, const Vector3& origin, float length)
+{
+    if (!trail) {
+        if (m_trail)
+            Detach(m_trail, true);
+        m_trail = nullptr;
+        return;
+    }
+    SpriteGeometry geometry = trail->GetGeometry();
+    geometry.height = 1;
+    geometry.anchorY = 0;
+    trail->SetGeometry(geometry);
+    Attach(trail);
+    m_trail = trail;
+    m_trailOrigin = origin;
+    m_trailLength = length;
+    UpdateTrail();
+}
+
+void SceneNode::UpdateTrail()
+{
+    if (!m_trail)
+        return;
+    bool local = GetParent() != nullptr;
+    const Vector3& position = local ? GetPosition() : GetWorldPosition();
+    float rotation = local ? GetRotation() : GetWorldRotation();
+    const Vector2& scale = local ? GetScale() : GetWorldScale();
+    Vector3 toward = position - m_trailOrigin;
+    toward.z = 0;
+    float length = std::min(toward.Length(), m_trailLength);
+    m_trail->SetScaleVec(Vector2(1 / scale.x, length / scale.y), true);
+    m_trail->SetRotation(toward.HeadingAngle() - kQuarterTurn - rotation, true);
 }
 
 void SceneNode::SetVisible(bool visible, bool recursive, bool self)

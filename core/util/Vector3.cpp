@@ -99,3 +99,14 @@ float Vector3::HeadingAngle() const
     float angle = std::acos(-n.x);
     return n.y < 0 ? angle : kTwoPi - angle;
 }
+
+void Vector3::RotateXY(float angle)
+{
+    if (IsZero())
+        return;
+    float c = std::cos(angle);
+    float s = std::sin(angle);
+    float turnedX = x * c - y * s;
+    y = x * s + y * c;
+    x = turnedX;
+}

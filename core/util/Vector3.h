@@ -31,4 +31,6 @@ struct Vector3 {
     float SetLength(float length);
     bool IsZero() const;
     float HeadingAngle() const;
+    // Turns (x, y) by the angle; a zero vector stays as it is.
+    void RotateXY(float angle);
 };

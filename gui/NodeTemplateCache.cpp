@@ -1,0 +1,450 @@
+#include "gui/NodeTemplateCache.h"
+
+#include "client/TextConversion.h"
+#include "core/app/Application.h"
+#include "core/app/ResourcePath.h"
+#include "core/log/LogLine.h"
+#include "core/util/xml/XMLLoader.h"
+#include "media/NodeXml.h"
+#include "media/SceneGraph.h"
+#include "platform/HGE.h"
+#include "rules/GameRules.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr float kMinimumExtent = 0.0001f;
+constexpr float kJointFactor = 5.0f;
+constexpr int32_t kResizeAll = 1;
+constexpr int32_t kResizeDisplay = 2;
+
+std::string ToLower(std::string text)
+{
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+bool HasGeometry(const VisualNode& node)
+{
+    return node.GetGeometry().width >= kMinimumExtent && node.GetGeometry().height >= kMinimumExtent;
+}
+
+// The document element of a parsed stream and its name; null when there is none.
+IntrusivePtr<XMLElement> ParseDocument(const IntrusivePtr<MemoryFile>& stream, std::string& name)
+{
+    XMLLoader loader { IntrusivePtr<BaseFile>(stream) };
+    IntrusivePtr<XMLElement> root = loader.Execute();
+    if (!root || root->children.empty())
+        return nullptr;
+    name = root->children.front().first;
+    return root->children.front().second;
+}
+
+}
+
+IntrusivePtr<MemoryFile> NodeTemplateCache::ReadResource(const std::string& path)
+{
+    SceneGraph* graph = SceneGraph::Instance();
+    uint32_t size = 0;
+    void* data = graph->LoadResource(path, &size);
+    if (!data)
+        return nullptr;
+    auto stream = MakeCounted<MemoryFile>(static_cast<int32_t>(size));
+    stream->Open();
+    stream->Write(data, static_cast<int32_t>(size));
+    stream->Seek(0, BaseFile::kSeekBegin);
+    graph->FreeResource(data);
+    return stream;
+}
+
+IntrusivePtr<MemoryFile> NodeTemplateCache::LoadDataFile(const std::string& path)
+{
+    IntrusivePtr<MemoryFile> stream = ReadResource(path);
+    if (!stream)
+        LogLine(LogLevelError) << "Unable to load data from file " << path;
+    return stream;
+}
+
+IntrusivePtr<XMLElement> NodeTemplateCache::LoadXml(const std::string& path, bool reload)
+{
+    std::string key = ToLower(path);
+    if (!reload) {
+        auto found = m_documents.find(key);
+        if (found != m_documents.end())
+            return found->second;
+    }
+    IntrusivePtr<MemoryFile> stream = LoadDataFile(path);
+    if (!stream) {
+        LogLine(LogLevelError) << "Unable to load XML data from file " << path;
+        return nullptr;
+    }
+    std::string name;
+    IntrusivePtr<XMLElement> document = ParseDocument(stream, name);
+    if (!document) {
+        LogLine(LogLevelError) << path << ": root tag not found";
+        return nullptr;
+    }
+    m_documents[key] = document;
+    LogLine(LogLevelInfo) << "* xml loaded: " << path;
+    return document;
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::LoadFromFile(const std::string& path, const IntrusivePtr<SceneNode>& node)
+{
+    std::string resourcePath = MakeResourcePath(path);
+    IntrusivePtr<MemoryFile> stream = ReadResource(path);
+    if (!stream) {
+        LogLine(LogLevelError) << "Unable to load file " << Quoted(resourcePath);
+        return nullptr;
+    }
+    std::string name;
+    IntrusivePtr<XMLElement> document = ParseDocument(stream, name);
+    if (!document)
+        return nullptr;
+    if (name != "node") {
+        LogLine(LogLevelError) << "Error loading file " << Quoted(path) << " - root item must be <node>";
+        return nullptr;
+    }
+    if (std::find(m_loading.begin(), m_loading.end(), resourcePath) != m_loading.end()) {
+        LogLine(LogLevelError) << "Error loading file " << Quoted(path) << " - the file includes itself";
+        return nullptr;
+    }
+    m_loading.push_back(resourcePath);
+    IntrusivePtr<SceneNode> result = CreateFromXml(*document, node, path);
+    m_loading.pop_back();
+    return result;
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::GetTemplate(const std::string& path)
+{
+    auto found = m_templates.find(path);
+    if (found != m_templates.end())
+        return found->second;
+    IntrusivePtr<SceneNode> node = LoadFromFile(path, nullptr);
+    if (!node) {
+        LogLine(LogLevelError) << "Failed to load node from " << Quoted(MakeResourcePath(path)) << "!";
+        return nullptr;
+    }
+    if (m_keepTemplates)
+        m_templates[path] = node;
+    return node;
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::CreateNode(const std::string& path)
+{
+    IntrusivePtr<SceneNode> node = GetTemplate(path);
+    if (!node)
+        return nullptr;
+    return DynamicPtrCast<SceneNode>(node->CloneTree(true));
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::Spawn(const std::string& path, int64_t start)
+{
+    IntrusivePtr<SceneNode> node = CreateNode(path);
+    if (!node || node->HasPrototype())
+        return node;
+    if (start == 0)
+        start = node->Now();
+    node->ShiftTime(start, true);
+    return node;
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::CreateFromXml(
+    const XMLElement& element, IntrusivePtr<SceneNode> node, const std::string& path)
+{
+    BuildState state;
+    state.node = node ? std::move(node) : MakeCounted<SceneNode>();
+    for (const auto& [name, child] : element.children)
+        ApplyElement(state, name, *child, path);
+    FinishNode(state);
+    return state.node;
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::FindNodeAlias(const std::string&)
+{
+    // Node aliases are kept by the GUI repository; until it is loaded no alias can be had.
+    return nullptr;
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::MakeNode(const XMLElement& element, const std::string& path)
+{
+    std::string alias = element.GetAttribute("nodename");
+    if (!alias.empty())
+        return FindNodeAlias(alias);
+    if (!HasChildElements(element))
+        return CreateNode(element.text);
+    return CreateFromXml(element, nullptr, path);
+}
+
+void NodeTemplateCache::ApplyElement(
+    BuildState& state, const std::string& name, const XMLElement& element, const std::string& path)
+{
+    SceneNode& node = *state.node;
+    const std::string& text = element.text;
+    if (name == "apply") {
+        LoadFromFile(text, state.node);
+    } else if (name == "replace") {
+        std::string alias = element.GetAttribute("nodename");
+        IntrusivePtr<SceneNode> replacement = alias.empty() ? CreateNode(text) : FindNodeAlias(alias);
+        if (!replacement)
+            return;
+        state.node = replacement;
+        if (HasGeometry(*replacement))
+            state.geometryGiven = true;
+    } else if (name == "node") {
+        if (IntrusivePtr<SceneNode> child = MakeNode(element, path))
+            node.Attach(child);
+    } else if (name == "frame") {
+        // Frames are built by the panel styles of the GUI repository, which this cache does not hold yet.
+    } else if (name == "panel") {
+        // Likewise: without the panel styles no panel can be built.
+        LogLine(LogLevelWarning) << "Invalid panel found";
+    } else if (name == "timer") {
+        if (text == "system")
+            node.SetTimer(Application::Instance()->GetTimer(), true, true);
+        else if (text == "game")
+            node.SetTimer(Application::Instance()->GetGameTimer(), true, true);
+    } else if (name == "lifetime") {
+        node.SetExpiry(StringToInt(text));
+    } else if (name == "position") {
+        Vector3 v;
+        ParsePosition(element, v);
+        node.SetPositionVec(v, true);
+    } else if (name == "rotation") {
+        node.SetRotation(ParseFloat(text), true);
+    } else if (name == "scale") {
+        Vector2 v(1, 1);
+        ParseVector(element, v);
+        node.SetScaleVec(v, true);
+    } else if (name == "layer") {
+        node.SetLayer(StringToInt(text), false);
+    } else if (name == "visible") {
+        node.SetVisible(ToBool(text), false, true);
+    } else if (name == "vivid") {
+        node.SetVivid(ToBool(text));
+    } else if (name == "smooth") {
+        node.SetSmooth(ToBool(text));
+    } else if (name == "texture") {
+        node.SetTextureFile(text);
+        state.textureGiven = true;
+    } else if (name == "material") {
+        node.SetBlendMode(StringToInt(text), false);
+    } else if (name == "roamtype") {
+        node.SetRoamType(StringToInt(text));
+    } else if (name == "roamvalue") {
+        node.SetRoamValue(ParseFloat(text));
+    } else if (name == "mesh") {
+        SpriteGeometry g = node.GetGeometry();
+        ParseMesh(element, g);
+        node.SetGeometry(g);
+        state.geometryGiven = true;
+    } else if (name == "dimension") {
+        state.dimension = &element;
+    } else if (name == "animation") {
+        SpriteAnimation a = node.GetAnimation();
+        ParseAnimation(element, a);
+        a.enabled = true;
+        node.SetAnimation(a);
+    } else if (name == "keyframe") {
+        if (IntrusivePtr<Keyframe> keyframe = ParseKeyframe(element))
+            node.AddKeyframe(keyframe);
+        else
+            LogLine(LogLevelError) << "Error loading file " << Quoted(path) << " - keyframe parameters are invalid";
+    } else if (name == "velocity" || name == "acceleration") {
+        Vector3 v;
+        if (HasChildElements(element))
+            ParsePosition(element, v);
+        else
+            v.x = ParseFloat(text);
+        if (name == "velocity")
+            node.SetVelocity(v);
+        else
+            node.SetAcceleration(v);
+    } else if (name == "rotatetodirection") {
+        node.SetRotateToDirection(text.empty() || ToBool(text));
+    } else if (name == "prototype") {
+        node.SetPrototype(ParsePrototype(element));
+    } else if (name == "noise") {
+        ApplyNoise(node, element);
+    } else if (name == "trail") {
+        ApplyTrail(node, element, path);
+    }
+}
+
+void NodeTemplateCache::ApplyNoise(SceneNode& node, const XMLElement& element)
+{
+    if (!HasChildElements(element)) {
+        node.SetNoise(false, 0, 0, 0, Vector3(), Vector2());
+        return;
+    }
+    int64_t begin = 0;
+    int64_t end = 0;
+    int64_t period = 0;
+    Vector3 position;
+    Vector2 scale;
+    if (IntrusivePtr<XMLElement> child = element.FindChild("timebegin"))
+        begin = StringToInt(child->text);
+    if (IntrusivePtr<XMLElement> child = element.FindChild("timeend"))
+        end = StringToInt(child->text);
+    if (IntrusivePtr<XMLElement> child = element.FindChild("frequency"))
+        period = StringToInt(child->text);
+    if (IntrusivePtr<XMLElement> child = element.FindChild("position"))
+        ParsePosition(*child, position);
+    if (IntrusivePtr<XMLElement> child = element.FindChild("scale"))
+        ParseVector(*child, scale);
+    node.SetNoise(true, begin, end, period, position, scale);
+}
+
+void NodeTemplateCache::ApplyTrail(SceneNode& node, const XMLElement& element, const std::string& path)
+{
+    if (!HasChildElements(element)) {
+        node.SetTrail(nullptr, Vector3(), SceneNode::kDefaultTrailLength);
+        return;
+    }
+    IntrusivePtr<SceneNode> strip;
+    if (IntrusivePtr<XMLElement> child = element.FindChild("node"))
+        strip = MakeNode(*child, path);
+    float length = SceneNode::kDefaultTrailLength;
+    if (IntrusivePtr<XMLElement> child = element.FindChild("length"))
+        length = ParseFloat(child->text);
+    node.SetTrail(strip, node.GetWorldPosition(), length);
+}
+
+void NodeTemplateCache::FinishNode(BuildState& state)
+{
+    SceneNode& node = *state.node;
+    if (node.HasPrototype())
+        node.FinishPrototype();
+    if (state.textureGiven && !state.geometryGiven) {
+        SpriteGeometry g;
+        g.Init(1, 1, -1, -1);
+        node.SetGeometry(g);
+        if (IntrusivePtr<RawSprite> sprite = node.GetSprite()) {
+            HGE* hge = SceneGraph::Instance()->GetEngine();
+            auto width = static_cast<float>(hge->Texture_GetWidth(sprite->GetTexture(), true));
+            auto height = static_cast<float>(hge->Texture_GetHeight(sprite->GetTexture(), true));
+            g.Init(width, height, -1, -1);
+            node.SetGeometry(g);
+        }
+    }
+    if (state.dimension)
+        ApplyDimension(node, *state.dimension);
+}
+
+void NodeTemplateCache::ApplyDimension(SceneNode& node, const XMLElement& element)
+{
+    int32_t horizontalSize = StringToInt(element.GetAttribute("hsize"));
+    int32_t verticalSize = StringToInt(element.GetAttribute("vsize"));
+    std::string hmove = element.GetAttribute("hmove");
+    std::string vmove = element.GetAttribute("vmove");
+    bool moveHorizontally = hmove.empty() || ToBool(hmove);
+    bool moveVertically = vmove.empty() || ToBool(vmove);
+    float width = ParseFloat(element.GetAttribute("width"));
+    float height = ParseFloat(element.GetAttribute("height"));
+    Vector3 leftTop(-width / 2, -height / 2, 0);
+    Vector3 rightBottom(width / 2, height / 2, 0);
+    for (const auto& [name, child] : element.children) {
+        if (name == "lefttop" || name == "topleft")
+            ParsePosition(*child, leftTop);
+        else if (name == "rightbottom" || name == "bottomright")
+            ParsePosition(*child, rightBottom);
+    }
+    Vector3 centre = (leftTop + rightBottom) * 0.5f;
+    float dx = rightBottom.x - leftTop.x;
+    float dy = rightBottom.y - leftTop.y;
+    SpriteGeometry g = node.GetGeometry();
+    if (horizontalSize == kResizeAll) {
+        g.width = g.displayWidth = dx;
+        g.anchorX = dx / 2;
+    } else if (horizontalSize == kResizeDisplay) {
+        g.displayWidth = dx;
+    }
+    if (verticalSize == kResizeAll) {
+        g.height = g.displayHeight = dy;
+        g.anchorY = dy / 2;
+    } else if (verticalSize == kResizeDisplay) {
+        g.displayHeight = dy;
+    }
+    node.SetGeometry(g);
+    if (!moveHorizontally && !moveVertically)
+        return;
+    Vector3 position = node.GetPosition();
+    if (moveHorizontally)
+        position.x = centre.x;
+    if (moveVertically)
+        position.y = centre.y;
+    position.z = centre.z;
+    node.SetPositionVec(position, true);
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::CreateLine(const Vector3& from, const Vector3& to, uint32_t color)
+{
+    auto line = MakeCounted<SceneNode>();
+    Vector3 span = to - from;
+    SpriteGeometry g;
+    g.Init(span.Length(), m_lineWidth, -1, -1);
+    g.SetColor(color);
+    g.ignoreScaleY = true;
+    line->SetGeometry(g);
+    line->SetPositionVec((from + to) * 0.5f, true);
+    line->SetRotation(span.HeadingAngle(), true);
+    return line;
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::CreatePolyline(
+    const std::vector<Vector2>& points, uint32_t color, bool closed)
+{
+    auto polyline = MakeCounted<SceneNode>();
+    size_t n = points.size();
+    if (n < 2)
+        return polyline;
+    size_t segments = closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const Vector2& a = points[i];
+        const Vector2& b = points[(i + 1) % n];
+        polyline->Attach(CreateLine(Vector3(a.x, a.y, 0), Vector3(b.x, b.y, 0), color));
+        if (!m_polylineJoints)
+            continue;
+        auto joint = MakeCounted<SceneNode>();
+        float side = m_lineWidth * kJointFactor;
+        SpriteGeometry g;
+        g.Init(side, side, -1, -1);
+        g.SetColor(color);
+        g.ignoreScaleX = true;
+        g.ignoreScaleY = true;
+        joint->SetGeometry(g);
+        joint->SetPosition(b.x, b.y, 0);
+        polyline->Attach(joint);
+    }
+    return polyline;
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::CreateClosedPolyline(const std::vector<Vector3>& points, uint32_t color)
+{
+    auto outline = MakeCounted<SceneNode>();
+    size_t n = points.size();
+    for (size_t i = 0; i < n; ++i)
+        outline->Attach(CreateLine(points[i], points[(i + 1) % n], color));
+    return outline;
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::CreateRectangleOutline(const Vector2& a, const Vector2& b, uint32_t color)
+{
+    return CreateRectangleOutline(Vector3(a.x, a.y, 0), Vector3(b.x, b.y, 0), color);
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::CreateRectangleOutline(const Vector3& a, const Vector3& b, uint32_t color)
+{
+    float z = (a.z + b.z) / 2;
+    Vector3 first(std::min(a.x, b.x), std::min(a.y, b.y), z);
+    Vector3 second(std::max(a.x, b.x), std::max(a.y, b.y), z);
+    return CreateClosedPolyline({ first, Vector3(second.x, first.y, z), second, Vector3(first.x, second.y, z) }, color);
+}

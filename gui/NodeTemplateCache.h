@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/object/IntrusivePtr.h"
+#include "core/object/Singleton.h"
+#include "core/util/Vector2.h"
+#include "core/util/Vector3.h"
+#include "core/util/file/memoryfile/MemoryFile.h"
+#include "core/util/xml/XMLElement.h"
+#include "media/SceneNode.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Builds scene-node trees from node files once per path and hands out copies; keeps shared XML documents
+// and the settings of the line builders.
+class NodeTemplateCache {
+public:
+    static NodeTemplateCache* Instance() { return Singleton<NodeTemplateCache>::Instance(); }
+
+    // The whole resource, positioned at its start; null when it cannot be read.
+    IntrusivePtr<MemoryFile> LoadDataFile(const std::string& path);
+    // The document element, parsed once per lower-cased path unless reload is set.
+    IntrusivePtr<XMLElement> LoadXml(const std::string& path, bool reload);
+    // Onto the given node, or a new one.
+    IntrusivePtr<SceneNode> LoadFromFile(const std::string& path, const IntrusivePtr<SceneNode>& node);
+    IntrusivePtr<SceneNode> GetTemplate(const std::string& path);
+    IntrusivePtr<SceneNode> CreateNode(const std::string& path);
+    // Times of the copy count from the start (0: now); a spawner's count from each of its spawns instead.
+    IntrusivePtr<SceneNode> Spawn(const std::string& path, int64_t start);
+    // The node described, or the one that replaced it.
+    IntrusivePtr<SceneNode> CreateFromXml(
+        const XMLElement& element, IntrusivePtr<SceneNode> node, const std::string& path);
+
+    IntrusivePtr<SceneNode> CreateLine(const Vector3& from, const Vector3& to, uint32_t color);
+    IntrusivePtr<SceneNode> CreatePolyline(const std::vector<Vector2>& points, uint32_t color, bool closed);
+    IntrusivePtr<SceneNode> CreateClosedPolyline(const std::vector<Vector3>& points, uint32_t color);
+    IntrusivePtr<SceneNode> CreateRectangleOutline(const Vector2& a, const Vector2& b, uint32_t color);
+    IntrusivePtr<SceneNode> CreateRectangleOutline(const Vector3& a, const Vector3& b, uint32_t color);
+
+    float GetLineWidth() const { return m_lineWidth; }
+    void SetLineWidth(float width) { m_lineWidth = width; }
+    bool GetPolylineJoints() const { return m_polylineJoints; }
+    void SetPolylineJoints(bool joints) { m_polylineJoints = joints; }
+    bool GetKeepTemplates() const { return m_keepTemplates; }
+    void SetKeepTemplates(bool keep) { m_keepTemplates = keep; }
+    size_t GetTemplateCount() const { return m_templates.size(); }
+
+private:
+    // What a description element built, and whether it set the quad or the texture.
+    struct BuildState {
+        IntrusivePtr<SceneNode> node;
+        bool geometryGiven { false };
+        bool textureGiven { false };
+        const XMLElement* dimension { nullptr };
+    };
+
+    IntrusivePtr<MemoryFile> ReadResource(const std::string& path);
+    // A node alias by name, a copy of a template by path, or a description built on its own.
+    IntrusivePtr<SceneNode> MakeNode(const XMLElement& element, const std::string& path);
+    IntrusivePtr<SceneNode> FindNodeAlias(const std::string& name);
+    void ApplyElement(BuildState& state, const std::string& name, const XMLElement& element, const std::string& path);
+    void ApplyNoise(SceneNode& node, const XMLElement& element);
+    void ApplyTrail(SceneNode& node, const XMLElement& element, const std::string& path);
+    void FinishNode(BuildState& state);
+    void ApplyDimension(SceneNode& node, const XMLElement& element);
+
+    bool m_keepTemplates { true };
+    float m_lineWidth { 1.0f };
+    bool m_polylineJoints { true };
+    std::map<std::string, IntrusivePtr<SceneNode>> m_templates;
+    std::map<std::string, IntrusivePtr<XMLElement>> m_documents;
+    // Node files being read, innermost last: a file met again includes itself.
+    std::vector<std::string> m_loading;
+};
