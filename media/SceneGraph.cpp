@@ -1,4 +1,5 @@
 #include "media/SceneGraph.h"
+#include "media/SceneNode.h"
 
 #include "core/app/Application.h"
 #include "core/app/Config.h"
@@ -209,9 +210,9 @@ void SceneGraph::ShowDebugOverlay(int fps)
 {
     IntrusivePtr<TaskManager> tasks = Application::Instance()->GetTaskManager();
     // Counts of the parts that keep them: the registered nodes, the live scene nodes, the screens.
-    int renderedNodes = 0;
-    int pendingNodes = 0;
-    int liveNodes = 0;
+    int renderedNodes = static_cast<int>(GetRenderCount());
+    int pendingNodes = static_cast<int>(GetPendingCount());
+    int liveNodes = SceneNode::GetCount();
     int stackedScreens = 0;
     int liveScreens = 0;
     int liveComponents = 0;

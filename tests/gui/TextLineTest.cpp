@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 
 namespace {
 
@@ -17,13 +17,15 @@ constexpr int kHeight = 32;
 constexpr int kLeft = 6;
 constexpr int kTop = 8;
 
-// The project's own fonts and repository file, read from the source tree's data folder.
+// The project's own fonts and repository file, read through a link to the source tree's data folder.
 class TextLine : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string data = TARVEX_DATA_DIR;
-        ASSERT_EQ(chdir(data.substr(0, data.rfind('/')).c_str()), 0);
+        std::error_code error;
+        if (!std::filesystem::exists("data"))
+            std::filesystem::create_directory_symlink(TARVEX_DATA_DIR, "data", error);
+        ASSERT_FALSE(error) << error.message();
         graph = StartSceneGraph(storage, kWidth, kHeight);
         ASSERT_TRUE(graph->IsInitialised());
         hge = graph->GetEngine();
