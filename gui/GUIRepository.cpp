@@ -5,6 +5,7 @@
 #include "core/log/LogLine.h"
 #include "gui/IconManager.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/ScreenManager.h"
 #include "media/GameMouse.h"
 
 bool GUIRepository::Load(const std::string& path)
@@ -31,8 +32,7 @@ bool GUIRepository::Load(const std::string& path)
             NodeTemplateCache::Instance()->AddPanel(MakeCounted<GUIPanel>(element));
         } else if (name == "cursor") {
             auto cursor = MakeCounted<GameMouse::CursorData>(element);
-            if (GameMouse* mouse = GameMouse::Current())
-                mouse->AddCursor(StringToInt(element.GetAttribute("id")), cursor);
+            ScreenManager::Instance()->GetGameMouse()->AddCursor(StringToInt(element.GetAttribute("id")), cursor);
         } else if (name == "tabsheets") {
             m_styles.push_back(MakeCounted<GUITabStyle>(element));
         } else if (name == "scrollbar") {

@@ -48,13 +48,10 @@ GameMouse::GameMouse()
 {
     m_root->SetLayer(kLayer, false);
     SceneGraph::Instance()->RegisterNode(m_root, true, true);
-    s_current = this;
 }
 
 GameMouse::~GameMouse()
 {
-    if (s_current == this)
-        s_current = nullptr;
     if (SceneGraph* graph = SceneGraph::Current())
         graph->UnregisterNode(m_root, true, true, false);
 }

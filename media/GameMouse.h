@@ -36,9 +36,6 @@ public:
     GameMouse();
     ~GameMouse() override;
 
-    // The cursor the screen stack holds, for the GUI repository to hand its cursor kinds to; null when none lives.
-    static GameMouse* Current() { return s_current; }
-
     bool AddCursor(int32_t id, const IntrusivePtr<CursorData>& data);
     // False when the id is already the current one.
     bool SetCursor(int32_t id);
@@ -69,8 +66,6 @@ public:
     }
 
 private:
-    static inline GameMouse* s_current { nullptr };
-
     bool m_shown { true };
     bool m_dirty { true };
     int32_t m_cursorId { 0 };

@@ -1,6 +1,7 @@
 #include "core/app/Config.h"
 #include "gui/GUIRepository.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/ScreenManager.h"
 #include "media/GameMouse.h"
 #include "media/SceneGraph.h"
 #include "support/NodeClock.h"
@@ -30,7 +31,7 @@ protected:
         Config::Instance()->data->systemCursor = false;
         graph = StartSceneGraph(storage, kWidth, kHeight);
         ASSERT_TRUE(graph->IsInitialised());
-        mouse = MakeCounted<GameMouse>();
+        mouse = ScreenManager::Instance()->GetGameMouse();
         ASSERT_TRUE(GUIRepository::Instance()->Load(GUIRepository::kFileName));
     }
 

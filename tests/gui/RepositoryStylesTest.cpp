@@ -1,6 +1,7 @@
 #include "core/app/Config.h"
 #include "gui/GUIRepository.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/ScreenManager.h"
 #include "media/GameMouse.h"
 #include "support/LogCapture.h"
 #include "support/NodeClock.h"
@@ -52,22 +53,16 @@ TEST_F(RepositoryStyles, StylesAreFoundByNameAndType)
     EXPECT_EQ(cache->GetPanelCount(), 0u);
 }
 
-TEST_F(RepositoryStyles, CursorsGoToTheGameCursor)
+TEST_F(RepositoryStyles, CursorsGoToTheGameCursorOfTheScreenStack)
 {
     Config::Instance()->data->systemCursor = false;
-    ASSERT_TRUE(Load("<cursor id='2'><node><layer>1</layer></node></cursor>")) << "without a game cursor";
-
-    auto mouse = MakeCounted<GameMouse>();
-    EXPECT_EQ(GameMouse::Current(), mouse.Get());
+    IntrusivePtr<GameMouse> mouse = ScreenManager::Instance()->GetGameMouse();
     ASSERT_TRUE(Load("<cursor id='2'><node><layer>1</layer></node><hintoffset><y>30</y></hintoffset></cursor>"
                      "<cursor id='3'/>"));
     EXPECT_TRUE(log->ContainsAtLevel("Unable to register cursor 3: invalid data.", LogLevelError.value));
     mouse->SetCursor(2);
     ASSERT_TRUE(mouse->GetCursorData());
     EXPECT_EQ(mouse->GetCursorData()->hintOffset, Vector3(6, 30, 0));
-
-    mouse = nullptr;
-    EXPECT_EQ(GameMouse::Current(), nullptr);
 }
 
 }
