@@ -1,4 +1,5 @@
 #include "media/SceneGraph.h"
+#include "gui/ScreenManager.h"
 #include "media/SceneNode.h"
 
 #include "core/app/Application.h"
@@ -514,8 +515,10 @@ bool SceneGraphExitFunc()
 {
     Application* application = Application::Instance();
     Application::ExitHook hook = application->GetExitHook();
-    if (!hook || hook())
+    if (!hook || hook()) {
+        ScreenManager::Instance()->RemoveAll();
         application->Shutdown(0);
+    }
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "core/log/LogLevel.h"
+#include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "sound/SoundRepository.h"
 #include "support/EngineEvents.h"
@@ -154,6 +155,10 @@ TEST_F(MainLoop, ClosingTheWindowShutsDownUnlessTheHookRefuses)
     EXPECT_EQ(s_exitAsked, 1);
     EXPECT_FALSE(capture->Contains("* Core shutdown"));
 
+    struct IdleScreen : Screen {
+        void ProcessInput() override { }
+    };
+    ScreenManager::Instance()->Push(MakeCounted<IdleScreen>(), 0, true);
     s_allowExit = true;
     RunFrames(100, 10, [](int frame) {
         if (frame == 1)
@@ -162,6 +167,7 @@ TEST_F(MainLoop, ClosingTheWindowShutsDownUnlessTheHookRefuses)
     EXPECT_EQ(s_frame, 2) << "the next pass finds no task and ends the loop";
     EXPECT_EQ(s_exitAsked, 3) << "asked by the exit callback and again by the shut-down";
     EXPECT_TRUE(capture->Contains("* Core shutdown"));
+    EXPECT_TRUE(ScreenManager::Instance()->GetScreens().empty()) << "the screen stack is emptied first";
     EXPECT_EQ(Application::Instance()->GetExitCode(), 0);
 }
 
