@@ -16,9 +16,9 @@ public:
     virtual ~IconManager() = default;
 
     bool LoadIconSet(const std::string& path);
-    // The icon named before the first "|" of the specification.
+    // The icon named before the first "|" of the icon text.
     IntrusivePtr<Icon> FindIcon(const std::string& spec) const;
-    // The specification's text after the first "|", when there is any, is the display width.
+    // The icon text after the first "|", when there is any, is the display width.
     IntrusivePtr<SceneNode> CreateIconNode(const std::string& spec, uint32_t color, float textHeight, int shadowType,
         uint32_t shadowColor, bool enabled) const;
 
