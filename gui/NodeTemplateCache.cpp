@@ -5,6 +5,7 @@
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
 #include "core/util/xml/XMLLoader.h"
+#include "gui/GUIRepository.h"
 #include "media/NodeXml.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
@@ -168,10 +169,10 @@ IntrusivePtr<SceneNode> NodeTemplateCache::CreateFromXml(
     return state.node;
 }
 
-IntrusivePtr<SceneNode> NodeTemplateCache::FindNodeAlias(const std::string&)
+IntrusivePtr<SceneNode> NodeTemplateCache::FindNodeAlias(const std::string& name)
 {
-    // Node aliases are kept by the GUI repository; until it is loaded no alias can be had.
-    return nullptr;
+    IntrusivePtr<SceneNode> alias = GUIRepository::Instance()->FindNodeAlias(name);
+    return alias ? DynamicPtrCast<SceneNode>(alias->CloneTree(true)) : nullptr;
 }
 
 IntrusivePtr<SceneNode> NodeTemplateCache::MakeNode(const XMLElement& element, const std::string& path)

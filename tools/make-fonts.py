@@ -31,7 +31,8 @@ def characters():
             text = bytes([code]).decode(CODE_PAGE)
         except UnicodeDecodeError:
             continue
-        if code == 0x98 or (code < 0x20):
+        # 0x98 has no character in the code page; 0x7F is the delete control code.
+        if code in (0x7F, 0x98) or code < 0x20:
             continue
         yield code, text
 
