@@ -14,6 +14,8 @@
 #include "core/util/FileTime.h"
 #include "core/util/file/BaseFile.h"
 #include "core/util/file/dir/Directory.h"
+#include "gui/LanguageResources.h"
+#include "gui/PopupLayoutPaths.h"
 #include "media/SceneGraph.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
@@ -152,7 +154,13 @@ int WinMain()
         return -1;
 
     AttachPackages();
+    SetStartupPopupLayouts();
 
+    LanguageResources* language = LanguageResources::Instance();
+    LogLine(LogLevelInfo) << "Current language is: " << LanguageName(language->GetCurrent());
+    // Without any language file the program has been shut down: nothing may start after that.
+    if (language->GetAvailable().empty())
+        return application->GetExitCode();
     application->SetExitHook(&CoreExitHook);
     void* window = sceneGraph->GetEngine()->System_GetState(HGE_HWND);
     if (instance.Listen())

@@ -31,6 +31,7 @@ TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
 
     std::string log = client.ReadLog();
     for (const char* line : { "Storage path is: ", "SceneGraph is constructed.", "Packages loaded: 0",
+             "Found resources for language: Russian", "Current language is: English",
              " * Auth. server: 127.0.0.1:7000", "Login request for player", "Incoming data size: 0",
              "Outcoming data size: 0", "* Core shutdown" })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;

@@ -50,6 +50,7 @@ bool ClientProcess::Start(const std::vector<std::string>& arguments)
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("XDG_DATA_HOME", share.c_str(), 1);
+        setenv("LC_ALL", "C", 1);
         FILE* out = std::freopen(output.c_str(), "a", stderr);
         (void)out;
         if (chdir(work.c_str()) != 0)
