@@ -1,9 +1,11 @@
 #include "gui/GUIRepository.h"
 
+#include "client/TextConversion.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
 #include "gui/IconManager.h"
 #include "gui/NodeTemplateCache.h"
+#include "media/GameMouse.h"
 
 bool GUIRepository::Load(const std::string& path)
 {
@@ -11,6 +13,8 @@ bool GUIRepository::Load(const std::string& path)
     if (!document)
         return false;
     m_filePath = path;
+    NodeTemplateCache::Instance()->ClearPanels();
+    m_styles.clear();
     m_fontAliases.clear();
     m_nodeAliases.clear();
     for (const XMLElement::Child& child : document->children) {
@@ -23,10 +27,24 @@ bool GUIRepository::Load(const std::string& path)
                 NodeTemplateCache::Instance()->CreateFromXml(element, nullptr, std::string());
         } else if (name == "iconset") {
             IconManager::Instance()->LoadIconSet(MakeResourcePath(element.text));
+        } else if (name == "panel") {
+            NodeTemplateCache::Instance()->AddPanel(MakeCounted<GUIPanel>(element));
+        } else if (name == "cursor") {
+            auto cursor = MakeCounted<GameMouse::CursorData>(element);
+            if (GameMouse* mouse = GameMouse::Current())
+                mouse->AddCursor(StringToInt(element.GetAttribute("id")), cursor);
+        } else if (name == "tabsheets") {
+            m_styles.push_back(MakeCounted<GUITabStyle>(element));
+        } else if (name == "scrollbar") {
+            m_styles.push_back(MakeCounted<GUIScrollbarStyle>(element));
+        } else if (name == "progressbar") {
+            m_styles.push_back(MakeCounted<GUIProgressbarStyle>(element));
         }
     }
     LogLine(LogLevelInfo) << "* Font aliases loaded: " << m_fontAliases.size();
     LogLine(LogLevelInfo) << "* Node aliases loaded: " << m_nodeAliases.size();
+    LogLine(LogLevelInfo) << "* GUI styles loaded: " << m_styles.size();
+    LogLine(LogLevelInfo) << "* GUIPanel styles loaded: " << NodeTemplateCache::Instance()->GetPanelCount();
     return true;
 }
 
@@ -54,4 +72,28 @@ IntrusivePtr<SceneNode> GUIRepository::SpawnNodeAlias(const std::string& name, i
         start = copy->Now();
     copy->ShiftTime(start, true);
     return copy;
+}
+
+IntrusivePtr<GUISomeStyle> GUIRepository::FindStyle(const std::string& name, int32_t type) const
+{
+    for (const IntrusivePtr<GUISomeStyle>& style : m_styles) {
+        if (style->GetType() == type && style->name == name)
+            return style;
+    }
+    return nullptr;
+}
+
+IntrusivePtr<GUIScrollbarStyle> GUIRepository::FindScrollbarStyle(const std::string& name) const
+{
+    return DynamicPtrCast<GUIScrollbarStyle>(FindStyle(name, GUISomeStyle::kScrollbarType));
+}
+
+IntrusivePtr<GUIProgressbarStyle> GUIRepository::FindProgressbarStyle(const std::string& name) const
+{
+    return DynamicPtrCast<GUIProgressbarStyle>(FindStyle(name, GUISomeStyle::kProgressbarType));
+}
+
+IntrusivePtr<GUITabStyle> GUIRepository::FindTabStyle(const std::string& name) const
+{
+    return DynamicPtrCast<GUITabStyle>(FindStyle(name, GUISomeStyle::kTabType));
 }

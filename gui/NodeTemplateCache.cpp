@@ -6,6 +6,7 @@
 #include "core/log/LogLine.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIRepository.h"
+#include "gui/PanelFrame.h"
 #include "media/NodeXml.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace {
 
@@ -204,10 +206,12 @@ void NodeTemplateCache::ApplyElement(
         if (IntrusivePtr<SceneNode> child = MakeNode(element, path))
             node.Attach(child);
     } else if (name == "frame") {
-        // Frames are built by the panel styles of the GUI repository, which this cache does not hold yet.
+        CreateFrameFromXml(element, node);
     } else if (name == "panel") {
-        // Likewise: without the panel styles no panel can be built.
-        LogLine(LogLevelWarning) << "Invalid panel found";
+        if (IntrusivePtr<SceneNode> panel = CreatePanelFromXml(element))
+            node.Attach(panel);
+        else
+            LogLine(LogLevelWarning) << "Invalid panel found";
     } else if (name == "timer") {
         if (text == "system")
             node.SetTimer(Application::Instance()->GetTimer(), true, true);
@@ -448,4 +452,106 @@ IntrusivePtr<SceneNode> NodeTemplateCache::CreateRectangleOutline(const Vector3&
     Vector3 first(std::min(a.x, b.x), std::min(a.y, b.y), z);
     Vector3 second(std::max(a.x, b.x), std::max(a.y, b.y), z);
     return CreateClosedPolyline({ first, Vector3(second.x, first.y, z), second, Vector3(first.x, second.y, z) }, color);
+}
+
+IntrusivePtr<GUIPanel> NodeTemplateCache::FindPanel(const std::string& name) const
+{
+    if (name.empty())
+        return nullptr;
+    for (const IntrusivePtr<GUIPanel>& panel : m_panels) {
+        if (panel->name == name)
+            return panel;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Absent or empty: opaque white.
+uint32_t ReadColorAttribute(const XMLElement& element, const std::string& name)
+{
+    std::string text = element.GetAttribute(name);
+    return text.empty() ? 0xFFFFFFFF : ParseColor(text);
+}
+
+}
+
+IntrusivePtr<SceneNode> NodeTemplateCache::CreatePanelFromXml(const XMLElement& element)
+{
+    float width = ParseRelativeValue(element.GetAttribute("width"), ScreenWidth);
+    float height = ParseRelativeValue(element.GetAttribute("height"), ScreenHeight);
+    Vector3 position(ParseRelativeValue(element.GetAttribute("x"), ScreenWidth),
+        ParseRelativeValue(element.GetAttribute("y"), ScreenHeight), ParseFloat(element.GetAttribute("z")));
+    uint32_t backgroundColor = ReadColorAttribute(element, "bgcolor");
+    uint32_t frameColor = ReadColorAttribute(element, "framecolor");
+    Vector2 offsetLeftTop;
+    Vector2 offsetRightBottom;
+    Vector3 leftTop;
+    Vector3 rightBottom;
+    bool leftTopGiven = false;
+    bool rightBottomGiven = false;
+    std::set<int32_t> hidden;
+    for (const auto& [name, child] : element.children) {
+        if (name == "position") {
+            ParsePosition(*child, position);
+        } else if (name == "bg_offset_lt") {
+            ParsePoint(*child, offsetLeftTop);
+        } else if (name == "bg_offset_rb") {
+            ParsePoint(*child, offsetRightBottom);
+        } else if (name == "lefttop" || name == "topleft") {
+            ParsePosition(*child, leftTop);
+            leftTopGiven = true;
+        } else if (name == "rightbottom" || name == "bottomright") {
+            ParsePosition(*child, rightBottom);
+            rightBottomGiven = true;
+        } else if (name == "hidepart") {
+            int32_t part = GUIPanel::FindPart(child->text);
+            if (part != GUIPanel::kPartCount)
+                hidden.insert(part);
+        }
+    }
+    if (leftTopGiven || rightBottomGiven) {
+        if (!rightBottomGiven)
+            rightBottom = leftTop + Vector3(width, height, 0);
+        else if (!leftTopGiven)
+            leftTop = rightBottom - Vector3(width, height, 0);
+        position = (leftTop + rightBottom) * 0.5f;
+        width = rightBottom.x - leftTop.x;
+        height = rightBottom.y - leftTop.y;
+    }
+    IntrusivePtr<GUIPanel> style = FindPanel(element.GetAttribute("name"));
+    if (!style)
+        return nullptr;
+    IntrusivePtr<SceneNode> panel = style->CreateNode(width, height, backgroundColor, frameColor,
+        hidden.empty() ? nullptr : &hidden, offsetLeftTop, offsetRightBottom);
+    panel->SetPositionVec(position, true);
+    return panel;
+}
+
+void NodeTemplateCache::CreateFrameFromXml(const XMLElement& element, SceneNode& node)
+{
+    IntrusivePtr<SceneNode> sample;
+    Vector3 topLeft;
+    Vector3 bottomRight;
+    uint32_t backgroundColor = 0;
+    float extraWidth = 0;
+    float extraHeight = 0;
+    for (const auto& [name, child] : element.children) {
+        if (name == "sample")
+            sample = Spawn(child->text, 0);
+        else if (name == "topleft")
+            ParsePosition(*child, topLeft);
+        else if (name == "bottomright")
+            ParsePosition(*child, bottomRight);
+        else if (name == "bgcolor")
+            backgroundColor = ParseColor(child->text);
+        else if (name == "bgofsw")
+            extraWidth = ParseFloat(child->text);
+        else if (name == "bgofsh")
+            extraHeight = ParseFloat(child->text);
+    }
+    if (!sample)
+        return;
+    BuildPanelFrame(sample, backgroundColor, extraWidth, extraHeight, node, topLeft.x, topLeft.y, bottomRight.x,
+        bottomRight.y);
 }

@@ -6,6 +6,7 @@
 #include "core/util/Vector3.h"
 #include "core/util/file/memoryfile/MemoryFile.h"
 #include "core/util/xml/XMLElement.h"
+#include "gui/GUIPanel.h"
 #include "media/SceneNode.h"
 
 #include <cstdint>
@@ -39,6 +40,17 @@ public:
     IntrusivePtr<SceneNode> CreateRectangleOutline(const Vector2& a, const Vector2& b, uint32_t color);
     IntrusivePtr<SceneNode> CreateRectangleOutline(const Vector3& a, const Vector3& b, uint32_t color);
 
+    // The panel styles of the GUI repository file, in file order.
+    void AddPanel(const IntrusivePtr<GUIPanel>& panel) { m_panels.push_back(panel); }
+    void ClearPanels() { m_panels.clear(); }
+    size_t GetPanelCount() const { return m_panels.size(); }
+    // The first style of that name; null for an empty name.
+    IntrusivePtr<GUIPanel> FindPanel(const std::string& name) const;
+    // Null when the style is not found.
+    IntrusivePtr<SceneNode> CreatePanelFromXml(const XMLElement& element);
+    // Attaches a frame around the element's rectangle to the node.
+    void CreateFrameFromXml(const XMLElement& element, SceneNode& node);
+
     float GetLineWidth() const { return m_lineWidth; }
     void SetLineWidth(float width) { m_lineWidth = width; }
     bool GetPolylineJoints() const { return m_polylineJoints; }
@@ -70,6 +82,7 @@ private:
     float m_lineWidth { 1.0f };
     bool m_polylineJoints { true };
     std::map<std::string, IntrusivePtr<SceneNode>> m_templates;
+    std::vector<IntrusivePtr<GUIPanel>> m_panels;
     std::map<std::string, IntrusivePtr<XMLElement>> m_documents;
     // Node files being read, innermost last: a file met again includes itself.
     std::vector<std::string> m_loading;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "gui/GUISomeStyle.h"
+
+// The look of a scroll bar: its track, the filled indicator, the arrows and the thumb.
+class GUIScrollbarStyle : public GUISomeStyle {
+public:
+    GUIScrollbarStyle() = default;
+    explicit GUIScrollbarStyle(const XMLElement& element);
+
+    int32_t GetType() const override { return kScrollbarType; }
+
+    int32_t backgroundFillType { 0 };
+    IntrusivePtr<SceneNode> background;
+    int32_t indicatorFillType { 0 };
+    IntrusivePtr<SceneNode> indicator;
+    IntrusivePtr<SceneNode> arrow;
+    IntrusivePtr<SceneNode> arrowHighlighted;
+    Thumb thumb;
+    Thumb thumbHighlighted;
+    float arrowHeight { 0 };
+    float arrowWidth { 0 };
+};

@@ -1,0 +1,32 @@
+#include "gui/Screen.h"
+
+#include "core/app/Application.h"
+#include "gui/ScreenManager.h"
+
+Screen::Screen()
+    : m_serial(s_nextSerial++)
+{
+    ++s_liveCount;
+}
+
+Screen::~Screen()
+{
+    --s_liveCount;
+}
+
+void Screen::Execute()
+{
+    ScreenManager* screens = ScreenManager::Instance();
+    bool isTop = screens->IsTop(this);
+    if (m_wasTop && !isTop)
+        OnLostTop();
+    else if (!m_wasTop && isTop)
+        OnBecameTop();
+    m_wasTop = isTop;
+
+    if (!Application::Instance()->IsActive())
+        return;
+    IntrusivePtr<Screen> popup = screens->FindTopmostByMode(kInputPopup);
+    if (isTop || (m_inputMode == kInputPopup && popup == this))
+        ProcessInput();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/task/Task.h"
+
+#include <cstdint>
+
+// One screen of the stack: a task that learns when it becomes or stops being the top screen and
+// takes the keyboard and mouse only when the routing rule gives them to it.
+class Screen : public Task {
+public:
+    enum EInputMode : int32_t {
+        kInputNormal = 0,
+        kInputPopup = 2,
+    };
+
+    Screen();
+    ~Screen() override;
+
+    void Execute() override;
+
+    virtual bool IsGUIScreen() const { return false; }
+    virtual void ProcessInput() = 0;
+    virtual void OnBecameTop() { }
+    virtual void OnLostTop() { }
+
+    int32_t GetInputMode() const { return m_inputMode; }
+    void SetInputMode(int32_t mode) { m_inputMode = mode; }
+    int32_t GetSerial() const { return m_serial; }
+    int32_t GetLayer() const { return m_layer; }
+    void SetLayer(int32_t layer) { m_layer = layer; }
+
+    // Screens alive in the process, on the stack or not.
+    static int32_t GetLiveCount() { return s_liveCount; }
+
+private:
+    int32_t m_inputMode { kInputNormal };
+    bool m_wasTop { false };
+    int32_t m_serial { 0 };
+    int32_t m_layer { 0 };
+
+    static inline int32_t s_liveCount { 0 };
+    static inline int32_t s_nextSerial { 0 };
+};
