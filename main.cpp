@@ -16,12 +16,14 @@
 #include "core/util/file/dir/Directory.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
+#include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramStart.h"
 #include "rules/GameRules.h"
+#include "screens/lobby/LoaderScreen.h"
 
 #include <cstdlib>
 #include <vector>
@@ -173,6 +175,7 @@ int WinMain()
     LogLine(LogLevelInfo) << "* Game parameters version: " << GameRules::Instance()->version;
     sceneGraph->SetHoldClockOnFocusLoss(false);
     std::srand(static_cast<uint32_t>(GetFileTimeNow(true)));
+    ScreenManager::Instance()->Push(MakeCounted<LoaderScreen>(), 0, true);
 
     sceneGraph->Run();
     instance.Release();
