@@ -21,11 +21,13 @@
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
 #include "platform/InstanceLock.h"
+#include "platform/Process.h"
 #include "platform/ProgramStart.h"
 #include "rules/GameRules.h"
 #include "screens/lobby/LoaderScreen.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -37,6 +39,7 @@ constexpr const char* kOldLogFileName = "log_old.txt";
 constexpr const char* kPackageFolder = "data/package";
 constexpr const char* kPackageEnding = ".paq";
 constexpr int32_t kMaxFpsLimit = 100;
+constexpr int kSecretArgument = 3;
 
 std::string ToLower(std::string text)
 {
@@ -182,7 +185,11 @@ int WinMain()
     return application->GetExitCode();
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    // Other users of the machine can read a process's command line: the password is kept in memory only.
+    platform::SetCommandLineOverride(platform::GetCommandLineArguments());
+    if (argc > kSecretArgument)
+        std::memset(argv[kSecretArgument], 0, std::strlen(argv[kSecretArgument]));
     return WinMain();
 }

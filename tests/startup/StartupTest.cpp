@@ -26,6 +26,9 @@ TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
     WriteConfig(client, "<maxfps>-5</maxfps><fullscreen>0</fullscreen>");
     ASSERT_TRUE(client.Start(kArguments));
     ASSERT_TRUE(client.WaitForLog("* Game parameters version: ")) << client.ReadLog();
+    std::string visible = client.VisibleCommandLine();
+    EXPECT_NE(visible.find("-A player"), std::string::npos) << visible;
+    EXPECT_EQ(visible.find("hunter2"), std::string::npos) << visible;
     client.Signal(SIGTERM);
     EXPECT_EQ(client.Wait(), 0);
 

@@ -115,3 +115,16 @@ std::string ClientProcess::ReadLog() const
     content << in.rdbuf();
     return content.str();
 }
+
+std::string ClientProcess::VisibleCommandLine() const
+{
+    std::ifstream in("/proc/" + std::to_string(m_process) + "/cmdline", std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string text = content.str();
+    for (char& c : text) {
+        if (c == '\0')
+            c = ' ';
+    }
+    return text;
+}

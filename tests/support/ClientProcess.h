@@ -23,6 +23,8 @@ public:
     // The exit status (a code of -1 reads 255); -1 when the process did not end normally.
     int Wait();
 
+    // What other processes see of its command line, the arguments joined by spaces.
+    std::string VisibleCommandLine() const;
     std::string StoragePath() const;
     std::string ReadLog() const;
 
