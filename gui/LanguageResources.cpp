@@ -125,7 +125,8 @@ bool LanguageResources::Load(const std::string& languageName)
     IntrusivePtr<Directory> folder = MakeCounted<Directory>();
     if (folder->Open(kLanguageFolder) && folder->FindFirstEntry()) {
         do {
-            if (folder->GetEntryType() != BaseDirectory::kEntryFolder && ToUpper(folder->GetEntryName()).find(upper) != std::string::npos) {
+            bool isFile = folder->GetEntryType() != BaseDirectory::kEntryFolder;
+            if (isFile && ToUpper(folder->GetEntryName()).find(upper) != std::string::npos) {
                 fileName = folder->GetEntryName();
                 break;
             }

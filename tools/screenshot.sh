@@ -40,8 +40,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
-  build/release/tarvex -a guest guest 127.0.0.1 7000 >"$home/client-output.txt" 2>&1 &
+DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
+  SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/release/tarvex -a guest guest 127.0.0.1 7000 >"$home/client-output.txt" 2>&1 &
 client_pid=$!
 
 window=""

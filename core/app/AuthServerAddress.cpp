@@ -75,7 +75,8 @@ bool DetectAuthServerAddress(const std::string& url, std::string& host, uint16_t
     LogLine(LogLevelInfo) << "Detecting authorization server address...";
     char buffer[kAddressFileMaxSize];
     uint32_t size = sizeof buffer;
-    if (!DownloadUrl(url, kAddressFileTimeoutMs, buffer, &size) || !ParseAuthServerAddress(std::string(buffer, size), host, port)) {
+    bool fetched = DownloadUrl(url, kAddressFileTimeoutMs, buffer, &size);
+    if (!fetched || !ParseAuthServerAddress(std::string(buffer, size), host, port)) {
         LogLine(LogLevelError) << "Unable to detect authorization server address";
         return false;
     }

@@ -72,7 +72,8 @@ TEST(AuthServerAddress, DetectedOverHttp)
     for (const char* path : { "/one-line", "/missing", "/long" }) {
         capture->Clear();
         EXPECT_FALSE(DetectAuthServerAddress(server.Url(path), host, port)) << path;
-        EXPECT_TRUE(capture->ContainsAtLevel("Unable to detect authorization server address", LogLevelError.value)) << path;
+        EXPECT_TRUE(capture->ContainsAtLevel("Unable to detect authorization server address", LogLevelError.value))
+            << path;
     }
 }
 

@@ -182,7 +182,8 @@ TEST_F(ConfigTest, LoaderPathIsKeptOnlyWhenSet)
         EXPECT_FALSE(capture->Contains("Unknown tag in config"));
     }
     std::string saved = storage.ReadFile("config.xml");
-    EXPECT_NE(saved.find("\t\t<loader>/opt/tarvex/loader &amp; co</loader>\n </config>\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\t\t<loader>/opt/tarvex/loader &amp; co</loader>\n </config>\n"), std::string::npos)
+        << saved;
     {
         Config config;
         EXPECT_EQ(config.data->loaderPath, "/opt/tarvex/loader & co");

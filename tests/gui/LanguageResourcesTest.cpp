@@ -112,7 +112,8 @@ TEST(LanguageResources, TextsFallBackToTheDefaultLanguage)
     for (int i = 0; i < 2; ++i) {
         capture->Clear();
         EXPECT_EQ(resources->GetText("msg.exit"), "Quit?");
-        EXPECT_TRUE(capture->ContainsAtLevel("Local resources not found: msg.exit. Default language used", LogLevelWarning.value));
+        EXPECT_TRUE(capture->ContainsAtLevel("Local resources not found: msg.exit. Default language used",
+            LogLevelWarning.value));
     }
     capture->Clear();
     EXPECT_EQ(resources->GetText("msg.none"), "");
@@ -184,8 +185,9 @@ TEST(LanguageResources, FontsBySlotFromFilesAndAliases)
     std::filesystem::create_directories("data");
     std::filesystem::create_directory_symlink(std::string(TARVEX_DATA_DIR) + "/-gui", "data/-gui", error);
     ASSERT_FALSE(error) << error.message();
-    WriteLanguageFile("english.xml", "<hierarchy><font1>/-gui/fonts/small.xml</font1><font3>/-gui/fonts/bold.xml</font3>"
-                                     "<fontalias2>normal</fontalias2><fontalias3>title</fontalias3></hierarchy>");
+    WriteLanguageFile("english.xml",
+        "<hierarchy><font1>/-gui/fonts/small.xml</font1><font3>/-gui/fonts/bold.xml</font3>"
+        "<fontalias2>normal</fontalias2><fontalias3>title</fontalias3></hierarchy>");
     TempFolder storage;
     ASSERT_TRUE(StartSceneGraph(storage)->IsInitialised());
     SetConfiguredLanguage("English", true, "C");
