@@ -1,11 +1,195 @@
+#include "client/AutorizationClient.h"
+#include "client/GameClient.h"
+#include "client/MachineId.h"
+#include "core/app/Application.h"
+#include "core/app/AuthServerAddress.h"
+#include "core/app/CommandLine.h"
+#include "core/app/Config.h"
+#include "core/app/LoaderSelfUpdate.h"
+#include "core/app/ResourcePath.h"
+#include "core/app/SingleInstance.h"
+#include "core/app/StorageFolder.h"
 #include "core/log/GlobalLog.h"
 #include "core/log/LogLine.h"
+#include "core/util/FileTime.h"
 #include "core/util/file/BaseFile.h"
+#include "core/util/file/dir/Directory.h"
+#include "gui/LanguageResources.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/ScreenManager.h"
+#include "media/SceneGraph.h"
+#include "platform/FileOperations.h"
+#include "platform/Folders.h"
+#include "platform/InstanceLock.h"
+#include "platform/Process.h"
+#include "platform/ProgramStart.h"
+#include "rules/GameRules.h"
+#include "screens/lobby/LoaderScreen.h"
 
-int main()
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTitle = "Tarvex (build Jun 18 2012 10:42:29)";
+constexpr const char* kLoaderSwitch = "-a";
+constexpr const char* kLogFileName = "log.txt";
+constexpr const char* kOldLogFileName = "log_old.txt";
+constexpr const char* kPackageFolder = "data/package";
+constexpr const char* kPackageEnding = ".paq";
+constexpr int32_t kMaxFpsLimit = 100;
+constexpr int kSecretArgument = 3;
+
+std::string ToLower(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool CoreExitHook()
+{
+    GameClient* client = GameClient::Instance();
+    client->Disconnect();
+    LogLine(LogLevelInfo) << "Incoming data size: " << client->receivedBytes;
+    LogLine(LogLevelInfo) << "Outcoming data size: " << client->sentBytes;
+    return true;
+}
+
+void OpenLogs()
+{
+    std::string storage = Application::Instance()->GetStoragePath();
+    platform::RemoveFile(MakeResourcePath(storage + kOldLogFileName));
+    platform::ReplaceFile(MakeResourcePath(storage + kLogFileName), MakeResourcePath(storage + kOldLogFileName));
+    IntrusivePtr<Log> log = GlobalLog::Instance()->GetLog();
+    log->AddTarget(MakeCounted<LogTargetFile>(storage + kLogFileName, true));
+    log->AddTarget(MakeCounted<LogTargetDebug>());
+    LogLine(LogLevelInfo) << "Storage path is: " << storage;
+}
+
+// The loader is a program of its own, found at the configured absolute path.
+int32_t StartLoader()
+{
+    std::string loader = Config::Instance()->data->loaderPath;
+    if (loader.empty()) {
+        LogLine(LogLevelError) << "No loader is configured: cannot start " << kLoaderExecutableName;
+        return 0;
+    }
+    int result = platform::StartProgram(loader);
+    LogLine(LogLevelInfo) << "Launching " << loader << ". Return code: " << result;
+    return 0;
+}
+
+void AttachPackages()
+{
+    std::vector<std::string> packages;
+    if (platform::GetPathType(kPackageFolder) == platform::PathType::Folder)
+        CollectFiles(kPackageFolder, kPackageEnding, packages, true);
+    HGE* engine = SceneGraph::Instance()->GetEngine();
+    int loaded = 0;
+    for (const std::string& package : packages) {
+        if (engine->Resource_AttachPack(package))
+            ++loaded;
+        else
+            LogLine(LogLevelError) << "Cannot attach resource package: " << engine->System_GetErrorMessage();
+    }
+    LogLine(LogLevelInfo) << "Packages loaded: " << loaded;
+}
+
+bool FindAuthServer()
+{
+    std::string host = GetCommandLineArg(4);
+    uint16_t port = PortFromText(GetCommandLineArg(5));
+    if ((host.empty() || port == 0) && !DetectAuthServerAddress(AddressFileUrl(), host, port))
+        return false;
+    AutorizationClient* client = AutorizationClient::Instance();
+    client->host = host;
+    client->port = port;
+    LogLine(LogLevelInfo) << " * Auth. server: " << host << ":" << port;
+    return true;
+}
+
+void StartLogin()
+{
+    LoginData& data = GameClient::Instance()->loginData;
+    SetLoginCredentials(data, GetCommandLineArg(2), GetCommandLineArg(3));
+    if (data.HasCredentials())
+        AutorizationClient::Instance()->Login(data.login, data.passwordDigest);
+}
+
+}
+
+// The program's entry: from the loader's command line to the main loop and back to an exit code.
+int WinMain()
 {
     BaseFile::ShortStringLengths = true;
-    GlobalLog::Instance()->GetLog()->AddTarget(MakeCounted<LogTargetDebug>());
-    LogLine(LogLevelInfo) << "tarvex started";
-    return 0;
+    Application* application = Application::Instance();
+    application->SetTitle(kTitle);
+
+    if (platform::InstanceLock::IsHeld(kLauncherBlockName))
+        return -1;
+    platform::InstanceLock instance;
+    if (instance.Acquire(kInstanceBlockName) == platform::InstanceLock::State::HeldElsewhere) {
+        platform::InstanceLock::AskHolderToComeForward(kInstanceBlockName);
+        return -1;
+    }
+
+    application->SetStoragePath(ChooseStorageFolder(kStorageSubfolder));
+    OpenLogs();
+
+    SelfUpdateResult update = LoaderSelfUpdate();
+    if (update == SelfUpdateResult::Failed)
+        return 0;
+
+    GameClient::Instance()->machineId = MachineId();
+
+    if (GetCommandLineArgCount() < 2 || ToLower(GetCommandLineArg(1)) != kLoaderSwitch
+        || update == SelfUpdateResult::LoaderReplaced)
+        return StartLoader();
+
+    ConfigData& settings = *Config::Instance()->data;
+    if (settings.maxFps <= 0 || settings.maxFps > kMaxFpsLimit)
+        settings.maxFps = kMaxFpsLimit;
+
+    SceneGraph* sceneGraph = SceneGraph::Instance();
+    if (!sceneGraph->IsInitialised())
+        return -1;
+
+    AttachPackages();
+    SetStartupPopupLayouts();
+
+    LanguageResources* language = LanguageResources::Instance();
+    LogLine(LogLevelInfo) << "Current language is: " << LanguageName(language->GetCurrent());
+    // Without any language file the program has been shut down: nothing may start after that.
+    if (language->GetAvailable().empty())
+        return application->GetExitCode();
+    application->SetExitHook(&CoreExitHook);
+    void* window = sceneGraph->GetEngine()->System_GetState(HGE_HWND);
+    if (instance.Listen())
+        application->GetTaskManager()->AddTask(MakeCounted<ComeForwardTask>(instance, window), 0);
+
+    if (!FindAuthServer())
+        return -1;
+    StartLogin();
+
+    LogLine(LogLevelInfo) << "* Game parameters version: " << GameRules::Instance()->version;
+    sceneGraph->SetHoldClockOnFocusLoss(false);
+    std::srand(static_cast<uint32_t>(GetFileTimeNow(true)));
+    ScreenManager::Instance()->Push(MakeCounted<LoaderScreen>(), 0, true);
+
+    sceneGraph->Run();
+    instance.Release();
+    return application->GetExitCode();
+}
+
+int main(int argc, char** argv)
+{
+    // Other users of the machine can read a process's command line: the password is kept in memory only.
+    platform::SetCommandLineOverride(platform::GetCommandLineArguments());
+    if (argc > kSecretArgument)
+        std::memset(argv[kSecretArgument], 0, std::strlen(argv[kSecretArgument]));
+    return WinMain();
 }

@@ -79,6 +79,8 @@ std::string Format(const ConfigData& data)
     std::string text(static_cast<size_t>(length) + 1, '\0');
     print(text.data(), text.size());
     text.resize(static_cast<size_t>(length));
+    if (!data.loaderPath.empty())
+        text.insert(text.rfind(" </config>"), "\t\t<loader>" + EscapeText(data.loaderPath) + "</loader>\n");
     return text;
 }
 
@@ -144,6 +146,8 @@ bool Config::Load()
             fields.languageDetected = ToBool(text);
         else if (name == "homelink")
             fields.homeLink = text;
+        else if (name == "loader")
+            fields.loaderPath = text;
         else
             LogLine(LogLevelWarning) << "Unknown tag in config: <" << name << ">";
     }

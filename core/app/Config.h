@@ -24,6 +24,8 @@ struct ConfigData {
     float soundVolume { 0.5f };
     float musicVolume { 0.5f };
     std::string homeLink { kDefaultHomeLink };
+    // The absolute path of the loader started when the program is not started by it; none by default.
+    std::string loaderPath;
 };
 
 // config.xml in the storage folder: read on first use, written back at exit.

@@ -170,3 +170,26 @@ TEST_F(ConfigTest, FallsBackToTheWorkingFolderForLoadingOnly)
 }
 
 }
+
+namespace {
+
+TEST_F(ConfigTest, LoaderPathIsKeptOnlyWhenSet)
+{
+    storage.WriteFile("config.xml", "<config><loader>/opt/tarvex/loader &amp; co</loader></config>\n");
+    {
+        Config config;
+        EXPECT_EQ(config.data->loaderPath, "/opt/tarvex/loader & co");
+        EXPECT_FALSE(capture->Contains("Unknown tag in config"));
+    }
+    std::string saved = storage.ReadFile("config.xml");
+    EXPECT_NE(saved.find("\t\t<loader>/opt/tarvex/loader &amp; co</loader>\n </config>\n"), std::string::npos)
+        << saved;
+    {
+        Config config;
+        EXPECT_EQ(config.data->loaderPath, "/opt/tarvex/loader & co");
+        config.data->loaderPath.clear();
+    }
+    EXPECT_EQ(storage.ReadFile("config.xml").find("<loader>"), std::string::npos);
+}
+
+}

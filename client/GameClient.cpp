@@ -1,0 +1,30 @@
+#include "client/GameClient.h"
+
+#include "core/util/Md5.h"
+
+void GameClient::Disconnect()
+{
+    m_state = 0;
+}
+
+std::string MakePasswordDigest(const std::string& password)
+{
+    std::string digest = Md5::HashToHex(password);
+    for (char& c : digest) {
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return digest;
+}
+
+void SetLoginCredentials(LoginData& data, const std::string& login, const std::string& secret)
+{
+    data.login = login;
+    if (secret.size() == LoginData::kDigestLength) {
+        data.passwordDigest = secret;
+        data.password.clear();
+    } else if (!secret.empty()) {
+        data.password = secret;
+        data.passwordDigest = MakePasswordDigest(secret);
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The web server that publishes the authorization server's address, and the file's path there.
+inline constexpr const char* kAddressFileHost = "tarvex.example";
+inline constexpr const char* kAddressFilePath = "/platform/authserverip.conf";
+inline constexpr uint32_t kAddressFileTimeoutMs = 5000;
+inline constexpr uint32_t kAddressFileMaxSize = 100;
+
+std::string AddressFileUrl();
+
+// The C library's atol of the text, low 16 bits.
+uint16_t PortFromText(const std::string& text);
+
+// The host on the first line, the port on the second. False (nothing changed) for fewer than two
+// lines, an empty host, a host that is not a plain name or address, or port 0.
+bool ParseAuthServerAddress(const std::string& text, std::string& host, uint16_t& port);
+
+// Fetches and parses the address file; logs why when it fails.
+bool DetectAuthServerAddress(const std::string& url, std::string& host, uint16_t& port);

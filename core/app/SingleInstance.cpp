@@ -1,0 +1,18 @@
+#include "core/app/SingleInstance.h"
+
+#include "core/log/LogLine.h"
+
+ComeForwardTask::ComeForwardTask(platform::InstanceLock& lock, void* window)
+    : Task("ComeForwardTask")
+    , m_lock(lock)
+    , m_window(window)
+{
+}
+
+void ComeForwardTask::Execute()
+{
+    if (!m_lock.TakeComeForwardRequest())
+        return;
+    LogLine(LogLevelInfo) << "Another start asked to bring the window forward";
+    platform::BringWindowForward(m_window);
+}

@@ -1,0 +1,59 @@
+#include "client/AutorizationClient.h"
+#include "client/GameClient.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GameClient, CommandLineSecretIsADigestOrAPassword)
+{
+    const std::string digest32 = "0123456789abcdefABCDEF0123456789";
+    const std::string password31 = "0123456789abcdefABCDEF012345678";
+    struct Case {
+        std::string login;
+        std::string secret;
+        std::string password;
+        std::string digest;
+        bool credentials;
+    };
+    const Case cases[] = {
+        { "player", digest32, "", digest32, true },
+        { "player", password31, password31, MakePasswordDigest(password31), true },
+        { "player", "secret", "secret", "5EBE2294ECD0E0F08EAB7690D2A6EE69", true },
+        { "play", "secret", "secret", "5EBE2294ECD0E0F08EAB7690D2A6EE69", true },
+        { "pla", "secret", "secret", "5EBE2294ECD0E0F08EAB7690D2A6EE69", false },
+        { "player", "", "", "", false },
+    };
+    for (const Case& c : cases) {
+        LoginData data;
+        SetLoginCredentials(data, c.login, c.secret);
+        EXPECT_EQ(data.login, c.login);
+        EXPECT_EQ(data.password, c.password) << c.secret;
+        EXPECT_EQ(data.passwordDigest, c.digest) << c.secret;
+        EXPECT_EQ(data.HasCredentials(), c.credentials) << c.login << " " << c.secret;
+    }
+}
+
+TEST(GameClient, DisconnectWhenNotConnectedResetsTheState)
+{
+    GameClient* client = GameClient::Instance();
+    client->Disconnect();
+    client->Disconnect();
+    EXPECT_EQ(client->GetState(), 0);
+}
+
+TEST(GameClient, LoginRequestNeverLogsTheDigest)
+{
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    AutorizationClient* client = AutorizationClient::Instance();
+    client->host = "127.0.0.1";
+    client->port = 7000;
+    client->Login("player", "5EBE2294ECD0E0F08EAB7690D2A6EE69");
+    EXPECT_TRUE(client->HasPendingLogin());
+    EXPECT_EQ(client->GetPendingLogin(), "player");
+    EXPECT_TRUE(capture->Contains("127.0.0.1:7000"));
+    EXPECT_FALSE(capture->Contains("5EBE2294"));
+}
+
+}

@@ -1,0 +1,107 @@
+#include "client/GameClient.h"
+#include "platform/InstanceLock.h"
+#include "support/ClientProcess.h"
+#include "support/TempFolder.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::vector<std::string> kArguments = { "-A", "player", "hunter2-password", "127.0.0.1", "7000" };
+
+void WriteConfig(const ClientProcess& client, const std::string& settings)
+{
+    std::filesystem::create_directories(client.StoragePath());
+    std::ofstream(client.StoragePath() + "/config.xml") << "<config>" << settings << "</config>\n";
+}
+
+TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
+{
+    TempFolder home;
+    ClientProcess client(home);
+    WriteConfig(client, "<maxfps>-5</maxfps><fullscreen>0</fullscreen>");
+    ASSERT_TRUE(client.Start(kArguments));
+    ASSERT_TRUE(client.WaitForLog("* Game parameters version: ")) << client.ReadLog();
+    std::string visible = client.VisibleCommandLine();
+    EXPECT_NE(visible.find("-A player"), std::string::npos) << visible;
+    EXPECT_EQ(visible.find("hunter2"), std::string::npos) << visible;
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.Wait(), 0);
+
+    std::string log = client.ReadLog();
+    for (const char* line : { "Storage path is: ", "SceneGraph is constructed.", "Packages loaded: 0",
+             "Found resources for language: Russian", "Current language is: English",
+             " * Auth. server: 127.0.0.1:7000", "Login request for player", "Incoming data size: 0",
+             "Outcoming data size: 0", "* Core shutdown" })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("Detecting authorization server address"), std::string::npos);
+
+    std::string everything = log + home.ReadFile("output.txt");
+    EXPECT_EQ(everything.find("hunter2"), std::string::npos);
+    EXPECT_EQ(everything.find(MakePasswordDigest("hunter2-password")), std::string::npos);
+
+    std::string config = home.ReadFile("share/kelvad/tarvex/config.xml");
+    EXPECT_NE(config.find("<maxfps>100</maxfps>"), std::string::npos) << config;
+}
+
+TEST(Startup, SecondStartAsksTheFirstToComeForwardAndEnds)
+{
+    TempFolder home;
+    ClientProcess first(home);
+    WriteConfig(first, "<fullscreen>0</fullscreen>");
+    ASSERT_TRUE(first.Start(kArguments));
+    ASSERT_TRUE(first.WaitForLog("* Game parameters version: ")) << first.ReadLog();
+
+    ClientProcess second(home);
+    ASSERT_TRUE(second.Start(kArguments));
+    EXPECT_EQ(second.Wait(), 255);
+    EXPECT_TRUE(first.WaitForLog("Another start asked to bring the window forward")) << first.ReadLog();
+    EXPECT_FALSE(std::filesystem::exists(first.StoragePath() + "/log_old.txt"));
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
+}
+
+TEST(Startup, EndsAtOnceWhileTheLoaderRuns)
+{
+    TempFolder home;
+    ClientProcess client(home);
+    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    platform::InstanceLock loader;
+    ASSERT_EQ(loader.Acquire("LauncherQuorrel"), platform::InstanceLock::State::Acquired);
+
+    ASSERT_TRUE(client.Start(kArguments));
+    EXPECT_EQ(client.Wait(), 255);
+    EXPECT_FALSE(std::filesystem::exists(client.StoragePath() + "/log.txt"));
+}
+
+TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string loader;
+        std::string line;
+    };
+    const Case cases[] = {
+        { {}, "", "Error: No loader is configured: cannot start tarvex.exe" },
+        { { "-b", "player", "password" }, "", "Error: No loader is configured" },
+        { {}, "/bin/true", "Launching /bin/true. Return code: " },
+        { {}, "relative/loader", "Launching relative/loader. Return code: -1" },
+    };
+    for (const Case& c : cases) {
+        TempFolder home;
+        ClientProcess client(home);
+        WriteConfig(client, c.loader.empty() ? "" : "<loader>" + c.loader + "</loader>");
+        ASSERT_TRUE(client.Start(c.arguments));
+        EXPECT_EQ(client.Wait(), 0) << c.line;
+        std::string log = client.ReadLog();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("SceneGraph is constructed."), std::string::npos) << log;
+    }
+}
+
+}

@@ -1,0 +1,130 @@
+#include "support/ClientProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kLogWaitLimit = std::chrono::seconds(60);
+constexpr auto kLogPollStep = std::chrono::milliseconds(20);
+
+}
+
+ClientProcess::ClientProcess(const TempFolder& home)
+    : m_home(home)
+{
+    std::filesystem::create_directories(home / "work");
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(home / "share");
+    std::error_code ignored;
+    std::filesystem::create_directory_symlink(TARVEX_DATA_DIR, home / "work/data", ignored);
+}
+
+ClientProcess::~ClientProcess()
+{
+    if (m_process > 0 && !m_ended) {
+        kill(m_process, SIGKILL);
+        waitpid(m_process, nullptr, 0);
+    }
+}
+
+bool ClientProcess::Start(const std::vector<std::string>& arguments)
+{
+    std::string work = m_home / "work";
+    std::string runtime = m_home / "runtime";
+    std::string share = m_home / "share";
+    std::string output = m_home / "output.txt";
+    pid_t process = fork();
+    if (process < 0)
+        return false;
+    if (process == 0) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("XDG_DATA_HOME", share.c_str(), 1);
+        setenv("LC_ALL", "C", 1);
+        FILE* out = std::freopen(output.c_str(), "a", stderr);
+        (void)out;
+        if (chdir(work.c_str()) != 0)
+            _exit(127);
+        std::vector<char*> argv;
+        std::string program = TARVEX_BINARY;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    m_process = process;
+    m_ended = false;
+    return true;
+}
+
+bool ClientProcess::WaitForLog(const std::string& text)
+{
+    auto limit = std::chrono::steady_clock::now() + kLogWaitLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+        if (ReadLog().find(text) != std::string::npos)
+            return true;
+        int status = 0;
+        if (!m_ended && waitpid(m_process, &status, WNOHANG) == m_process) {
+            m_ended = true;
+            m_status = status;
+        }
+        if (m_ended)
+            return ReadLog().find(text) != std::string::npos;
+        std::this_thread::sleep_for(kLogPollStep);
+    }
+    return false;
+}
+
+void ClientProcess::Signal(int signal)
+{
+    if (m_process > 0 && !m_ended)
+        kill(m_process, signal);
+}
+
+int ClientProcess::Wait()
+{
+    if (!m_ended) {
+        waitpid(m_process, &m_status, 0);
+        m_ended = true;
+    }
+    return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+}
+
+std::string ClientProcess::StoragePath() const
+{
+    return m_home / "share/kelvad/tarvex";
+}
+
+std::string ClientProcess::ReadLog() const
+{
+    std::ifstream in(StoragePath() + "/log.txt", std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string ClientProcess::VisibleCommandLine() const
+{
+    std::ifstream in("/proc/" + std::to_string(m_process) + "/cmdline", std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string text = content.str();
+    for (char& c : text) {
+        if (c == '\0')
+            c = ' ';
+    }
+    return text;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "support/TempFolder.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The built client started as a process of its own: headless, in a copy-free working folder that
+// holds the project's data tree, with its own XDG folders, so that clients of parallel tests never meet.
+class ClientProcess {
+public:
+    explicit ClientProcess(const TempFolder& home);
+    ~ClientProcess();
+
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+
+    bool Start(const std::vector<std::string>& arguments);
+    // Polls the log file until it holds the text; false when the client ended first or it never came.
+    bool WaitForLog(const std::string& text);
+    void Signal(int signal);
+    // The exit status (a code of -1 reads 255); -1 when the process did not end normally.
+    int Wait();
+
+    // What other processes see of its command line, the arguments joined by spaces.
+    std::string VisibleCommandLine() const;
+    std::string StoragePath() const;
+    std::string ReadLog() const;
+
+private:
+    const TempFolder& m_home;
+    pid_t m_process { -1 };
+    bool m_ended { false };
+    int m_status { 0 };
+};

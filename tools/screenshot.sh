@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Starts the client under a virtual X display and saves a picture of its first screen.
+#   tools/screenshot.sh [output.png]     (default: docs/first-screen.png)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+output=${1:-docs/first-screen.png}
+display=:${SCREENSHOT_DISPLAY:-97}
+title="Tarvex (build Jun 18 2012 10:42:29)"
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
+cmake --build build/release --target tarvex -j "${SCREENSHOT_JOBS:-$(nproc)}"
+
+# The client's storage and lock folders are private to this run; the window is not full screen.
+home=$(mktemp -d)
+mkdir -p "$home/share/kelvad/tarvex" "$home/runtime"
+chmod 700 "$home/runtime"
+printf '<config><fullscreen>0</fullscreen><windowwidth>800</windowwidth><windowheight>600</windowheight></config>\n' \
+  >"$home/share/kelvad/tarvex/config.xml"
+
+xvfb_pid=""
+client_pid=""
+# The client ends (and writes its files) before its display and its folders go.
+cleanup() {
+  if [[ -n $client_pid ]]; then
+    kill "$client_pid" 2>/dev/null || true
+    wait "$client_pid" 2>/dev/null || true
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
+xvfb_pid=$!
+for _ in $(seq 50); do
+  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
+  SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/release/tarvex -a guest guest 127.0.0.1 7000 >"$home/client-output.txt" 2>&1 &
+client_pid=$!
+
+window=""
+for _ in $(seq 100); do
+  window=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1) || true
+  [[ -n $window ]] && break
+  sleep 0.1
+done
+if [[ -z $window ]]; then
+  echo "The client's window did not appear." >&2
+  exit 1
+fi
+# Frames with the first screen drawn.
+sleep 2
+
+mkdir -p "$(dirname "$output")"
+DISPLAY=$display import -window "$window" "$output"
+echo "Saved $output"
