@@ -92,28 +92,71 @@ int Inflate(z_stream& stream, BaseFile& source, BaseFile& target, int64_t maxOut
 
 }
 
+namespace {
+
+// One deflate and one inflate state per thread, reset between messages: setting a state up
+// allocates and clears a few hundred KiB, more than packing a small message costs.
+struct ZlibStates {
+    ~ZlibStates()
+    {
+        if (deflateReady)
+            deflateEnd(&deflater);
+        if (inflateReady)
+            inflateEnd(&inflater);
+    }
+
+    z_stream* Deflater(int level)
+    {
+        if (deflateReady && deflateLevel == level)
+            return deflateReset(&deflater) == Z_OK ? &deflater : nullptr;
+        if (deflateReady)
+            deflateEnd(&deflater);
+        deflater = {};
+        deflateReady = deflateInit(&deflater, level) == Z_OK;
+        deflateLevel = level;
+        return deflateReady ? &deflater : nullptr;
+    }
+
+    z_stream* Inflater()
+    {
+        if (inflateReady)
+            return inflateReset(&inflater) == Z_OK ? &inflater : nullptr;
+        inflater = {};
+        inflateReady = inflateInit(&inflater) == Z_OK;
+        return inflateReady ? &inflater : nullptr;
+    }
+
+    z_stream deflater {};
+    z_stream inflater {};
+    int deflateLevel { 0 };
+    bool deflateReady { false };
+    bool inflateReady { false };
+};
+
+ZlibStates& States()
+{
+    thread_local ZlibStates states;
+    return states;
+}
+
+}
+
 int CompressStream(BaseFile& source, BaseFile& target, int level)
 {
-    z_stream stream {};
-    int status = deflateInit(&stream, level);
-    if (status != Z_OK)
-        return status;
+    z_stream* stream = States().Deflater(level);
+    if (!stream)
+        return Z_STREAM_ERROR;
     source.Seek(0, BaseFile::kSeekBegin);
     target.Seek(0, BaseFile::kSeekBegin);
-    int result = Deflate(stream, source, target);
-    deflateEnd(&stream);
-    return result;
+    return Deflate(*stream, source, target);
 }
 
 int DecompressStream(BaseFile& source, BaseFile& target, int64_t maxOutput)
 {
-    z_stream stream {};
-    int status = inflateInit(&stream);
-    if (status != Z_OK)
-        return status;
+    z_stream* stream = States().Inflater();
+    if (!stream)
+        return Z_STREAM_ERROR;
     source.Seek(0, BaseFile::kSeekBegin);
     target.Seek(0, BaseFile::kSeekBegin);
-    int result = Inflate(stream, source, target, maxOutput);
-    inflateEnd(&stream);
-    return result;
+    return Inflate(*stream, source, target, maxOutput);
 }

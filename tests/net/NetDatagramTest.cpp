@@ -360,6 +360,16 @@ TEST(StreamCompression, DecompressionEndsAtTheStreamEndAndFailsOnTruncation)
     MemoryFile boundedOut;
     EXPECT_EQ(DecompressStream(*Stream(zlib), boundedOut, 999), -1);
     EXPECT_FALSE(capture->Contains("Trying to read data out file bounds."));
+
+    // The states kept between messages start clean after a failure and after a change of level.
+    MemoryFile again;
+    EXPECT_EQ(DecompressStream(*Stream(zlib), again), 0);
+    EXPECT_EQ(again.GetSize(), 1000);
+    MemoryFile repacked;
+    ASSERT_EQ(CompressStream(*source, repacked, Z_DEFAULT_COMPRESSION), 0);
+    MemoryFile repackedOut;
+    EXPECT_EQ(DecompressStream(repacked, repackedOut), 0);
+    EXPECT_EQ(repackedOut.GetSize(), 1000);
 }
 
 }
