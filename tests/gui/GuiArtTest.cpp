@@ -37,13 +37,9 @@ protected:
 
     void Draw()
     {
-        graph->BeginFrame();
-        graph->Render();
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(graph->GetEngine()->Gfx_ReadPixels(screen, width, height));
-        ASSERT_EQ(width, kWidth);
-        graph->EndFrame();
+        screen = RenderFrame(graph);
+        ASSERT_EQ(screen.size() % kWidth, 0u);
+        ASSERT_FALSE(screen.empty());
     }
 
     uint32_t Pixel(int x, int y) const { return screen.at(static_cast<size_t>(y) * kWidth + x) & 0xFFFFFF; }

@@ -55,14 +55,9 @@ protected:
     void Draw(const IntrusivePtr<SceneNode>& root)
     {
         graph->RegisterNode(root, true, true);
-        graph->BeginFrame();
-        graph->Render();
-        int width = 0;
-        int height = 0;
-        ASSERT_TRUE(hge->Gfx_ReadPixels(screen, width, height));
-        ASSERT_EQ(width, kWidth);
-        graph->EndFrame();
+        screen = RenderFrame(graph);
         graph->UnregisterNode(root, true, true, false);
+        ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth) * kHeight);
     }
 
     uint32_t Pixel(int x, int y) const { return screen.at(static_cast<size_t>(y) * kWidth + x) | 0xFF000000u; }

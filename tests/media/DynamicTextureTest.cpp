@@ -73,12 +73,9 @@ protected:
     std::vector<uint32_t> DrawTree(const IntrusivePtr<SceneNode>& root)
     {
         graph->RegisterNode(root, true, true);
-        graph->BeginFrame();
-        hge->Gfx_Clear(kBackground);
-        graph->Render();
-        std::vector<uint32_t> pixels = ReadScreen();
-        graph->EndFrame();
+        std::vector<uint32_t> pixels = RenderFrame(graph, kBackground);
         graph->UnregisterNode(root, true, true, false);
+        EXPECT_EQ(pixels.size(), static_cast<size_t>(kScreenWidth) * kScreenHeight);
         return pixels;
     }
 

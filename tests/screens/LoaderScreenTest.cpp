@@ -37,13 +37,8 @@ protected:
     // Pixels of the frame that are not the black background.
     int CountLitPixels()
     {
-        graph->BeginFrame();
-        graph->Render();
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        EXPECT_TRUE(graph->GetEngine()->Gfx_ReadPixels(pixels, width, height));
-        graph->EndFrame();
+        std::vector<uint32_t> pixels = RenderFrame(graph);
+        EXPECT_FALSE(pixels.empty());
         int lit = 0;
         for (uint32_t pixel : pixels)
             lit += (pixel & 0xFFFFFF) != 0;
