@@ -5,10 +5,13 @@
 #include "core/util/file/BaseFile.h"
 #include "core/util/file/memoryfile/MemoryFile.h"
 
+#include <bit>
+#include <climits>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 // Little-endian values and length-prefixed strings on byte streams. Bytes that a stream
@@ -38,33 +41,91 @@ int32_t ReadBytes(S& stream, void* buffer, int32_t count)
         return stream.Read(buffer, count);
 }
 
-template<ByteStream S, class T>
-S& WriteLittleEndian(S& stream, T value)
+// On a little-endian machine the value's own bytes are the stream's; assembling them byte by byte
+// would make the copy wait for several narrow stores.
+template<class T>
+std::make_unsigned_t<T> ToLittleEndian(T value)
 {
     using Unsigned = std::make_unsigned_t<T>;
     auto bits = static_cast<Unsigned>(value);
-    uint8_t bytes[sizeof(T)];
+    if constexpr (std::endian::native == std::endian::little || sizeof(T) == 1)
+        return bits;
+    Unsigned swapped = 0;
     for (size_t i = 0; i < sizeof(T); ++i)
-        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-    WriteBytes(stream, bytes, sizeof(T));
+        swapped |= static_cast<Unsigned>(static_cast<Unsigned>((bits >> (8 * i)) & 0xFF) << (8 * (sizeof(T) - 1 - i)));
+    return swapped;
+}
+
+template<ByteStream S, class T>
+S& WriteLittleEndian(S& stream, T value)
+{
+    auto bits = ToLittleEndian(value);
+    WriteBytes(stream, &bits, sizeof(T));
     return stream;
 }
 
 template<ByteStream S, class T>
 S& ReadLittleEndian(S& stream, T& value)
 {
-    using Unsigned = std::make_unsigned_t<T>;
-    uint8_t bytes[sizeof(T)] = {};
-    ReadBytes(stream, bytes, sizeof(T));
-    Unsigned bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bits |= static_cast<Unsigned>(static_cast<Unsigned>(bytes[i]) << (8 * i));
-    value = static_cast<T>(bits);
+    std::make_unsigned_t<T> bits = 0;
+    ReadBytes(stream, &bits, sizeof(T));
+    value = static_cast<T>(ToLittleEndian(bits));
     return stream;
 }
 
-void WriteString(BaseFile& stream, const std::string& value);
-void ReadString(BaseFile& stream, std::string& value);
+constexpr uint32_t kShortLengthLimit = 0xFFFF;
+
+void ReportUnwritableString(size_t size);
+void ReportTruncatedString(uint32_t length);
+// Consumes bytes the reader does not keep, so that the next field starts where it should.
+void SkipBytes(BaseFile& stream, uint32_t count);
+
+template<ByteStream S>
+void WriteString(S& stream, const char* data, size_t size)
+{
+    size_t limit = BaseFile::ShortStringLengths ? kShortLengthLimit : static_cast<size_t>(INT32_MAX);
+    if (size > limit) {
+        ReportUnwritableString(size);
+        return;
+    }
+    if (BaseFile::ShortStringLengths)
+        WriteLittleEndian(stream, static_cast<uint16_t>(size));
+    else
+        WriteLittleEndian(stream, static_cast<int32_t>(size));
+    if (size > 0)
+        WriteBytes(stream, data, static_cast<int32_t>(size));
+}
+
+template<ByteStream S>
+void ReadString(S& stream, std::string& value)
+{
+    uint32_t length = 0;
+    if (BaseFile::ShortStringLengths) {
+        uint16_t shortLength = 0;
+        ReadLittleEndian(stream, shortLength);
+        length = shortLength;
+    } else {
+        ReadLittleEndian(stream, length);
+    }
+    value.clear();
+    if (length == 0)
+        return;
+
+    uint32_t kept = length;
+    auto limit = static_cast<uint32_t>(BaseFile::MaxStringLength);
+    if (length > limit) {
+        ReportTruncatedString(length);
+        kept = limit;
+    }
+    value.resize(kept);
+    int32_t got = ReadBytes(stream, value.data(), static_cast<int32_t>(kept));
+    if (length > kept)
+        SkipBytes(stream, length - kept);
+    // The text ends at its first zero byte.
+    size_t available = got > 0 ? static_cast<size_t>(got) : 0;
+    const void* zero = std::memchr(value.data(), 0, available);
+    value.resize(zero ? static_cast<size_t>(static_cast<const char*>(zero) - value.data()) : available);
+}
 
 }
 
@@ -82,14 +143,15 @@ template<ByteStream S> S& operator<<(S& stream, BytePair value) { return stream 
 template<ByteStream S>
 S& operator<<(S& stream, const std::string& value)
 {
-    stream_detail::WriteString(stream, value);
+    stream_detail::WriteString(stream, value.data(), value.size());
     return stream;
 }
 
 template<ByteStream S>
 S& operator<<(S& stream, const char* value)
 {
-    stream_detail::WriteString(stream, value ? value : "");
+    std::string_view text = value ? value : "";
+    stream_detail::WriteString(stream, text.data(), text.size());
     return stream;
 }
 
