@@ -158,8 +158,10 @@ IntrusivePtr<SceneNode> GUIPanel::PlacePart(
     return part;
 }
 
-void GUIPanel::PlaceVerticalSide(SceneNode& panel, int32_t index, const std::set<int32_t>* hidden,
-    const Vector3& position, float length) const
+// A side runs along one axis: a longer picture is cut from its middle, a shorter one is stretched,
+// or, keeping its scale, shown at the full length from its middle outwards.
+void GUIPanel::PlaceSide(SceneNode& panel, int32_t index, const std::set<int32_t>* hidden, const Vector3& position,
+    float length, bool vertical) const
 {
     if (length <= 0)
         return;
@@ -167,46 +169,24 @@ void GUIPanel::PlaceVerticalSide(SceneNode& panel, int32_t index, const std::set
     if (!part)
         return;
     SpriteGeometry g = part->GetGeometry();
-    float d = (g.height - length) / 2;
-    bool keepScale = m_leftRightFillType == kFillKeepScale;
-    if (g.height > length) {
-        g.textureY += d;
+    float& size = vertical ? g.height : g.width;
+    float& textureStart = vertical ? g.textureY : g.textureX;
+    float& anchor = vertical ? g.anchorY : g.anchorX;
+    float& displaySize = vertical ? g.displayHeight : g.displayWidth;
+    float d = (size - length) / 2;
+    bool keepScale = (vertical ? m_leftRightFillType : m_topBottomFillType) == kFillKeepScale;
+    if (size > length) {
+        textureStart += d;
         if (keepScale)
-            g.height = length;
-        g.anchorY = g.height / 2;
-    } else if (g.height < length && keepScale) {
+            size = length;
+        anchor = size / 2;
+    } else if (size < length && keepScale) {
         Vector3 moved = part->GetPosition();
-        moved.y += d;
+        (vertical ? moved.y : moved.x) += d;
         part->SetPositionVec(moved, false);
-        g.height = length;
+        size = length;
     }
-    g.displayHeight = length;
-    part->SetGeometry(g);
-}
-
-void GUIPanel::PlaceHorizontalSide(SceneNode& panel, int32_t index, const std::set<int32_t>* hidden,
-    const Vector3& position, float length) const
-{
-    if (length <= 0)
-        return;
-    IntrusivePtr<SceneNode> part = PlacePart(panel, index, hidden, position);
-    if (!part)
-        return;
-    SpriteGeometry g = part->GetGeometry();
-    float d = (g.width - length) / 2;
-    bool keepScale = m_topBottomFillType == kFillKeepScale;
-    if (g.width > length) {
-        g.textureX += d;
-        if (keepScale)
-            g.width = length;
-        g.anchorX = g.width / 2;
-    } else if (g.width < length && keepScale) {
-        Vector3 moved = part->GetPosition();
-        moved.x += d;
-        part->SetPositionVec(moved, false);
-        g.width = length;
-    }
-    g.displayWidth = length;
+    displaySize = length;
     part->SetGeometry(g);
 }
 
@@ -232,10 +212,10 @@ IntrusivePtr<SceneNode> GUIPanel::CreateNode(float w, float h, uint32_t backgrou
     float rightLength = std::round(h - m_rightExtent + m_lineOverlapping);
     float topLength = std::round(w - m_topExtent + m_lineOverlapping);
     float bottomLength = std::round(w - m_bottomExtent + m_lineOverlapping);
-    PlaceVerticalSide(*panel, kSideLeft, hidden, Vector3(left, m_leftSideOffset, kSideDepth), leftLength);
-    PlaceVerticalSide(*panel, kSideRight, hidden, Vector3(right, m_rightSideOffset, kSideDepth), rightLength);
-    PlaceHorizontalSide(*panel, kSideTop, hidden, Vector3(m_topSideOffset, top, kSideDepth), topLength);
-    PlaceHorizontalSide(*panel, kSideBottom, hidden, Vector3(m_bottomSideOffset, bottom, kSideDepth), bottomLength);
+    PlaceSide(*panel, kSideLeft, hidden, Vector3(left, m_leftSideOffset, kSideDepth), leftLength, true);
+    PlaceSide(*panel, kSideRight, hidden, Vector3(right, m_rightSideOffset, kSideDepth), rightLength, true);
+    PlaceSide(*panel, kSideTop, hidden, Vector3(m_topSideOffset, top, kSideDepth), topLength, false);
+    PlaceSide(*panel, kSideBottom, hidden, Vector3(m_bottomSideOffset, bottom, kSideDepth), bottomLength, false);
 
     auto fits = [this](int32_t index, float length, bool vertical) {
         if (!m_parts[index])

@@ -67,10 +67,8 @@ private:
     // A copy of the part, placed and attached to the panel; null when the part is missing or hidden.
     IntrusivePtr<SceneNode> PlacePart(SceneNode& panel, int32_t index, const std::set<int32_t>* hidden,
         const Vector3& position) const;
-    void PlaceVerticalSide(SceneNode& panel, int32_t index, const std::set<int32_t>* hidden, const Vector3& position,
-        float length) const;
-    void PlaceHorizontalSide(SceneNode& panel, int32_t index, const std::set<int32_t>* hidden,
-        const Vector3& position, float length) const;
+    void PlaceSide(SceneNode& panel, int32_t index, const std::set<int32_t>* hidden, const Vector3& position,
+        float length, bool vertical) const;
 
     float m_defaultWidth { 0 };
     float m_defaultHeight { 0 };

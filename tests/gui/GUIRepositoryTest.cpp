@@ -1,4 +1,5 @@
 #include "gui/GUIRepository.h"
+#include "RepositoryFixture.h"
 #include "gui/IconManager.h"
 #include "gui/NodeTemplateCache.h"
 #include "support/LogCapture.h"
@@ -11,20 +12,7 @@
 
 namespace {
 
-class GuiRepository : public testing::Test {
-protected:
-    NodeClock clock;
-    TempFolder folder;
-    SceneGraph* graph { SceneGraphStoringIn(folder) };
-    IntrusivePtr<LogCapture> log { LogCapture::AttachToMainLog() };
-    GUIRepository* repository { GUIRepository::Instance() };
-
-    bool Load(const std::string& body)
-    {
-        folder.WriteFile("repository.xml", "<gui>" + body + "</gui>");
-        return repository->Load(folder / "repository.xml");
-    }
-};
+using GuiRepository = RepositoryFixture;
 
 TEST_F(GuiRepository, FontAliasesNameFontFilesAndTheLaterAliasWins)
 {

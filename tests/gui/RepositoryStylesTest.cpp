@@ -1,5 +1,6 @@
 #include "core/app/Config.h"
 #include "gui/GUIRepository.h"
+#include "RepositoryFixture.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/ScreenManager.h"
 #include "media/GameMouse.h"
@@ -13,21 +14,7 @@
 
 namespace {
 
-class RepositoryStyles : public testing::Test {
-protected:
-    NodeClock clock;
-    TempFolder folder;
-    SceneGraph* graph { SceneGraphStoringIn(folder) };
-    IntrusivePtr<LogCapture> log { LogCapture::AttachToMainLog() };
-    GUIRepository* repository { GUIRepository::Instance() };
-    NodeTemplateCache* cache { NodeTemplateCache::Instance() };
-
-    bool Load(const std::string& body)
-    {
-        folder.WriteFile("repository.xml", "<gui>" + body + "</gui>");
-        return repository->Load(folder / "repository.xml");
-    }
-};
+using RepositoryStyles = RepositoryFixture;
 
 TEST_F(RepositoryStyles, StylesAreFoundByNameAndType)
 {
