@@ -6,6 +6,7 @@
 #include "core/app/CommandLine.h"
 #include "core/app/Config.h"
 #include "core/app/LoaderSelfUpdate.h"
+#include "core/app/LoaderStart.h"
 #include "core/app/ResourcePath.h"
 #include "core/app/SingleInstance.h"
 #include "core/app/StorageFolder.h"
@@ -22,7 +23,6 @@
 #include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 #include "platform/Process.h"
-#include "platform/ProgramStart.h"
 #include "rules/GameRules.h"
 #include "screens/lobby/LoaderScreen.h"
 
@@ -54,8 +54,8 @@ bool CoreExitHook()
 {
     GameClient* client = GameClient::Instance();
     client->Disconnect();
-    LogLine(LogLevelInfo) << "Incoming data size: " << client->receivedBytes;
-    LogLine(LogLevelInfo) << "Outcoming data size: " << client->sentBytes;
+    LogLine(LogLevelInfo) << "Incoming data size: " << client->bytesReceived;
+    LogLine(LogLevelInfo) << "Outcoming data size: " << client->bytesSent;
     return true;
 }
 
@@ -73,13 +73,7 @@ void OpenLogs()
 // The loader is a program of its own, found at the configured absolute path.
 int32_t StartLoader()
 {
-    std::string loader = Config::Instance()->data->loaderPath;
-    if (loader.empty()) {
-        LogLine(LogLevelError) << "No loader is configured: cannot start " << kLoaderExecutableName;
-        return 0;
-    }
-    int result = platform::StartProgram(loader);
-    LogLine(LogLevelInfo) << "Launching " << loader << ". Return code: " << result;
+    StartConfiguredLoader("Launching " + Config::Instance()->data->loaderPath + ". Return code: ");
     return 0;
 }
 

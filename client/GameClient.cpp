@@ -1,10 +1,345 @@
 #include "client/GameClient.h"
 
+#include "battle/control/BattleController.h"
+#include "client/MessageDispatch.h"
+#include "client/NameTables.h"
+#include "client/messages/LobbyRequests.h"
+#include "client/messages/TradeRequests.h"
+#include "core/app/Application.h"
+#include "core/app/Config.h"
+#include "core/app/LoaderStart.h"
+#include "core/log/LogLine.h"
 #include "core/util/Md5.h"
+#include "gui/Screen.h"
+#include "gui/ScreenManager.h"
+#include "client/AutorizationClient.h"
+#include "lobby/MessageQueue.h"
+#include "media/SceneGraph.h"
+#include "platform/WindowAttention.h"
+#include "rules/GameRules.h"
+#include "screens/commerce/ShopScreen.h"
+#include "screens/lobby/MainMenuScreen.h"
+#include "screens/team/UnitPercScreen.h"
+#include "screens/team/UnitStorageScreen.h"
+
+namespace {
+
+int64_t Now()
+{
+    return Application::Instance()->GetTimer()->GetTime();
+}
+
+template<class T>
+IntrusivePtr<T> FindScreen(EScreenName name)
+{
+    IntrusivePtr<Screen> screen = ScreenManager::Instance()->FindByName(ScreenNames[name]);
+    return IntrusivePtr<T>(dynamic_cast<T*>(screen.Get()));
+}
+
+bool IsScreenOpen(EScreenName name)
+{
+    return ScreenManager::Instance()->FindByName(ScreenNames[name]) != nullptr;
+}
+
+bool IsBattleRunning()
+{
+    return BattleController::Instance()->IsRunning();
+}
+
+}
+
+IntrusivePtr<GameServerInfo> FindGameServerById(const std::vector<IntrusivePtr<GameServerInfo>>& servers, int8_t id)
+{
+    for (const IntrusivePtr<GameServerInfo>& server : servers) {
+        if (server && server->id == id)
+            return server;
+    }
+    return nullptr;
+}
+
+GameClient::GCTask::GCTask()
+    : Task("GameClient")
+{
+}
+
+void GameClient::GCTask::Execute()
+{
+    GameClient::Instance()->Update();
+}
+
+GameClient::GameClient()
+{
+    Reset();
+}
+
+GameClient::~GameClient()
+{
+    if (m_task && !Singleton<Application>::IsDestroyed())
+        Application::Instance()->GetTaskManager()->RemoveTask(m_task);
+}
+
+bool GameClient::Connect(const std::string& host, uint16_t port)
+{
+    Disconnect();
+    m_socket = MakeCounted<SocketClient>(host, port);
+    if (m_socket->IsDisconnected()) {
+        LogLine(LogLevelWarning) << "GameClient: cannot connect to " << host << ":" << static_cast<uint32_t>(port);
+        m_socket.Reset();
+        return false;
+    }
+    m_socket->GetClient()->SetReceiveTimeout(kReceiveTimeoutMs);
+    if (!m_task) {
+        m_task = MakeCounted<GCTask>();
+        Application::Instance()->GetTaskManager()->AddTask(m_task, kTaskPeriodMs);
+    }
+    return true;
+}
+
+bool GameClient::EnterGameServerByNick(const std::string& nick, int8_t serverId)
+{
+    IntrusivePtr<GameServerInfo> server = FindGameServerById(loginData.servers, serverId);
+    if (!server) {
+        LogLine(LogLevelError) << "EnterGameServerByNick(): GameServer not found!";
+        return false;
+    }
+    const std::string& authHost = AutorizationClient::Instance()->host;
+    if (!authHost.empty())
+        server->host = authHost;
+    LogLine(LogLevelInfo) << "Entering GameServer: " << server->host << ":" << static_cast<uint32_t>(server->port)
+                          << " by nick: " << nick;
+    if (!Connect(server->host, server->port)) {
+        LogLine(LogLevelError) << "Unable to connect GameServer";
+        return false;
+    }
+    loginData.nick = nick;
+    loginData.serverId = serverId;
+    return SendEnterGame();
+}
+
+bool GameClient::SendEnterGame()
+{
+    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(kMessageEnter);
+    IntrusivePtr<MemoryFile> body = MakeCounted<MemoryFile>();
+    *body << loginData.login << loginData.passwordDigest << loginData.nick << kClientConstant
+          << static_cast<uint32_t>(GameRules::Instance()->version);
+    message->body = body;
+    return Send(message);
+}
+
+bool GameClient::Send(const IntrusivePtr<DataGram>& message)
+{
+    if (!IsConnected()) {
+        LogLine(LogLevelWarning) << "Cannot send data: game is not connected to server";
+        return false;
+    }
+    IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>();
+    frame->payload = DataGramToStream(message);
+    if (!frame->payload)
+        return false;
+    bytesSent += frame->payload->GetSize();
+    return m_socket->GetClient()->Send(frame, kSendOptions);
+}
+
+bool GameClient::IsConnected() const
+{
+    return m_socket && !m_socket->IsDisconnected();
+}
+
+void GameClient::Update()
+{
+    const int64_t now = Now();
+    if (flashTime != 0 && flashTime + kFlashIntervalMs < now) {
+        SceneGraph* graph = SceneGraph::Current();
+        if (graph && graph->GetEngine())
+            platform::FlashWindow(graph->GetEngine()->System_GetState(HGE_HWND));
+        flashTime = now;
+    }
+    if (!IsConnected() && state != kStateNone) {
+        exitReason = kExitConnectionLost;
+        ReturnToMainMenu();
+        return;
+    }
+    if (!pauseIncoming && IsConnected()) {
+        IntrusivePtr<NetDatagram> frame = m_socket->GetClient()->PopReceived();
+        if (frame) {
+            bytesReceived += frame->payload ? frame->payload->GetSize() : 0;
+            Dispatch(DataGramFromStream(frame->payload));
+        }
+    }
+    BattleController::Instance()->Update();
+}
+
+bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
+{
+    if (!message)
+        return false;
+    const uint16_t id = message->type;
+    const int64_t size = message->body ? message->body->GetSize() : 0;
+    const int64_t total = AddDispatchedBytes(size);
+    if (Config::Instance()->data->debugInfo && Screen::IsDebugOverlayShown()) {
+        MessageQueue::Instance()->Push(
+            MakeCounted<MSGData>("", "", "* received: " + std::to_string(size) + " / " + std::to_string(total)));
+    }
+    if (IsBattleRunning() && IsBattleMessage(id)) {
+        if (id == kMessageBattleResult)
+            SetPauseIncoming(true);
+        BattleController::Instance()->QueueDatagram(message);
+        return false;
+    }
+    if (id == kMessageDropped)
+        return false;
+    MessageHandler handler = FindMessageHandler(id);
+    if (!handler) {
+        LogLine(LogLevelWarning) << "Client: unknown command: " << static_cast<uint32_t>(id);
+        return false;
+    }
+    return handler(message);
+}
 
 void GameClient::Disconnect()
 {
-    m_state = 0;
+    if (m_task)
+        Application::Instance()->GetTaskManager()->RemoveTask(m_task);
+    if (IsConnected()) {
+        SendLogout();
+        m_socket->Close();
+    }
+    state = kStateNone;
+    m_task.Reset();
+}
+
+void GameClient::EndSession()
+{
+    Disconnect();
+    Reset();
+    BattleController* battle = BattleController::Instance();
+    battle->EndBattle();
+    battle->ClearQueue();
+    ScreenManager::Instance()->RemoveAll();
+}
+
+void GameClient::ReturnToMainMenu()
+{
+    EndSession();
+    ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
+}
+
+void GameClient::Relaunch()
+{
+    EndSession();
+    Application::Instance()->Shutdown(0);
+    StartConfiguredLoader("Launch tarvex: ");
+}
+
+void GameClient::Reset()
+{
+    pauseIncoming = false;
+    playerTop.Reset();
+    clanTop.Reset();
+    timeSync.Reset();
+    flashTime = 0;
+    lastTournamentNotice = 0;
+    blockpostNoticeHold = 0;
+    awayState = 0;
+    actionPauseUntil = 0;
+    allClans.Reset();
+    currentArea.Reset();
+    blockpostInfo.Reset();
+    state = kStateNone;
+    autoCombat = false;
+    tournament = MakeCounted<Tournament>();
+    lastChatTime = 0;
+    lastChargeTime = 0;
+    clanBattles = MakeCounted<ClanBattleTagBlock>();
+    clanDiplomacy = MakeCounted<ClanDiplomacyTagBlock>();
+    marketPage = MakeCounted<MarketPage>(0);
+    marketPage2 = MakeCounted<MarketPage>(0);
+    marketRecord.Reset();
+    marketIds.clear();
+    hostileClans.clear();
+    enemyClans.clear();
+    ownPlayer.Reset();
+    storage.Reset();
+    clanData.Reset();
+    for (size_t slot = 0; slot < kTeamSize; ++slot) {
+        units[slot] = MakeCounted<Unit>(0, 0);
+        unitContainers[slot].Reset();
+    }
+    previousLevel = 0;
+    previousAwards.Clear();
+    shopBonuses.Clear();
+    for (size_t kind = 0; kind < kPlayerListCount; ++kind) {
+        playerLists[kind].Reset();
+        playerListDirty[kind] = true;
+    }
+    clanTopTime = 0;
+    playerTopTime = 0;
+    for (size_t list = 0; list < kPlayerTopCount; ++list) {
+        topLists[list].Reset();
+        topPlaces[list] = 0;
+    }
+    for (IntrusivePtr<ClanTagBlock>& list : clanTopLists)
+        list.Reset();
+}
+
+bool GameClient::AbortActivities(int32_t pauseMs)
+{
+    actionPauseUntil = Now() + pauseMs;
+    if (IntrusivePtr<UnitStorageScreen> storageScreen = FindScreen<UnitStorageScreen>(kUnitStorageScreen))
+        storageScreen->SaveChanges();
+    BattleController::Instance()->ClosePopups();
+    if (pauseMs == 0) {
+        if (IntrusivePtr<ShopScreen> shop = FindScreen<ShopScreen>(kShopScreen))
+            shop->SubmitCart(false);
+    }
+    if (IntrusivePtr<UnitPercScreen> perks = FindScreen<UnitPercScreen>(kUnitPercScreen)) {
+        if (perks->HasUnsavedChanges())
+            perks->DiscardChanges();
+        ScreenManager::Instance()->Remove(perks);
+    }
+    const bool battle = IsBattleRunning();
+    if (!battle && IsScreenOpen(kTradeScreen))
+        SendTradeCancel();
+    return !battle;
+}
+
+bool GameClient::IsActionPaused() const
+{
+    return Now() < actionPauseUntil;
+}
+
+void GameClient::SetFlashWindow(bool flash)
+{
+    if (flash && flashTime == 0)
+        flashTime = 1;
+    else if (!flash)
+        flashTime = 0;
+}
+
+bool GameClient::IsInPlayerList(int32_t kind, const std::string& nick) const
+{
+    if (kind < 0 || static_cast<size_t>(kind) >= kPlayerListCount || !playerLists[kind])
+        return false;
+    return playerLists[kind]->FindByNick(nick) != nullptr;
+}
+
+int32_t GameClient::GetRelation(const std::string& nick) const
+{
+    if (IsInPlayerList(kListFriends, nick))
+        return kListFriends;
+    if (IsInPlayerList(kListIgnore, nick))
+        return kListIgnore;
+    return 0;
+}
+
+bool GameClient::IsOnMarket(int64_t itemId) const
+{
+    return itemId != 0 && marketIds.contains(itemId);
+}
+
+bool GameClient::IsTournamentMatchPhase() const
+{
+    return tournament && tournament->IsActive() && tournament->matchState.state == TournamentMatchState::kStateMatch;
 }
 
 std::string MakePasswordDigest(const std::string& password)

@@ -1,9 +1,43 @@
 #pragma once
 
+#include "battle/world/GameContainer.h"
+#include "battle/world/LocationArea.h"
+#include "battle/world/Unit.h"
+#include "client/AccountInfo.h"
+#include "client/TimeSynchronizer.h"
+#include "core/net/DataGram.h"
+#include "core/net/SocketClient.h"
 #include "core/object/Singleton.h"
+#include "core/task/Task.h"
+#include "lobby/AwardCounters.h"
+#include "lobby/BlockpostInfo.h"
+#include "lobby/ClanData.h"
+#include "lobby/ClanTagBlock.h"
+#include "lobby/MarketPage.h"
+#include "lobby/MessageManager.h"
+#include "lobby/Player.h"
+#include "lobby/PlayerLockList.h"
+#include "lobby/PlayerTag.h"
+#include "lobby/PlayerTop.h"
+#include "lobby/ShopAssortment.h"
+#include "lobby/ShopBonusManager.h"
+#include "lobby/Tournament.h"
 
+#include <array>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
+
+// One game server of the account.
+class GameServerInfo : public Object {
+public:
+    std::string host;
+    uint16_t port { 0 };
+    int8_t id { 0 };
+    uint8_t value { 0 };
+    std::string name;
+};
 
 // What the player signs in with; the password and its digest stay in memory only.
 struct LoginData {
@@ -12,32 +46,151 @@ struct LoginData {
     std::string login;
     std::string password;
     std::string passwordDigest;
+    std::string nick;
+    int8_t serverId { 0 };
+    std::vector<IntrusivePtr<GameServerInfo>> servers;
 
     bool HasCredentials() const { return login.size() > 3 && passwordDigest.size() == kDigestLength; }
 };
 
-// The session with a game server.
+IntrusivePtr<GameServerInfo> FindGameServerById(const std::vector<IntrusivePtr<GameServerInfo>>& servers, int8_t id);
+
+// The session with a game server and the stores of everything the lobby knows about the own account.
 class GameClient {
 public:
-    GameClient() = default;
-    virtual ~GameClient() = default;
+    // Drives the session: one update of the singleton per run.
+    class GCTask : public Task {
+    public:
+        GCTask();
+        void Execute() override;
+    };
+
+    enum EState : int32_t {
+        kStateNone = 0,
+        kStateEntered = 1,
+        kStateLobby = 2,
+    };
+
+    static constexpr int64_t kTaskPeriodMs = 10;
+    static constexpr int64_t kReceiveTimeoutMs = 120000;
+    static constexpr int64_t kFlashIntervalMs = 1100;
+    static constexpr int32_t kExitConnectionLost = 6;
+    static constexpr uint8_t kSendOptions = 7;
+    static constexpr uint16_t kMessageEnter = 13;
+    static constexpr uint32_t kClientConstant = 52;
+    static constexpr size_t kTeamSize = 3;
+    static constexpr size_t kPlayerListCount = 4;
+    static constexpr size_t kPlayerTopCount = 5;
+    static constexpr size_t kClanTopCount = 11;
+
+    enum EPlayerList : int32_t {
+        kListLocation = 0,
+        kListFriends = 1,
+        kListIgnore = 2,
+        kListClan = 3,
+    };
+
+    GameClient();
+    virtual ~GameClient();
 
     static GameClient* Instance() { return Singleton<GameClient>::Instance(); }
 
+    bool Connect(const std::string& host, uint16_t port);
+    bool EnterGameServerByNick(const std::string& nick, int8_t serverId);
+    bool Send(const IntrusivePtr<DataGram>& message);
+    void Update();
+    // The message's handler result; false for a queued battle message and an id without a handler.
+    bool Dispatch(const IntrusivePtr<DataGram>& message);
+    bool IsConnected() const;
     // Safe when already disconnected.
     void Disconnect();
-    void SetPauseIncoming(bool pause) { m_pauseIncoming = pause; }
-    bool IsIncomingPaused() const { return m_pauseIncoming; }
-    int32_t GetState() const { return m_state; }
+    void ReturnToMainMenu();
+    void Relaunch();
+    void Reset();
+    // True when no battle runs.
+    bool AbortActivities(int32_t pauseMs);
+    bool IsActionPaused() const;
 
+    void SetPauseIncoming(bool pause) { pauseIncoming = pause; }
+    bool IsIncomingPaused() const { return pauseIncoming; }
+    void SetFlashWindow(bool flash);
+    int32_t GetState() const { return state; }
+
+    bool IsInPlayerList(int32_t kind, const std::string& nick) const;
+    // 1 friend, 2 ignored, 0 neither.
+    int32_t GetRelation(const std::string& nick) const;
+    bool IsOnMarket(int64_t itemId) const;
+    bool IsTournamentMatchPhase() const;
+
+    IntrusivePtr<SocketClient> GetSocket() const { return m_socket; }
+    IntrusivePtr<GCTask> GetTask() const { return m_task; }
+
+    IntrusivePtr<TimeSynchronizer> timeSync;
+    int64_t bytesReceived { 0 };
+    int64_t bytesSent { 0 };
+    int32_t exitReason { 0 };
+    AccountInfo account;
+    PlayerLockList playerLocks;
     uint64_t machineId { 0 };
-    int32_t receivedBytes { 0 };
-    int32_t sentBytes { 0 };
     LoginData loginData;
+    bool autoCombat { false };
+    IntrusivePtr<Tournament> tournament;
+    IntrusivePtr<BlockpostInfo> blockpostInfo;
+    IntrusivePtr<LocationArea> currentArea;
+    std::string shopChargeUrl;
+    std::string shopMarketUrl;
+    std::string shopFreeUrl;
+    int32_t state { kStateNone };
+    bool playRequested { false };
+    int64_t lastChatTime { 0 };
+    int64_t lastChargeTime { 0 };
+    int64_t actionPauseUntil { 0 };
+
+    IntrusivePtr<ClanTagBlock> allClans;
+    IntrusivePtr<ClanBattleTagBlock> clanBattles;
+    IntrusivePtr<ClanDiplomacyTagBlock> clanDiplomacy;
+    std::set<uint16_t> hostileClans;
+    std::set<uint16_t> enemyClans;
+    IntrusivePtr<ClanTop> clanTop;
+    int64_t clanTopTime { 0 };
+    std::array<IntrusivePtr<ClanTagBlock>, kClanTopCount> clanTopLists;
+
+    IntrusivePtr<PlayerTop> playerTop;
+    int64_t playerTopTime { 0 };
+    std::array<IntrusivePtr<PlayerTagBlock>, kPlayerTopCount> topLists;
+    std::array<int16_t, kPlayerTopCount> topPlaces {};
+
+    std::array<IntrusivePtr<PlayerTagSortedBlock>, kPlayerListCount> playerLists;
+    std::array<bool, kPlayerListCount> playerListDirty {};
+    uint8_t awayState { 0 };
+    MessageManager messages;
+    ShopBonusManager shopBonuses;
+
+    IntrusivePtr<Player> ownPlayer;
+    IntrusivePtr<GameContainer> storage;
+    std::array<IntrusivePtr<Unit>, kTeamSize> units;
+    std::array<IntrusivePtr<GameContainer>, kTeamSize> unitContainers;
+    IntrusivePtr<ClanData> clanData;
+    int32_t previousLevel { 0 };
+    AwardCounters previousAwards;
+
+    IntrusivePtr<MarketPage> marketPage;
+    IntrusivePtr<MarketPage> marketPage2;
+    IntrusivePtr<MarketPage> marketRecord;
+    std::set<int64_t> marketIds;
+    IntrusivePtr<ShopAssortment> shopAssortment;
+
+    bool pauseIncoming { false };
+    int64_t flashTime { 0 };
+    int64_t lastTournamentNotice { 0 };
+    int64_t blockpostNoticeHold { 0 };
 
 private:
-    int32_t m_state { 0 };
-    bool m_pauseIncoming { false };
+    void EndSession();
+    bool SendEnterGame();
+
+    IntrusivePtr<SocketClient> m_socket;
+    IntrusivePtr<GCTask> m_task;
 };
 
 // The login digest of a password: its MD5 as 32 upper-case hexadecimal digits.

@@ -2,13 +2,18 @@
 
 #include <cstdlib>
 
-bool ToBool(const std::string& text)
+std::string LowerAscii(std::string text)
 {
-    std::string lower = text;
-    for (char& c : lower) {
+    for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
+    return text;
+}
+
+bool ToBool(const std::string& text)
+{
+    const std::string lower = LowerAscii(text);
     return lower == "1" || lower == "on" || lower == "yes" || lower == "true";
 }
 

@@ -32,6 +32,10 @@ public:
     // Screens alive in the process, on the stack or not.
     static int32_t GetLiveCount() { return s_liveCount; }
 
+    // The program-wide debug overlay switch that the screens' input toggles.
+    static bool IsDebugOverlayShown() { return s_debugOverlayShown; }
+    static void SetDebugOverlayShown(bool shown) { s_debugOverlayShown = shown; }
+
 private:
     int32_t m_inputMode { kInputNormal };
     bool m_wasTop { false };
@@ -40,4 +44,5 @@ private:
 
     static inline int32_t s_liveCount { 0 };
     static inline int32_t s_nextSerial { 0 };
+    static inline bool s_debugOverlayShown { false };
 };

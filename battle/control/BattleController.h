@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/net/DataGram.h"
+#include "core/object/Singleton.h"
+
+#include <deque>
+
+// The battle's driver: the running flag and the queue of battle messages replayed one per frame.
+class BattleController {
+public:
+    BattleController() = default;
+    virtual ~BattleController() = default;
+
+    static BattleController* Instance() { return Singleton<BattleController>::Instance(); }
+
+    void Update();
+    void QueueDatagram(const IntrusivePtr<DataGram>& message);
+    void EndBattle();
+    void ClearQueue() { m_queue.clear(); }
+    // Resets the action mode in a battle and closes the battle-side popups.
+    void ClosePopups();
+
+    bool IsRunning() const { return m_running; }
+    void SetRunning(bool running) { m_running = running; }
+    size_t GetQueueSize() const { return m_queue.size(); }
+    const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
+
+private:
+    bool m_running { false };
+    std::deque<IntrusivePtr<DataGram>> m_queue;
+};

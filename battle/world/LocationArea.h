@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/object/BaseCounted.h"
+
+// One area of the global map.
+class LocationArea : public Object {
+};

@@ -1,0 +1,56 @@
+#include "client/MessageDispatch.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct DispatchEntry {
+    uint16_t id;
+    MessageHandler handler;
+};
+
+// Every id the server sends, ascending; an entry gets its handler when the handler is built.
+constexpr auto kDispatchTable = std::to_array<DispatchEntry>({
+    { 13, nullptr }, { 104, nullptr }, { 105, nullptr }, { 106, nullptr }, { 107, nullptr }, { 108, nullptr },
+    { 110, nullptr }, { 111, nullptr }, { 112, nullptr }, { 114, nullptr }, { 115, nullptr }, { 117, nullptr },
+    { 119, nullptr }, { 120, nullptr }, { 121, nullptr }, { 122, nullptr }, { 123, nullptr }, { 124, nullptr },
+    { 125, nullptr }, { 126, nullptr }, { 127, nullptr }, { 128, nullptr }, { 129, nullptr }, { 201, nullptr },
+    { 202, nullptr }, { 203, nullptr }, { 204, nullptr }, { 205, nullptr }, { 207, nullptr }, { 208, nullptr },
+    { 210, nullptr }, { 211, nullptr }, { 212, nullptr }, { 302, nullptr }, { 303, nullptr }, { 307, nullptr },
+    { 308, nullptr }, { 309, nullptr }, { 310, nullptr }, { 402, nullptr }, { 403, nullptr }, { 505, nullptr },
+});
+
+int64_t s_dispatchedBytes = 0;
+
+}
+
+MessageHandler FindMessageHandler(uint16_t id)
+{
+    auto entry = std::lower_bound(kDispatchTable.begin(), kDispatchTable.end(), id,
+        [](const DispatchEntry& e, uint16_t wanted) { return e.id < wanted; });
+    if (entry == kDispatchTable.end() || entry->id != id)
+        return nullptr;
+    return entry->handler;
+}
+
+std::vector<uint16_t> HandledMessageIds()
+{
+    std::vector<uint16_t> ids;
+    for (const DispatchEntry& entry : kDispatchTable) {
+        if (entry.handler)
+            ids.push_back(entry.id);
+    }
+    return ids;
+}
+
+int64_t GetDispatchedBytes()
+{
+    return s_dispatchedBytes;
+}
+
+int64_t AddDispatchedBytes(int64_t size)
+{
+    s_dispatchedBytes += size;
+    return s_dispatchedBytes;
+}

@@ -1,0 +1,18 @@
+#include "core/app/LoaderStart.h"
+
+#include "core/app/Config.h"
+#include "core/app/LoaderSelfUpdate.h"
+#include "core/log/LogLine.h"
+#include "platform/ProgramStart.h"
+
+int StartConfiguredLoader(const std::string& prefix)
+{
+    const std::string loader = Config::Instance()->data->loaderPath;
+    if (loader.empty()) {
+        LogLine(LogLevelError) << "No loader is configured: cannot start " << kLoaderExecutableName;
+        return 0;
+    }
+    int result = platform::StartProgram(loader);
+    LogLine(LogLevelInfo) << prefix << result;
+    return result;
+}

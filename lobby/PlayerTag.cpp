@@ -1,0 +1,25 @@
+#include "lobby/PlayerTag.h"
+
+#include "client/TextConversion.h"
+
+#include <algorithm>
+
+void PlayerTagSortedBlock::Insert(const IntrusivePtr<PlayerTag>& tag)
+{
+    if (!tag)
+        return;
+    std::erase_if(m_tags, [&](const IntrusivePtr<PlayerTag>& kept) { return kept->nick == tag->nick; });
+    auto place = std::lower_bound(m_tags.begin(), m_tags.end(), tag,
+        [](const IntrusivePtr<PlayerTag>& a, const IntrusivePtr<PlayerTag>& b) { return a->nick < b->nick; });
+    m_tags.insert(place, tag);
+}
+
+IntrusivePtr<PlayerTag> PlayerTagSortedBlock::FindByNick(const std::string& nick) const
+{
+    const std::string wanted = LowerAscii(nick);
+    for (const IntrusivePtr<PlayerTag>& tag : m_tags) {
+        if (LowerAscii(tag->nick) == wanted)
+            return tag;
+    }
+    return nullptr;
+}

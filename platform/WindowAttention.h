@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform {
+
+// Asks the desktop once for the user's attention to the window; false without a window.
+bool FlashWindow(void* window);
+
+}

@@ -1,0 +1,8 @@
+#include "screens/commerce/PreGameScreen.h"
+
+#include "client/NameTables.h"
+
+PreGameScreen::PreGameScreen()
+{
+    name = ScreenNames[kPreGameScreen];
+}

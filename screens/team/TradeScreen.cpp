@@ -1,0 +1,8 @@
+#include "screens/team/TradeScreen.h"
+
+#include "client/NameTables.h"
+
+TradeScreen::TradeScreen()
+{
+    name = ScreenNames[kTradeScreen];
+}

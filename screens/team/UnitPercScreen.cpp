@@ -1,0 +1,8 @@
+#include "screens/team/UnitPercScreen.h"
+
+#include "client/NameTables.h"
+
+UnitPercScreen::UnitPercScreen()
+{
+    name = ScreenNames[kUnitPercScreen];
+}
