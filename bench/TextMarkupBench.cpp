@@ -78,19 +78,22 @@ void BM_TextBlock_Baseline(benchmark::State& state)
     IntrusivePtr<Font> font = StartFont();
     const std::string text = StripMarkup(MarkedUpText(), kStripAll);
     for (auto _ : state) {
+        // One node per line, as the block has.
         auto root = MakeCounted<SceneNode>();
+        auto line = MakeCounted<SceneNode>();
         float pen = 0;
-        float y = 0;
         for (char c : text) {
             if (c == '\n') {
+                root->Attach(line);
+                line = MakeCounted<SceneNode>();
+                line->SetPosition(0, font->lineHeight * static_cast<float>(root->GetChildren()->Size()), 0);
                 pen = 0;
-                y += font->lineHeight;
                 continue;
             }
             IntrusivePtr<SceneNode> glyph = font->CreateGlyph(static_cast<uint8_t>(c), 0xFFFFFFFF, -1, 0xFF000000);
             const Font::Character& character = font->GetCharacter(static_cast<uint8_t>(c));
-            glyph->SetPosition(pen + character.width / 2, y + character.height / 2, 0);
-            root->Attach(glyph);
+            glyph->SetPosition(pen + character.width / 2, character.height / 2, 0);
+            line->Attach(glyph);
             pen += character.width;
         }
         benchmark::DoNotOptimize(root);

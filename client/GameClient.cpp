@@ -1,6 +1,7 @@
 #include "client/GameClient.h"
 
 #include "core/util/Md5.h"
+#include "gui/TextMarkup.h"
 
 void GameClient::Disconnect()
 {
@@ -9,12 +10,7 @@ void GameClient::Disconnect()
 
 std::string MakePasswordDigest(const std::string& password)
 {
-    std::string digest = Md5::HashToHex(password);
-    for (char& c : digest) {
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return digest;
+    return ToUpper(Md5::HashToHex(password));
 }
 
 void SetLoginCredentials(LoginData& data, const std::string& login, const std::string& secret)

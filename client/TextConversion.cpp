@@ -1,14 +1,12 @@
 #include "client/TextConversion.h"
 
+#include "gui/TextMarkup.h"
+
 #include <cstdlib>
 
 bool ToBool(const std::string& text)
 {
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string lower = ToLower(text);
     return lower == "1" || lower == "on" || lower == "yes" || lower == "true";
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr char kWidthSeparator = '|';
+constexpr float kMaxDisplayWidth = 4096.0f;
 
 }
 
@@ -50,8 +51,8 @@ IntrusivePtr<SceneNode> IconManager::CreateIconNode(const std::string& spec, uin
     if (!node || widthText.empty())
         return node;
     float width = ParseFloat(widthText);
-    // Another player's text can ask for any width: only a plain number is taken.
-    if (!std::isfinite(width))
+    // Another player's text can ask for any width: only a plain number of screen size is taken.
+    if (!std::isfinite(width) || std::fabs(width) > kMaxDisplayWidth)
         return node;
     SpriteGeometry g = node->GetGeometry();
     g.displayWidth = width;

@@ -6,6 +6,7 @@
 #include "gui/TextRun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 bool BakeTextBlocks = false;
@@ -16,11 +17,12 @@ constexpr float kParagraphDepth = -0.02f;
 constexpr float kBackgroundDepth = -0.01f;
 constexpr float kNoMinimum = 9999999.0f;
 constexpr float kBlockMargin = 2.0f;
+// Any offset keeps the block within plain pixel numbers.
+constexpr float kMaxOffset = 1000000.0f;
 constexpr uint32_t kAlphaMask = 0xFF000000;
 constexpr int32_t kAlignCentre = 0;
 constexpr int32_t kAlignLeft = 1;
 constexpr int32_t kAlignRight = 2;
-constexpr int kKeepVertical = -1;
 constexpr size_t kMinCodeLength = 4;
 constexpr size_t kMinCodeTail = 3;
 constexpr const char* kEllipsis = "...";
@@ -57,7 +59,7 @@ void ApplyParagraphCode(const std::string& body, Paragraph& paragraph)
         break;
     case '^':
         paragraph.sameLine = value == 0;
-        paragraph.offset = paragraph.sameLine ? 0.0f : static_cast<float>(static_cast<int32_t>(value));
+        paragraph.offset = std::clamp(static_cast<float>(static_cast<int32_t>(value)), -kMaxOffset, kMaxOffset);
         break;
     default:
         break;
@@ -187,11 +189,13 @@ bool BuildTextBlock(const std::string& text, const IntrusivePtr<SceneNode>& targ
         float top = paragraph.sameLine ? y - (height + previousHeight) / 2 : y + paragraph.offset;
         if (paragraph.background & kAlphaMask)
             target->Attach(MakeBackground(width, height, paragraph.background, top));
+        // Aligned as SceneNode::AlignAt would, on the bounds already taken.
+        float x = 0;
         if (paragraph.align == kAlignCentre)
-            paragraph.node->AlignAt(Vector2(width / 2, 0), SceneNode::kAlignHorizontalCentre, kKeepVertical, true);
+            x = width / 2 - std::floor((paragraph.min.x + paragraph.max.x) / 2);
         else if (paragraph.align == kAlignRight)
-            paragraph.node->AlignAt(Vector2(width, 0), SceneNode::kAlignRight, kKeepVertical, true);
-        paragraph.node->SetPosition(paragraph.node->GetPosition().x, top - paragraph.min.y, kParagraphDepth);
+            x = width - paragraph.max.x;
+        paragraph.node->SetPosition(x, top - paragraph.min.y, kParagraphDepth);
         target->Attach(paragraph.node);
         y = top + height;
         previousHeight = height;

@@ -184,15 +184,17 @@ private:
         IntrusivePtr<SceneNode> node = m_font->CreateGlyph(static_cast<uint8_t>(c), TextColor, TextShadowType,
             m_runShadowColor);
         const SpriteGeometry& g = node->GetGeometry();
-        Place(node, Vector2(g.anchorX * WidthRatio(g), g.anchorY), g.displayWidth);
+        // A new glyph and its shadow share one layer: only a different one needs the walk down the subtree.
+        Place(node, Vector2(g.anchorX * WidthRatio(g), g.anchorY), g.displayWidth, node->GetLayer() != m_layer);
     }
 
     static float WidthRatio(const SpriteGeometry& g) { return g.width != 0 ? g.displayWidth / g.width : 1.0f; }
 
-    void Place(const IntrusivePtr<SceneNode>& node, const Vector2& offset, float advance)
+    void Place(const IntrusivePtr<SceneNode>& node, const Vector2& offset, float advance, bool setLayer = true)
     {
         node->SetPosition(m_pen.x + offset.x, m_pen.y + offset.y, node->GetPosition().z - kLayoutDepth);
-        node->SetLayer(m_layer, true);
+        if (setLayer)
+            node->SetLayer(m_layer, true);
         m_parent->Attach(node);
         node->SetVivid(true);
         m_pen.x = ClampPen(static_cast<double>(m_pen.x) + advance);

@@ -13,9 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -81,10 +79,7 @@ class MarkedUpText : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::error_code error;
-        if (!std::filesystem::exists("data"))
-            std::filesystem::create_directory_symlink(TARVEX_DATA_DIR, "data", error);
-        ASSERT_FALSE(error) << error.message();
+        ASSERT_EQ(LinkProjectData(), "");
         graph = StartSceneGraph(storage, kWidth, kHeight);
         ASSERT_TRUE(graph->IsInitialised());
         ConfigData& settings = *Config::Instance()->data;
@@ -298,6 +293,23 @@ TEST_F(MarkedUpText, ParagraphsAlignStackAndGetBars)
     trailing.Extent(1, emptyMin, emptyMax);
     EXPECT_FLOAT_EQ(emptyMax.y - emptyMin.y, font->GetCharacter(' ').height) << "an empty line is a space high";
     EXPECT_FALSE(BuildTextBlock("", MakeCounted<SceneNode>(), 0, kWhite, -1, 0));
+}
+
+TEST_F(MarkedUpText, BakedBlocksAreOneTexture)
+{
+    BakeTextBlocks = true;
+    Vector2 size = MeasureText(font, "ab");
+    EXPECT_FLOAT_EQ(size.x, font->GetTextWidth("ab")) << "measuring never bakes";
+    EXPECT_TRUE(BakeTextBlocks);
+    Block baked("ab\n#[!0x80000000]c");
+    BakeTextBlocks = false;
+    EXPECT_TRUE(baked.root->GetTexture()) << "painted into the block's own texture";
+    int drawn = 0;
+    if (IntrusivePtr<HierarchyNode::Attachment> below = baked.root->CollectDescendants()) {
+        for (const IntrusivePtr<HierarchyNode>& node : below->Nodes())
+            drawn += DynamicPtrCast<SceneNode>(node)->GetGeometry().width > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 0) << "the painted glyphs and bars are gone";
 }
 
 TEST_F(MarkedUpText, WordWrapTokensAndLines)
