@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -24,9 +25,13 @@ IntrusivePtr<Font> StartFont()
     static IntrusivePtr<Font> font = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // A working folder of its own whose "data" is the project's, so that nothing lands in the source tree.
         std::filesystem::path storage = std::filesystem::temp_directory_path() / "tarvex-markup-fuzz";
         std::filesystem::create_directories(storage);
-        std::filesystem::current_path(TARVEX_SOURCE_DIR);
+        std::error_code error;
+        if (!std::filesystem::exists(storage / "data"))
+            std::filesystem::create_directory_symlink(std::string(TARVEX_SOURCE_DIR) + "/data", storage / "data", error);
+        std::filesystem::current_path(storage);
         Application::Instance()->SetStoragePath(storage.string() + "/");
         ConfigData& settings = *Config::Instance()->data;
         settings.fullScreen = false;
