@@ -29,8 +29,9 @@ IntrusivePtr<Font> StartFont()
         std::filesystem::path storage = std::filesystem::temp_directory_path() / "tarvex-markup-fuzz";
         std::filesystem::create_directories(storage);
         std::error_code error;
-        if (!std::filesystem::exists(storage / "data"))
-            std::filesystem::create_directory_symlink(std::string(TARVEX_SOURCE_DIR) + "/data", storage / "data", error);
+        std::filesystem::path data = storage / "data";
+        if (!std::filesystem::exists(data))
+            std::filesystem::create_directory_symlink(std::string(TARVEX_SOURCE_DIR) + "/data", data, error);
         std::filesystem::current_path(storage);
         Application::Instance()->SetStoragePath(storage.string() + "/");
         ConfigData& settings = *Config::Instance()->data;
