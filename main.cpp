@@ -18,6 +18,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextMarkup.h"
 #include "media/SceneGraph.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
@@ -40,15 +41,6 @@ constexpr const char* kPackageFolder = "data/package";
 constexpr const char* kPackageEnding = ".paq";
 constexpr int32_t kMaxFpsLimit = 100;
 constexpr int kSecretArgument = 3;
-
-std::string ToLower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 bool CoreExitHook()
 {

@@ -1,19 +1,12 @@
 #include "client/TextConversion.h"
 
-#include <cstdlib>
+#include "gui/TextMarkup.h"
 
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
+#include <cstdlib>
 
 bool ToBool(const std::string& text)
 {
-    const std::string lower = LowerAscii(text);
+    const std::string lower = ToLower(text);
     return lower == "1" || lower == "on" || lower == "yes" || lower == "true";
 }
 

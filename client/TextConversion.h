@@ -3,9 +3,6 @@
 #include <cstdint>
 #include <string>
 
-// The client's lower-casing: only the ASCII capitals A to Z change.
-std::string LowerAscii(std::string text);
-
 // True exactly for "1", "on", "yes" and "true", ASCII letter case ignored.
 bool ToBool(const std::string& text);
 
