@@ -103,7 +103,7 @@ bool FindAuthServer()
 {
     std::string host = GetCommandLineArg(4);
     uint16_t port = PortFromText(GetCommandLineArg(5));
-    if ((host.empty() || port == 0) && !DetectAuthServerAddress(AddressFileUrl(), host, port))
+    if ((host.empty() || port == 0) && !DetectAuthServerAddress(AddressFileUrl(Config::Instance()->data->addressFileHost), host, port))
         return false;
     AutorizationClient* client = AutorizationClient::Instance();
     client->host = host;

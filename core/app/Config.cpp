@@ -81,6 +81,8 @@ std::string Format(const ConfigData& data)
     text.resize(static_cast<size_t>(length));
     if (!data.loaderPath.empty())
         text.insert(text.rfind(" </config>"), "\t\t<loader>" + EscapeText(data.loaderPath) + "</loader>\n");
+    if (data.addressFileHost != kAddressFileHost)
+        text.insert(text.rfind(" </config>"), "\t\t<addressfilehost>" + EscapeText(data.addressFileHost) + "</addressfilehost>\n");
     return text;
 }
 
@@ -148,6 +150,8 @@ bool Config::Load()
             fields.homeLink = text;
         else if (name == "loader")
             fields.loaderPath = text;
+        else if (name == "addressfilehost")
+            fields.addressFileHost = text;
         else
             LogLine(LogLevelWarning) << "Unknown tag in config: <" << name << ">";
     }
