@@ -11,6 +11,7 @@
 #include "core/app/StorageFolder.h"
 #include "core/log/GlobalLog.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
 #include "core/util/FileTime.h"
 #include "core/util/file/BaseFile.h"
 #include "core/util/file/dir/Directory.h"
@@ -28,6 +29,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -79,7 +81,7 @@ int32_t StartLoader()
         return 0;
     }
     int result = platform::StartProgram(loader);
-    LogLine(LogLevelInfo) << "Launching " << loader << ". Return code: " << result;
+    LogLine(LogLevelInfo) << "Launching " << OutsideText(loader) << ". Return code: " << result;
     return 0;
 }
 
@@ -108,7 +110,7 @@ bool FindAuthServer()
     AutorizationClient* client = AutorizationClient::Instance();
     client->host = host;
     client->port = port;
-    LogLine(LogLevelInfo) << " * Auth. server: " << host << ":" << port;
+    LogLine(LogLevelInfo) << " * Auth. server: " << OutsideText(host) << ":" << port;
     return true;
 }
 
@@ -131,8 +133,8 @@ int WinMain()
 
     if (platform::InstanceLock::IsHeld(kLauncherBlockName))
         return -1;
-    platform::InstanceLock instance;
-    if (instance.Acquire(kInstanceBlockName) == platform::InstanceLock::State::HeldElsewhere) {
+    auto instance = std::make_shared<platform::InstanceLock>();
+    if (instance->Acquire(kInstanceBlockName) == platform::InstanceLock::State::HeldElsewhere) {
         platform::InstanceLock::AskHolderToComeForward(kInstanceBlockName);
         return -1;
     }
@@ -168,7 +170,7 @@ int WinMain()
         return application->GetExitCode();
     application->SetExitHook(&CoreExitHook);
     void* window = sceneGraph->GetEngine()->System_GetState(HGE_HWND);
-    if (instance.Listen())
+    if (instance->Listen())
         application->GetTaskManager()->AddTask(MakeCounted<ComeForwardTask>(instance, window), 0);
 
     if (!FindAuthServer())
@@ -181,7 +183,7 @@ int WinMain()
     ScreenManager::Instance()->Push(MakeCounted<LoaderScreen>(), 0, true);
 
     sceneGraph->Run();
-    instance.Release();
+    instance->Release();
     return application->GetExitCode();
 }
 

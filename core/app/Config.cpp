@@ -3,6 +3,8 @@
 #include "core/app/Application.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
+#include "core/log/RepeatedMessage.h"
 #include "core/util/file/File.h"
 #include "core/util/xml/XMLLoader.h"
 #include "platform/FileOperations.h"
@@ -104,7 +106,7 @@ bool Config::Load()
     std::string path = Application::Instance()->GetStoragePath() + kConfigFileName;
     if (!File().Open(path, File::kModeRead))
         path = kConfigFileName;
-    LogLine(LogLevelInfo) << "Loading config from " << path << "...";
+    LogLine(LogLevelInfo) << "Loading config from " << OutsideText(path) << "...";
 
     IntrusivePtr<File> file = MakeCounted<File>();
     if (!file->Open(path, File::kModeRead)) {
@@ -123,6 +125,7 @@ bool Config::Load()
     }
 
     ConfigData& fields = *data;
+    RepeatedMessage unknownTag;
     for (const XMLElement::Child& child : root->children.front().second->children) {
         const std::string& name = child.first;
         const std::string& text = child.second->text;
@@ -152,9 +155,10 @@ bool Config::Load()
             fields.loaderPath = text;
         else if (name == "addressfilehost")
             fields.addressFileHost = text;
-        else
-            LogLine(LogLevelWarning) << "Unknown tag in config: <" << name << ">";
+        else if (unknownTag.Allow())
+            LogLine(LogLevelWarning) << "Unknown tag in config: <" << OutsideText(name) << ">";
     }
+    unknownTag.LogHeldBack(LogLevelWarning, "Unknown tags in config");
     LogLine(LogLevelInfo) << "Loading config done.";
     return true;
 }

@@ -98,6 +98,22 @@ TEST_F(ConfigTest, ReadsEveryTag)
     EXPECT_TRUE(capture->ContainsAtLevel("Loading config done.", LogLevelInfo.value));
 }
 
+TEST_F(ConfigTest, ManyUnknownTagsLogAFewAndACount)
+{
+    std::string tags;
+    for (int i = 0; i < 10000; ++i)
+        tags += "<junk" + std::to_string(i) + "/>";
+    storage.WriteFile("config.xml", "<config>" + tags + "<maxfps>75</maxfps></config>\n");
+    Config config;
+    EXPECT_EQ(config.data->maxFps, 75);
+    int warnings = 0;
+    for (const LogCapture::Entry& entry : capture->GetEntries())
+        warnings += entry.level == LogLevelWarning.value;
+    EXPECT_EQ(warnings, 6);
+    EXPECT_TRUE(capture->ContainsAtLevel("Unknown tag in config: <junk4>", LogLevelWarning.value));
+    EXPECT_TRUE(capture->ContainsAtLevel("Unknown tags in config: 9995 more not shown", LogLevelWarning.value));
+}
+
 TEST_F(ConfigTest, TextFieldsSurviveSaveAndLoad)
 {
     {
