@@ -17,12 +17,16 @@ namespace {
 // 2012-06-18 10:42:29 UTC; its low 32 bits name the report.
 const int64_t kCrashTime = MakeFileTime(2012, 6, 18, 10, 42, 29);
 
-// Volatile: an optimizer may not fold or drop a division it can see is by zero.
+// Volatile operands and result: an optimizer may neither fold the division by zero nor drop it as unused.
+volatile int s_dividend = 1;
 volatile int s_zero = 0;
+volatile int s_quotient = 0;
+// Behind a volatile pointer, so that the compiler does not see the bad address.
+volatile int* volatile s_badAddress = reinterpret_cast<volatile int*>(uintptr_t(0x10));
 
-__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero(int a)
+__attribute__((noinline, no_sanitize("undefined"))) void DivideByZero()
 {
-    return a / s_zero;
+    s_quotient = s_dividend / s_zero;
 }
 
 volatile bool s_deeper = true;
@@ -79,7 +83,7 @@ TEST_F(CrashReportTest, DivisionByZeroWritesTheReportAndTheFatalLine)
     EXPECT_EXIT(
         {
             Prepare(0);
-            DivideByZero(1);
+            DivideByZero();
         },
         testing::KilledBySignal(SIGFPE), "");
     EXPECT_EQ(FilesInFolder(), (std::vector<std::string> { ReportName(), kPendingCrashFileName, "log.txt" }));
@@ -111,7 +115,7 @@ TEST_F(CrashReportTest, AccessViolationNamesTheAddressTouched)
     EXPECT_EXIT(
         {
             Prepare(0);
-            *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+            *s_badAddress = 1;
         },
         testing::KilledBySignal(SIGSEGV), "");
     std::string report = folder.ReadFile(ReportName());
@@ -138,7 +142,7 @@ TEST_F(CrashReportTest, ModeOneAsksWhetherToOpenTheFolderAtTheNextStart)
         {
             std::freopen((folder / "stderr.txt").c_str(), "w", stderr);
             Prepare(1);
-            *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+            *s_badAddress = 1;
         },
         testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EQ(folder.ReadFile("stderr.txt").find("An error in the game"), std::string::npos);
@@ -171,7 +175,7 @@ TEST_F(CrashReportTest, OtherSignalsAndModeMinusOneWriteNothing)
         {
             Prepare(0);
             Application::Instance()->SetCrashReportMode(-1);
-            *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+            *s_badAddress = 1;
         },
         testing::KilledBySignal(SIGSEGV), "");
     EXPECT_FALSE(std::filesystem::exists(folder / ReportName()));
