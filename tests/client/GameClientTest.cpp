@@ -54,6 +54,13 @@ TEST(GameClient, LoginRequestNeverLogsTheDigest)
     EXPECT_EQ(client->GetPendingLogin(), "player");
     EXPECT_TRUE(capture->Contains("127.0.0.1:7000"));
     EXPECT_FALSE(capture->Contains("5EBE2294"));
+
+    // A newline in a login cannot forge a line of its own.
+    capture->Clear();
+    client->Login("player\nError: forged", "5EBE2294ECD0E0F08EAB7690D2A6EE69");
+    ASSERT_EQ(capture->GetEntries().size(), 1u);
+    EXPECT_TRUE(capture->Contains("Login request for player\\nError: forged to 127.0.0.1:7000"));
+    EXPECT_EQ(client->GetPendingLogin(), "player\nError: forged");
 }
 
 }
