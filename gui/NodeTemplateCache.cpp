@@ -156,10 +156,17 @@ IntrusivePtr<SceneNode> NodeTemplateCache::Spawn(const std::string& path, int64_
 IntrusivePtr<SceneNode> NodeTemplateCache::CreateFromXml(
     const XMLElement& element, IntrusivePtr<SceneNode> node, const std::string& path)
 {
+    if (m_depth >= kMaxNodeDepth) {
+        LogLine(LogLevelError) << "Error loading file " << Quoted(path) << " - nodes nested deeper than "
+                               << kMaxNodeDepth;
+        return nullptr;
+    }
     BuildState state;
     state.node = node ? std::move(node) : MakeCounted<SceneNode>();
+    ++m_depth;
     for (const auto& [name, child] : element.children)
         ApplyElement(state, name, *child, path);
+    --m_depth;
     FinishNode(state);
     return state.node;
 }
