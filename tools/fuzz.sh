@@ -33,10 +33,10 @@ else
   done
 fi
 
-# One target: seeds from tools/fuzz/corpus/<name>, new inputs kept in build/fuzz/work/<name>.
+# One target: seeds from tools/fuzz/corpus/<name without "Fuzz">, new inputs kept in build/fuzz/work/<name>.
 run_target() {
   local name=$1
-  local seeds="$PWD/tools/fuzz/corpus/$name" work="$build/work/$name" artifacts="$build/artifacts/$name"
+  local seeds="$PWD/tools/fuzz/corpus/${name%Fuzz}" work="$build/work/$name" artifacts="$build/artifacts/$name"
   mkdir -p "$seeds" "$work" "$artifacts"
   "$build/$name" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb="$rss_limit_mb" -max_len="$max_len" \
     -timeout="$timeout_seconds" -artifact_prefix="$artifacts/" -print_final_stats=1 >"$build/$name.log" 2>&1
