@@ -163,11 +163,13 @@ IntrusivePtr<SceneNode> NodeTemplateCache::Spawn(const std::string& path, int64_
 IntrusivePtr<SceneNode> NodeTemplateCache::CreateFromXml(
     const XMLElement& element, IntrusivePtr<SceneNode> node, const std::string& path)
 {
+    HierarchyNode::DeferredPlacement deferred;
     BuildState state;
     state.node = node ? std::move(node) : MakeCounted<SceneNode>();
     for (const auto& [name, child] : element.children)
         ApplyElement(state, name, *child, path);
     FinishNode(state);
+    deferred.Place(state.node.Get());
     return state.node;
 }
 
