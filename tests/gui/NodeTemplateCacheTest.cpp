@@ -166,6 +166,34 @@ TEST_F(Templates, ApplyReplaceAndChildNodes)
     EXPECT_NE(first.Get(), cache->GetTemplate(star).Get()) << "children are copies";
 }
 
+TEST_F(Templates, NestedNodesArePlacedOnceBuilt)
+{
+    // Children come before the parent's own position, so the build must place them afterwards.
+    constexpr int kDepth = 40;
+    std::string body;
+    for (int i = 0; i < kDepth; ++i)
+        body += "<node><layer>1</layer>";
+    for (int i = 0; i < kDepth; ++i)
+        body += "</node><position><x>2</x><y>1</y></position>";
+    IntrusivePtr<SceneNode> root = Build(body);
+    ASSERT_TRUE(root);
+    IntrusivePtr<SceneNode> node = root;
+    for (int level = 0; level < kDepth; ++level) {
+        ASSERT_TRUE(node->HasChildren()) << level;
+        node = DynamicPtrCast<SceneNode>(node->GetChildren()->Nodes()[0]);
+    }
+    // Every level above the innermost node is moved.
+    EXPECT_FLOAT_EQ(node->GetWorldPosition().x, 2.0f * kDepth);
+    EXPECT_FLOAT_EQ(node->GetWorldPosition().y, 1.0f * kDepth);
+
+    IntrusivePtr<HierarchyNode> copy = root->CloneTree(false);
+    root->SetPosition(100, 0, 0);
+    HierarchyNode* deepest = copy.Get();
+    while (deepest->HasChildren())
+        deepest = deepest->GetChildren()->Nodes()[0].Get();
+    EXPECT_FLOAT_EQ(static_cast<SceneNode*>(deepest)->GetWorldPosition().x, 2.0f * kDepth);
+}
+
 TEST_F(Templates, FilesThatIncludeThemselvesAreRefused)
 {
     std::string self = folder / "self.xml";
