@@ -166,15 +166,15 @@ TEST_F(Templates, ApplyReplaceAndChildNodes)
     EXPECT_NE(first.Get(), cache->GetTemplate(star).Get()) << "children are copies";
 }
 
-TEST_F(Templates, NestedNodesArePlacedOnceBuilt)
+TEST_F(Templates, NestedNodesArePlacedAndColouredOnceBuilt)
 {
-    // Children come before the parent's own position, so the build must place them afterwards.
+    // Children come before the parent's own position and colour, so the build must place them afterwards.
     constexpr int kDepth = 40;
     std::string body;
     for (int i = 0; i < kDepth; ++i)
         body += "<node><layer>1</layer>";
     for (int i = 0; i < kDepth; ++i)
-        body += "</node><position><x>2</x><y>1</y></position>";
+        body += "</node><position><x>2</x><y>1</y></position><mesh width=\"1\" height=\"1\" color=\"0xC0FFFFFF\"/>";
     IntrusivePtr<SceneNode> root = Build(body);
     ASSERT_TRUE(root);
     IntrusivePtr<SceneNode> node = root;
@@ -182,9 +182,14 @@ TEST_F(Templates, NestedNodesArePlacedOnceBuilt)
         ASSERT_TRUE(node->HasChildren()) << level;
         node = DynamicPtrCast<SceneNode>(node->GetChildren()->Nodes()[0]);
     }
-    // Every level above the innermost node is moved.
+    // Every level above the innermost node is moved and faded.
     EXPECT_FLOAT_EQ(node->GetWorldPosition().x, 2.0f * kDepth);
     EXPECT_FLOAT_EQ(node->GetWorldPosition().y, 1.0f * kDepth);
+    IntrusivePtr<SceneNode> innermost = node;
+    node = IntrusivePtr<SceneNode>(static_cast<SceneNode*>(innermost->GetParent()));
+    EXPECT_EQ(node->GetEffectiveAlpha(0), 0) << "forty fades of 0xC0 leave nothing";
+    node = DynamicPtrCast<SceneNode>(root->GetChildren()->Nodes()[0]);
+    EXPECT_EQ(node->GetEffectiveAlpha(0), 0xC0 * 0xC0 / 255);
 
     IntrusivePtr<HierarchyNode> copy = root->CloneTree(false);
     root->SetPosition(100, 0, 0);
