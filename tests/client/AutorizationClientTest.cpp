@@ -1,0 +1,401 @@
+#include "client/AutorizationClient.h"
+#include "client/GameClient.h"
+#include "core/app/Application.h"
+#include "gui/LanguageResources.h"
+#include "gui/ScreenManager.h"
+#include "platform/TcpSocket.h"
+#include "screens/lobby/LoginScreen.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/ScriptedPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::string kLogin = "player";
+const std::string kDigest = "5EBE2294ECD0E0F08EAB7690D2A6EE69";
+const std::string kPassword = "secret-password";
+const std::string kSecondPassword = "second-secret";
+
+Bytes Text(const std::string& text)
+{
+    Bytes bytes = { static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8) };
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+IntrusivePtr<DataGram> Message(uint16_t type, const Bytes& body)
+{
+    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
+    if (!body.empty()) {
+        IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
+        stream->Write(body.data(), static_cast<int32_t>(body.size()));
+        message->body = stream;
+    }
+    return message;
+}
+
+Bytes Payload(const IntrusivePtr<DataGram>& message)
+{
+    BaseFile& stream = *message->body;
+    Bytes bytes(static_cast<size_t>(stream.GetSize()));
+    stream.Seek(0, BaseFile::kSeekBegin);
+    stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return bytes;
+}
+
+// A short-form nick: name, flags, value.
+Bytes ShortNick(const std::string& nick, uint8_t flags)
+{
+    return Join({ Text(nick), { flags, 0, 1, 0 } });
+}
+
+Bytes Server(const std::string& host, uint16_t port, uint8_t id, const std::string& name)
+{
+    return Join({ Text(host), { static_cast<uint8_t>(port), static_cast<uint8_t>(port >> 8), id, 9 }, Text(name) });
+}
+
+const Bytes kOneServer = Join({ { 1, 0 }, Server("game.host", 12200, 3, "Main") });
+
+class Authorization : public testing::Test {
+protected:
+    Authorization()
+    {
+        Application::Instance();
+        BaseFile::ShortStringLengths = true;
+        client->host = "127.0.0.1";
+        client->port = peer.GetPort();
+        Data().Reset();
+        Data().login = kLogin;
+        Data().password = kPassword;
+        Data().passwordDigest = kDigest;
+    }
+
+    ~Authorization() override
+    {
+        client->Disconnect();
+        ScreenManager::Instance()->RemoveAll();
+    }
+
+    static LoginData& Data() { return GameClient::Instance()->loginData; }
+
+    IntrusivePtr<LoginScreen> OpenLoginScreen()
+    {
+        IntrusivePtr<LoginScreen> screen = MakeCounted<LoginScreen>();
+        ScreenManager::Instance()->Push(screen, 0, true);
+        return screen;
+    }
+
+    // The request's connection is taken and its message reaches the peer.
+    void Deliver(const std::function<bool()>& request)
+    {
+        const size_t before = peer.GetMessages().size();
+        ASSERT_TRUE(request());
+        // A new request closes the last connection first.
+        if (peer.IsConnected()) {
+            ASSERT_TRUE(peer.WaitForClientClose());
+            peer.Close();
+        }
+        ASSERT_TRUE(peer.Accept());
+        client->GetSocket()->Poll(0);
+        ASSERT_TRUE(peer.WaitForMessages(before + 1));
+    }
+
+    // The socket's pass reads what the peer sent, then the task's pass.
+    void ReceiveAndPoll()
+    {
+        IntrusivePtr<NetClient> connection = client->GetSocket()->GetClient();
+        ASSERT_TRUE(connection);
+        platform::SocketReadiness ready;
+        ASSERT_TRUE(platform::PollSocket(connection->GetSocket(), true, false, ScriptedPeer::kWaitMs, ready));
+        client->GetSocket()->Poll(0);
+        client->Poll();
+    }
+
+    void Exchange(const std::function<bool()>& request, const IntrusivePtr<DataGram>& reply)
+    {
+        Deliver(request);
+        ASSERT_TRUE(peer.Send(reply));
+        ReceiveAndPoll();
+    }
+
+    bool RequestClosed() const { return !client->GetTask() && client->GetSocket() && client->GetSocket()->IsDisconnected(); }
+
+    ManualClock clock;
+    IntrusivePtr<LogCapture> capture { LogCapture::AttachToMainLog() };
+    ScriptedPeer peer;
+    AutorizationClient* client { AutorizationClient::Instance() };
+};
+
+TEST_F(Authorization, RequestsByteForByteOneConnectionEach)
+{
+    const Bytes head = Join({ Text(kLogin), Text(kDigest) });
+    struct Case {
+        std::function<bool()> request;
+        Bytes payload;
+    };
+    const Case cases[] = {
+        { [&] { return client->Login("other", "0123456789ABCDEF0123456789ABCDEF"); },
+            Join({ { 7, 0 }, Text("other"), Text("0123456789ABCDEF0123456789ABCDEF"), { 1, 0, 0, 0, 0 } }) },
+        { [&] { return client->CreateNick("Hero", true); }, Join({ { 15, 0 }, head, { 2 }, Text("Hero"), { 1 } }) },
+        { [&] { return client->DeleteNick("Old"); }, Join({ { 15, 0 }, head, { 3 }, Text("Old") }) },
+        { [&] { return client->NickOperation4("login2", kSecondPassword); },
+            Join({ { 15, 0 }, head, { 4 }, Text("login2"), Text(kSecondPassword) }) },
+    };
+    for (const Case& c : cases) {
+        const size_t sentBefore = peer.GetReceivedBytes().size();
+        Deliver(c.request);
+        EXPECT_EQ(Payload(peer.GetMessages().back()), c.payload);
+        // Scrambled and checksummed; compressed only from 60 bytes.
+        EXPECT_EQ(peer.GetReceivedBytes()[sentBefore + 1], c.payload.size() < 60 ? 0x05 : 0x07);
+        EXPECT_EQ(client->GetTask()->name, "AutorizationClient");
+        EXPECT_EQ(client->GetTask()->GetPeriod(), AutorizationClient::kTaskPeriodMs);
+    }
+    EXPECT_EQ(peer.GetMessages().size(), 4u);
+    for (const std::string& secret : { kDigest, kPassword, kSecondPassword, std::string("0123456789ABCDEF") })
+        EXPECT_FALSE(capture->AllText().find(secret) != std::string::npos) << secret;
+}
+
+TEST_F(Authorization, LoginReplyWithoutAndWithNicks)
+{
+    IntrusivePtr<LoginScreen> screen = OpenLoginScreen();
+    auto login = [&] { return client->Login(kLogin, kDigest); };
+
+    Exchange(login, Message(7, Join({ { 0, 1, 1, 0, 0 }, kOneServer })));
+    EXPECT_TRUE(RequestClosed());
+    EXPECT_EQ(Data().error, 0);
+    EXPECT_TRUE(Data().replyFlag);
+    EXPECT_EQ(Data().nicks.GetCount(), 0u);
+    ASSERT_EQ(Data().servers.size(), 1u);
+    EXPECT_TRUE(capture->Contains("Authorization success. Nick count: 0, server count: 1"));
+    EXPECT_EQ(screen->GetPage(), LoginScreen::kPageNickCreation);
+
+    auto fullNick = [](const std::string& nick) { return Join({ Text(nick), { 1, 0, 0, 0 }, Bytes(24, 7), { 5, 0, 0, 0 } }); };
+    const Bytes twoServers = Join({ { 2, 0 }, Server("a", 1, 3, "A"), Server("b", 2, 0xFE, "B") });
+    Exchange(login, Message(7, Join({ { 0, 0, 0, 2, 0 }, fullNick("First"), fullNick("Second"), twoServers })));
+    EXPECT_FALSE(Data().replyFlag);
+    ASSERT_EQ(Data().nicks.GetCount(), 2u);
+    const AccountNick& second = Data().nicks.nicks[1];
+    EXPECT_EQ(second.nick, "Second");
+    EXPECT_EQ(second.flags, 1);
+    EXPECT_EQ(second.values[2], 0x0707070707070707);
+    EXPECT_EQ(second.number, 5u);
+    ASSERT_EQ(Data().servers.size(), 2u);
+    IntrusivePtr<GameServerInfo> server = FindGameServerById(Data().servers, -2);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->host, "b");
+    EXPECT_EQ(server->port, 2);
+    EXPECT_EQ(server->value, 9);
+    EXPECT_EQ(server->name, "B");
+    EXPECT_FALSE(FindGameServerById(Data().servers, 4));
+    EXPECT_EQ(screen->GetPage(), LoginScreen::kPageNickSelection);
+}
+
+TEST_F(Authorization, ErrorCodesAndTheirTexts)
+{
+    EXPECT_EQ(LoginErrorText(0), "");
+    EXPECT_EQ(LoginErrorText(200), "Unknown error: -56");
+    EXPECT_EQ(LoginErrorText(255), "Unknown error: -1");
+    EXPECT_EQ(LoginErrorText(5), "Unknown error: 5");
+    EXPECT_EQ(LoginErrorText(1), LanguageResources::Instance()->GetText("msg.loginerr_nickused"));
+
+    auto login = [&] { return client->Login(kLogin, kDigest); };
+    Exchange(login, Message(7, { 200 }));
+    EXPECT_EQ(Data().error, 200);
+    EXPECT_TRUE(capture->ContainsAtLevel("Unknown error: -56", LogLevelError.value));
+
+    IntrusivePtr<LoginScreen> screen = OpenLoginScreen();
+    Exchange(login, Message(7, { 200 }));
+    EXPECT_EQ(screen->GetPage(), LoginScreen::kPageError);
+    EXPECT_EQ(screen->GetErrorText(), "Unknown error: -56");
+    screen->ConfirmError();
+    EXPECT_EQ(screen->GetPage(), LoginScreen::kPageLogin);
+}
+
+TEST_F(Authorization, NickReplies)
+{
+    IntrusivePtr<LoginScreen> screen = OpenLoginScreen();
+    struct Case {
+        const char* name;
+        Bytes body;
+        int32_t page;
+        int32_t returnPage;
+        std::string nick;
+        std::string suggested;
+        size_t nicks;
+    };
+    const Bytes oneNick = Join({ { 1, 1, 0 }, ShortNick("Hero", 1) });
+    const Bytes twoNicks = Join({ { 1, 2, 0 }, ShortNick("Hero", 1), ShortNick("Other", 0) });
+    const Case cases[] = {
+        { "created, one nick", Join({ { 0, 2, 0 }, oneNick }), LoginScreen::kPageServerSelection, -1, "Hero", "", 1 },
+        { "created, two nicks", Join({ { 0, 2, 0 }, twoNicks }), LoginScreen::kPageNickSelection, -1, "", "", 2 },
+        { "deleted, one left", Join({ { 0, 3, 0 }, oneNick }), LoginScreen::kPageNickSelection, -1, "", "", 1 },
+        { "nick used, two suggestions", Join({ { 0, 2, 1, 2, 0 }, Text("Hero1"), Text("Hero2") }),
+            LoginScreen::kPageError, LoginScreen::kPageNickCreation, "", "Hero1", 0 },
+        { "delete refused", { 0, 3, 19 }, LoginScreen::kPageError, LoginScreen::kPageNickSelection, "", "", 0 },
+        { "request refused", { 6 }, LoginScreen::kPageError, LoginScreen::kPageLogin, "", "", 0 },
+    };
+    for (const Case& c : cases) {
+        Data().Reset();
+        Exchange([&] { return client->DeleteNick("x"); }, Message(15, c.body));
+        EXPECT_TRUE(RequestClosed()) << c.name;
+        EXPECT_EQ(screen->GetPage(), c.page) << c.name;
+        if (c.returnPage >= 0) {
+            EXPECT_EQ(screen->GetErrorReturnPage(), c.returnPage) << c.name;
+        }
+        EXPECT_EQ(Data().nick, c.nick) << c.name;
+        EXPECT_EQ(Data().suggestedNick, c.suggested) << c.name;
+        EXPECT_EQ(Data().nicks.GetCount(), c.nicks) << c.name;
+    }
+    EXPECT_EQ(screen->GetErrorText(), LoginErrorText(6));
+}
+
+TEST_F(Authorization, UnknownReplyIdEndsTheRequest)
+{
+    Exchange([&] { return client->Login(kLogin, kDigest); }, Message(99, { 0 }));
+    EXPECT_TRUE(capture->ContainsAtLevel("AutorizationClient: unprocessed command: 99", LogLevelWarning.value));
+    EXPECT_TRUE(RequestClosed());
+    EXPECT_EQ(Data().error, LoginData::kNoReply);
+}
+
+TEST_F(Authorization, RefusedConnection)
+{
+    IntrusivePtr<LoginScreen> screen = OpenLoginScreen();
+    {
+        ScriptedPeer gone;
+        client->port = gone.GetPort();
+    }
+    EXPECT_FALSE(client->Login(kLogin, kDigest));
+    EXPECT_TRUE(capture->ContainsAtLevel("Cannot connect to AutorizationServer: 127.0.0.1:" + std::to_string(client->port),
+        LogLevelError.value));
+    EXPECT_FALSE(client->GetSocket());
+    EXPECT_FALSE(client->GetTask());
+    EXPECT_EQ(screen->GetPage(), LoginScreen::kPageError);
+    EXPECT_EQ(screen->GetErrorReturnPage(), LoginScreen::kPageLogin);
+    EXPECT_EQ(screen->GetErrorText(), LanguageResources::Instance()->GetText("loader_rid_25"));
+    EXPECT_EQ(capture->AllText().find(kDigest), std::string::npos);
+}
+
+TEST_F(Authorization, SilentCloseEndsTheRequest)
+{
+    Deliver([&] { return client->Login(kLogin, kDigest); });
+    client->Poll();
+    EXPECT_TRUE(client->GetTask());
+    peer.Close();
+    ReceiveAndPoll();
+    EXPECT_TRUE(capture->ContainsAtLevel(
+        "AutorizationClient: connection closed without a reply: 127.0.0.1:" + std::to_string(client->port), LogLevelError.value));
+    EXPECT_TRUE(RequestClosed());
+    EXPECT_FALSE(client->GetSocket()->GetClient());
+    EXPECT_EQ(Data().error, LoginData::kNoReply);
+}
+
+TEST_F(Authorization, ReplyJustBeforeTheCloseCounts)
+{
+    Deliver([&] { return client->Login(kLogin, kDigest); });
+    ASSERT_TRUE(peer.Send(Message(7, { 200 })));
+    peer.Close();
+    ReceiveAndPoll();
+    EXPECT_EQ(Data().error, 200);
+    EXPECT_TRUE(RequestClosed());
+    EXPECT_FALSE(capture->Contains("without a reply"));
+}
+
+TEST_F(Authorization, OnlyTheSecondOfTwoRequestsIsAnswered)
+{
+    auto login = [&] { return client->Login(kLogin, kDigest); };
+    Deliver(login);
+    IntrusivePtr<SocketClient> first = client->GetSocket();
+    ASSERT_TRUE(peer.Send(Message(7, { 200 })));
+    Exchange(login, Message(7, Join({ { 0, 1, 1, 0, 0 }, kOneServer })));
+    EXPECT_NE(client->GetSocket(), first);
+    EXPECT_TRUE(first->IsDisconnected());
+    EXPECT_EQ(peer.GetMessages().size(), 2u);
+    EXPECT_EQ(Data().error, 0);
+    EXPECT_EQ(Data().servers.size(), 1u);
+}
+
+TEST_F(Authorization, ShortAndLyingBodiesStoreNothing)
+{
+    struct Case {
+        const char* name;
+        uint16_t id;
+        Bytes body;
+    };
+    const Case cases[] = {
+        { "empty", 7, {} },
+        { "ends before the flag", 7, { 0 } },
+        { "negative nick count", 7, { 0, 1, 1, 0xFF, 0xFF, 0, 0 } },
+        { "nick count past the body", 7, Join({ { 0, 1, 1, 0x10, 0 }, ShortNick("a", 0) }) },
+        { "nick string past the body", 7, { 0, 1, 1, 1, 0, 50, 0, 'a', 0, 0, 0, 0 } },
+        { "server count past the body", 7, Join({ { 0, 1, 1, 0, 0, 2, 0 }, Server("h", 1, 1, "n") }) },
+        { "negative server count", 7, { 0, 1, 1, 0, 0, 0xFF, 0xFF } },
+        { "nick reply cut after the status", 15, { 0, 2, 0 } },
+        { "negative suggestion count", 15, { 0, 2, 1, 0xFE, 0xFF } },
+        { "suggestion count past the body", 15, Join({ { 0, 2, 1, 3, 0 }, Text("a") }) },
+    };
+    IntrusivePtr<LoginScreen> screen = OpenLoginScreen();
+    for (const Case& c : cases) {
+        Data().Reset();
+        Data().servers = { MakeCounted<GameServerInfo>() };
+        Data().nicks.nicks.resize(1);
+        capture->Clear();
+        EXPECT_FALSE(client->HandleReply(DataGramFromStream(DataGramToStream(Message(c.id, c.body))))) << c.name;
+        EXPECT_TRUE(capture->ContainsAtLevel("refused", LogLevelWarning.value)) << c.name;
+        EXPECT_EQ(Data().error, LoginData::kNoReply) << c.name;
+        EXPECT_EQ(Data().servers.size(), 1u) << c.name;
+        EXPECT_EQ(Data().nicks.GetCount(), 1u) << c.name;
+        EXPECT_EQ(Data().suggestedNick, "") << c.name;
+        EXPECT_EQ(screen->GetPage(), LoginScreen::kPageLogin) << c.name;
+    }
+}
+
+TEST(LoginData, ResetKeepsTheCredentials)
+{
+    LoginData data;
+    data.login = kLogin;
+    data.password = kPassword;
+    data.passwordDigest = kDigest;
+    data.nick = "Hero";
+    data.suggestedNick = "Hero1";
+    data.serverId = 3;
+    data.nickChoice = 7;
+    data.replyFlag = true;
+    data.characterId = 9;
+    data.characterLevel = 4;
+    data.deletionCountdown = 100;
+    data.error = 0;
+    data.nicks.nicks.resize(2);
+    data.servers = { MakeCounted<GameServerInfo>() };
+    data.Reset();
+    EXPECT_EQ(data.login, kLogin);
+    EXPECT_EQ(data.password, kPassword);
+    EXPECT_EQ(data.passwordDigest, kDigest);
+    EXPECT_TRUE(data.HasCredentials());
+    EXPECT_EQ(data.nick, "");
+    EXPECT_EQ(data.suggestedNick, "");
+    EXPECT_EQ(data.serverId, 0);
+    EXPECT_EQ(data.nickChoice, 1);
+    EXPECT_FALSE(data.replyFlag);
+    EXPECT_EQ(data.characterId, 0);
+    EXPECT_EQ(data.characterLevel, 0);
+    EXPECT_EQ(data.deletionCountdown, -1);
+    EXPECT_EQ(data.error, 255);
+    EXPECT_EQ(data.nicks.GetCount(), 0u);
+    EXPECT_TRUE(data.servers.empty());
+}
+
+}
