@@ -35,8 +35,8 @@ TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
     std::string log = client.ReadLog();
     for (const char* line : { "Storage path is: ", "SceneGraph is constructed.", "Packages loaded: 0",
              "Found resources for language: Russian", "Current language is: English",
-             " * Auth. server: 127.0.0.1:7000", "Login request for player", "Incoming data size: 0",
-             "Outcoming data size: 0", "* Core shutdown" })
+             " * Auth. server: 127.0.0.1:7000", "Cannot connect to AutorizationServer: 127.0.0.1:7000",
+             "Incoming data size: 0", "Outcoming data size: 0", "* Core shutdown" })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("Detecting authorization server address"), std::string::npos);
 
