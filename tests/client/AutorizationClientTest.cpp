@@ -6,6 +6,7 @@
 #include "platform/TcpSocket.h"
 #include "screens/lobby/LoginScreen.h"
 #include "support/LogCapture.h"
+#include "support/MessageBytes.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
 
@@ -15,60 +16,24 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 const std::string kLogin = "player";
 const std::string kDigest = "5EBE2294ECD0E0F08EAB7690D2A6EE69";
 const std::string kPassword = "secret-password";
 const std::string kSecondPassword = "second-secret";
 
-Bytes Text(const std::string& text)
-{
-    Bytes bytes = { static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8) };
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    return bytes;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-IntrusivePtr<DataGram> Message(uint16_t type, const Bytes& body)
-{
-    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
-    if (!body.empty()) {
-        IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-        stream->Write(body.data(), static_cast<int32_t>(body.size()));
-        message->body = stream;
-    }
-    return message;
-}
-
-Bytes Payload(const IntrusivePtr<DataGram>& message)
-{
-    BaseFile& stream = *message->body;
-    Bytes bytes(static_cast<size_t>(stream.GetSize()));
-    stream.Seek(0, BaseFile::kSeekBegin);
-    stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return bytes;
-}
-
 // A short-form nick: name, flags, value.
 Bytes ShortNick(const std::string& nick, uint8_t flags)
 {
-    return Join({ Text(nick), { flags, 0, 1, 0 } });
+    return Concat({ WireText(nick), { flags, 0, 1, 0 } });
 }
 
 Bytes Server(const std::string& host, uint16_t port, uint8_t id, const std::string& name)
 {
-    return Join({ Text(host), { static_cast<uint8_t>(port), static_cast<uint8_t>(port >> 8), id, 9 }, Text(name) });
+    const Bytes fields = { static_cast<uint8_t>(port), static_cast<uint8_t>(port >> 8), id, 9 };
+    return Concat({ WireText(host), fields, WireText(name) });
 }
 
-const Bytes kOneServer = Join({ { 1, 0 }, Server("game.host", 12200, 3, "Main") });
+const Bytes kOneServer = Concat({ { 1, 0 }, Server("game.host", 12200, 3, "Main") });
 
 class Authorization : public testing::Test {
 protected:
@@ -132,7 +97,10 @@ protected:
         ReceiveAndPoll();
     }
 
-    bool RequestClosed() const { return !client->GetTask() && client->GetSocket() && client->GetSocket()->IsDisconnected(); }
+    bool RequestClosed() const
+    {
+        return !client->GetTask() && client->GetSocket() && client->GetSocket()->IsDisconnected();
+    }
 
     ManualClock clock;
     IntrusivePtr<LogCapture> capture { LogCapture::AttachToMainLog() };
@@ -142,18 +110,19 @@ protected:
 
 TEST_F(Authorization, RequestsByteForByteOneConnectionEach)
 {
-    const Bytes head = Join({ Text(kLogin), Text(kDigest) });
+    const Bytes head = Concat({ WireText(kLogin), WireText(kDigest) });
     struct Case {
         std::function<bool()> request;
         Bytes payload;
     };
     const Case cases[] = {
         { [&] { return client->Login("other", "0123456789ABCDEF0123456789ABCDEF"); },
-            Join({ { 7, 0 }, Text("other"), Text("0123456789ABCDEF0123456789ABCDEF"), { 1, 0, 0, 0, 0 } }) },
-        { [&] { return client->CreateNick("Hero", true); }, Join({ { 15, 0 }, head, { 2 }, Text("Hero"), { 1 } }) },
-        { [&] { return client->DeleteNick("Old"); }, Join({ { 15, 0 }, head, { 3 }, Text("Old") }) },
+            Concat({ { 7, 0 }, WireText("other"), WireText("0123456789ABCDEF0123456789ABCDEF"), { 1, 0, 0, 0, 0 } }) },
+        { [&] { return client->CreateNick("Hero", true); },
+            Concat({ { 15, 0 }, head, { 2 }, WireText("Hero"), { 1 } }) },
+        { [&] { return client->DeleteNick("Old"); }, Concat({ { 15, 0 }, head, { 3 }, WireText("Old") }) },
         { [&] { return client->NickOperation4("login2", kSecondPassword); },
-            Join({ { 15, 0 }, head, { 4 }, Text("login2"), Text(kSecondPassword) }) },
+            Concat({ { 15, 0 }, head, { 4 }, WireText("login2"), WireText(kSecondPassword) }) },
     };
     for (const Case& c : cases) {
         const size_t sentBefore = peer.GetReceivedBytes().size();
@@ -174,7 +143,7 @@ TEST_F(Authorization, LoginReplyWithoutAndWithNicks)
     IntrusivePtr<LoginScreen> screen = OpenLoginScreen();
     auto login = [&] { return client->Login(kLogin, kDigest); };
 
-    Exchange(login, Message(7, Join({ { 0, 1, 1, 0, 0 }, kOneServer })));
+    Exchange(login, Message(7, Concat({ { 0, 1, 1, 0, 0 }, kOneServer })));
     EXPECT_TRUE(RequestClosed());
     EXPECT_EQ(Data().error, 0);
     EXPECT_TRUE(Data().replyFlag);
@@ -183,9 +152,11 @@ TEST_F(Authorization, LoginReplyWithoutAndWithNicks)
     EXPECT_TRUE(capture->Contains("Authorization success. Nick count: 0, server count: 1"));
     EXPECT_EQ(screen->GetPage(), LoginScreen::kPageNickCreation);
 
-    auto fullNick = [](const std::string& nick) { return Join({ Text(nick), { 1, 0, 0, 0 }, Bytes(24, 7), { 5, 0, 0, 0 } }); };
-    const Bytes twoServers = Join({ { 2, 0 }, Server("a", 1, 3, "A"), Server("b", 2, 0xFE, "B") });
-    Exchange(login, Message(7, Join({ { 0, 0, 0, 2, 0 }, fullNick("First"), fullNick("Second"), twoServers })));
+    auto fullNick = [](const std::string& nick) {
+        return Concat({ WireText(nick), { 1, 0, 0, 0 }, Bytes(24, 7), { 5, 0, 0, 0 } });
+    };
+    const Bytes twoServers = Concat({ { 2, 0 }, Server("a", 1, 3, "A"), Server("b", 2, 0xFE, "B") });
+    Exchange(login, Message(7, Concat({ { 0, 0, 0, 2, 0 }, fullNick("First"), fullNick("Second"), twoServers })));
     EXPECT_FALSE(Data().replyFlag);
     ASSERT_EQ(Data().nicks.GetCount(), 2u);
     const AccountNick& second = Data().nicks.nicks[1];
@@ -237,13 +208,13 @@ TEST_F(Authorization, NickReplies)
         std::string suggested;
         size_t nicks;
     };
-    const Bytes oneNick = Join({ { 1, 1, 0 }, ShortNick("Hero", 1) });
-    const Bytes twoNicks = Join({ { 1, 2, 0 }, ShortNick("Hero", 1), ShortNick("Other", 0) });
+    const Bytes oneNick = Concat({ { 1, 1, 0 }, ShortNick("Hero", 1) });
+    const Bytes twoNicks = Concat({ { 1, 2, 0 }, ShortNick("Hero", 1), ShortNick("Other", 0) });
     const Case cases[] = {
-        { "created, one nick", Join({ { 0, 2, 0 }, oneNick }), LoginScreen::kPageServerSelection, -1, "Hero", "", 1 },
-        { "created, two nicks", Join({ { 0, 2, 0 }, twoNicks }), LoginScreen::kPageNickSelection, -1, "", "", 2 },
-        { "deleted, one left", Join({ { 0, 3, 0 }, oneNick }), LoginScreen::kPageNickSelection, -1, "", "", 1 },
-        { "nick used, two suggestions", Join({ { 0, 2, 1, 2, 0 }, Text("Hero1"), Text("Hero2") }),
+        { "created, one nick", Concat({ { 0, 2, 0 }, oneNick }), LoginScreen::kPageServerSelection, -1, "Hero", "", 1 },
+        { "created, two nicks", Concat({ { 0, 2, 0 }, twoNicks }), LoginScreen::kPageNickSelection, -1, "", "", 2 },
+        { "deleted, one left", Concat({ { 0, 3, 0 }, oneNick }), LoginScreen::kPageNickSelection, -1, "", "", 1 },
+        { "nick used, two suggestions", Concat({ { 0, 2, 1, 2, 0 }, WireText("Hero1"), WireText("Hero2") }),
             LoginScreen::kPageError, LoginScreen::kPageNickCreation, "", "Hero1", 0 },
         { "delete refused", { 0, 3, 19 }, LoginScreen::kPageError, LoginScreen::kPageNickSelection, "", "", 0 },
         { "request refused", { 6 }, LoginScreen::kPageError, LoginScreen::kPageLogin, "", "", 0 },
@@ -279,8 +250,8 @@ TEST_F(Authorization, RefusedConnection)
         client->port = gone.GetPort();
     }
     EXPECT_FALSE(client->Login(kLogin, kDigest));
-    EXPECT_TRUE(capture->ContainsAtLevel("Cannot connect to AutorizationServer: 127.0.0.1:" + std::to_string(client->port),
-        LogLevelError.value));
+    const std::string address = "127.0.0.1:" + std::to_string(client->port);
+    EXPECT_TRUE(capture->ContainsAtLevel("Cannot connect to AutorizationServer: " + address, LogLevelError.value));
     EXPECT_FALSE(client->GetSocket());
     EXPECT_FALSE(client->GetTask());
     EXPECT_EQ(screen->GetPage(), LoginScreen::kPageError);
@@ -296,8 +267,9 @@ TEST_F(Authorization, SilentCloseEndsTheRequest)
     EXPECT_TRUE(client->GetTask());
     peer.Close();
     ReceiveAndPoll();
-    EXPECT_TRUE(capture->ContainsAtLevel(
-        "AutorizationClient: connection closed without a reply: 127.0.0.1:" + std::to_string(client->port), LogLevelError.value));
+    const std::string address = "127.0.0.1:" + std::to_string(client->port);
+    EXPECT_TRUE(capture->ContainsAtLevel("AutorizationClient: connection closed without a reply: " + address,
+        LogLevelError.value));
     EXPECT_TRUE(RequestClosed());
     EXPECT_FALSE(client->GetSocket()->GetClient());
     EXPECT_EQ(Data().error, LoginData::kNoReply);
@@ -320,7 +292,7 @@ TEST_F(Authorization, OnlyTheSecondOfTwoRequestsIsAnswered)
     Deliver(login);
     IntrusivePtr<SocketClient> first = client->GetSocket();
     ASSERT_TRUE(peer.Send(Message(7, { 200 })));
-    Exchange(login, Message(7, Join({ { 0, 1, 1, 0, 0 }, kOneServer })));
+    Exchange(login, Message(7, Concat({ { 0, 1, 1, 0, 0 }, kOneServer })));
     EXPECT_NE(client->GetSocket(), first);
     EXPECT_TRUE(first->IsDisconnected());
     EXPECT_EQ(peer.GetMessages().size(), 2u);
@@ -339,13 +311,13 @@ TEST_F(Authorization, ShortAndLyingBodiesStoreNothing)
         { "empty", 7, {} },
         { "ends before the flag", 7, { 0 } },
         { "negative nick count", 7, { 0, 1, 1, 0xFF, 0xFF, 0, 0 } },
-        { "nick count past the body", 7, Join({ { 0, 1, 1, 0x10, 0 }, ShortNick("a", 0) }) },
+        { "nick count past the body", 7, Concat({ { 0, 1, 1, 0x10, 0 }, ShortNick("a", 0) }) },
         { "nick string past the body", 7, { 0, 1, 1, 1, 0, 50, 0, 'a', 0, 0, 0, 0 } },
-        { "server count past the body", 7, Join({ { 0, 1, 1, 0, 0, 2, 0 }, Server("h", 1, 1, "n") }) },
+        { "server count past the body", 7, Concat({ { 0, 1, 1, 0, 0, 2, 0 }, Server("h", 1, 1, "n") }) },
         { "negative server count", 7, { 0, 1, 1, 0, 0, 0xFF, 0xFF } },
         { "nick reply cut after the status", 15, { 0, 2, 0 } },
         { "negative suggestion count", 15, { 0, 2, 1, 0xFE, 0xFF } },
-        { "suggestion count past the body", 15, Join({ { 0, 2, 1, 3, 0 }, Text("a") }) },
+        { "suggestion count past the body", 15, Concat({ { 0, 2, 1, 3, 0 }, WireText("a") }) },
     };
     IntrusivePtr<LoginScreen> screen = OpenLoginScreen();
     for (const Case& c : cases) {

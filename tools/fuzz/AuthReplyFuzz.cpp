@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr std::array<uint16_t, 3> kReplyIds = { AutorizationClient::kRequestLogin, AutorizationClient::kRequestNick, 99 };
+constexpr uint16_t kUnknownReply = 99;
+constexpr std::array<uint16_t, 3> kReplyIds = { AutorizationClient::kRequestLogin, AutorizationClient::kRequestNick,
+    kUnknownReply };
 constexpr uint8_t kLoginScreenBit = 0x01;
 constexpr size_t kHeaderSize = 2;
 
