@@ -10,8 +10,12 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 
 Bytes WireText(const std::string& text)
 {
-    Bytes bytes = { static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8) };
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    Bytes bytes;
+    bytes.reserve(text.size() + 2);
+    bytes.push_back(static_cast<uint8_t>(text.size()));
+    bytes.push_back(static_cast<uint8_t>(text.size() >> 8));
+    for (char c : text)
+        bytes.push_back(static_cast<uint8_t>(c));
     return bytes;
 }
 
