@@ -1,6 +1,7 @@
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
+#include "core/app/Config.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "platform/TcpSocket.h"
@@ -9,9 +10,11 @@
 #include "support/MessageBytes.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -39,6 +42,12 @@ class Authorization : public testing::Test {
 protected:
     Authorization()
     {
+        // The English texts, read through a link to the source tree's language folder.
+        std::filesystem::current_path(work.Path());
+        std::filesystem::create_directories("data");
+        std::filesystem::create_directory_symlink(std::string(TARVEX_DATA_DIR) + "/language", "data/language");
+        Config::Instance()->data->language = "English";
+        Config::Instance()->data->languageDetected = true;
         Application::Instance();
         BaseFile::ShortStringLengths = true;
         client->host = "127.0.0.1";
@@ -102,6 +111,7 @@ protected:
         return !client->GetTask() && client->GetSocket() && client->GetSocket()->IsDisconnected();
     }
 
+    TempFolder work;
     ManualClock clock;
     IntrusivePtr<LogCapture> capture { LogCapture::AttachToMainLog() };
     ScriptedPeer peer;
@@ -181,7 +191,8 @@ TEST_F(Authorization, ErrorCodesAndTheirTexts)
     EXPECT_EQ(LoginErrorText(200), "Unknown error: -56");
     EXPECT_EQ(LoginErrorText(255), "Unknown error: -1");
     EXPECT_EQ(LoginErrorText(5), "Unknown error: 5");
-    EXPECT_EQ(LoginErrorText(1), LanguageResources::Instance()->GetText("msg.loginerr_nickused"));
+    EXPECT_EQ(LoginErrorText(1), "This nick is already taken.");
+    EXPECT_EQ(LoginErrorText(18), "This nick is not allowed.");
 
     auto login = [&] { return client->Login(kLogin, kDigest); };
     Exchange(login, Message(7, { 200 }));
@@ -256,7 +267,7 @@ TEST_F(Authorization, RefusedConnection)
     EXPECT_FALSE(client->GetTask());
     EXPECT_EQ(screen->GetPage(), LoginScreen::kPageError);
     EXPECT_EQ(screen->GetErrorReturnPage(), LoginScreen::kPageLogin);
-    EXPECT_EQ(screen->GetErrorText(), LanguageResources::Instance()->GetText("loader_rid_25"));
+    EXPECT_EQ(screen->GetErrorText(), "Cannot connect to the server. Please try again later.");
     EXPECT_EQ(capture->AllText().find(kDigest), std::string::npos);
 }
 
