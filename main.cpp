@@ -12,12 +12,14 @@
 #include "core/app/StorageFolder.h"
 #include "core/log/GlobalLog.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
 #include "core/util/FileTime.h"
 #include "core/util/file/BaseFile.h"
 #include "core/util/file/dir/Directory.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextMarkup.h"
 #include "media/SceneGraph.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
@@ -28,6 +30,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -40,15 +43,6 @@ constexpr const char* kPackageFolder = "data/package";
 constexpr const char* kPackageEnding = ".paq";
 constexpr int32_t kMaxFpsLimit = 100;
 constexpr int kSecretArgument = 3;
-
-std::string ToLower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 bool CoreExitHook()
 {
@@ -73,7 +67,7 @@ void OpenLogs()
 // The loader is a program of its own, found at the configured absolute path.
 int32_t StartLoader()
 {
-    StartConfiguredLoader("Launching " + Config::Instance()->data->loaderPath + ". Return code: ");
+    StartConfiguredLoader("Launching " + OutsideText(Config::Instance()->data->loaderPath) + ". Return code: ");
     return 0;
 }
 
@@ -97,12 +91,12 @@ bool FindAuthServer()
 {
     std::string host = GetCommandLineArg(4);
     uint16_t port = PortFromText(GetCommandLineArg(5));
-    if ((host.empty() || port == 0) && !DetectAuthServerAddress(AddressFileUrl(), host, port))
+    if ((host.empty() || port == 0) && !DetectAuthServerAddress(AddressFileUrl(Config::Instance()->data->addressFileHost), host, port))
         return false;
     AutorizationClient* client = AutorizationClient::Instance();
     client->host = host;
     client->port = port;
-    LogLine(LogLevelInfo) << " * Auth. server: " << host << ":" << port;
+    LogLine(LogLevelInfo) << " * Auth. server: " << OutsideText(host) << ":" << port;
     return true;
 }
 
@@ -125,8 +119,8 @@ int WinMain()
 
     if (platform::InstanceLock::IsHeld(kLauncherBlockName))
         return -1;
-    platform::InstanceLock instance;
-    if (instance.Acquire(kInstanceBlockName) == platform::InstanceLock::State::HeldElsewhere) {
+    auto instance = std::make_shared<platform::InstanceLock>();
+    if (instance->Acquire(kInstanceBlockName) == platform::InstanceLock::State::HeldElsewhere) {
         platform::InstanceLock::AskHolderToComeForward(kInstanceBlockName);
         return -1;
     }
@@ -162,7 +156,7 @@ int WinMain()
         return application->GetExitCode();
     application->SetExitHook(&CoreExitHook);
     void* window = sceneGraph->GetEngine()->System_GetState(HGE_HWND);
-    if (instance.Listen())
+    if (instance->Listen())
         application->GetTaskManager()->AddTask(MakeCounted<ComeForwardTask>(instance, window), 0);
 
     if (!FindAuthServer())
@@ -175,7 +169,7 @@ int WinMain()
     ScreenManager::Instance()->Push(MakeCounted<LoaderScreen>(), 0, true);
 
     sceneGraph->Run();
-    instance.Release();
+    instance->Release();
     return application->GetExitCode();
 }
 

@@ -4,6 +4,7 @@
 #include "client/MessageReader.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
 #include "gui/LanguageResources.h"
 #include "screens/lobby/LoginScreen.h"
 
@@ -79,7 +80,7 @@ AutorizationClient::~AutorizationClient()
 
 std::string AutorizationClient::Address() const
 {
-    return host + ":" + std::to_string(port);
+    return OutsideText(host) + ":" + std::to_string(port);
 }
 
 bool AutorizationClient::Login(const std::string& login, const std::string& digest)

@@ -72,6 +72,7 @@ private:
     bool SendNickOperation(ENickOperation operation, const IntrusivePtr<MemoryFile>& fields);
     bool HandleLoginReply(MessageReader& reader);
     bool HandleNickReply(MessageReader& reader);
+    // Host and port for a log line.
     std::string Address() const;
 
     IntrusivePtr<SocketClient> m_socket;

@@ -12,6 +12,7 @@
 #include "core/util/Md5.h"
 #include "gui/Screen.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextMarkup.h"
 #include "client/AutorizationClient.h"
 #include "lobby/MessageQueue.h"
 #include "media/SceneGraph.h"
@@ -335,12 +336,7 @@ bool GameClient::IsTournamentMatchPhase() const
 
 std::string MakePasswordDigest(const std::string& password)
 {
-    std::string digest = Md5::HashToHex(password);
-    for (char& c : digest) {
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return digest;
+    return ToUpper(Md5::HashToHex(password));
 }
 
 void SetLoginCredentials(LoginData& data, const std::string& login, const std::string& secret)

@@ -2,6 +2,8 @@
 
 #include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
+#include "core/log/RepeatedMessage.h"
 #include "gui/NodeTemplateCache.h"
 #include "media/NodeXml.h"
 #include "rules/GameRules.h"
@@ -88,10 +90,12 @@ GUIPanel::GUIPanel(const XMLElement& element)
     m_lineOverlapping = ParseFloat(element.GetAttribute("line_overlapping"));
     m_defaultWidth = ParseFloat(element.GetAttribute("default_widht"));
     m_defaultHeight = ParseFloat(element.GetAttribute("default_height"));
+    RepeatedMessage invalidTag;
     for (const auto& [tag, child] : element.children) {
         int32_t index = FindPart(tag);
         if (index == kPartCount) {
-            LogLine(LogLevelWarning) << "GUIPanel: invalid tag found: " << tag;
+            if (invalidTag.Allow())
+                LogLine(LogLevelWarning) << "GUIPanel: invalid tag found: " << OutsideText(tag);
             continue;
         }
         m_parts[index] = NodeTemplateCache::Instance()->CreateFromXml(*child, nullptr, "");
@@ -105,6 +109,7 @@ GUIPanel::GUIPanel(const XMLElement& element)
         else if (index == kSideLeft || index == kSideRight)
             m_leftRightFillType = StringToInt(fill);
     }
+    invalidTag.LogHeldBack(LogLevelWarning, "GUIPanel: invalid tags");
     DeriveMirroredParts();
     ComputeExtents();
 }

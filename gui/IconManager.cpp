@@ -2,21 +2,15 @@
 
 #include "core/log/LogLine.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/TextMarkup.h"
 #include "rules/GameRules.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cmath>
 
 namespace {
 
 constexpr char kWidthSeparator = '|';
-
-std::string LowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+constexpr float kMaxDisplayWidth = 4096.0f;
 
 }
 
@@ -31,7 +25,7 @@ bool IconManager::LoadIconSet(const std::string& path)
         if (child.first != "icon")
             continue;
         auto icon = MakeCounted<Icon>(*child.second, path);
-        m_icons[LowerCase(icon->name)] = icon;
+        m_icons[ToLower(icon->name)] = icon;
     }
     LogLine(LogLevelInfo) << "Loaded icons: " << path << ". Total: " << m_icons.size();
     return true;
@@ -39,7 +33,7 @@ bool IconManager::LoadIconSet(const std::string& path)
 
 IntrusivePtr<Icon> IconManager::FindIcon(const std::string& spec) const
 {
-    auto found = m_icons.find(LowerCase(spec.substr(0, spec.find(kWidthSeparator))));
+    auto found = m_icons.find(ToLower(spec.substr(0, spec.find(kWidthSeparator))));
     return found != m_icons.end() ? found->second : nullptr;
 }
 
@@ -56,8 +50,12 @@ IntrusivePtr<SceneNode> IconManager::CreateIconNode(const std::string& spec, uin
     IntrusivePtr<SceneNode> node = icon->CreateStyledNode(color, textHeight, shadowType, shadowColor, enabled);
     if (!node || widthText.empty())
         return node;
+    float width = ParseFloat(widthText);
+    // Another player's text can ask for any width: only a plain number of screen size is taken.
+    if (!std::isfinite(width) || std::fabs(width) > kMaxDisplayWidth)
+        return node;
     SpriteGeometry g = node->GetGeometry();
-    g.displayWidth = ParseFloat(widthText);
+    g.displayWidth = width;
     node->SetGeometry(g);
     return node;
 }

@@ -9,6 +9,7 @@
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIRepository.h"
 #include "gui/IconManager.h"
+#include "gui/TextMarkup.h"
 
 #include <cstdio>
 
@@ -20,15 +21,6 @@ constexpr int32_t kIconSetCount = 10;
 const char* const kLanguageNames[kLanguageCount] = { "English", "Deutsch", "Francais", "Espanol", "Italiano",
     "Portugues", "Svenska", "Nederlands", "Chinese", "Korean", "Japanese", "Polish", "Russian", "Ukrainian", "Czech",
     "Slovak", "Hungarian", "Romanian", "Bulgarian" };
-
-std::string ToUpper(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 // The number that begins at the name's first decimal digit; 0 (UTF-8) without one.
 uint32_t CodePageOfName(const std::string& name)

@@ -7,13 +7,13 @@
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIRepository.h"
 #include "gui/PanelFrame.h"
+#include "gui/TextMarkup.h"
 #include "media/NodeXml.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "rules/GameRules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace {
@@ -22,13 +22,6 @@ constexpr float kMinimumExtent = 0.0001f;
 constexpr float kJointFactor = 5.0f;
 constexpr int32_t kResizeAll = 1;
 constexpr int32_t kResizeDisplay = 2;
-
-std::string ToLower(std::string text)
-{
-    std::transform(
-        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string Quoted(const std::string& text)
 {
@@ -163,10 +156,17 @@ IntrusivePtr<SceneNode> NodeTemplateCache::Spawn(const std::string& path, int64_
 IntrusivePtr<SceneNode> NodeTemplateCache::CreateFromXml(
     const XMLElement& element, IntrusivePtr<SceneNode> node, const std::string& path)
 {
+    if (m_depth >= kMaxNodeDepth) {
+        LogLine(LogLevelError) << "Error loading file " << Quoted(path) << " - nodes nested deeper than "
+                               << kMaxNodeDepth;
+        return nullptr;
+    }
     BuildState state;
     state.node = node ? std::move(node) : MakeCounted<SceneNode>();
+    ++m_depth;
     for (const auto& [name, child] : element.children)
         ApplyElement(state, name, *child, path);
+    --m_depth;
     FinishNode(state);
     return state.node;
 }

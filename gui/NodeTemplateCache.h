@@ -18,6 +18,9 @@
 // and the settings of the line builders.
 class NodeTemplateCache {
 public:
+    // Node descriptions nested deeper, within a file or through the files it includes, are refused.
+    static constexpr int32_t kMaxNodeDepth = 100;
+
     static NodeTemplateCache* Instance() { return Singleton<NodeTemplateCache>::Instance(); }
 
     // The whole resource, positioned at its start; null when it cannot be read.
@@ -86,4 +89,5 @@ private:
     std::map<std::string, IntrusivePtr<XMLElement>> m_documents;
     // Node files being read, innermost last: a file met again includes itself.
     std::vector<std::string> m_loading;
+    int32_t m_depth { 0 };
 };

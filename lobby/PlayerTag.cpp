@@ -1,6 +1,6 @@
 #include "lobby/PlayerTag.h"
 
-#include "client/TextConversion.h"
+#include "gui/TextMarkup.h"
 
 #include <algorithm>
 
@@ -16,9 +16,9 @@ void PlayerTagSortedBlock::Insert(const IntrusivePtr<PlayerTag>& tag)
 
 IntrusivePtr<PlayerTag> PlayerTagSortedBlock::FindByNick(const std::string& nick) const
 {
-    const std::string wanted = LowerAscii(nick);
+    const std::string wanted = ToLower(nick);
     for (const IntrusivePtr<PlayerTag>& tag : m_tags) {
-        if (LowerAscii(tag->nick) == wanted)
+        if (ToLower(tag->nick) == wanted)
             return tag;
     }
     return nullptr;

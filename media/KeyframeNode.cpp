@@ -45,13 +45,14 @@ KeyframeNode::KeyframeNode(const KeyframeNode& other)
 void KeyframeNode::Update()
 {
     int64_t now = Now();
-    if (m_positionTrack.active && m_positionTrack.startTime == 0)
+    // Every track not started yet starts now, used or not: a key frame added later moves from here.
+    if (m_positionTrack.startTime == 0)
         m_positionTrack.Start(now, GetPosition());
-    if (m_rotationTrack.active && m_rotationTrack.startTime == 0)
+    if (m_rotationTrack.startTime == 0)
         m_rotationTrack.Start(now, GetRotation());
-    if (m_scaleTrack.active && m_scaleTrack.startTime == 0)
+    if (m_scaleTrack.startTime == 0)
         m_scaleTrack.Start(now, GetScale());
-    if (m_colorTrack.active && m_colorTrack.startTime == 0)
+    if (m_colorTrack.startTime == 0)
         m_colorTrack.Start(now, GetGeometry().colors[0]);
 
     const Keyframe* nextPosition = nullptr;

@@ -134,27 +134,27 @@ void ParseMesh(const XMLElement& element, SpriteGeometry& g)
 void ApplyGeometryAttribute(SpriteGeometry& g, const std::string& name, const std::string& value)
 {
     if (name == "width") {
-        g.width = g.displayWidth = ParseRelativeValue(value, ScreenWidth);
+        g.width = g.displayWidth = SpriteGeometry::BoundedExtent(ParseRelativeValue(value, ScreenWidth));
         g.anchorX = g.width / 2;
     } else if (name == "height") {
-        g.height = g.displayHeight = ParseRelativeValue(value, ScreenHeight);
+        g.height = g.displayHeight = SpriteGeometry::BoundedExtent(ParseRelativeValue(value, ScreenHeight));
         g.anchorY = g.height / 2;
     } else if (name == "boundwidth") {
-        g.displayWidth
-            = value == kProportional ? g.width / g.height * g.displayHeight : ParseRelativeValue(value, ScreenWidth);
+        g.displayWidth = SpriteGeometry::BoundedExtent(
+            value == kProportional ? g.width / g.height * g.displayHeight : ParseRelativeValue(value, ScreenWidth));
     } else if (name == "boundheight") {
-        g.displayHeight
-            = value == kProportional ? g.height / g.width * g.displayWidth : ParseRelativeValue(value, ScreenHeight);
+        g.displayHeight = SpriteGeometry::BoundedExtent(
+            value == kProportional ? g.height / g.width * g.displayWidth : ParseRelativeValue(value, ScreenHeight));
     } else if (name == "colorappliestochild") {
         g.colorAppliesToChild = ToBool(value);
     } else if (name == "textureoffsetx") {
-        g.textureX = ParseFloat(value);
+        g.textureX = SpriteGeometry::BoundedExtent(ParseFloat(value));
     } else if (name == "textureoffsety") {
-        g.textureY = ParseFloat(value);
+        g.textureY = SpriteGeometry::BoundedExtent(ParseFloat(value));
     } else if (name == "anchorx") {
-        g.anchorX = ParseFloat(value);
+        g.anchorX = SpriteGeometry::BoundedExtent(ParseFloat(value));
     } else if (name == "anchory") {
-        g.anchorY = ParseFloat(value);
+        g.anchorY = SpriteGeometry::BoundedExtent(ParseFloat(value));
     } else if (name == "ignore_scale_x") {
         g.ignoreScaleX = ToBool(value);
     } else if (name == "ignore_scale_y") {
@@ -181,6 +181,7 @@ void ParseAnimation(const XMLElement& element, SpriteAnimation& a)
     IfChild(element, "islooped", [&a](const std::string& text) { a.looped = ToBool(text); });
     IfChild(element, "isforward", [&a](const std::string& text) { a.forward = ToBool(text); });
     IfChild(element, "swapdirection", [&a](const std::string& text) { a.pingPong = ToBool(text); });
+    a.BoundFrames();
 }
 
 IntrusivePtr<NodePrototype> ParsePrototype(const XMLElement& element)

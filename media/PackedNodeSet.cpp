@@ -34,17 +34,17 @@ PackedNodeEntry ReadEntry(const XMLElement& element)
         else if (name == "fliphorizontal")
             entry.flip = StringToInt(text) != 0;
         else if (name == "width")
-            entry.width = ParseFloat(text);
+            entry.width = SpriteGeometry::BoundedExtent(ParseFloat(text));
         else if (name == "height")
-            entry.height = ParseFloat(text);
+            entry.height = SpriteGeometry::BoundedExtent(ParseFloat(text));
         else if (name == "textureoffsetx")
-            entry.textureX = ParseFloat(text);
+            entry.textureX = SpriteGeometry::BoundedExtent(ParseFloat(text));
         else if (name == "textureoffsety")
-            entry.textureY = ParseFloat(text);
+            entry.textureY = SpriteGeometry::BoundedExtent(ParseFloat(text));
         else if (name == "anchorx")
-            entry.anchorX = ParseFloat(text);
+            entry.anchorX = SpriteGeometry::BoundedExtent(ParseFloat(text));
         else if (name == "anchory")
-            entry.anchorY = ParseFloat(text);
+            entry.anchorY = SpriteGeometry::BoundedExtent(ParseFloat(text));
     }
     return entry;
 }
@@ -71,10 +71,21 @@ void PackedNodeSet::Load(const XMLElement& document)
         else if (name == "height")
             m_height = StringToInt(element.text);
         else if (name == "count")
-            m_nodes.resize(static_cast<size_t>(std::max(StringToInt(element.text), 0)));
+            SetCount(StringToInt(element.text));
         else if (name == "packednode")
             LoadPackedNode(element);
     }
+}
+
+void PackedNodeSet::SetCount(int32_t count)
+{
+    if (count < 0 || count > kMaxCount) {
+        LogLine(LogLevelWarning) << "PackedNodeSet \"" << m_source << "\": node count " << count << " refused (at most "
+                                 << kMaxCount << ")";
+        m_nodes.clear();
+        return;
+    }
+    m_nodes.resize(static_cast<size_t>(count));
 }
 
 void PackedNodeSet::LoadPackedNode(const XMLElement& element)

@@ -12,6 +12,9 @@
 // Many small sprites cut from one paintable texture, one ready node per index.
 class PackedNodeSet : public Object {
 public:
+    // A larger count in a file is refused: each slot costs memory before any node is read.
+    static constexpr int32_t kMaxCount = 1 << 16;
+
     explicit PackedNodeSet(const std::string& path);
 
     void Load(const XMLElement& document);
@@ -25,6 +28,7 @@ public:
     const std::vector<IntrusivePtr<SceneNode>>& GetNodes() const { return m_nodes; }
 
 private:
+    void SetCount(int32_t count);
     void LoadPackedNode(const XMLElement& element);
 
     std::string m_source;

@@ -1,5 +1,7 @@
 #include "media/RawSprite.h"
 
+#include "core/util/MathHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -74,10 +76,10 @@ void RawSprite::SetFrame(int frame)
     float x = static_cast<float>(n) * m_width + m_textureX;
     float y = m_textureY;
     if (x > m_textureWidth - m_width && m_width >= 1 && m_height > 0) {
-        int width = static_cast<int>(m_width);
-        int inFirstRow = static_cast<int>(m_textureWidth - m_textureX) / width;
-        int later = n - inFirstRow;
-        int perRow = std::max(static_cast<int>(m_textureWidth) / width, 1);
+        int64_t width = SaturatingInt(m_width);
+        int64_t inFirstRow = SaturatingInt(m_textureWidth - m_textureX) / width;
+        int64_t later = n - inFirstRow;
+        int64_t perRow = std::max<int64_t>(SaturatingInt(m_textureWidth) / width, 1);
         x = static_cast<float>(later % perRow) * m_width;
         y = static_cast<float>(later / perRow + 1) * m_height + m_textureY;
     }

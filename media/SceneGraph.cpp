@@ -215,7 +215,9 @@ void SceneGraph::ShowDebugOverlay(int fps)
     int pendingNodes = static_cast<int>(GetPendingCount());
     int liveNodes = SceneNode::GetCount();
     int stackedScreens = 0;
-    int liveScreens = 0;
+    if (Singleton<ScreenManager>::Exists())
+        stackedScreens = static_cast<int>(ScreenManager::Instance()->GetScreens().size());
+    int liveScreens = Screen::GetLiveCount();
     int liveComponents = 0;
     char text[256];
     std::snprintf(text, sizeof text, "FPS: %d, nodes: %d+%d/%d, scr: %d/%d, guicmp: %d, tasks: %d, txswitch: %.01f%%", fps,

@@ -1,5 +1,8 @@
 #include "media/SpriteGeometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 void SpriteGeometry::Init(float newWidth, float newHeight, float newDisplayWidth, float newDisplayHeight)
 {
     width = newWidth;
@@ -17,4 +20,18 @@ void SpriteGeometry::Init(float newWidth, float newHeight, float newDisplayWidth
     vertexOffsets = { UnsetOffset(), UnsetOffset(), UnsetOffset(), UnsetOffset() };
     ignoreScaleX = false;
     ignoreScaleY = false;
+}
+
+float SpriteGeometry::BoundedExtent(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    return std::clamp(value, -kMaxExtent, kMaxExtent);
+}
+
+void SpriteAnimation::BoundFrames()
+{
+    firstFrame = std::clamp(firstFrame, 0, kMaxFrame);
+    lastFrame = std::clamp(lastFrame, 0, kMaxFrame);
+    currentFrame = std::clamp(currentFrame, -1, kMaxFrame);
 }

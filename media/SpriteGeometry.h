@@ -7,6 +7,8 @@
 
 // The quad of a visual node: its texture rectangle, anchor, corner colours, flips and display size.
 struct SpriteGeometry {
+    // Sizes, texture offsets and anchors from data files are held within this, either way.
+    static constexpr float kMaxExtent = 65536.0f;
     // A vertex offset x above this is unset.
     static constexpr float kVertexOffsetLimit = 10000.0f;
     static constexpr float kUnsetVertexOffset = 11111.0f;
@@ -34,10 +36,15 @@ struct SpriteGeometry {
     void SetColors(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3) { colors = { c0, c1, c2, c3 }; }
 
     static Vector2 UnsetOffset() { return Vector2(kUnsetVertexOffset, kUnsetVertexOffset); }
+    // The value within kMaxExtent either way; 0 when it is not a number.
+    static float BoundedExtent(float value);
 };
 
 // Frames of a sprite lie in rows of its texture; current -1 starts at a random frame.
 struct SpriteAnimation {
+    // Frame numbers from data files are held within 0 ... kMaxFrame (-1 for the current one).
+    static constexpr int32_t kMaxFrame = 1 << 20;
+
     bool enabled { false };
     int32_t firstFrame { 0 };
     int32_t lastFrame { 0 };
@@ -47,4 +54,6 @@ struct SpriteAnimation {
     bool looped { true };
     bool forward { true };
     bool pingPong { false };
+
+    void BoundFrames();
 };

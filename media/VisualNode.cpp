@@ -1,6 +1,7 @@
 #include "media/VisualNode.h"
 
 #include "core/log/LogLine.h"
+#include "core/util/MathHelpers.h"
 #include "media/SceneGraph.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ void VisualNode::Update()
 {
     if (m_animation.enabled && m_animation.playing) {
         int64_t now = Now();
-        int64_t frames = std::max(m_animation.lastFrame - m_animation.firstFrame + 1, 1);
+        int64_t frames = std::max<int64_t>(int64_t { m_animation.lastFrame } - m_animation.firstFrame + 1, 1);
         if (m_animation.currentFrame == -1)
             m_animation.currentFrame = m_animation.firstFrame + static_cast<int32_t>(std::rand() % frames);
         if (GetLastUpdate() != 0 && m_animation.framesPerSecond > 0) {
@@ -163,12 +164,14 @@ void VisualNode::SetGeometry(const SpriteGeometry& geometry)
 
 void VisualNode::SetAnimation(const SpriteAnimation& animation)
 {
-    if (animation.enabled != m_animation.enabled) {
+    SpriteAnimation bounded = animation;
+    bounded.BoundFrames();
+    if (bounded.enabled != m_animation.enabled) {
         ReleaseSprite();
-        m_animation = animation;
+        m_animation = bounded;
         BuildSprite();
     } else {
-        m_animation = animation;
+        m_animation = bounded;
     }
     m_animation.currentFrame
         = std::max(std::min(m_animation.currentFrame, m_animation.lastFrame), m_animation.firstFrame);
@@ -300,10 +303,10 @@ VisualNode::ClipRect VisualNode::GetClipRect() const
     bool hasOwn = own.left != own.right && own.top != own.bottom;
     if (hasOwn) {
         const Vector2& scale = GetWorldScale();
-        int32_t left = static_cast<int32_t>(static_cast<float>(own.left) * scale.x);
-        int32_t right = static_cast<int32_t>(static_cast<float>(own.right) * scale.x);
-        int32_t top = static_cast<int32_t>(static_cast<float>(own.top) * scale.y);
-        int32_t bottom = static_cast<int32_t>(static_cast<float>(own.bottom) * scale.y);
+        int32_t left = SaturatingInt(static_cast<float>(own.left) * scale.x);
+        int32_t right = SaturatingInt(static_cast<float>(own.right) * scale.x);
+        int32_t top = SaturatingInt(static_cast<float>(own.top) * scale.y);
+        int32_t bottom = SaturatingInt(static_cast<float>(own.bottom) * scale.y);
         // A mirrored node keeps its rectangle the right way round.
         own = ClipRect { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom),
             false };
@@ -316,8 +319,8 @@ VisualNode::ClipRect VisualNode::GetClipRect() const
         return outer;
     if (outer.Width() <= 0 || outer.Height() <= 0)
         return own;
-    auto dx = static_cast<int32_t>(std::floor(GetWorldPosition().x - parent->GetWorldPosition().x + 0.5f));
-    auto dy = static_cast<int32_t>(std::floor(GetWorldPosition().y - parent->GetWorldPosition().y + 0.5f));
+    int32_t dx = SaturatingInt(std::floor(GetWorldPosition().x - parent->GetWorldPosition().x + 0.5f));
+    int32_t dy = SaturatingInt(std::floor(GetWorldPosition().y - parent->GetWorldPosition().y + 0.5f));
     ClipRect shifted { outer.left - dx, outer.top - dy, outer.right - dx, outer.bottom - dy, false };
     if (!hasOwn)
         return shifted;
@@ -381,11 +384,12 @@ void VisualNode::ApplyTexture()
     hge->Release();
     if (static_cast<float>(textureWidth) < m_geometry.width || static_cast<float>(textureHeight) < m_geometry.height)
         LogLine(LogLevelError) << "Animated sprite is bigger than texture";
-    auto frameWidth = static_cast<int>(m_geometry.width);
-    auto frameHeight = static_cast<int>(m_geometry.height);
-    int fit = frameWidth > 0 && frameHeight > 0 ? (textureHeight / frameHeight) * (textureWidth / frameWidth) : 0;
-    if (fit < m_animation.lastFrame + 1)
-        LogLine(LogLevelWarning) << "Trying to set animation with " << (m_animation.lastFrame + 1)
+    int32_t frameWidth = SaturatingInt(m_geometry.width);
+    int32_t frameHeight = SaturatingInt(m_geometry.height);
+    int64_t fit = frameWidth > 0 && frameHeight > 0
+        ? int64_t { textureHeight / frameHeight } * (textureWidth / frameWidth) : 0;
+    if (fit < int64_t { m_animation.lastFrame } + 1)
+        LogLine(LogLevelWarning) << "Trying to set animation with " << (int64_t { m_animation.lastFrame } + 1)
                                  << " frames while only " << fit << " frames will fit in texture";
     m_sprite
         = MakeCounted<RawSprite>(handle, m_geometry.textureX, m_geometry.textureY, m_geometry.width, m_geometry.height);

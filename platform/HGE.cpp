@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "platform/ImageHeader.h"
 #include "platform/MonotonicClock.h"
 
 #include <SDL.h>
@@ -80,6 +81,8 @@ struct HGE::State {
     float mouseY { 0 };
 
     void SetError(const std::string& text);
+    // Null, with the error set, for bytes that are no image of a known format or declare too many pixels.
+    SDL_Surface* DecodeImage(const uint8_t* bytes, uint32_t length, bool tga, const std::string& name);
     void Log(const std::string& text);
     void ApplyWindowed();
     void ApplyCursor();
@@ -220,8 +223,45 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 }
 
 constexpr int kSuspendedWaitMs = 100;
-// Resource sizes are reported in 32 bits.
-constexpr uint64_t kMaxResourceSize = 0xFFFFFFFFu;
+constexpr uint64_t kMaxResourceSize = uint64_t { 256 } << 20;
+// A package entry's buffer grows by what really inflates, not by the size its header declares.
+constexpr uint64_t kPackReadChunk = uint64_t { 1 } << 20;
+// Beyond these an image is refused before it is decoded: 16000x16000 alone takes gigabytes.
+constexpr int64_t kMaxTextureSide = 16384;
+constexpr int64_t kMaxTexturePixels = int64_t { 8192 } * 8192;
+
+// The entry's bytes in a buffer from malloc with a terminating zero; null past the resource size limit.
+// At most declared + 1 bytes are read, so that a longer entry shows.
+char* ReadPackEntry(zip_file_t* entry, uint64_t declared, uint64_t& length)
+{
+    uint64_t wanted = std::min(declared + 1, kMaxResourceSize);
+    uint64_t capacity = std::min(wanted, kPackReadChunk);
+    auto* buffer = static_cast<char*>(std::malloc(capacity + 1));
+    length = 0;
+    while (buffer) {
+        if (length == capacity) {
+            if (capacity == wanted)
+                break;
+            capacity = std::min(capacity * 2, wanted);
+            auto* grown = static_cast<char*>(std::realloc(buffer, capacity + 1));
+            if (!grown)
+                break;
+            buffer = grown;
+        }
+        zip_int64_t read = zip_fread(entry, buffer + length, capacity - length);
+        if (read < 0) {
+            std::free(buffer);
+            return nullptr;
+        }
+        if (read == 0) {
+            buffer[length] = '\0';
+            return buffer;
+        }
+        length += static_cast<uint64_t>(read);
+    }
+    std::free(buffer);
+    return nullptr;
+}
 
 int64_t NowMilliseconds()
 {
@@ -234,6 +274,35 @@ void HGE::State::SetError(const std::string& text)
 {
     error = text;
     Log(text);
+}
+
+SDL_Surface* HGE::State::DecodeImage(const uint8_t* bytes, uint32_t length, bool tga, const std::string& name)
+{
+    ImageHeader header;
+    if (!ReadImageHeader(bytes, length, tga, header)) {
+        SetError("Can't load texture " + name + ": not an image of a known format");
+        return nullptr;
+    }
+    if (header.width <= 0 || header.height <= 0 || header.width > kMaxTextureSide || header.height > kMaxTextureSide
+        || header.width * header.height > kMaxTexturePixels) {
+        SetError("Can't load texture " + name + ": its size " + std::to_string(header.width) + "x"
+            + std::to_string(header.height) + " is beyond what a texture may hold");
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(length));
+    SDL_Surface* image = stream ? IMG_LoadTyped_RW(stream, 1, header.type) : nullptr;
+    if (!image) {
+        SetError("Can't load texture " + name + ": " + IMG_GetError());
+        return nullptr;
+    }
+    // The decoder has the last word on the size.
+    if (image->w > kMaxTextureSide || image->h > kMaxTextureSide
+        || int64_t { image->w } * image->h > kMaxTexturePixels) {
+        SDL_FreeSurface(image);
+        SetError("Can't load texture " + name + ": it is larger than declared");
+        return nullptr;
+    }
+    return image;
 }
 
 void HGE::State::Log(const std::string& text)
@@ -734,23 +803,26 @@ void* HGE::Resource_Load(const std::string& filename, uint32_t* size)
         if (found == pack.entries.end())
             continue;
         zip_stat_t info;
-        if (zip_stat_index(pack.archive, found->second, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)
-            || info.size >= kMaxResourceSize)
+        if (zip_stat_index(pack.archive, found->second, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
             continue;
+        if (info.size >= kMaxResourceSize) {
+            s.SetError("Can't read resource " + filename + " from " + pack.name + ": it declares "
+                + std::to_string(info.size) + " bytes");
+            return nullptr;
+        }
         zip_file_t* entry = zip_fopen_index(pack.archive, found->second, 0);
         if (!entry)
             continue;
-        auto* buffer = static_cast<char*>(std::malloc(info.size + 1));
-        zip_int64_t read = buffer ? zip_fread(entry, buffer, info.size) : -1;
+        uint64_t length = 0;
+        char* buffer = ReadPackEntry(entry, info.size, length);
         zip_fclose(entry);
-        if (read != static_cast<zip_int64_t>(info.size)) {
+        if (!buffer || length != info.size) {
             std::free(buffer);
-            s.error = "Can't read resource " + filename + " from " + pack.name;
+            s.SetError("Can't read resource " + filename + " from " + pack.name);
             return nullptr;
         }
-        buffer[info.size] = '\0';
         if (size)
-            *size = static_cast<uint32_t>(info.size);
+            *size = static_cast<uint32_t>(length);
         return buffer;
     }
     int file = platform::OpenFile(filename, platform::FileOpenMode::Read);
@@ -759,7 +831,8 @@ void* HGE::Resource_Load(const std::string& filename, uint32_t* size)
         return nullptr;
     }
     int64_t length = platform::GetFileSize(file);
-    auto* buffer = length >= 0 && static_cast<uint64_t>(length) < kMaxResourceSize ? static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1)) : nullptr;
+    bool fits = length >= 0 && static_cast<uint64_t>(length) < kMaxResourceSize;
+    auto* buffer = fits ? static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1)) : nullptr;
     int64_t read = buffer ? platform::ReadFile(file, buffer, length) : -1;
     platform::CloseFile(file);
     if (read != length) {
@@ -1025,26 +1098,21 @@ HTEXTURE HGE::Texture_Load(const std::string& filename, uint32_t size)
 {
     State& s = *m_state;
     void* data = nullptr;
-    uint32_t length = size;
+    // Bytes in memory come in the name's own storage.
+    auto length = static_cast<uint32_t>(std::min<size_t>(size, filename.size()));
     if (size == 0) {
         data = Resource_Load(filename, &length);
         if (!data)
             return 0;
     }
     const void* bytes = size == 0 ? data : filename.data();
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(length));
-    SDL_Surface* image = IMG_Load_RW(stream, 0);
-    if (!image && size == 0 && EndsWithNoCase(filename, ".tga")) {
-        SDL_RWseek(stream, 0, RW_SEEK_SET);
-        image = IMG_LoadTyped_RW(stream, 0, "TGA");
-    }
-    SDL_RWclose(stream);
+    std::string name = size == 0 ? filename : std::string("from memory");
+    SDL_Surface* image = s.DecodeImage(static_cast<const uint8_t*>(bytes), length,
+        size == 0 && EndsWithNoCase(filename, ".tga"), name);
     if (data)
         Resource_Free(data);
-    if (!image) {
-        s.SetError("Can't load texture " + (size == 0 ? filename : std::string("from memory")) + ": " + IMG_GetError());
+    if (!image)
         return 0;
-    }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(image);
     if (!argb) {

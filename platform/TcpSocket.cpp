@@ -93,31 +93,53 @@ bool SetNonBlocking(int socket)
 
 bool ConnectSocket(int socket, const SocketAddress& address, int64_t timeoutMs)
 {
+    ConnectProgress progress = StartConnect(socket, address);
+    if (progress == ConnectProgress::Pending)
+        progress = PollConnect(socket, timeoutMs);
+    if (progress == ConnectProgress::Pending)
+        s_lastError = ETIMEDOUT;
+    return progress == ConnectProgress::Done;
+}
+
+ConnectProgress StartConnect(int socket, const SocketAddress& address)
+{
     sockaddr_in native = ToSockaddr(address);
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&native), sizeof native) == 0)
-        return true;
-    if (errno != EINPROGRESS)
-        return Fail();
+        return ConnectProgress::Done;
+    if (errno == EINPROGRESS)
+        return ConnectProgress::Pending;
+    Fail();
+    return ConnectProgress::Failed;
+}
+
+ConnectProgress PollConnect(int socket, int64_t timeoutMs)
+{
     pollfd entry { socket, POLLOUT, 0 };
-    int ready;
-    do {
-        ready = ::poll(&entry, 1, ClampTimeout(timeoutMs));
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0)
-        return Fail();
-    if (ready == 0) {
-        s_lastError = ETIMEDOUT;
-        return false;
+    int ready = ::poll(&entry, 1, ClampTimeout(timeoutMs));
+    if (ready < 0 && errno == EINTR)
+        return ConnectProgress::Pending;
+    if (ready < 0) {
+        Fail();
+        return ConnectProgress::Failed;
     }
+    if (ready == 0)
+        return ConnectProgress::Pending;
     int error = 0;
     socklen_t size = sizeof error;
-    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
-        return Fail();
+    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) < 0) {
+        Fail();
+        return ConnectProgress::Failed;
+    }
     if (error != 0) {
         s_lastError = error;
-        return false;
+        return ConnectProgress::Failed;
     }
-    return true;
+    return ConnectProgress::Done;
+}
+
+int TimedOutError()
+{
+    return ETIMEDOUT;
 }
 
 bool PollSocket(int socket, bool wantRead, bool wantWrite, int64_t timeoutMs, SocketReadiness& ready)

@@ -29,6 +29,19 @@ bool SetNonBlocking(int socket);
 // Waits at most timeoutMs for the peer's answer; the socket must be non-blocking.
 bool ConnectSocket(int socket, const SocketAddress& address, int64_t timeoutMs);
 
+enum class ConnectProgress {
+    Pending,
+    Done,
+    Failed,
+};
+
+// Begins connecting a non-blocking socket; Pending while the peer has not answered yet.
+ConnectProgress StartConnect(int socket, const SocketAddress& address);
+// Waits at most timeoutMs for a connect in progress to end.
+ConnectProgress PollConnect(int socket, int64_t timeoutMs);
+// The code a connect that never got an answer ends with.
+int TimedOutError();
+
 struct SocketReadiness {
     bool readable { false };
     bool writable { false };

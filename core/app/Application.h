@@ -49,6 +49,7 @@ public:
     void SetFrameHook(FrameHook hook) { m_frameHook = hook; }
     DrawHook GetDrawHook() const { return m_drawHook; }
     void SetDrawHook(DrawHook hook) { m_drawHook = hook; }
+    // Runs inside the crash signal handler: it may only call what is async-signal-safe.
     CrashHook GetCrashHook() const { return m_crashHook; }
     void SetCrashHook(CrashHook hook) { m_crashHook = hook; }
     ExitHook GetExitHook() const { return m_exitHook; }

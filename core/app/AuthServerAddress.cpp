@@ -47,9 +47,9 @@ bool IsPlainHost(const std::string& host)
 
 }
 
-std::string AddressFileUrl()
+std::string AddressFileUrl(const std::string& host)
 {
-    return std::string("http://") + kAddressFileHost + kAddressFilePath;
+    return "http://" + host + kAddressFilePath;
 }
 
 uint16_t PortFromText(const std::string& text)

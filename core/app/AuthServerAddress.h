@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string>
 
-// The web server that publishes the authorization server's address, and the file's path there.
+// The web server that publishes the authorization server's address (the default of its setting),
+// and the file's path there.
 inline constexpr const char* kAddressFileHost = "tarvex.example";
 inline constexpr const char* kAddressFilePath = "/platform/authserverip.conf";
 inline constexpr uint32_t kAddressFileTimeoutMs = 5000;
 inline constexpr uint32_t kAddressFileMaxSize = 100;
 
-std::string AddressFileUrl();
+// The address file's URL on the host (a name, optionally with ":port").
+std::string AddressFileUrl(const std::string& host);
 
 // The C library's atol of the text, low 16 bits.
 uint16_t PortFromText(const std::string& text);

@@ -3,6 +3,8 @@
 #include "core/app/Application.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
+#include "core/log/RepeatedMessage.h"
 #include "core/util/file/File.h"
 #include "core/util/xml/XMLLoader.h"
 #include "platform/FileOperations.h"
@@ -81,6 +83,8 @@ std::string Format(const ConfigData& data)
     text.resize(static_cast<size_t>(length));
     if (!data.loaderPath.empty())
         text.insert(text.rfind(" </config>"), "\t\t<loader>" + EscapeText(data.loaderPath) + "</loader>\n");
+    if (data.addressFileHost != kAddressFileHost)
+        text.insert(text.rfind(" </config>"), "\t\t<addressfilehost>" + EscapeText(data.addressFileHost) + "</addressfilehost>\n");
     return text;
 }
 
@@ -102,7 +106,7 @@ bool Config::Load()
     std::string path = Application::Instance()->GetStoragePath() + kConfigFileName;
     if (!File().Open(path, File::kModeRead))
         path = kConfigFileName;
-    LogLine(LogLevelInfo) << "Loading config from " << path << "...";
+    LogLine(LogLevelInfo) << "Loading config from " << OutsideText(path) << "...";
 
     IntrusivePtr<File> file = MakeCounted<File>();
     if (!file->Open(path, File::kModeRead)) {
@@ -121,6 +125,7 @@ bool Config::Load()
     }
 
     ConfigData& fields = *data;
+    RepeatedMessage unknownTag;
     for (const XMLElement::Child& child : root->children.front().second->children) {
         const std::string& name = child.first;
         const std::string& text = child.second->text;
@@ -148,9 +153,12 @@ bool Config::Load()
             fields.homeLink = text;
         else if (name == "loader")
             fields.loaderPath = text;
-        else
-            LogLine(LogLevelWarning) << "Unknown tag in config: <" << name << ">";
+        else if (name == "addressfilehost")
+            fields.addressFileHost = text;
+        else if (unknownTag.Allow())
+            LogLine(LogLevelWarning) << "Unknown tag in config: <" << OutsideText(name) << ">";
     }
+    unknownTag.LogHeldBack(LogLevelWarning, "Unknown tags in config");
     LogLine(LogLevelInfo) << "Loading config done.";
     return true;
 }

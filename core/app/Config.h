@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/AuthServerAddress.h"
 #include "core/object/Singleton.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct ConfigData {
     std::string homeLink { kDefaultHomeLink };
     // The absolute path of the loader started when the program is not started by it; none by default.
     std::string loaderPath;
+    // Where start-up fetches the authorization server's address from: a host name, optionally with ":port".
+    std::string addressFileHost { kAddressFileHost };
 };
 
 // config.xml in the storage folder: read on first use, written back at exit.

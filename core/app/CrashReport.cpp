@@ -3,7 +3,10 @@
 #include "core/app/Application.h"
 #include "core/app/ShellOpen.h"
 #include "core/log/LogLine.h"
+#include "core/app/ResourcePath.h"
 #include "core/util/FileTime.h"
+#include "core/util/file/File.h"
+#include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
 #include "platform/WallClock.h"
 
@@ -14,6 +17,11 @@ namespace {
 constexpr const char* kCrashFilePrefix = "crash-";
 constexpr const char* kCrashFileSuffix = ".txt";
 constexpr size_t kDescriptionSize = 512;
+constexpr int32_t kPendingCrashMaxSize = 1024;
+
+// Written beside the report by the handler: the crash report mode's digit, then the description.
+// The next start logs it and asks the question, where no crashed frame holds a lock.
+std::string s_pendingPath;
 
 // Copied when the handler is installed: the handler itself must not allocate.
 std::string s_storagePath;
@@ -92,9 +100,11 @@ void Application::SetCrashReportMode(int32_t mode)
         return;
     }
     s_storagePath = GetStoragePath();
+    s_pendingPath = s_storagePath + kPendingCrashFileName;
     int64_t now = platform::GetFileTimeNow();
     s_localTimeOffset = ToLocalFileTime(now) - now;
     platform::InstallCrashHandler(&UnhandledExceptionHandler);
+    ReportPendingCrash();
 }
 
 size_t DescribeExceptionRecord(const platform::CrashInfo& crash, char* buffer, size_t size)
@@ -138,10 +148,30 @@ void UnhandledExceptionHandler(const platform::CrashInfo& crash)
     platform::WriteBacktrace(file);
     platform::CloseCrashFile(file);
 
-    // What follows allocates: the report file is already safe on disk.
-    LogLine(LogLevelFatal) << std::string(description, descriptionLength);
-    if (application->GetCrashReportMode() == 1)
-        AskToSendReport(std::string(description, descriptionLength));
+    // The player is asked at the next start: a message box here can wait forever on a lock the crashed frame holds.
+    int pending = platform::CreateCrashFile(s_pendingPath.c_str());
+    const char mode = application->GetCrashReportMode() == 1 ? '1' : '0';
+    platform::WriteCrashFile(pending, &mode, 1);
+    platform::WriteCrashFile(pending, description, descriptionLength);
+    platform::CloseCrashFile(pending);
     if (Application::CrashHook hook = application->GetCrashHook())
         hook();
+}
+
+void ReportPendingCrash()
+{
+    File file;
+    if (!file.Open(s_pendingPath, File::kModeRead))
+        return;
+    std::string text(static_cast<size_t>(kPendingCrashMaxSize), '\0');
+    int32_t size = file.Read(text.data(), kPendingCrashMaxSize);
+    file.Close();
+    platform::RemoveFile(MakeResourcePath(s_pendingPath));
+    if (size <= 0)
+        return;
+    text.resize(static_cast<size_t>(size));
+    std::string description = text.substr(1);
+    LogLine(LogLevelFatal) << description;
+    if (text[0] == '1')
+        AskToSendReport(description);
 }

@@ -17,6 +17,13 @@ size_t DescribeExceptionRecord(const platform::CrashInfo& crash, char* buffer, s
 // are and where to send them. On Yes it opens the storage folder and thanks the player.
 void AskToSendReport(const std::string& description);
 
-// Writes "crash-XXXXXXXX.txt" into the storage folder (the title, the description and a backtrace),
-// logs the description at fatal level and, in crash report mode 1, offers to open the folder.
+// Left in the storage folder by a crash until the next start has reported it.
+inline constexpr const char* kPendingCrashFileName = "crash.pending";
+
+// Runs inside the signal handler, so it only writes files: "crash-XXXXXXXX.txt" in the storage folder
+// (the title, the description and a backtrace) and the pending crash file for the next start.
 void UnhandledExceptionHandler(const platform::CrashInfo& crash);
+
+// At the start after a crash: logs its description at fatal level and, when the crashed run was in
+// crash report mode 1, offers to open the folder. Called whenever the crash handler is installed.
+void ReportPendingCrash();

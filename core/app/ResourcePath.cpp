@@ -1,5 +1,7 @@
 #include "core/app/ResourcePath.h"
 
+#include "core/log/LogLine.h"
+
 #include <vector>
 
 namespace {
@@ -23,6 +25,40 @@ char ToLowerCodePage(char c)
     return c;
 }
 
+// True when ".." components climb above where the path starts: above the data folder for a path in it.
+bool LeavesItsFolder(const std::string& path)
+{
+    int depth = 0;
+    int floor = 0;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string_view part(path.data() + start, end - start);
+        if (start == 0 && part == "data")
+            floor = 1;
+        if (part == "..") {
+            if (--depth < floor)
+                return true;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// The length of the registered folder the path lies in; 0 when it lies in none.
+size_t NativeFolderLength(const std::string& path)
+{
+    for (const std::string& folder : NativeFolders()) {
+        if (path.compare(0, folder.size(), folder) == 0)
+            return folder.size();
+    }
+    return 0;
+}
+
 }
 
 void RegisterNativeFolder(const std::string& folder)
@@ -39,17 +75,19 @@ void RegisterNativeFolder(const std::string& folder)
 
 bool IsUnderNativeFolder(const std::string& path)
 {
-    for (const std::string& folder : NativeFolders()) {
-        if (path.compare(0, folder.size(), folder) == 0)
-            return true;
-    }
-    return false;
+    return NativeFolderLength(path) > 0;
 }
 
 std::string MakeResourcePath(const std::string& path)
 {
-    if (path.empty() || IsUnderNativeFolder(path))
+    if (path.empty())
         return path;
+    if (size_t folder = NativeFolderLength(path)) {
+        if (!LeavesItsFolder(path.substr(folder)))
+            return path;
+        LogLine(LogLevelWarning) << "Resource path refused: it leaves its folder: " << path;
+        return "";
+    }
     std::string result;
     result.reserve(path.size() + 4);
     for (char c : path)
@@ -59,6 +97,10 @@ std::string MakeResourcePath(const std::string& path)
     for (char& c : result) {
         if (c == '/')
             c = '\\';
+    }
+    if (LeavesItsFolder(result)) {
+        LogLine(LogLevelWarning) << "Resource path refused: it leaves the data folder: " << path;
+        return "";
     }
     return result;
 }

@@ -21,28 +21,72 @@ void SocketClient::ClientTask::Execute()
 }
 
 SocketClient::SocketClient(const std::string& host, uint16_t port)
+    : m_host(host)
+    , m_port(port)
+    , m_connectStart(Application::Instance()->GetTimer()->GetTime())
+    , m_lookup(std::make_unique<platform::HostLookup>(host, port))
 {
-    int socket = platform::CreateTcpSocket();
-    if (socket == platform::kInvalidSocket) {
-        ReportError();
-        return;
-    }
-    platform::SocketAddress address;
-    if (!platform::ResolveHost(host, port, address) || !platform::SetNonBlocking(socket)
-        || !platform::ConnectSocket(socket, address, ConnectTimeoutMs)) {
-        ReportError();
-        platform::CloseSocket(socket);
-        return;
-    }
-    m_client = MakeCounted<NetClient>(socket, address, 0);
-    m_buffer = std::make_unique_for_overwrite<uint8_t[]>(kReadSize);
     m_task = MakeCounted<ClientTask>(this, port);
     Application::Instance()->GetTaskManager()->AddTask(m_task, kPollPeriodMs);
-    LogLine(LogLevelInfo) << "* Connection established: " << host << ":" << static_cast<int32_t>(port);
+}
+
+void SocketClient::ContinueConnect(int64_t timeoutMs)
+{
+    platform::HostLookup::State lookup = m_lookup->Poll(timeoutMs);
+    if (lookup == platform::HostLookup::State::Failed) {
+        FailConnect(m_lookup->GetError());
+        return;
+    }
+    if (lookup == platform::HostLookup::State::Done && m_connectingSocket == platform::kInvalidSocket) {
+        m_connectingSocket = platform::CreateTcpSocket();
+        if (m_connectingSocket == platform::kInvalidSocket || !platform::SetNonBlocking(m_connectingSocket)
+            || platform::StartConnect(m_connectingSocket, m_lookup->GetAddress()) == platform::ConnectProgress::Failed) {
+            FailConnect(platform::GetLastSocketError());
+            return;
+        }
+    }
+    if (m_connectingSocket != platform::kInvalidSocket) {
+        platform::ConnectProgress progress = platform::PollConnect(m_connectingSocket, timeoutMs);
+        if (progress == platform::ConnectProgress::Done) {
+            CompleteConnect();
+            return;
+        }
+        if (progress == platform::ConnectProgress::Failed) {
+            FailConnect(platform::GetLastSocketError());
+            return;
+        }
+    }
+    if (Application::Instance()->GetTimer()->GetTime() - m_connectStart >= ConnectTimeoutMs)
+        FailConnect(platform::TimedOutError());
+}
+
+void SocketClient::CompleteConnect()
+{
+    m_client = MakeCounted<NetClient>(m_connectingSocket, m_lookup->GetAddress(), 0);
+    m_connectingSocket = platform::kInvalidSocket;
+    m_lookup.reset();
+    m_buffer = std::make_unique_for_overwrite<uint8_t[]>(kReadSize);
+    LogLine(LogLevelInfo) << "* Connection established: " << m_host << ":" << static_cast<int32_t>(m_port);
+}
+
+void SocketClient::FailConnect(int32_t error)
+{
+    m_lastError = error;
+    LogLine(LogLevelWarning) << "ClientID 0: error " << m_lastError;
+    AbandonConnect();
+}
+
+void SocketClient::AbandonConnect()
+{
+    platform::CloseSocket(m_connectingSocket);
+    m_connectingSocket = platform::kInvalidSocket;
+    m_lookup.reset();
+    RemoveTask();
 }
 
 SocketClient::~SocketClient()
 {
+    AbandonConnect();
     m_buffer.reset();
     if (m_client)
         m_client->SetState(NetClient::kStateClosed);
@@ -63,7 +107,7 @@ void SocketClient::RemoveTask()
 
 bool SocketClient::IsDisconnected() const
 {
-    return !m_client || m_client->GetState() == NetClient::kStateClosed;
+    return !IsConnecting() && (!m_client || m_client->GetState() == NetClient::kStateClosed);
 }
 
 bool SocketClient::ReportError()
@@ -77,6 +121,10 @@ bool SocketClient::ReportError()
 
 bool SocketClient::Poll(int64_t timeoutMs)
 {
+    if (IsConnecting()) {
+        ContinueConnect(timeoutMs);
+        return false;
+    }
     if (!m_client)
         return false;
     IntrusivePtr<NetClient> client = m_client;
@@ -152,6 +200,7 @@ bool SocketClient::Send()
 
 void SocketClient::Close()
 {
+    AbandonConnect();
     if (!m_client)
         return;
     IntrusivePtr<NetClient> client = m_client;

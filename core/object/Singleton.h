@@ -27,6 +27,8 @@ public:
     }
 
     static bool IsDestroyed() { return s_destroyed; }
+    // Without creating it.
+    static bool Exists() { return s_instance != nullptr; }
 
 private:
     Singleton() = default;

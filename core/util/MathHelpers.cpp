@@ -1,6 +1,7 @@
 #include "core/util/MathHelpers.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -30,6 +31,17 @@ bool IsNearlyEqual(float a, float b, float epsilon)
 {
     float difference = a - b;
     return std::fabs(difference) <= epsilon;
+}
+
+int32_t SaturatingInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
 }
 
 float RoundToStep(float value, float step)

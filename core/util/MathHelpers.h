@@ -2,12 +2,16 @@
 
 #include "core/util/Vector2.h"
 
+#include <cstdint>
 #include <vector>
 
 // |a - b| <= epsilon in single precision; false when either is not a number.
 bool IsNearlyEqual(float a, float b, float epsilon);
 
 float RoundToStep(float value, float step);
+
+// The value truncated to an int, saturated at the type's limits; 0 when it is not a number.
+int32_t SaturatingInt(double value);
 
 // The coefficients c0 ... c(n-1) of the polynomial through the n points, appended to coefficients.
 // 0 on success; 1, with nothing appended, when the system is singular (two points share their x).

@@ -49,7 +49,8 @@ TEST(AuthServerAddress, PortIsTheLow16BitsOfTheNumber)
 
 TEST(AuthServerAddress, AddressFileOnTheMakersServer)
 {
-    EXPECT_EQ(AddressFileUrl(), std::string("http://") + kAddressFileHost + "/platform/authserverip.conf");
+    EXPECT_EQ(AddressFileUrl(kAddressFileHost), std::string("http://") + kAddressFileHost + "/platform/authserverip.conf");
+    EXPECT_EQ(AddressFileUrl("127.0.0.1:8080"), "http://127.0.0.1:8080/platform/authserverip.conf");
 }
 
 TEST(AuthServerAddress, DetectedOverHttp)

@@ -98,6 +98,22 @@ TEST_F(ConfigTest, ReadsEveryTag)
     EXPECT_TRUE(capture->ContainsAtLevel("Loading config done.", LogLevelInfo.value));
 }
 
+TEST_F(ConfigTest, ManyUnknownTagsLogAFewAndACount)
+{
+    std::string tags;
+    for (int i = 0; i < 10000; ++i)
+        tags += "<junk" + std::to_string(i) + "/>";
+    storage.WriteFile("config.xml", "<config>" + tags + "<maxfps>75</maxfps></config>\n");
+    Config config;
+    EXPECT_EQ(config.data->maxFps, 75);
+    int warnings = 0;
+    for (const LogCapture::Entry& entry : capture->GetEntries())
+        warnings += entry.level == LogLevelWarning.value;
+    EXPECT_EQ(warnings, 6);
+    EXPECT_TRUE(capture->ContainsAtLevel("Unknown tag in config: <junk4>", LogLevelWarning.value));
+    EXPECT_TRUE(capture->ContainsAtLevel("Unknown tags in config: 9995 more not shown", LogLevelWarning.value));
+}
+
 TEST_F(ConfigTest, TextFieldsSurviveSaveAndLoad)
 {
     {
@@ -173,23 +189,35 @@ TEST_F(ConfigTest, FallsBackToTheWorkingFolderForLoadingOnly)
 
 namespace {
 
-TEST_F(ConfigTest, LoaderPathIsKeptOnlyWhenSet)
+TEST_F(ConfigTest, OptionalSettingsAreKeptOnlyWhenSet)
 {
-    storage.WriteFile("config.xml", "<config><loader>/opt/tarvex/loader &amp; co</loader></config>\n");
-    {
-        Config config;
-        EXPECT_EQ(config.data->loaderPath, "/opt/tarvex/loader & co");
-        EXPECT_FALSE(capture->Contains("Unknown tag in config"));
+    struct Case {
+        const char* tag;
+        std::string ConfigData::*field;
+        const char* byDefault;
+    };
+    const Case cases[] = {
+        { "loader", &ConfigData::loaderPath, "" },
+        { "addressfilehost", &ConfigData::addressFileHost, kAddressFileHost },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::string element = std::string("<") + c.tag + ">host &amp; co</" + c.tag + ">";
+        storage.WriteFile("config.xml", "<config>" + element + "</config>\n");
+        {
+            Config config;
+            EXPECT_EQ((*config.data).*c.field, "host & co");
+            EXPECT_FALSE(capture->Contains("Unknown tag in config"));
+        }
+        std::string saved = storage.ReadFile("config.xml");
+        EXPECT_NE(saved.find("\t\t" + element + "\n </config>\n"), std::string::npos) << saved;
+        {
+            Config config;
+            EXPECT_EQ((*config.data).*c.field, "host & co");
+            (*config.data).*c.field = c.byDefault;
+        }
+        EXPECT_EQ(storage.ReadFile("config.xml").find(std::string("<") + c.tag), std::string::npos);
     }
-    std::string saved = storage.ReadFile("config.xml");
-    EXPECT_NE(saved.find("\t\t<loader>/opt/tarvex/loader &amp; co</loader>\n </config>\n"), std::string::npos)
-        << saved;
-    {
-        Config config;
-        EXPECT_EQ(config.data->loaderPath, "/opt/tarvex/loader & co");
-        config.data->loaderPath.clear();
-    }
-    EXPECT_EQ(storage.ReadFile("config.xml").find("<loader>"), std::string::npos);
 }
 
 }

@@ -17,9 +17,16 @@ namespace {
 // 2012-06-18 10:42:29 UTC; its low 32 bits name the report.
 const int64_t kCrashTime = MakeFileTime(2012, 6, 18, 10, 42, 29);
 
-__attribute__((noinline, no_sanitize("undefined"))) int Divide(int a, int b)
+// Volatile operands and result: an optimizer may neither fold the division by zero nor drop it as unused.
+volatile int s_dividend = 1;
+volatile int s_zero = 0;
+volatile int s_quotient = 0;
+// Behind a volatile pointer, so that the compiler does not see the bad address.
+volatile int* volatile s_badAddress = reinterpret_cast<volatile int*>(uintptr_t(0x10));
+
+__attribute__((noinline, no_sanitize("undefined"))) void DivideByZero()
 {
-    return a / b;
+    s_quotient = s_dividend / s_zero;
 }
 
 volatile bool s_deeper = true;
@@ -76,10 +83,10 @@ TEST_F(CrashReportTest, DivisionByZeroWritesTheReportAndTheFatalLine)
     EXPECT_EXIT(
         {
             Prepare(0);
-            Divide(1, 0);
+            DivideByZero();
         },
         testing::KilledBySignal(SIGFPE), "");
-    EXPECT_EQ(FilesInFolder(), (std::vector<std::string> { ReportName(), "log.txt" }));
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string> { ReportName(), kPendingCrashFileName, "log.txt" }));
     std::string report = folder.ReadFile(ReportName());
     EXPECT_EQ(report.rfind("Tarvex 1.0 test build\n\nAddress: 0x", 0), 0u) << report;
     EXPECT_NE(report.find("\nSignal: 8 (SIGFPE)\nBacktrace:\n"), std::string::npos) << report;
@@ -89,7 +96,18 @@ TEST_F(CrashReportTest, DivisionByZeroWritesTheReportAndTheFatalLine)
     address.erase(0, address.find_first_not_of('0'));
     std::transform(address.begin(), address.end(), address.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
     EXPECT_NE(report.find("[0x" + address + "]"), std::string::npos) << report;
-    EXPECT_NE(folder.ReadFile("log.txt").find("Fatal: \nAddress: 0x"), std::string::npos) << folder.ReadFile("log.txt");
+    // The crashed run writes files only; the next start logs the description.
+    EXPECT_EQ(folder.ReadFile("log.txt").find("Fatal"), std::string::npos) << folder.ReadFile("log.txt");
+    EXPECT_EXIT(
+        {
+            Prepare(0);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    std::string log = folder.ReadFile("log.txt");
+    EXPECT_NE(log.find("Fatal: \nAddress: 0x"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nSignal: 8 (SIGFPE)"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(folder / kPendingCrashFileName));
 }
 
 TEST_F(CrashReportTest, AccessViolationNamesTheAddressTouched)
@@ -97,7 +115,7 @@ TEST_F(CrashReportTest, AccessViolationNamesTheAddressTouched)
     EXPECT_EXIT(
         {
             Prepare(0);
-            *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+            *s_badAddress = 1;
         },
         testing::KilledBySignal(SIGSEGV), "");
     std::string report = folder.ReadFile(ReportName());
@@ -115,17 +133,34 @@ TEST_F(CrashReportTest, StackOverflowIsReported)
     EXPECT_NE(folder.ReadFile(ReportName()).find("Signal: 11 (SIGSEGV)"), std::string::npos);
 }
 
-TEST_F(CrashReportTest, ModeOneAsksWhetherToOpenTheFolder)
+TEST_F(CrashReportTest, ModeOneAsksWhetherToOpenTheFolderAtTheNextStart)
 {
     // Headless, the question goes to standard error and the answer is No.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const char* question = "Error: An error in the game occured:\n\nAddress: 0x.*to our e-mail address support@tarvex.example";
     EXPECT_EXIT(
         {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            std::freopen((folder / "stderr.txt").c_str(), "w", stderr);
             Prepare(1);
-            *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+            *s_badAddress = 1;
         },
-        testing::KilledBySignal(SIGSEGV), "Error: An error in the game occured:\n\nAddress: 0x.*to our e-mail address support@tarvex.example");
+        testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EQ(folder.ReadFile("stderr.txt").find("An error in the game"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder / ReportName()));
+
+    // Whatever mode the next start runs in, the question follows the crashed run's mode.
+    EXPECT_EXIT(
+        {
+            Prepare(0);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), question);
+    EXPECT_EXIT(
+        {
+            Prepare(1);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(CrashReportTest, OtherSignalsAndModeMinusOneWriteNothing)
@@ -140,7 +175,7 @@ TEST_F(CrashReportTest, OtherSignalsAndModeMinusOneWriteNothing)
         {
             Prepare(0);
             Application::Instance()->SetCrashReportMode(-1);
-            *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+            *s_badAddress = 1;
         },
         testing::KilledBySignal(SIGSEGV), "");
     EXPECT_FALSE(std::filesystem::exists(folder / ReportName()));

@@ -107,9 +107,26 @@ TEST(ResourcePath, LowerCasesAndRootsUnderTheDataFolder)
         { "Textures/A.png", "textures\\a.png" },
         { "", "" },
         { "\xC0\xC1/\xA8.txt", "\xE0\xE1\\\xB8.txt" },
+        { "/-gui/fonts/../art/a.png", "data\\-gui\\fonts\\..\\art\\a.png" },
+        { "/a/./../b.png", "data\\a\\.\\..\\b.png" },
+        { "a..b/c", "a..b\\c" },
     };
     for (const ResourcePathCase& c : cases)
         EXPECT_EQ(MakeResourcePath(c.given), c.expected) << c.given;
+}
+
+TEST(ResourcePath, LeavingTheDataFolderIsRefused)
+{
+    IntrusivePtr<LogCapture> log = LogCapture::AttachToMainLog();
+    const char* const paths[] = { "/../config.xml", "\\-gui\\..\\..\\..\\etc\\passwd", "../x", "a/../../x",
+        "/a/../../b" };
+    for (const char* path : paths) {
+        EXPECT_EQ(MakeResourcePath(path), "") << path;
+        EXPECT_TRUE(log->ContainsAtLevel("Resource path refused", LogLevelWarning.value)) << path;
+    }
+    TempFolder folder;
+    EXPECT_EQ(MakeResourcePath(folder / "a/../b"), folder / "a/../b");
+    EXPECT_EQ(MakeResourcePath(folder / "../b"), "");
 }
 
 TEST(ResourcePath, NativeFoldersAreUsedAsTheyAre)

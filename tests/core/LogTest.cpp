@@ -1,6 +1,8 @@
 #include "core/log/Error.h"
 #include "core/log/GlobalLog.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
+#include "core/log/RepeatedMessage.h"
 #include "core/util/file/BaseFile.h"
 #include "platform/WallClock.h"
 #include "support/LogCapture.h"
@@ -125,6 +127,48 @@ TEST(GlobalLogTest, LogLineWritesOneLineOnTheMainLog)
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     LogLine(LogLevelError) << "value " << 42;
     EXPECT_TRUE(capture->ContainsAtLevel("value 42", LogLevelError.value));
+}
+
+TEST(OutsideText, EscapesControlCharactersAndCutsLongTexts)
+{
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    const std::string longText(kMaxLoggedTextLength + 50, 'a');
+    const Case cases[] = {
+        { "player", "player" },
+        { "", "" },
+        { "evil\n12/14/2026 10:00:00 Error: forged", "evil\\n12/14/2026 10:00:00 Error: forged" },
+        { "a\rb\tc", "a\\rb\\tc" },
+        { std::string("nul\0bell\x07" "del\x7F", 13), "nul\\x00bell\\x07del\\x7F" },
+        { "\xC0\xEB\xE5\xEA\xF1 \\ path", "\xC0\xEB\xE5\xEA\xF1 \\ path" }, // code-page letters and backslashes stay
+        { longText, std::string(kMaxLoggedTextLength, 'a') + "... (" + std::to_string(longText.size()) + " bytes)" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutsideText(c.text), c.logged) << c.text;
+}
+
+TEST(RepeatedMessage, ShowsTheFirstFewAndCountsTheRest)
+{
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    RepeatedMessage quiet;
+    quiet.LogHeldBack(LogLevelWarning, "Nothing");
+    EXPECT_TRUE(capture->GetEntries().empty());
+
+    RepeatedMessage message;
+    for (int i = 0; i < 1000000; ++i) {
+        if (message.Allow())
+            LogLine(LogLevelWarning) << "Unknown tag " << i;
+    }
+    message.LogHeldBack(LogLevelWarning, "Unknown tags");
+    int64_t warnings = 0;
+    for (const LogCapture::Entry& entry : capture->GetEntries())
+        warnings += entry.level == LogLevelWarning.value;
+    EXPECT_EQ(warnings, RepeatedMessage::kDefaultShown + 1);
+    EXPECT_TRUE(capture->ContainsAtLevel("Unknown tag 4", LogLevelWarning.value));
+    EXPECT_FALSE(capture->Contains("Unknown tag 5"));
+    EXPECT_TRUE(capture->ContainsAtLevel("Unknown tags: 999995 more not shown", LogLevelWarning.value));
 }
 
 }

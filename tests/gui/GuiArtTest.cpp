@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -24,10 +22,7 @@ class GuiArt : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::error_code error;
-        if (!std::filesystem::exists("data"))
-            std::filesystem::create_directory_symlink(TARVEX_DATA_DIR, "data", error);
-        ASSERT_FALSE(error) << error.message();
+        ASSERT_EQ(LinkProjectData(), "");
         Config::Instance()->data->systemCursor = false;
         graph = StartSceneGraph(storage, kWidth, kHeight);
         ASSERT_TRUE(graph->IsInitialised());

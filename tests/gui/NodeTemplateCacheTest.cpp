@@ -187,6 +187,60 @@ TEST_F(Templates, FilesThatIncludeThemselvesAreRefused)
     EXPECT_EQ(outer->GetChildren()->Size(), 1u);
 }
 
+TEST_F(Templates, NumbersOutOfRangeAreBounded)
+{
+    struct Case {
+        const char* body;
+        std::function<void(SceneNode&)> check;
+    };
+    const float limit = SpriteGeometry::kMaxExtent;
+    const Case cases[] = {
+        { "<mesh width=\"1e10\" height=\"-1e10\" textureoffsetx=\"1e12\" anchory=\"nan\"/>",
+            [limit](SceneNode& n) {
+                EXPECT_FLOAT_EQ(n.GetGeometry().width, limit);
+                EXPECT_FLOAT_EQ(n.GetGeometry().height, -limit);
+                EXPECT_FLOAT_EQ(n.GetGeometry().textureX, limit);
+                EXPECT_FLOAT_EQ(n.GetGeometry().anchorY, 0);
+            } },
+        { "<mesh width=\"8\" height=\"8\"/><animation><enabled>1</enabled><framebegin>-5</framebegin>"
+          "<frameend>2147483647</frameend><currentframe>2147483647</currentframe></animation>",
+            [](SceneNode& n) {
+                EXPECT_EQ(n.GetAnimation().firstFrame, 0);
+                EXPECT_EQ(n.GetAnimation().lastFrame, SpriteAnimation::kMaxFrame);
+                EXPECT_EQ(n.GetAnimation().currentFrame, SpriteAnimation::kMaxFrame);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        IntrusivePtr<SceneNode> node = Build(c.body);
+        ASSERT_NE(node, nullptr);
+        c.check(*node);
+    }
+}
+
+TEST_F(Templates, NestingBeyondTheLimitIsRefused)
+{
+    auto nested = [](int depth) {
+        std::string body = "<layer>1</layer>";
+        for (int i = 1; i < depth; ++i)
+            body = "<node>" + body + "</node>";
+        return body;
+    };
+    IntrusivePtr<SceneNode> deepest = Build(nested(NodeTemplateCache::kMaxNodeDepth));
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_FALSE(log->Contains("nested deeper"));
+
+    IntrusivePtr<SceneNode> tooDeep = cache->LoadFromFile(NodeFile("deep.xml", nested(10000)), nullptr);
+    ASSERT_NE(tooDeep, nullptr);
+    EXPECT_TRUE(log->ContainsAtLevel(
+        "nodes nested deeper than " + std::to_string(NodeTemplateCache::kMaxNodeDepth), LogLevelError.value));
+    size_t depth = 0;
+    for (HierarchyNode* node = tooDeep.Get(); node->GetChildren() && node->GetChildren()->Size() > 0;
+         node = node->GetChildren()->Nodes().front().Get())
+        ++depth;
+    EXPECT_EQ(depth, static_cast<size_t>(NodeTemplateCache::kMaxNodeDepth - 1));
+}
+
 TEST_F(Templates, TexturedNodeWithoutMeshShowsTheWholeImage)
 {
     WriteBmpFile(folder / "image.bmp", 16, 8, 0x336699);

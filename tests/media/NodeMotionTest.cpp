@@ -90,6 +90,20 @@ TEST(Keyframes, PositionInterpolatesBetweenShiftedKeyframes)
     EXPECT_FALSE(node->HasPendingKeyframes());
 }
 
+TEST(Keyframes, FirstUpdateStartsEveryTrackEvenWithoutKeyframes)
+{
+    NodeClock clock;
+    auto node = Quad();
+    node->SetPosition(10, 0, 0);
+    node->Update();
+    const int64_t started = clock.Now();
+    clock.Advance(1000);
+    // The position track started at the first update: the later key frame moves from there and then.
+    node->AddKeyframe(PositionKey(started + 2000, 110));
+    node->Update();
+    EXPECT_FLOAT_EQ(node->GetPosition().x, 60);
+}
+
 TEST(Keyframes, ColourBytesTruncateTowardsZero)
 {
     NodeClock clock;

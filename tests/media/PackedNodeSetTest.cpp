@@ -112,6 +112,24 @@ TEST_F(PackedSets, ACountAfterTheEntriesResizesTheSlots)
     EXPECT_FALSE(set->GetNodes()[2]);
 }
 
+TEST_F(PackedSets, CountsBeyondTheLimitAreRefusedAndNumbersBounded)
+{
+    const char* const counts[] = { "2000000000", "-1", "65537" };
+    for (const char* count : counts) {
+        IntrusivePtr<PackedNodeSet> set = Make(Texture() + "<count>" + count + "</count>" + Entry(Rect(0)),
+            std::string("count") + count + ".xml");
+        EXPECT_TRUE(set->GetNodes().empty()) << count;
+        EXPECT_TRUE(log->ContainsAtLevel(std::string("node count ") + count + " refused", LogLevelWarning.value));
+    }
+    IntrusivePtr<PackedNodeSet> set = Make(Texture() + "<count>1</count>"
+        + Entry("<index>0</index><width>1e10</width><height>6</height><textureoffsetx>-1e12</textureoffsetx>"),
+        "huge.xml");
+    ASSERT_EQ(set->GetNodes().size(), 1u);
+    ASSERT_TRUE(set->GetNodes()[0]);
+    EXPECT_FLOAT_EQ(set->GetNodes()[0]->GetGeometry().width, SpriteGeometry::kMaxExtent);
+    EXPECT_FLOAT_EQ(set->GetNodes()[0]->GetGeometry().textureX, -SpriteGeometry::kMaxExtent);
+}
+
 TEST_F(PackedSets, CreateNodeCopiesTheSlot)
 {
     IntrusivePtr<PackedNodeSet> set = Make(Texture() + "<count>3</count>" + Entry(Rect(0)));

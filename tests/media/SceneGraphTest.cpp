@@ -27,6 +27,11 @@ bool ScriptFrame()
     return s_script(s_frame);
 }
 
+class IdleScreen : public Screen {
+public:
+    void ProcessInput() override { }
+};
+
 class MainLoop : public testing::Test {
 protected:
     void SetUp() override
@@ -155,9 +160,6 @@ TEST_F(MainLoop, ClosingTheWindowShutsDownUnlessTheHookRefuses)
     EXPECT_EQ(s_exitAsked, 1);
     EXPECT_FALSE(capture->Contains("* Core shutdown"));
 
-    struct IdleScreen : Screen {
-        void ProcessInput() override { }
-    };
     ScreenManager::Instance()->Push(MakeCounted<IdleScreen>(), 0, true);
     s_allowExit = true;
     RunFrames(100, 10, [](int frame) {
@@ -284,6 +286,9 @@ TEST_F(MainLoop, DebugOverlayEveryPeriodWhileSwitchedOn)
     RunFrames(20, 100);
     EXPECT_EQ(overlays(), 0);
 
+    // One screen on the stack, one more alive off it.
+    ScreenManager::Instance()->Push(MakeCounted<IdleScreen>(), 0, true);
+    IntrusivePtr<Screen> offStack = MakeCounted<IdleScreen>();
     Config::Instance()->data->debugInfo = true;
     RunFrames(20, 100); // 2000 ms: one overlay per more than 330 ms
     EXPECT_EQ(overlays(), 5);
@@ -292,7 +297,7 @@ TEST_F(MainLoop, DebugOverlayEveryPeriodWhileSwitchedOn)
         if (entry.text.rfind("FPS: ", 0) == 0)
             line = entry.text;
     }
-    EXPECT_NE(line.find(", nodes: 0+0/0, scr: 0/0, guicmp: 0, tasks: 2, txswitch: 0.0%"), std::string::npos) << line;
+    EXPECT_NE(line.find(", scr: 1/2, guicmp: 0, "), std::string::npos) << line;
 
     ShowTaskStatistics = true;
     RunFrames(5, 100);

@@ -60,6 +60,67 @@ TEST_F(Sprites, FramesRunAlongRowsAndWrap)
     narrow.SetFrame(3);
 }
 
+TEST_F(Sprites, OutOfRangeRectanglesAndFramesStayDefined)
+{
+    struct Case {
+        float rectX;
+        float width;
+        int frames;
+        int frame;
+    };
+    const Case cases[] = {
+        { 1e10f, 64, 4, 3 },
+        { -1e10f, 64, 4, 3 },
+        { 0, 1e10f, 4, 3 },
+        { 0, 64, 2147483647, 2147483646 },
+        { 0, 1.5f, 2147483647, -2147483647 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " of " << c.frames << " at " << c.rectX);
+        RawSprite sprite(wide, c.rectX, 0, c.width, 32);
+        sprite.SetFrameCount(c.frames);
+        sprite.SetFrame(c.frame);
+    }
+}
+
+TEST_F(Sprites, FramesNearTheIntegerLimitAreBounded)
+{
+    auto texture = MakeCounted<DynamicTexture>(64, 32);
+    struct Case {
+        int32_t first;
+        int32_t last;
+        int32_t current;
+    };
+    const Case cases[] = {
+        { 0, 2147483647, 0 },
+        { -2147483647 - 1, 2147483647, 5 },
+        { 2147483647, 2147483647, 2147483647 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " ... " << c.last);
+        auto node = MakeCounted<SceneNode>();
+        SpriteGeometry g;
+        g.Init(1e10f, 32, -1, -1);
+        node->SetGeometry(g);
+        SpriteAnimation a;
+        a.enabled = true;
+        a.playing = true;
+        a.firstFrame = c.first;
+        a.lastFrame = c.last;
+        a.currentFrame = c.current;
+        node->SetTexture(MakeCounted<TextureData>(texture), false);
+        node->SetAnimation(a);
+        ASSERT_TRUE(node->GetSprite());
+        EXPECT_EQ(node->GetSprite()->GetFrameCount(), node->GetAnimation().lastFrame + 1);
+        EXPECT_LE(node->GetAnimation().lastFrame, SpriteAnimation::kMaxFrame);
+        EXPECT_GE(node->GetAnimation().firstFrame, 0);
+        clock.Advance(1000);
+        node->Update();
+        clock.Advance(1000);
+        node->Update();
+    }
+}
+
 TEST_F(Sprites, FlipsSwapTextureCornersAndSurviveRectangleChanges)
 {
     RawSprite sprite(wide, 0, 0, 64, 32);

@@ -68,12 +68,19 @@ protected:
         Application::Instance();
     }
 
-    void Connect()
+    void Connect() { ConnectTo(peer); }
+
+    // The connect completes on the client's next pass; this one waits (bounded) for the peer's answer.
+    void ConnectTo(ScriptedPeer& server)
     {
-        ASSERT_TRUE(peer.IsListening());
-        socket = MakeCounted<SocketClient>("127.0.0.1", peer.GetPort());
+        ASSERT_TRUE(server.IsListening());
+        socket = MakeCounted<SocketClient>("127.0.0.1", server.GetPort());
+        ASSERT_TRUE(socket->IsConnecting());
         ASSERT_FALSE(socket->IsDisconnected());
-        ASSERT_TRUE(peer.Accept());
+        socket->Poll(ScriptedPeer::kWaitMs);
+        ASSERT_FALSE(socket->IsConnecting());
+        ASSERT_FALSE(socket->IsDisconnected());
+        ASSERT_TRUE(server.Accept());
     }
 
     // One pass of the task manager, 50 ms later: the socket client's task runs once.
@@ -111,18 +118,39 @@ protected:
     IntrusivePtr<SocketClient> socket;
 };
 
-TEST_F(Connection, ConnectsAndPollsFromItsOwnTask)
+TEST_F(Connection, ConnectsAcrossPassesOfItsOwnTask)
 {
-    Connect();
-    EXPECT_TRUE(capture->ContainsAtLevel("* Connection established: 127.0.0.1:" + std::to_string(peer.GetPort()), LogLevelInfo.value));
+    socket = MakeCounted<SocketClient>("127.0.0.1", peer.GetPort());
+    EXPECT_TRUE(socket->IsConnecting());
+    EXPECT_EQ(socket->GetClient(), nullptr);
     ASSERT_TRUE(socket->GetTask());
     EXPECT_EQ(socket->GetTask()->name, "SocketClient. Port: " + std::to_string(peer.GetPort()));
     EXPECT_EQ(socket->GetTask()->GetPeriod(), 50);
+    EXPECT_FALSE(capture->Contains("* Connection established"));
+
+    // The kernel answers for the loopback peer while the pass starts the connect.
+    Pass();
+    ASSERT_TRUE(peer.Accept());
+    EXPECT_FALSE(socket->IsConnecting());
+    EXPECT_FALSE(socket->IsDisconnected());
+    EXPECT_TRUE(capture->ContainsAtLevel("* Connection established: 127.0.0.1:" + std::to_string(peer.GetPort()), LogLevelInfo.value));
+    ASSERT_TRUE(socket->GetClient());
     EXPECT_EQ(socket->GetClient()->GetId(), 0);
     EXPECT_EQ(socket->GetClient()->GetIPText(), "127.0.0.1");
 }
 
-TEST(SocketClient, RefusedConnectionLogsTheErrorAndAddsNoTask)
+TEST_F(Connection, NameIsResolvedAwayFromTheMainLoop)
+{
+    socket = MakeCounted<SocketClient>("localhost", peer.GetPort());
+    for (int pass = 0; pass < 3 && socket->IsConnecting(); ++pass)
+        socket->Poll(ScriptedPeer::kWaitMs);
+    EXPECT_FALSE(socket->IsDisconnected());
+    ASSERT_TRUE(socket->GetClient());
+    EXPECT_EQ(socket->GetClient()->GetIPText(), "127.0.0.1");
+    EXPECT_TRUE(peer.Accept());
+}
+
+TEST(SocketClient, RefusedConnectionLogsTheErrorAndDropsItsTask)
 {
     ManualClock clock;
     uint16_t port = 0;
@@ -132,15 +160,18 @@ TEST(SocketClient, RefusedConnectionLogsTheErrorAndAddsNoTask)
     }
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     IntrusivePtr<SocketClient> socket = MakeCounted<SocketClient>("127.0.0.1", port);
+    socket->Poll(ScriptedPeer::kWaitMs);
     EXPECT_TRUE(socket->IsDisconnected());
+    EXPECT_FALSE(socket->IsConnecting());
     EXPECT_EQ(socket->GetTask(), nullptr);
     EXPECT_EQ(socket->GetLastError(), 111);
     EXPECT_TRUE(capture->ContainsAtLevel("ClientID 0: error 111", LogLevelWarning.value));
     EXPECT_FALSE(socket->Poll(0));
+    Application::Instance()->GetTaskManager()->Update();
     EXPECT_FALSE(Application::Instance()->GetTaskManager()->GetStatistics().find("SocketClient") != std::string::npos);
 }
 
-TEST(SocketClient, PeerThatNeverAnswersGivesUpAfterTheConnectTimeOut)
+TEST(SocketClient, PeerThatNeverAnswersTimesOutAcrossPasses)
 {
     ManualClock clock;
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
@@ -152,9 +183,18 @@ TEST(SocketClient, PeerThatNeverAnswersGivesUpAfterTheConnectTimeOut)
     ASSERT_TRUE(platform::SetNonBlocking(first));
     ASSERT_TRUE(platform::ConnectSocket(first, { platform::kLoopbackAddress, port }, ScriptedPeer::kWaitMs));
 
-    SocketClient::ConnectTimeoutMs = 100;
     IntrusivePtr<SocketClient> socket = MakeCounted<SocketClient>("127.0.0.1", port);
+    const int64_t passes = SocketClient::ConnectTimeoutMs / SocketClient::kPollPeriodMs;
+    for (int64_t pass = 1; pass < passes; ++pass) {
+        clock.AdvanceMilliseconds(SocketClient::kPollPeriodMs);
+        Application::Instance()->GetTaskManager()->Update();
+    }
+    EXPECT_TRUE(socket->IsConnecting());
+    EXPECT_FALSE(capture->Contains("error"));
+    clock.AdvanceMilliseconds(SocketClient::kPollPeriodMs);
+    Application::Instance()->GetTaskManager()->Update();
     EXPECT_TRUE(socket->IsDisconnected());
+    EXPECT_EQ(socket->GetTask(), nullptr);
     EXPECT_TRUE(capture->ContainsAtLevel("ClientID 0: error 110", LogLevelWarning.value));
     platform::CloseSocket(first);
     platform::CloseSocket(listener);
@@ -245,8 +285,7 @@ TEST_F(Connection, BrokenFrameClosesAtTheEndOfThePassKeepingEarlierFrames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedPeer own;
-        socket = MakeCounted<SocketClient>("127.0.0.1", own.GetPort());
-        ASSERT_TRUE(own.Accept());
+        ConnectTo(own);
         capture->Clear();
         ASSERT_TRUE(own.SendRaw(Concat({ ScriptedPeer::Pack(Message(4, Text(3))), c.broken })));
         PassWhenReadable();

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 constexpr int kWidth = 64;
@@ -189,6 +192,82 @@ TEST_F(Engine, SnapshotLoadsBackAsTexture)
     folder.WriteFile("broken.png", "not an image");
     EXPECT_EQ(hge->Texture_Load(folder / "broken.png"), 0u);
     EXPECT_NE(hge->System_GetErrorMessage().find("broken.png"), std::string::npos);
+}
+
+std::string BigEndian32(uint32_t value)
+{
+    return { static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+        static_cast<char>(value) };
+}
+
+// The signature and header chunk of a PNG image of that size, without any pixel data.
+std::string PngHeader(uint32_t width, uint32_t height)
+{
+    return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian32(13) + "IHDR" + BigEndian32(width) + BigEndian32(height)
+        + std::string("\x08\x06\0\0\0", 5) + BigEndian32(0);
+}
+
+TEST_F(Engine, ImagesThatCannotBeDecodedOrAreTooLargeAreMissingTextures)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "empty.png", "", "not an image of a known format" },
+        { "text.png", "not an image", "not an image of a known format" },
+        { "broken.gif", std::string("GIF8\r\n\x1a\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x8fO\x0f<svg", 21),
+            "not an image of a known format" },
+        { "huge.png", PngHeader(16000, 16000), "its size 16000x16000 is beyond" },
+        { "wide.png", PngHeader(100000, 1), "its size 100000x1 is beyond" },
+        { "zero.png", PngHeader(0, 4), "its size 0x4 is beyond" },
+        { "cut.png", PngHeader(4, 4), "" },
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WriteFile(c.name, c.content);
+        EXPECT_EQ(hge->Texture_Load(folder / c.name), 0u);
+        const std::string& error = hge->System_GetErrorMessage();
+        EXPECT_NE(error.find(c.name), std::string::npos) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+// Declares another uncompressed size for every entry of a ZIP archive, in its local and central headers.
+void DeclareEntrySize(const std::string& path, uint32_t size)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::pair<std::string, size_t> fields[] = { { "PK\x03\x04", 22 }, { "PK\x01\x02", 24 } };
+    for (const auto& [signature, offset] : fields) {
+        for (size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+            for (size_t i = 0; i < 4; ++i)
+                bytes[at + offset + i] = static_cast<char>(size >> (8 * i));
+        }
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(Engine, PackageEntriesDeclaringMoreThanTheyHoldAreRefused)
+{
+    const uint32_t sizes[] = { 0xFFFFFFF0u, 100u << 20, 5 };
+    for (uint32_t size : sizes) {
+        SCOPED_TRACE(size);
+        TempFolder folder;
+        WriteStoredZip(folder / "pack.paq", { { "data/a.txt", "ten bytes!" } });
+        DeclareEntrySize(folder / "pack.paq", size);
+        ASSERT_TRUE(hge->Resource_AttachPack(folder / "pack.paq"));
+        uint32_t length = 0;
+        EXPECT_EQ(hge->Resource_Load("data/a.txt", &length), nullptr);
+        EXPECT_NE(hge->System_GetErrorMessage().find("data/a.txt"), std::string::npos)
+            << hge->System_GetErrorMessage();
+        hge->Resource_RemoveAllPacks();
+    }
 }
 
 TEST_F(Engine, ResourcesComeFromPackagesInAttachOrderThenTheDisk)

@@ -1,6 +1,7 @@
 #include "client/GameClient.h"
 #include "platform/InstanceLock.h"
 #include "support/ClientProcess.h"
+#include "support/HttpTestServer.h"
 #include "support/TempFolder.h"
 
 #include <csignal>
@@ -46,6 +47,26 @@ TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
 
     std::string config = home.ReadFile("share/kelvad/tarvex/config.xml");
     EXPECT_NE(config.find("<maxfps>100</maxfps>"), std::string::npos) << config;
+}
+
+TEST(Startup, FetchesTheAuthorizationServerFromTheConfiguredAddressFileHost)
+{
+    HttpTestServer server;
+    server.Set("/platform/authserverip.conf", HttpTestServer::Answer::Ok("127.0.0.1\r\n7001\r\n"));
+    TempFolder home;
+    ClientProcess client(home);
+    WriteConfig(client, "<fullscreen>0</fullscreen><addressfilehost>127.0.0.1:" + std::to_string(server.Port())
+            + "</addressfilehost>");
+    ASSERT_TRUE(client.Start({ "-A", "player", "hunter2-password" }));
+    ASSERT_TRUE(client.WaitForLog("* Game parameters version: ")) << client.ReadLog();
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.Wait(), 0);
+
+    std::string log = client.ReadLog();
+    EXPECT_NE(log.find("Detecting authorization server address..."), std::string::npos) << log;
+    EXPECT_NE(log.find(" * Auth. server: 127.0.0.1:7001"), std::string::npos) << log;
+    ASSERT_EQ(server.RequestLines().size(), 1u);
+    EXPECT_EQ(server.RequestLines()[0].rfind("GET /platform/authserverip.conf ", 0), 0u) << server.RequestLines()[0];
 }
 
 TEST(Startup, SecondStartAsksTheFirstToComeForwardAndEnds)

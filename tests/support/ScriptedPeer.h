@@ -11,7 +11,8 @@
 // the client's passes; every wait is bounded by a time-out on the real clock.
 //
 //     ScriptedPeer peer;
-//     SocketClient socket("127.0.0.1", peer.GetPort());   // the kernel completes the connection
+//     SocketClient socket("127.0.0.1", peer.GetPort());
+//     socket.Poll(ScriptedPeer::kWaitMs);                // the kernel completes the connection
 //     peer.Accept();
 //     ... the client queues a message, the task manager runs a pass ...
 //     peer.WaitForMessages(1);                           // then look at peer.GetMessages()

@@ -1,0 +1,18 @@
+#include "gui/PopupClockHold.h"
+
+#include "core/app/Application.h"
+
+PopupClockHold::PopupClockHold()
+{
+    if (!Enabled)
+        return;
+    Application::Instance()->GetGameTimer()->SetRunning(false);
+    m_stopped = true;
+}
+
+PopupClockHold::~PopupClockHold()
+{
+    // A popup that stopped the clock starts it again, even when the switch was cleared meanwhile.
+    if (m_stopped && !Singleton<Application>::IsDestroyed())
+        Application::Instance()->GetGameTimer()->SetRunning(true);
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tools/fuzz in build/fuzz and runs each for the given seconds (default 10).
+# Any crash, leak, sanitizer report, time-out or out-of-memory makes it exit non-zero; the input is kept
+# under build/fuzz/artifacts/<target>/.
+# Environment: FUZZ_JOBS (build jobs, default all cores), FUZZ_PARALLEL (targets run at once, default 4),
+# FUZZ_TARGETS (names to run, default all).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-10}
+jobs=${FUZZ_JOBS:-$(nproc)}
+parallel=${FUZZ_PARALLEL:-4}
+build=$PWD/build/fuzz
+rss_limit_mb=2048
+max_len=65536
+timeout_seconds=20
+
+bash tools/install-deps.sh
+CC=clang-16 CXX=clang++-16 cmake -S tools/fuzz -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for symbolizer in /usr/lib/llvm-16/bin/llvm-symbolizer "$(command -v llvm-symbolizer || true)"; do
+  [[ -x $symbolizer ]] && export ASAN_SYMBOLIZER_PATH=$symbolizer && break
+done
+
+if [[ -n ${FUZZ_TARGETS:-} ]]; then
+  read -r -a targets <<<"$FUZZ_TARGETS"
+else
+  targets=()
+  for source in tools/fuzz/*Fuzz.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+  done
+fi
+
+# One target: seeds from tools/fuzz/corpus/<name without "Fuzz">, new inputs kept in build/fuzz/work/<name>.
+run_target() {
+  local name=$1
+  local seeds="$PWD/tools/fuzz/corpus/${name%Fuzz}" work="$build/work/$name" artifacts="$build/artifacts/$name"
+  mkdir -p "$seeds" "$work" "$artifacts"
+  "$build/$name" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb="$rss_limit_mb" -max_len="$max_len" \
+    -timeout="$timeout_seconds" -artifact_prefix="$artifacts/" -print_final_stats=1 >"$build/$name.log" 2>&1
+}
+
+failed=()
+pids=()
+names=()
+wait_oldest() {
+  if ! wait "${pids[0]}"; then
+    failed+=("${names[0]}")
+  fi
+  pids=("${pids[@]:1}")
+  names=("${names[@]:1}")
+}
+for name in "${targets[@]}"; do
+  [[ ${#pids[@]} -ge $parallel ]] && wait_oldest
+  run_target "$name" &
+  pids+=($!)
+  names+=("$name")
+done
+while [[ ${#pids[@]} -gt 0 ]]; do
+  wait_oldest
+done
+
+for name in "${targets[@]}"; do
+  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/$name.log" | tail -1 | grep -o '[0-9]*$' || echo 0)
+  echo "fuzz $name: $runs runs"
+done
+for name in "${failed[@]}"; do
+  echo "fuzz $name FAILED: see $build/$name.log and $build/artifacts/$name/" >&2
+  grep -m 20 -E 'ERROR|runtime error|SUMMARY|Test unit written' "$build/$name.log" >&2 || true
+done
+echo "fuzz: $(( ${#targets[@]} - ${#failed[@]} )) passed, ${#failed[@]} failed"
+[[ ${#failed[@]} -eq 0 ]]

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class SceneGraph;
+
+// A fresh folder for the run, registered as a native folder and removed at exit; the working folder
+// moves into it, so relative data paths ("data/language") land there too.
+const std::string& FuzzFolder();
+
+// Writes the bytes to the file under the fuzz folder and returns its full path.
+std::string WriteFuzzFile(const std::string& name, const uint8_t* data, size_t size);
+std::string WriteFuzzFile(const std::string& name, const std::string& content);
+
+// The scene graph on a headless engine, started once.
+SceneGraph* StartHeadlessEngine();
+
+// Parses the file into the shared document cache, replacing what was cached under its path;
+// false when it is no XML document, so the readers would see the old one.
+bool RefreshCachedDocument(const std::string& path);
