@@ -129,21 +129,28 @@ bool AutorizationClient::SendRequest(const IntrusivePtr<DataGram>& message)
     Disconnect();
     if (!Connect())
         return false;
-    IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>();
-    frame->payload = DataGramToStream(message);
-    return m_socket->GetClient()->Send(frame, kSendOptions);
+    m_pending = MakeCounted<NetDatagram>();
+    m_pending->payload = DataGramToStream(message);
+    return SendPending();
+}
+
+bool AutorizationClient::SendPending()
+{
+    IntrusivePtr<NetClient> connection = m_socket ? m_socket->GetClient() : nullptr;
+    if (!m_pending || !connection)
+        return true;
+    IntrusivePtr<NetDatagram> frame = std::move(m_pending);
+    return connection->Send(frame, kSendOptions);
 }
 
 bool AutorizationClient::Connect()
 {
     if (m_socket && !m_socket->IsDisconnected())
         return true;
+    m_pending.Reset();
     m_socket = MakeCounted<SocketClient>(host, port);
     if (m_socket->IsDisconnected()) {
-        LogLine(LogLevelError) << "Cannot connect to AutorizationServer: " << Address();
-        m_socket.Reset();
-        if (IntrusivePtr<LoginScreen> screen = LoginScreen::Find())
-            screen->ShowError(LanguageResources::Instance()->GetText(kCannotConnectKey), LoginScreen::kPageLogin);
+        ConnectFailed();
         return false;
     }
     if (!m_task) {
@@ -153,6 +160,15 @@ bool AutorizationClient::Connect()
     return true;
 }
 
+void AutorizationClient::ConnectFailed()
+{
+    LogLine(LogLevelError) << "Cannot connect to AutorizationServer: " << Address();
+    m_socket.Reset();
+    m_pending.Reset();
+    if (IntrusivePtr<LoginScreen> screen = LoginScreen::Find())
+        screen->ShowError(LanguageResources::Instance()->GetText(kCannotConnectKey), LoginScreen::kPageLogin);
+}
+
 void AutorizationClient::Disconnect()
 {
     if (m_task)
@@ -160,17 +176,26 @@ void AutorizationClient::Disconnect()
     // A connection the server closed is closed here too, so that its socket task ends.
     if (m_socket)
         m_socket->Close();
+    m_pending.Reset();
     m_task.Reset();
 }
 
 void AutorizationClient::Poll()
 {
-    if (!m_socket)
+    if (!m_socket || m_socket->IsConnecting())
         return;
-    // A reply that came in just before the server closed still counts.
     IntrusivePtr<NetClient> connection = m_socket->GetClient();
-    IntrusivePtr<NetDatagram> frame = connection ? connection->PopReceived() : nullptr;
-    if (frame) {
+    if (!connection) {
+        // The connect gave up before the request could leave.
+        if (m_pending) {
+            Disconnect();
+            ConnectFailed();
+        }
+        return;
+    }
+    SendPending();
+    // A reply that came in just before the server closed still counts.
+    if (IntrusivePtr<NetDatagram> frame = connection->PopReceived()) {
         HandleReply(DataGramFromStream(frame->payload));
         return;
     }

@@ -51,12 +51,14 @@ public:
     // The second login and password as typed: the server expects them in clear.
     bool NickOperation4(const std::string& first, const std::string& second);
 
-    // Closes the last request's connection, opens a new one and queues the message on it.
+    // Closes the last request's connection and opens a new one; the message leaves once it is
+    // connected. False when the connection cannot even be started.
     bool SendRequest(const IntrusivePtr<DataGram>& message);
     bool Connect();
     // Ends the polling and closes the connection.
     void Disconnect();
-    // Takes at most one reply; a connection closed without one ends the request.
+    // Sends the request once connected and takes at most one reply; a failed connect or a connection
+    // closed without a reply ends the request.
     void Poll();
     // Ends the request, then reads the reply whole before anything is stored; false when the id is
     // unknown or the body is refused.
@@ -69,6 +71,8 @@ public:
     uint16_t port { kDefaultPort };
 
 private:
+    bool SendPending();
+    void ConnectFailed();
     bool SendNickOperation(ENickOperation operation, const IntrusivePtr<MemoryFile>& fields);
     bool HandleLoginReply(MessageReader& reader);
     bool HandleNickReply(MessageReader& reader);
@@ -77,6 +81,7 @@ private:
 
     IntrusivePtr<SocketClient> m_socket;
     IntrusivePtr<CTask> m_task;
+    IntrusivePtr<NetDatagram> m_pending;
 };
 
 // The text for an error code of the authorization and enter replies; empty for 0.

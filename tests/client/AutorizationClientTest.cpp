@@ -83,9 +83,22 @@ protected:
             ASSERT_TRUE(peer.WaitForClientClose());
             peer.Close();
         }
+        ConnectAndSend();
         ASSERT_TRUE(peer.Accept());
         client->GetSocket()->Poll(0);
         ASSERT_TRUE(peer.WaitForMessages(before + 1));
+    }
+
+    // The socket's passes carry the connect on (bounded), then the task's pass sends the request.
+    void ConnectAndSend()
+    {
+        constexpr int kConnectPasses = 100;
+        constexpr int64_t kConnectWaitMs = 50;
+        IntrusivePtr<SocketClient> socket = client->GetSocket();
+        ASSERT_TRUE(socket);
+        for (int pass = 0; pass < kConnectPasses && socket->IsConnecting(); ++pass)
+            socket->Poll(kConnectWaitMs);
+        client->Poll();
     }
 
     // The socket's pass reads what the peer sent, then the task's pass.
@@ -260,7 +273,9 @@ TEST_F(Authorization, RefusedConnection)
         ScriptedPeer gone;
         client->port = gone.GetPort();
     }
-    EXPECT_FALSE(client->Login(kLogin, kDigest));
+    // The connect fails on the socket's passes; the task's pass ends the request.
+    EXPECT_TRUE(client->Login(kLogin, kDigest));
+    ConnectAndSend();
     const std::string address = "127.0.0.1:" + std::to_string(client->port);
     EXPECT_TRUE(capture->ContainsAtLevel("Cannot connect to AutorizationServer: " + address, LogLevelError.value));
     EXPECT_FALSE(client->GetSocket());
