@@ -27,6 +27,8 @@ TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
     WriteConfig(client, "<maxfps>-5</maxfps><fullscreen>0</fullscreen>");
     ASSERT_TRUE(client.Start(kArguments));
     ASSERT_TRUE(client.WaitForLog("* Game parameters version: ")) << client.ReadLog();
+    // The login's connect gives up on the main loop's passes.
+    EXPECT_TRUE(client.WaitForLog("Cannot connect to AutorizationServer: 127.0.0.1:7000")) << client.ReadLog();
     std::string visible = client.VisibleCommandLine();
     EXPECT_NE(visible.find("-A player"), std::string::npos) << visible;
     EXPECT_EQ(visible.find("hunter2"), std::string::npos) << visible;
