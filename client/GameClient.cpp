@@ -50,15 +50,6 @@ bool IsBattleRunning()
 
 }
 
-IntrusivePtr<GameServerInfo> FindGameServerById(const std::vector<IntrusivePtr<GameServerInfo>>& servers, int8_t id)
-{
-    for (const IntrusivePtr<GameServerInfo>& server : servers) {
-        if (server && server->id == id)
-            return server;
-    }
-    return nullptr;
-}
-
 GameClient::GCTask::GCTask()
     : Task("GameClient")
 {

@@ -4,6 +4,7 @@
 #include "battle/world/LocationArea.h"
 #include "battle/world/Unit.h"
 #include "client/AccountInfo.h"
+#include "client/LoginData.h"
 #include "client/TimeSynchronizer.h"
 #include "core/net/DataGram.h"
 #include "core/net/SocketClient.h"
@@ -28,32 +29,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-// One game server of the account.
-class GameServerInfo : public Object {
-public:
-    std::string host;
-    uint16_t port { 0 };
-    int8_t id { 0 };
-    uint8_t value { 0 };
-    std::string name;
-};
-
-// What the player signs in with; the password and its digest stay in memory only.
-struct LoginData {
-    static constexpr size_t kDigestLength = 32;
-
-    std::string login;
-    std::string password;
-    std::string passwordDigest;
-    std::string nick;
-    int8_t serverId { 0 };
-    std::vector<IntrusivePtr<GameServerInfo>> servers;
-
-    bool HasCredentials() const { return login.size() > 3 && passwordDigest.size() == kDigestLength; }
-};
-
-IntrusivePtr<GameServerInfo> FindGameServerById(const std::vector<IntrusivePtr<GameServerInfo>>& servers, int8_t id);
 
 // The session with a game server and the stores of everything the lobby knows about the own account.
 class GameClient {

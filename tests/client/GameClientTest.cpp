@@ -1,4 +1,3 @@
-#include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "support/LogCapture.h"
 
@@ -41,26 +40,6 @@ TEST(GameClient, DisconnectWhenNotConnectedResetsTheState)
     client->Disconnect();
     client->Disconnect();
     EXPECT_EQ(client->GetState(), 0);
-}
-
-TEST(GameClient, LoginRequestNeverLogsTheDigest)
-{
-    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
-    AutorizationClient* client = AutorizationClient::Instance();
-    client->host = "127.0.0.1";
-    client->port = 7000;
-    client->Login("player", "5EBE2294ECD0E0F08EAB7690D2A6EE69");
-    EXPECT_TRUE(client->HasPendingLogin());
-    EXPECT_EQ(client->GetPendingLogin(), "player");
-    EXPECT_TRUE(capture->Contains("127.0.0.1:7000"));
-    EXPECT_FALSE(capture->Contains("5EBE2294"));
-
-    // A newline in a login cannot forge a line of its own.
-    capture->Clear();
-    client->Login("player\nError: forged", "5EBE2294ECD0E0F08EAB7690D2A6EE69");
-    ASSERT_EQ(capture->GetEntries().size(), 1u);
-    EXPECT_TRUE(capture->Contains("Login request for player\\nError: forged to 127.0.0.1:7000"));
-    EXPECT_EQ(client->GetPendingLogin(), "player\nError: forged");
 }
 
 }

@@ -11,39 +11,17 @@
 #include "screens/team/TradeScreen.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/MessageBytes.h"
 #include "support/ScriptedPeer.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-IntrusivePtr<DataGram> Message(uint16_t type, const Bytes& body = {})
-{
-    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
-    if (!body.empty()) {
-        IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-        stream->Write(body.data(), static_cast<int32_t>(body.size()));
-        message->body = stream;
-    }
-    return message;
-}
-
 // A message as the client takes it from a frame: the body stream holds the id too.
 IntrusivePtr<DataGram> Received(uint16_t type, const Bytes& body = {})
 {
     return DataGramFromStream(DataGramToStream(Message(type, body)));
-}
-
-// The whole payload of a message the peer received.
-Bytes Payload(const IntrusivePtr<DataGram>& message)
-{
-    BaseFile& stream = *message->body;
-    Bytes bytes(static_cast<size_t>(stream.GetSize()));
-    stream.Seek(0, BaseFile::kSeekBegin);
-    stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return bytes;
 }
 
 class Session : public testing::Test {

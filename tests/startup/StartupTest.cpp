@@ -27,6 +27,8 @@ TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
     WriteConfig(client, "<maxfps>-5</maxfps><fullscreen>0</fullscreen>");
     ASSERT_TRUE(client.Start(kArguments));
     ASSERT_TRUE(client.WaitForLog("* Game parameters version: ")) << client.ReadLog();
+    // The login's connect gives up on the main loop's passes.
+    EXPECT_TRUE(client.WaitForLog("Cannot connect to AutorizationServer: 127.0.0.1:7000")) << client.ReadLog();
     std::string visible = client.VisibleCommandLine();
     EXPECT_NE(visible.find("-A player"), std::string::npos) << visible;
     EXPECT_EQ(visible.find("hunter2"), std::string::npos) << visible;
@@ -36,8 +38,8 @@ TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
     std::string log = client.ReadLog();
     for (const char* line : { "Storage path is: ", "SceneGraph is constructed.", "Packages loaded: 0",
              "Found resources for language: Russian", "Current language is: English",
-             " * Auth. server: 127.0.0.1:7000", "Login request for player", "Incoming data size: 0",
-             "Outcoming data size: 0", "* Core shutdown" })
+             " * Auth. server: 127.0.0.1:7000", "Cannot connect to AutorizationServer: 127.0.0.1:7000",
+             "Incoming data size: 0", "Outcoming data size: 0", "* Core shutdown" })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("Detecting authorization server address"), std::string::npos);
 

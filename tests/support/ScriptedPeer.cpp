@@ -51,6 +51,9 @@ bool ScriptedPeer::Accept(int64_t timeoutMs)
     m_connection = platform::AcceptConnection(m_listener);
     if (!IsConnected())
         return false;
+    // A later connection starts clean: the authorization protocol uses one per request.
+    m_clientClosed = false;
+    m_buffer = MakeCounted<MemoryFile>();
     platform::SetNonBlocking(m_connection);
     return true;
 }

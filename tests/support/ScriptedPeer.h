@@ -33,7 +33,7 @@ public:
     uint16_t GetPort() const { return m_port; }
     bool IsListening() const;
 
-    // Takes the client's connection (the client connects first).
+    // Takes the client's connection (the client connects first); after Close, the next one.
     bool Accept(int64_t timeoutMs = kWaitMs);
     bool IsConnected() const;
 
