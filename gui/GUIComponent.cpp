@@ -295,7 +295,7 @@ void GUIComponent::DetachOwnNode()
         m_attachNode->Detach(m_node, true);
     else if (m_parent && m_parent->m_node)
         m_parent->m_node->Detach(m_node, true);
-    else if (SceneGraph* graph = SceneGraph::Current())
+    else if (SceneGraph* graph = SceneGraph::Current(); graph && !m_parent)
         graph->UnregisterNode(m_node, true, true, false);
 }
 
@@ -305,8 +305,9 @@ void GUIComponent::AttachOwnNode()
         m_attachNode->Attach(m_node);
     else if (m_parent && m_parent->m_node)
         m_parent->m_node->Attach(m_node);
-    else
+    else if (!m_parent)
         SceneGraph::Instance()->RegisterNode(m_node, true, true);
+    // A parent still being read attaches its children's nodes once it has its own.
 }
 
 void GUIComponent::AttachChildNodes()
