@@ -5,6 +5,7 @@
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextMarkup.h"
 #include "media/SceneGraph.h"
 #include "media/input/KeyCodes.h"
 #include "media/input/InputManager.h"
@@ -32,10 +33,28 @@ constexpr const char* kSample = "/-gui/samples/sample.xml";
 constexpr int kOkX = kWidth / 2 - 60;
 constexpr int kOkY = kHeight / 2 + 40;
 
+// Layout files of a test in a folder of the working folder; resource paths without a leading slash are read there.
+std::string s_testFolder;
+
+std::string TestFolder()
+{
+    return s_testFolder;
+}
+
 void WriteFile(const std::string& path, const std::string& text)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path) << text;
+    std::string file = TestFolder() + path.substr(std::string("data/t").size());
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::string local = text;
+    for (size_t at = local.find("'/t/"); at != std::string::npos; at = local.find("'/t/", at))
+        local.replace(at + 1, 2, TestFolder());
+    std::ofstream(file) << local;
+}
+
+// "/t/name.xml" as the resource path of the test's folder.
+std::string Res(const std::string& path)
+{
+    return TestFolder() + path.substr(std::string("/t").size());
 }
 
 // The buttons as the engine saw them: the dummy video driver never gives the window the mouse focus.
@@ -57,6 +76,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LinkProjectData(), "");
+        // Named after the test's own temporary folder, in lower case as resource paths are.
+        s_testFolder = "guiscreentest-" + ToLower(std::filesystem::path(storage.Path()).filename().string());
         ConfigData& settings = *Config::Instance()->data;
         settings.systemCursor = false;
         settings.language = "English";
@@ -69,6 +90,13 @@ protected:
         log = LogCapture::AttachToMainLog();
         ClickBlockedUntil = 0;
         Advance(1000);
+    }
+
+    void TearDown() override
+    {
+        ScreenManager::Instance()->RemoveAll();
+        std::error_code error;
+        std::filesystem::remove_all(TestFolder(), error);
     }
 
     void Advance(int64_t ms)
@@ -179,8 +207,8 @@ TEST_F(GUIScreenTest, BrokenLayoutsLogTheFileAndElementAndTheRestLoads)
             std::string("<screen><rootcomponent><name>root</name><include file='") + c.file
                 + "' name='inc'/><component><name>after</name></component></rootcomponent></screen>");
         auto screen = MakeCounted<GUIScreen>();
-        EXPECT_TRUE(screen->Load("/t/screen.xml")) << c.file;
-        EXPECT_TRUE(log->ContainsAtLevel(c.line, LogLevelError.value)) << c.file << "\n" << log->AllText();
+        EXPECT_TRUE(screen->Load(Res("/t/screen.xml"))) << c.file;
+        EXPECT_TRUE(log->ContainsAtLevel(Res(c.line), LogLevelError.value)) << c.file << "\n" << log->AllText();
         IntrusivePtr<GUIComponent> root = screen->GetRootComponent();
         EXPECT_TRUE(root->FindChild("after", false)) << c.file;
         bool nestedLoads = std::string(c.file) == "/t/nested.xml" || std::string(c.file) == "/t/self.xml";
@@ -188,10 +216,10 @@ TEST_F(GUIScreenTest, BrokenLayoutsLogTheFileAndElementAndTheRestLoads)
     }
     WriteFile("data/t/noroot.xml", "<screen><name>x</name></screen>");
     auto screen = MakeCounted<GUIScreen>();
-    EXPECT_FALSE(screen->Load("/t/noroot.xml"));
-    EXPECT_TRUE(log->ContainsAtLevel("/t/noroot.xml: incorrect format", LogLevelWarning.value));
-    EXPECT_FALSE(screen->Load("/t/nothing.xml"));
-    EXPECT_TRUE(log->ContainsAtLevel("/t/nothing.xml: root tag <screen> not found", LogLevelError.value));
+    EXPECT_FALSE(screen->Load(Res("/t/noroot.xml")));
+    EXPECT_TRUE(log->ContainsAtLevel(Res("/t/noroot.xml: incorrect format"), LogLevelWarning.value));
+    EXPECT_FALSE(screen->Load(Res("/t/nothing.xml")));
+    EXPECT_TRUE(log->ContainsAtLevel(Res("/t/nothing.xml: root tag <screen> not found"), LogLevelError.value));
 }
 
 TEST_F(GUIScreenTest, LayoutValuesReadAsWritten)
@@ -204,7 +232,7 @@ TEST_F(GUIScreenTest, LayoutValuesReadAsWritten)
         "<component><name>c</name><type>grid</type><event><name>click</name><sound>/sound/tone.ogg</sound>"
         "</event></component></rootcomponent></screen>");
     auto screen = MakeCounted<GUIScreen>();
-    ASSERT_TRUE(screen->Load("/t/values.xml"));
+    ASSERT_TRUE(screen->Load(Res("/t/values.xml")));
     IntrusivePtr<GUIComponent> a = screen->GetComponent("a");
     IntrusivePtr<GUIComponent> b = screen->GetComponent("b");
     IntrusivePtr<GUIComponent> c = screen->GetComponent("c");
@@ -272,7 +300,13 @@ TEST_F(GUIScreenTest, HoverShowsTheMouseInLookAndClickNeedsTheSameSpot)
     Press(screen, kOkX, kOkY, 400);
     Release(screen, kOkX + 4, kOkY);
     EXPECT_EQ(Count("ok", GUIComponent::kClick), 1) << "4 pixels away does not";
-    EXPECT_EQ(Count("ok", GUIComponent::kDragStart), 2) << "moving beyond 2 pixels starts a drag";
+    EXPECT_EQ(Count("ok", GUIComponent::kDragStart), 1) << "the 3-pixel release moved beyond 2 pixels";
+    Press(screen, kOkX, kOkY, 400);
+    Frame(screen, kOkX + 2, kOkY);
+    EXPECT_EQ(Count("ok", GUIComponent::kDragStart), 1);
+    Frame(screen, kOkX + 3, kOkY);
+    EXPECT_EQ(Count("ok", GUIComponent::kDragStart), 2);
+    Release(screen, kOkX + 3, kOkY);
     Frame(screen, 0, 0);
     EXPECT_EQ(Count("ok", GUIComponent::kMouseOut), 1);
     EXPECT_EQ(PixelAt(kOkX - 30, kOkY - 10), 0x2040C0u);
@@ -301,18 +335,17 @@ TEST_F(GUIScreenTest, HoldRepeatsFasterDownToTwentyMilliseconds)
     IntrusivePtr<GUIScreen> screen = Open();
     Frame(screen, kOkX, kOkY);
     Press(screen, kOkX, kOkY);
-    const int64_t gaps[] = { 600, 200, 190, 180, 170 };
+    std::vector<int64_t> gaps { 600 };
+    for (int64_t gap = 200; gap >= 20; gap -= 10)
+        gaps.push_back(gap);
+    gaps.push_back(20);
     for (int64_t gap : gaps) {
         int before = Count("ok", GUIComponent::kHoldRepeat);
         Frame(screen, kOkX, kOkY, gap);
         EXPECT_EQ(Count("ok", GUIComponent::kHoldRepeat), before) << gap;
         Frame(screen, kOkX, kOkY, 1);
         EXPECT_EQ(Count("ok", GUIComponent::kHoldRepeat), before + 1) << gap;
-        Advance(-1);
     }
-    for (int i = 0; i < 30; ++i)
-        Frame(screen, kOkX, kOkY, 21);
-    EXPECT_EQ(Count("ok", GUIComponent::kHoldRepeat), 5 + 30);
 }
 
 TEST_F(GUIScreenTest, PressesAreIgnoredRightAfterTheFocusReturns)
@@ -368,12 +401,13 @@ TEST_F(GUIScreenTest, HotKeyArmsAfterARelease)
 TEST_F(GUIScreenTest, PopupTakesTheInputAndTheScreenBelowKeepsItsHover)
 {
     IntrusivePtr<GUIScreen> screen = Open();
+    Frame(screen, 0, 0);
     Frame(screen, kOkX, kOkY);
     EXPECT_TRUE(screen->GetComponent("ok")->IsHovered());
     auto popup = MakeCounted<GUIScreen>();
     popup->SetInputMode(Screen::kInputPopup);
     ASSERT_TRUE(popup->Load(kSample));
-    ScreenManager::Instance()->Push(popup, 0, false);
+    ScreenManager::Instance()->Push(popup, 0, true);
     Frame(screen, 0, 0);
     RunOneFrame(hge, [&] { popup->Execute(); });
     EXPECT_TRUE(screen->GetComponent("ok")->IsHovered());
@@ -384,7 +418,11 @@ TEST_F(GUIScreenTest, CursorOfTheLowestComponentAndItsHint)
 {
     IntrusivePtr<GUIScreen> screen = Open();
     GameMouse& mouse = *ScreenManager::Instance()->GetGameMouse();
+    Frame(screen, 0, 0);
     Frame(screen, kWidth / 2 + 120, kHeight / 2 - 60);
+    EXPECT_EQ(Count("help", GUIComponent::kMouseIn), 1);
+    EXPECT_TRUE(screen->TakesInput());
+    EXPECT_EQ(screen->GetRootComponent()->FindAllAt(120, -60).size(), 1u);
     EXPECT_EQ(mouse.GetCursorId(), 2);
     EXPECT_EQ(mouse.GetHintText(), "Help");
     Frame(screen, kOkX, kOkY);
@@ -412,7 +450,7 @@ TEST_F(GUIScreenTest, ClosesAfterTheDestroyLookThenCallsBack)
 
     WriteFile("data/t/plain.xml", "<screen><rootcomponent><name>root</name></rootcomponent></screen>");
     auto plain = MakeCounted<GUIScreen>();
-    ASSERT_TRUE(plain->Load("/t/plain.xml"));
+    ASSERT_TRUE(plain->Load(Res("/t/plain.xml")));
     ScreenManager::Instance()->Push(plain, 0, true);
     plain->Close([&closed](GUIScreen&) { ++closed; });
     Frame(plain, 0, 0);
