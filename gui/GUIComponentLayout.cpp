@@ -237,7 +237,8 @@ void GUIComponent::ParseCaption(const XMLElement& element)
     IfAttribute(element, "color", [&style](const std::string& t) { style.color = ParseColor(t); });
     const char* const corners[] = { "color1", "color2", "color3", "color4" };
     for (size_t i = 0; i < style.cornerColors.size(); ++i)
-        IfAttribute(element, corners[i], [&style, i](const std::string& t) { style.cornerColors.at(i) = ParseColor(t); });
+        IfAttribute(element, corners[i],
+            [&style, i](const std::string& t) { style.cornerColors.at(i) = ParseColor(t); });
     IfAttribute(element, "shadowcolor", [&style](const std::string& t) {
         style.shadowColor = ParseColor(t);
         if (style.shadowType == CaptionStyle::kNoShadow)

@@ -71,6 +71,22 @@ private:
     HGE* m_hge;
 };
 
+struct TestWidget : GUIBaseObject {
+    explicit TestWidget(int32_t type)
+        : type(type)
+    {
+    }
+    int32_t GetType() const override { return type; }
+    int32_t type;
+};
+
+struct OtherWidget : TestWidget {
+    OtherWidget()
+        : TestWidget(5)
+    {
+    }
+};
+
 class GUIScreenTest : public testing::Test {
 protected:
     void SetUp() override
@@ -455,6 +471,34 @@ TEST_F(GUIScreenTest, ClosesAfterTheDestroyLookThenCallsBack)
     plain->Close([&closed](GUIScreen&) { ++closed; });
     Frame(plain, 0, 0);
     EXPECT_EQ(closed, 2) << "a root without a destroy look closes at the next pass";
+}
+
+TEST_F(GUIScreenTest, WidgetsAreFoundByNameTypeAndPlaceAndLeaveWithTheirComponent)
+{
+    auto screen = MakeCounted<GUIScreen>();
+    GUIComponent& root = *screen->GetRootComponent();
+    IntrusivePtr<GUIComponent> first = GUIComponent::ConstructChild(root, nullptr, 0);
+    IntrusivePtr<GUIComponent> second = GUIComponent::ConstructChild(root, nullptr, 0);
+    IntrusivePtr<GUIComponent> inner = GUIComponent::ConstructChild(*second, nullptr, 0);
+    auto outside = MakeCounted<TestWidget>(4);
+    auto inside = MakeCounted<OtherWidget>();
+    for (const IntrusivePtr<TestWidget>& widget : { outside, IntrusivePtr<TestWidget>(inside) }) {
+        widget->name = "list";
+        widget->SetScreen(screen.Get());
+        screen->AddObject(widget);
+    }
+    outside->SetOwner(first.Get());
+    inside->SetOwner(inner.Get());
+    EXPECT_EQ(screen->FindObject("list", nullptr), outside);
+    EXPECT_EQ(screen->FindObject("list", second.Get()), inside);
+    EXPECT_EQ(screen->GetObject<OtherWidget>("list", second.Get()), inside);
+    EXPECT_FALSE(screen->GetObject<OtherWidget>("list", first.Get())) << "only widgets of the asked type";
+
+    root.RemoveChild(second);
+    second->RemoveChild(inner);
+    inner = nullptr;
+    ASSERT_EQ(screen->GetObjects().size(), 1u) << "a destroyed component detaches its widgets";
+    EXPECT_EQ(inside->GetOwner(), nullptr);
 }
 
 }
