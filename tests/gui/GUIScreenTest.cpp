@@ -501,4 +501,25 @@ TEST_F(GUIScreenTest, WidgetsAreFoundByNameTypeAndPlaceAndLeaveWithTheirComponen
     EXPECT_EQ(inside->GetOwner(), nullptr);
 }
 
+TEST_F(GUIScreenTest, CtrlDWithBothButtonsCyclesTheDebugDisplay)
+{
+    IntrusivePtr<GUIScreen> screen = Open();
+    Frame(screen, 0, 0);
+    ConfigData& settings = *Config::Instance()->data;
+    settings.debugInfo = false;
+    ShowTaskStatistics = false;
+    engine_events::PressButton(1);
+    engine_events::PressButton(3);
+    engine_events::PressKey(engine_events::Key::RightCtrl);
+    const std::pair<bool, bool> steps[] = { { true, false }, { true, true }, { false, false } };
+    for (const auto& [debugInfo, statistics] : steps) {
+        engine_events::PressKey(engine_events::Key::D);
+        Frame(screen, 0, 0);
+        EXPECT_EQ(settings.debugInfo, debugInfo);
+        EXPECT_EQ(ShowTaskStatistics, statistics);
+        engine_events::ReleaseKey(engine_events::Key::D);
+        Frame(screen, 0, 0);
+    }
+}
+
 }
