@@ -1,45 +1,12 @@
-// Arbitrary bytes as a component layout file: read into a component of a screen, then its tree fired and hit-tested.
-#include "core/app/Application.h"
-#include "core/app/Config.h"
+// Arbitrary bytes as a component layout file: read into a component of a screen, then its tree fired and searched.
+#include "FuzzSupport.h"
+
 #include "gui/GUIComponent.h"
 #include "gui/GUIScreen.h"
-#include "media/SceneGraph.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <system_error>
 
 namespace {
 
-constexpr const char* kLayoutName = "fuzzlayout/layout.xml";
 constexpr int32_t kProbe = 20;
-
-// The engine headless, once, in a working folder of its own whose "data" is the project's.
-bool StartEngine()
-{
-    static bool started = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::filesystem::path storage = std::filesystem::temp_directory_path() / "tarvex-layout-fuzz";
-        std::filesystem::create_directories(storage / "fuzzlayout");
-        std::error_code error;
-        std::filesystem::path data = storage / "data";
-        if (!std::filesystem::exists(data))
-            std::filesystem::create_directory_symlink(std::string(TARVEX_SOURCE_DIR) + "/data", data, error);
-        std::filesystem::current_path(storage);
-        Application::Instance()->SetStoragePath(storage.string() + "/");
-        ConfigData& settings = *Config::Instance()->data;
-        settings.fullScreen = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        SceneGraph::Instance();
-        return true;
-    }();
-    return started;
-}
 
 void Exercise(GUIComponent& component)
 {
@@ -53,13 +20,10 @@ void Exercise(GUIComponent& component)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    StartEngine();
-    {
-        std::ofstream file(kLayoutName, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    StartHeadlessEngine();
+    std::string path = WriteFuzzFile("layout.xml", data, size);
     auto screen = MakeCounted<GUIScreen>();
-    IntrusivePtr<GUIComponent> component = GUIComponent::ConstructFromFile(*screen->GetRootComponent(), kLayoutName);
+    IntrusivePtr<GUIComponent> component = GUIComponent::ConstructFromFile(*screen->GetRootComponent(), path);
     Exercise(*component);
     screen->Close(nullptr);
     return 0;
