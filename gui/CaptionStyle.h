@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/Vector3.h"
+
 #include <array>
 #include <cstdint>
 
@@ -20,6 +22,8 @@ struct CaptionStyle {
     float width { 0 };
     float height { 0 };
     bool wordWrap { true };
+    float rotation { 0 };
+    Vector3 offset;
     uint32_t discoloration { 0 };
 
     void Reset() { *this = CaptionStyle(); }

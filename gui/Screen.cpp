@@ -27,6 +27,7 @@ void Screen::Execute()
     if (!Application::Instance()->IsActive())
         return;
     IntrusivePtr<Screen> popup = screens->FindTopmostByMode(kInputPopup);
-    if (isTop || (m_inputMode == kInputPopup && popup == this))
+    bool always = m_inputMode == kInputAlways && !popup;
+    if (isTop || popup == this || always)
         ProcessInput();
 }

@@ -10,6 +10,8 @@ class Screen : public Task {
 public:
     enum EInputMode : int32_t {
         kInputNormal = 0,
+        // Takes the input beside the top screen while no popup is open.
+        kInputAlways = 1,
         kInputPopup = 2,
     };
 

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
 # Starts the client under a virtual X display and saves a picture of its first screen.
-#   tools/screenshot.sh [output.png]     (default: docs/first-screen.png)
+#   tools/screenshot.sh [output.png]                      (default: docs/first-screen.png)
+# With --layout, shows one screen layout of data/ in the layout viewer instead:
+#   tools/screenshot.sh --layout /-gui/samples/sample.xml [output.png]   (default: docs/sample-screen.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-output=${1:-docs/first-screen.png}
+layout=""
+if [[ ${1:-} == --layout ]]; then
+  layout=${2:?"--layout needs a layout path such as /-gui/samples/sample.xml"}
+  shift 2
+fi
 display=:${SCREENSHOT_DISPLAY:-97}
-title="Tarvex (build Jun 18 2012 10:42:29)"
-
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
-cmake --build build/release --target tarvex -j "${SCREENSHOT_JOBS:-$(nproc)}"
+if [[ -n $layout ]]; then
+  output=${1:-docs/sample-screen.png}
+  title="Tarvex layout viewer"
+  cmake -S . -B build/viewer -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
+  cmake --build build/viewer --target layout_viewer -j "${SCREENSHOT_JOBS:-$(nproc)}"
+else
+  output=${1:-docs/first-screen.png}
+  title="Tarvex (build Jun 18 2012 10:42:29)"
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
+  cmake --build build/release --target tarvex -j "${SCREENSHOT_JOBS:-$(nproc)}"
+fi
 
 # The client's storage and lock folders are private to this run; the window is not full screen.
 home=$(mktemp -d)
@@ -40,8 +53,14 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
-  SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/release/tarvex -a guest guest 127.0.0.1 7000 >"$home/client-output.txt" 2>&1 &
+if [[ -n $layout ]]; then
+  DISPLAY=$display SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/viewer/tests/layout_viewer "$layout" \
+    >"$home/client-output.txt" 2>&1 &
+else
+  DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
+    SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/release/tarvex -a guest guest 127.0.0.1 7000 \
+    >"$home/client-output.txt" 2>&1 &
+fi
 client_pid=$!
 
 window=""

@@ -27,6 +27,8 @@ public:
     // Kept only when no device is set yet.
     void SetKeyboard(const IntrusivePtr<Keyboard>& keyboard);
     void SetMouse(const IntrusivePtr<Mouse>& mouse);
+    // Takes the place of the mouse in use (a stand-in where the desktop gives the window no mouse focus).
+    void ReplaceMouse(const IntrusivePtr<Mouse>& mouse) { m_mouse = mouse; }
 
     // System clock milliseconds of the last key press or mouse movement.
     int64_t GetLastInputTime() const { return m_lastInput; }

@@ -87,6 +87,15 @@ void MoveMouse(int x, int y)
     SDL_PushEvent(&event);
 }
 
+void TurnWheel(int steps)
+{
+    SDL_Event event {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = steps;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+}
+
 void LoseFocus()
 {
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);

@@ -11,6 +11,8 @@ void TypeText(const char* utf8);
 void PressButton(int button); // 1 left, 2 right, 3 middle
 void ReleaseButton(int button);
 void MoveMouse(int x, int y);
+// Positive turns the wheel forward.
+void TurnWheel(int steps);
 void LoseFocus();
 void GainFocus();
 void RequestClose();
