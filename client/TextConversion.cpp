@@ -21,3 +21,18 @@ int32_t StringToInt(const std::string& text)
 {
     return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
+
+int16_t StringToShort(const std::string& text)
+{
+    return static_cast<int16_t>(StringToInt(text));
+}
+
+int8_t StringToByte(const std::string& text)
+{
+    return static_cast<int8_t>(StringToInt(text));
+}
+
+int64_t StringToInt64(const std::string& text)
+{
+    return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
