@@ -20,7 +20,7 @@ namespace {
 constexpr int64_t kAreaId = 1201;
 constexpr int16_t kStorageCapacity = 200;
 constexpr int16_t kUnitCapacity = 12;
-constexpr int32_t kFlushEvery = 256;
+constexpr int32_t kFlushEvery = 64;
 constexpr uint16_t kProtos[] = { 50001, 10001, 49000, 20001, 100 };
 
 IntrusivePtr<Stuff> NewItem(int64_t id, uint16_t proto)
@@ -81,17 +81,15 @@ public:
 
     ~Session() { client->Disconnect(); }
 
-    // Sends what is queued and lets the peer take it, outside the measured time.
-    void Drain(benchmark::State& state)
+    // Sends what is queued and lets the peer take it.
+    void Drain()
     {
-        state.PauseTiming();
         while (client->GetSocket()->GetClient()->HasOutgoing()) {
             client->GetSocket()->Poll(0);
             peer.Pump();
         }
         peer.Pump();
         peer.ClearReceived();
-        state.ResumeTiming();
     }
 
     ScriptedPeer peer;
@@ -155,10 +153,13 @@ void BM_LobbyRequests_Road(benchmark::State& state)
     for (auto _ : state) {
         const bool done = type == kMessageEnterLocation ? SendEnterLocation(kAreaId) : SendUnitStorageChange();
         benchmark::DoNotOptimize(done);
-        if (++sent % kFlushEvery == 0)
-            session.Drain(state);
+        if (++sent % kFlushEvery == 0) {
+            state.PauseTiming();
+            session.Drain();
+            state.ResumeTiming();
+        }
     }
-    session.Drain(state);
+    session.Drain();
 }
 BENCHMARK(BM_LobbyRequests_Road)->Arg(kMessageEnterLocation)->Arg(kMessageUnitStorageChange)->Iterations(100000);
 

@@ -207,8 +207,10 @@ std::string UserConfig::Format() const
     WriteFlags(text, UserSettings::NoticeKeys, settings.notify);
     text += "\n";
     WriteFlags(text, UserSettings::DescriptionKeys, settings.descriptionShown);
-    text += "\n" + WriteShopFavourites();
-    text += "\n" + presets.Write();
+    text += "\n";
+    text += WriteShopFavourites();
+    text += "\n";
+    text += presets.Write();
     return text + "</userconfig>\n";
 }
 
