@@ -1,9 +1,8 @@
 #include "rules/PrototypeRepository.h"
 
 #include "core/log/LogLine.h"
-#include "core/util/file/memoryfile/MemoryFile.h"
 #include "core/util/xml/XMLLoader.h"
-#include "media/SceneGraph.h"
+#include "gui/NodeTemplateCache.h"
 
 #include <array>
 
@@ -40,22 +39,6 @@ constexpr std::array<StuffFile, 20> kStuffFiles = { {
     { "/00100-00300-specialitem.xml", StuffProto::kKindSpecial },
 } };
 
-// The file from the resource packages or the data folder, as a stream at its start.
-IntrusivePtr<MemoryFile> ReadResource(const std::string& path)
-{
-    SceneGraph* graph = SceneGraph::Instance();
-    uint32_t size = 0;
-    void* data = graph->LoadResource(path, &size);
-    if (!data)
-        return nullptr;
-    auto stream = MakeCounted<MemoryFile>(static_cast<int32_t>(size));
-    stream->Open();
-    stream->Write(data, static_cast<int32_t>(size));
-    stream->Seek(0, BaseFile::kSeekBegin);
-    graph->FreeResource(data);
-    return stream;
-}
-
 }
 
 IntrusivePtr<StuffProto> PrototypeRepository::FindStuff(uint16_t id)
@@ -83,7 +66,7 @@ void PrototypeRepository::LoadStuff(const std::string& folder)
 
 bool PrototypeRepository::LoadStuffFile(const std::string& path, int32_t kind)
 {
-    IntrusivePtr<MemoryFile> stream = ReadResource(path);
+    IntrusivePtr<MemoryFile> stream = NodeTemplateCache::Instance()->ReadResource(path);
     if (!stream) {
         LogLine(LogLevelWarning) << "Cannot read file: " << path;
         return false;
