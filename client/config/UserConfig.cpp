@@ -19,6 +19,7 @@ constexpr const char* kFileSuffix = ".cfg";
 constexpr const char* kTemporarySuffix = ".tmp";
 constexpr const char* kRootName = "userconfig";
 constexpr const char* kHexDigits = "0123456789ABCDEF";
+constexpr uint8_t kFirstUpperByte = 0x80;
 
 int64_t LocalNow()
 {
@@ -38,20 +39,42 @@ T Clamp(T value, T low, T high)
     return value > high ? high : value;
 }
 
-// "&" and "<" as character references, so that the title parses again.
+// "&", "<" and the code page's upper half as character references, so that the title parses again.
 std::string EscapeText(const std::string& text)
 {
     std::string escaped;
     escaped.reserve(text.size());
     for (char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
         if (c == '&')
             escaped += "&amp;";
         else if (c == '<')
             escaped += "&lt;";
+        else if (byte >= kFirstUpperByte)
+            escaped += "&#" + std::to_string(byte) + ";";
         else
             escaped += c;
     }
     return escaped;
+}
+
+// The parser hands characters 128 to 255 over as two UTF-8 bytes; the title keeps them as one code-page byte.
+std::string UnescapeUpperBytes(const std::string& text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        const bool pair = (lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()
+            && (static_cast<uint8_t>(text[i + 1]) & 0xC0) == 0x80;
+        if (!pair) {
+            bytes += text[i];
+            continue;
+        }
+        bytes += static_cast<char>(((lead & 0x1F) << 6) | (static_cast<uint8_t>(text[i + 1]) & 0x3F));
+        ++i;
+    }
+    return bytes;
 }
 
 template<size_t N>
@@ -153,7 +176,7 @@ void UserConfig::ReadElements(const XMLElement& root)
         else if (name == "showmarkflag")
             settings.showMarkFlag = ToBool(text);
         else if (name == "gametitle")
-            settings.gameTitle = text;
+            settings.gameTitle = UnescapeUpperBytes(text);
         else if (name == "gametype")
             settings.gameType = StringToInt(text);
         else if (name == "timeout")

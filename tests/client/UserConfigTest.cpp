@@ -266,6 +266,20 @@ TEST_F(UserConfigTest, PresetBlockKeepsThreeUnitsThreePresetsThreeSlots)
     }
 }
 
+TEST_F(UserConfigTest, CodePageTitleKeepsTheFileReadable)
+{
+    ASSERT_FALSE(config.Load("Nick.cfg"));
+    config.settings.gameTitle = "\xC8\xE3\xF0\xE0 \x80\xFF & Co";
+    config.settings.gameType = 3;
+    config.Save();
+    EXPECT_NE(folder.ReadFile("Nick.cfg").find("<gametitle>&#200;&#227;&#240;&#224; &#128;&#255; &amp; Co</gametitle>"),
+        std::string::npos);
+    UserConfig other;
+    ASSERT_TRUE(other.Load("Nick.cfg"));
+    EXPECT_EQ(other.settings.gameTitle, "\xC8\xE3\xF0\xE0 \x80\xFF & Co");
+    EXPECT_EQ(other.settings.gameType, 3);
+}
+
 TEST_F(UserConfigTest, SavingWithoutAFileNameWritesNothing)
 {
     config.Save();
