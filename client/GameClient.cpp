@@ -159,7 +159,8 @@ bool GameClient::Send(const IntrusivePtr<DataGram>& message)
         LogLine(LogLevelWarning) << "Cannot send data: game is not connected to server";
         return false;
     }
-    IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>();
+    // The payload is the message's own stream; no receive reserve.
+    IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>(0);
     frame->payload = DataGramToStream(message);
     if (!frame->payload)
         return false;

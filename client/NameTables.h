@@ -113,3 +113,6 @@ inline constexpr const char* kNoAffiliateValue = "0";
 
 // The give-money page address of message 115, kept until its popup opens it.
 inline std::string GiveMoneyUrl;
+
+// The characters allowed in nicks.
+inline constexpr const char* kNickCharacters = "qwertyuiopasdfghjklzxcvbnm_QWERTYUIOPASDFGHJKLZXCVBNM1234567890-";

@@ -25,6 +25,8 @@ public:
 
     // The whole resource, positioned at its start; null when it cannot be read.
     IntrusivePtr<MemoryFile> LoadDataFile(const std::string& path);
+    // The same without a log line.
+    IntrusivePtr<MemoryFile> ReadResource(const std::string& path);
     // The document element, parsed once per lower-cased path unless reload is set.
     IntrusivePtr<XMLElement> LoadXml(const std::string& path, bool reload);
     // Onto the given node, or a new one.
@@ -71,7 +73,6 @@ private:
         const XMLElement* dimension { nullptr };
     };
 
-    IntrusivePtr<MemoryFile> ReadResource(const std::string& path);
     // A node alias by name, a copy of a template by path, or a description built on its own.
     IntrusivePtr<SceneNode> MakeNode(const XMLElement& element, const std::string& path);
     IntrusivePtr<SceneNode> FindNodeAlias(const std::string& name);

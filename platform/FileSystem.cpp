@@ -58,6 +58,15 @@ bool CloseFile(int file)
     return ::close(file) == 0;
 }
 
+bool SyncFile(int file)
+{
+    int result;
+    do {
+        result = ::fsync(file);
+    } while (result < 0 && errno == EINTR);
+    return result == 0;
+}
+
 int64_t ReadFile(int file, void* buffer, int64_t count)
 {
     int64_t done = 0;

@@ -19,6 +19,8 @@ std::string ToNativePath(const std::string& path);
 // Files the program creates are readable and writable by their owner only.
 int OpenFile(const std::string& path, FileOpenMode mode);
 bool CloseFile(int file);
+// Waits until the file's bytes are on the disk.
+bool SyncFile(int file);
 int64_t ReadFile(int file, void* buffer, int64_t count);
 int64_t WriteFile(int file, const void* data, int64_t count);
 bool SeekFile(int file, int64_t position);

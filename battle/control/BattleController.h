@@ -21,11 +21,14 @@ public:
     void ClosePopups();
 
     bool IsRunning() const { return m_running; }
+    bool IsWeaponSwitchCharged() const { return m_weaponSwitchCharged; }
+    void SetWeaponSwitchCharged(bool charged) { m_weaponSwitchCharged = charged; }
     void SetRunning(bool running) { m_running = running; }
     size_t GetQueueSize() const { return m_queue.size(); }
     const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
 
 private:
     bool m_running { false };
+    bool m_weaponSwitchCharged { false };
     std::deque<IntrusivePtr<DataGram>> m_queue;
 };

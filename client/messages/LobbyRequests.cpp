@@ -1,6 +1,72 @@
 #include "client/messages/LobbyRequests.h"
 
+#include "battle/control/BattleController.h"
 #include "client/GameClient.h"
+#include "client/NameTables.h"
+#include "core/log/LogLine.h"
+#include "core/util/file/StreamOperators.h"
+#include "core/util/xml/TextHelpers.h"
+
+namespace {
+
+constexpr uint8_t kAwayPresent = 0;
+
+IntrusivePtr<DataGram> NewMessage(uint16_t type)
+{
+    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
+    message->body = MakeCounted<MemoryFile>();
+    return message;
+}
+
+bool Send(const IntrusivePtr<DataGram>& message)
+{
+    return GameClient::Instance()->Send(message);
+}
+
+// The storage and every unit's slots and inventory; false when one of them is missing.
+bool WriteStorageChange(BaseFile& body, GameClient& client)
+{
+    if (!client.storage)
+        return false;
+    client.storage->Write(body);
+    for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot) {
+        const IntrusivePtr<Unit>& unit = client.units[slot];
+        const IntrusivePtr<GameContainer>& inventory = client.unitContainers[slot];
+        if (!unit || !inventory)
+            return false;
+        CleanEquipSlots(*unit, *inventory);
+        WriteEquipSlots(body, *unit);
+        inventory->Write(body);
+    }
+    return true;
+}
+
+}
+
+bool SendCreateTeam(const NewTeam& team)
+{
+    IntrusivePtr<DataGram> message = NewMessage(kMessageCreateTeam);
+    for (size_t unit = 0; unit < kTeamUnits; ++unit) {
+        *message->body << team.names[unit];
+        team.faces[unit].Write(*message->body);
+    }
+    return Send(message);
+}
+
+bool SendDeleteCharacter(const std::string& text)
+{
+    IntrusivePtr<DataGram> message = NewMessage(kMessageDeleteCharacter);
+    *message->body << FilterChars(text, kNickCharacters);
+    return Send(message);
+}
+
+bool SendJoinWorld(int64_t characterId)
+{
+    IntrusivePtr<DataGram> message = NewMessage(kMessageJoinWorld);
+    const GameClient* client = GameClient::Instance();
+    *message->body << characterId << static_cast<int64_t>(client->machineId) << static_cast<uint8_t>(0);
+    return Send(message);
+}
 
 bool SendLogout()
 {
@@ -8,4 +74,69 @@ bool SendLogout()
     if (!client->IsConnected())
         return false;
     return client->Send(MakeCounted<DataGram>(kMessageLogout));
+}
+
+bool SendPlayRequest()
+{
+    return Send(MakeCounted<DataGram>(kMessagePlayRequest));
+}
+
+bool SendOpenShop()
+{
+    if (GameClient::Instance()->IsActionPaused())
+        return false;
+    return Send(MakeCounted<DataGram>(kMessageOpenShop));
+}
+
+bool SendAwayState(uint8_t state)
+{
+    if (state != kAwayPresent)
+        GameClient::Instance()->AbortActivities(0);
+    IntrusivePtr<DataGram> message = NewMessage(kMessageAwayState);
+    *message->body << state;
+    return Send(message);
+}
+
+bool SendPollAnswer()
+{
+    return Send(MakeCounted<DataGram>(kMessagePollAnswer));
+}
+
+bool SendAwardArrangement(uint16_t clanId, const ClanMedalList* awards)
+{
+    if (!awards)
+        return false;
+    IntrusivePtr<DataGram> message = NewMessage(kMessageAwardArrangement);
+    *message->body << clanId;
+    awards->Write(*message->body);
+    return Send(message);
+}
+
+bool SendEnterLocation(uint16_t areaId)
+{
+    IntrusivePtr<DataGram> message = NewMessage(kMessageEnterLocation);
+    *message->body << areaId;
+    return Send(message);
+}
+
+bool SendUnitStorageChange()
+{
+    BattleController* battle = BattleController::Instance();
+    if (battle->IsRunning())
+        return false;
+    GameClient* client = GameClient::Instance();
+    IntrusivePtr<DataGram> message = NewMessage(kMessageUnitStorageChange);
+    if (!WriteStorageChange(*message->body, *client)) {
+        LogLine(LogLevelWarning) << "SendUnitStorageChange: no storage or team to send";
+        return false;
+    }
+    battle->SetWeaponSwitchCharged(false);
+    return Send(message);
+}
+
+bool SendRequestAnswer(uint32_t requestId, uint32_t answer)
+{
+    IntrusivePtr<DataGram> message = NewMessage(kMessageRequestAnswer);
+    *message->body << requestId << answer;
+    return Send(message);
 }

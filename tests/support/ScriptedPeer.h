@@ -60,6 +60,13 @@ public:
     // Every byte the client sent, in order.
     const Bytes& GetReceivedBytes() const { return m_receivedBytes; }
     bool HasBadData() const { return m_badData; }
+    // Forgets what has arrived so far, for long runs.
+    void ClearReceived()
+    {
+        m_messages.clear();
+        m_frames.clear();
+        m_receivedBytes.clear();
+    }
     bool HasClientClosed() const { return m_clientClosed; }
 
 private:

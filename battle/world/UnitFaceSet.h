@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/util/file/BaseFile.h"
+
+#include <array>
+#include <cstdint>
+
+// A unit's appearance: base and override face elements with a value per element place.
+class UnitFaceSet {
+public:
+    static constexpr size_t kPlaces = 13;
+
+    void Write(BaseFile& stream) const;
+
+    std::array<uint16_t, kPlaces> baseIds {};
+    std::array<uint16_t, kPlaces> overrideIds {};
+    std::array<int64_t, kPlaces> values {};
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// One nick's options; screens and handlers read and change the fields directly.
+struct UserSettings {
+    static constexpr int16_t kTimeoutMin = 40;
+    static constexpr int16_t kTimeoutMax = 120;
+    static constexpr int8_t kLevelMin = 1;
+    static constexpr int8_t kLevelMax = 50;
+    static constexpr size_t kIgnoreKeys = 7;
+    static constexpr size_t kNoticeKeys = 4;
+    static constexpr size_t kDescriptionKeys = 10;
+
+    // Walked in this order by the file and by the options screen.
+    static constexpr std::array<const char*, kIgnoreKeys> IgnoreKeys = { "ignore_message_common",
+        "ignore_message_private", "ignore_message_team", "ignore_gamecreate", "ignore_gamejoin", "ignore_request",
+        "ignore_playerlist" };
+    static constexpr std::array<const char*, kNoticeKeys> NoticeKeys = { "notify_friend_onlinestatus",
+        "notify_friend_changelocation", "notify_friend_combatstatus", "notify_friend_levelup" };
+    static constexpr std::array<const char*, kDescriptionKeys> DescriptionKeys = { "screen_description_welcome",
+        "screen_description_storage", "screen_description_trade", "screen_description_stats",
+        "screen_description_lp_gamelist", "screen_description_lp_newgame", "screen_description_lp_units",
+        "screen_description_lp_clan", "screen_description_lp_rank", "screen_description_lp_location" };
+
+    std::string gameTitle { "new game" };
+    int32_t gameType { 1 };
+    int16_t timeout { kTimeoutMax };
+    int8_t levelMin { kLevelMin };
+    int8_t levelMax { kLevelMax };
+    bool fastUnitMovement { true };
+    bool notifyNewGame { true };
+    bool showMarkFlag { true };
+    std::array<bool, kIgnoreKeys> ignore { true, true, true, true, true, true, true };
+    std::array<bool, kNoticeKeys> notify { true, true, true, true };
+    std::array<bool, kDescriptionKeys> descriptionShown {};
+};

@@ -1,0 +1,24 @@
+#include "lobby/ClanMedalList.h"
+
+#include "core/util/file/StreamOperators.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kMaxCount = 0xFFFF;
+
+}
+
+void ClanMedal::Write(BaseFile& stream) const
+{
+    stream << medalId << protoId << position << awardTime;
+}
+
+void ClanMedalList::Write(BaseFile& stream) const
+{
+    const size_t count = std::min<size_t>(medals.size(), kMaxCount);
+    stream << static_cast<uint16_t>(count);
+    for (size_t index = 0; index < count; ++index)
+        medals[index].Write(stream);
+}
