@@ -4,7 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/first-screen.png}
-display=:${SCREENSHOT_DISPLAY:-97}
 title="Tarvex (build Jun 18 2012 10:42:29)"
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
@@ -33,27 +32,36 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
+# Xvfb picks a free display number and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$home/display" &
 xvfb_pid=$!
-for _ in $(seq 50); do
-  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+# Seconds to wait for the display and for the window; a loaded machine can be slow.
+wait_limit=${SCREENSHOT_WAIT:-60}
+deadline=$((SECONDS + wait_limit))
+while [[ ! -s $home/display ]]; do
+  if ! kill -0 "$xvfb_pid" 2>/dev/null || ((SECONDS >= deadline)); then
+    echo "The virtual display did not start." >&2
+    exit 1
+  fi
   sleep 0.1
 done
+display=:$(head -n1 "$home/display")
 
 DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
   SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/release/tarvex -a guest guest 127.0.0.1 7000 >"$home/client-output.txt" 2>&1 &
 client_pid=$!
 
 window=""
-for _ in $(seq 100); do
+deadline=$((SECONDS + wait_limit))
+while [[ -z $window ]]; do
+  if ! kill -0 "$client_pid" 2>/dev/null || ((SECONDS >= deadline)); then
+    echo "The client's window did not appear; its output:" >&2
+    cat "$home/client-output.txt" >&2
+    exit 1
+  fi
+  sleep 0.2
   window=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1) || true
-  [[ -n $window ]] && break
-  sleep 0.1
 done
-if [[ -z $window ]]; then
-  echo "The client's window did not appear." >&2
-  exit 1
-fi
 # Frames with the first screen drawn.
 sleep 2
 
