@@ -14,6 +14,7 @@
 #include "core/log/LogLine.h"
 #include "core/log/OutsideText.h"
 #include "core/util/FileTime.h"
+#include "core/util/TextCase.h"
 #include "core/util/file/BaseFile.h"
 #include "core/util/file/dir/Directory.h"
 #include "gui/LanguageResources.h"

@@ -1,28 +1,21 @@
 #include "platform/HGEState.h"
 
+#include "core/util/TextCase.h"
 #include "platform/ImageHeader.h"
 
 #include <SDL_image.h>
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace {
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 {
-    if (text.size() < suffix.size())
-        return false;
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i])
-            return false;
-    }
-    return true;
+    return text.size() >= suffix.size() && ToLower(text.substr(text.size() - suffix.size())) == suffix;
 }
 
 // Beyond these an image is refused before it is decoded: 16000x16000 alone takes gigabytes.
 constexpr int64_t kMaxTextureSide = 16384;
-
 constexpr int64_t kMaxTexturePixels = int64_t { 8192 } * 8192;
 
 }

@@ -1,9 +1,9 @@
 #include "platform/HGEState.h"
 
+#include "core/util/TextCase.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,13 +11,8 @@ namespace {
 
 std::string FoldResourceName(const std::string& name)
 {
-    std::string folded = name;
-    for (char& c : folded) {
-        if (c == '\\')
-            c = '/';
-        else
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    std::string folded = ToLower(name);
+    std::replace(folded.begin(), folded.end(), '\\', '/');
     while (folded.compare(0, 2, "./") == 0)
         folded.erase(0, 2);
     return folded;
