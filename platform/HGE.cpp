@@ -80,9 +80,12 @@ bool HGE::System_Initiate()
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     Uint32 flags = s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    s.WindowSize(0, windowWidth, windowHeight);
     std::string title = platform::CodePageToUtf8(s.title);
-    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.screenWidth,
-        s.screenHeight, flags);
+    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+        windowHeight, flags);
     if (!s.window) {
         s.SetError(std::string("Can't create window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

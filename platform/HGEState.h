@@ -79,6 +79,9 @@ struct HGE::State {
     // Null, with the error set, for bytes that are no image of a known format or declare too many pixels.
     SDL_Surface* DecodeImage(const uint8_t* bytes, uint32_t length, bool tga, const std::string& name);
     void Log(const std::string& text);
+    // The size the window is made at: the screen size, or the desktop's in full screen, so that the window
+    // fills the display even without a window manager to resize it and is drawn at its real size.
+    void WindowSize(int display, int& width, int& height) const;
     void ApplyWindowed();
     void ApplyCursor();
     Texture* FindTexture(HTEXTURE handle);

@@ -3,13 +3,32 @@
 #include "platform/CodePage.h"
 #include "platform/KeyMap.h"
 
+#include <algorithm>
 #include <cstring>
+
+void HGE::State::WindowSize(int display, int& width, int& height) const
+{
+    width = screenWidth;
+    height = screenHeight;
+    SDL_DisplayMode desktop {};
+    if (windowed || SDL_GetDesktopDisplayMode(display, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0)
+        return;
+    width = desktop.w;
+    height = desktop.h;
+}
 
 void HGE::State::ApplyWindowed()
 {
     if (!window)
         return;
-    SDL_SetWindowFullscreen(window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (windowed)
+        SDL_SetWindowFullscreen(window, 0);
+    int width = 0;
+    int height = 0;
+    WindowSize(std::max(SDL_GetWindowDisplayIndex(window), 0), width, height);
+    SDL_SetWindowSize(window, width, height);
+    if (!windowed)
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void HGE::State::ApplyCursor()
