@@ -8,7 +8,7 @@
 #include "core/app/LoaderSelfUpdate.h"
 #include "core/app/LoaderStart.h"
 #include "core/app/ResourcePath.h"
-#include "core/app/SingleInstance.h"
+#include "core/app/ComeForwardTask.h"
 #include "core/app/StorageFolder.h"
 #include "core/log/GlobalLog.h"
 #include "core/log/LogLine.h"
