@@ -1,10 +1,9 @@
 #include "media/Font.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/util/NumberParsing.h"
 #include "gui/NodeTemplateCache.h"
 #include "media/ShadowPlacement.h"
-#include "rules/GameRules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rules/GameRules.h"
+#include "core/util/NumberParsing.h"
 
 #include <gtest/gtest.h>
 
