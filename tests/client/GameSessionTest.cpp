@@ -9,6 +9,7 @@
 #include "platform/TcpSocket.h"
 #include "rules/GameRules.h"
 #include "screens/team/TradeScreen.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
@@ -16,19 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-IntrusivePtr<DataGram> Message(uint16_t type, const Bytes& body = {})
-{
-    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
-    if (!body.empty()) {
-        IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-        stream->Write(body.data(), static_cast<int32_t>(body.size()));
-        message->body = stream;
-    }
-    return message;
-}
 
 // A message as the client takes it from a frame: the body stream holds the id too.
 IntrusivePtr<DataGram> Received(uint16_t type, const Bytes& body = {})
