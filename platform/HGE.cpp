@@ -6,8 +6,6 @@
 
 #include <SDL_image.h>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 

@@ -1,8 +1,5 @@
 #include "platform/HGEState.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
 SDL_Color ColorOf(uint32_t argb)
