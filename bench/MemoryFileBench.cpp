@@ -30,7 +30,7 @@ void WriteBody(MemoryFile& body)
         body << text;
 }
 
-void BM_StreamWriteRead(benchmark::State& state)
+void BM_Stream_Road(benchmark::State& state)
 {
     BaseFile::ShortStringLengths = true;
     for (auto _ : state) {
@@ -50,9 +50,9 @@ void BM_StreamWriteRead(benchmark::State& state)
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_StreamWriteRead);
+BENCHMARK(BM_Stream_Road);
 
-void BM_PlainCopy(benchmark::State& state)
+void BM_Stream_Baseline(benchmark::State& state)
 {
     BaseFile::ShortStringLengths = true;
     MemoryFile reference;
@@ -66,6 +66,6 @@ void BM_PlainCopy(benchmark::State& state)
         benchmark::DoNotOptimize(back.data());
     }
 }
-BENCHMARK(BM_PlainCopy);
+BENCHMARK(BM_Stream_Baseline);
 
 }

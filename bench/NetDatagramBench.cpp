@@ -1,5 +1,5 @@
-// The transport's road for one message (DataGram to frame bytes and back) beside bare zlib on the
-// same body, and the cutting of many small frames that arrive in one buffer.
+// The transport's road for one message (DataGram to frame bytes and back) beside bare zlib with one reused
+// state on the same bytes, and the cutting of many small frames that arrive in one buffer.
 #include "core/net/DataGram.h"
 #include "core/net/NetDatagram.h"
 #include "core/util/file/StreamOperators.h"
@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -36,7 +38,55 @@ IntrusivePtr<MemoryFile> Pack(const IntrusivePtr<MemoryFile>& body)
     return GetRawDataFromDatagram(frame, NetDatagram::kDefaultOptions);
 }
 
-void BM_FramePack(benchmark::State& state)
+// The bytes the road compresses: the type and the body, scrambled.
+std::vector<uint8_t> FrameBytes(int32_t size)
+{
+    IntrusivePtr<MemoryFile> body = Body(size);
+    std::vector<uint8_t> bytes { static_cast<uint8_t>(kType & 0xFF), static_cast<uint8_t>(kType >> 8) };
+    bytes.insert(bytes.end(), body->GetData(), body->GetData() + body->GetSize());
+    for (uint8_t& byte : bytes)
+        byte ^= NetDatagram::KeyByte;
+    return bytes;
+}
+
+bool Compressed(const std::vector<uint8_t>& bytes)
+{
+    return static_cast<int32_t>(bytes.size()) >= NetDatagram::kCompressionThreshold;
+}
+
+// One zlib state for the whole run, reset per message, as the road keeps one per thread.
+struct ReusedDeflater {
+    ReusedDeflater() { deflateInit(&stream, Z_DEFAULT_COMPRESSION); }
+    ~ReusedDeflater() { deflateEnd(&stream); }
+    uLong Pack(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
+    {
+        deflateReset(&stream);
+        stream.next_in = const_cast<uint8_t*>(in.data());
+        stream.avail_in = static_cast<uInt>(in.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, Z_FINISH);
+        return stream.total_out;
+    }
+    z_stream stream {};
+};
+
+struct ReusedInflater {
+    ReusedInflater() { inflateInit(&stream); }
+    ~ReusedInflater() { inflateEnd(&stream); }
+    void Unpack(const uint8_t* in, size_t size, std::vector<uint8_t>& out)
+    {
+        inflateReset(&stream);
+        stream.next_in = const_cast<uint8_t*>(in);
+        stream.avail_in = static_cast<uInt>(size);
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        inflate(&stream, Z_FINISH);
+    }
+    z_stream stream {};
+};
+
+void BM_FramePack_Road(benchmark::State& state)
 {
     IntrusivePtr<MemoryFile> body = Body(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
@@ -45,9 +95,26 @@ void BM_FramePack(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FramePack)->Arg(40)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_FramePack_Road)->Arg(40)->Arg(1024)->Arg(16384);
 
-void BM_FrameUnpack(benchmark::State& state)
+// Below the compression threshold the road only copies.
+void BM_FramePack_Baseline(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes = FrameBytes(static_cast<int32_t>(state.range(0)));
+    std::vector<uint8_t> out(compressBound(static_cast<uLong>(bytes.size())));
+    ReusedDeflater deflater;
+    for (auto _ : state) {
+        if (Compressed(bytes))
+            benchmark::DoNotOptimize(deflater.Pack(bytes, out));
+        else
+            std::memcpy(out.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FramePack_Baseline)->Arg(40)->Arg(1024)->Arg(16384);
+
+void BM_FrameUnpack_Road(benchmark::State& state)
 {
     IntrusivePtr<MemoryFile> raw = Pack(Body(static_cast<int32_t>(state.range(0))));
     NetDatagramQueue received;
@@ -64,37 +131,30 @@ void BM_FrameUnpack(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FrameUnpack)->Arg(40)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_FrameUnpack_Road)->Arg(40)->Arg(1024)->Arg(16384);
 
-void BM_ZlibDeflate(benchmark::State& state)
+void BM_FrameUnpack_Baseline(benchmark::State& state)
 {
-    IntrusivePtr<MemoryFile> body = Body(static_cast<int32_t>(state.range(0)));
-    std::vector<uint8_t> out(compressBound(static_cast<uLong>(body->GetSize())));
+    std::vector<uint8_t> bytes = FrameBytes(static_cast<int32_t>(state.range(0)));
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(bytes.size())));
+    ReusedDeflater deflater;
+    size_t packedSize = Compressed(bytes) ? deflater.Pack(bytes, packed) : bytes.size();
+    if (!Compressed(bytes))
+        std::memcpy(packed.data(), bytes.data(), bytes.size());
+    std::vector<uint8_t> out(bytes.size());
+    ReusedInflater inflater;
     for (auto _ : state) {
-        uLongf size = out.size();
-        compress2(out.data(), &size, body->GetData(), static_cast<uLong>(body->GetSize()), Z_DEFAULT_COMPRESSION);
+        if (Compressed(bytes))
+            inflater.Unpack(packed.data(), packedSize, out);
+        else
+            std::memcpy(out.data(), packed.data(), packedSize);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ZlibDeflate)->Arg(40)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_FrameUnpack_Baseline)->Arg(40)->Arg(1024)->Arg(16384);
 
-void BM_ZlibInflate(benchmark::State& state)
-{
-    IntrusivePtr<MemoryFile> body = Body(static_cast<int32_t>(state.range(0)));
-    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(body->GetSize())));
-    uLongf packedSize = packed.size();
-    compress2(packed.data(), &packedSize, body->GetData(), static_cast<uLong>(body->GetSize()), Z_DEFAULT_COMPRESSION);
-    std::vector<uint8_t> out(static_cast<size_t>(body->GetSize()));
-    for (auto _ : state) {
-        uLongf size = out.size();
-        uncompress(out.data(), &size, packed.data(), packedSize);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_ZlibInflate)->Arg(40)->Arg(1024)->Arg(16384);
-
+// The time per frame (time / n) should not grow with n.
 void BM_CutSmallFrames(benchmark::State& state)
 {
     IntrusivePtr<MemoryFile> all = MakeCounted<MemoryFile>();
@@ -102,15 +162,21 @@ void BM_CutSmallFrames(benchmark::State& state)
     for (int64_t i = 0; i < state.range(0); ++i)
         Pack(body)->WriteTo(*all);
     IntrusivePtr<MemoryFile> buffer = MakeCounted<MemoryFile>(all->GetSize());
+    NetDatagramQueue received;
     for (auto _ : state) {
         buffer->Seek(0, BaseFile::kSeekEnd);
         buffer->Write(all->GetData(), all->GetSize());
-        NetDatagramQueue received;
         bool badData = false;
+        auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(GetDatagramFromRawData(buffer, received, badData));
+        auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // Handling the frames is not cutting them.
+        received.clear();
     }
     state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CutSmallFrames)->RangeMultiplier(10)->Range(10, 10000)->Complexity(benchmark::oN);
+BENCHMARK(BM_CutSmallFrames)->RangeMultiplier(10)->Range(10, 100000)->UseManualTime()->Complexity(benchmark::oN);
 
 }

@@ -61,7 +61,7 @@ SceneGraph* StartGraph()
     return SceneGraph::Instance();
 }
 
-void BM_SceneGraphRender(benchmark::State& state)
+void BM_SceneDraw_Road(benchmark::State& state)
 {
     SceneGraph* graph = StartGraph();
     HGE* hge = graph->GetEngine();
@@ -98,7 +98,7 @@ void BM_SceneGraphRender(benchmark::State& state)
     graph->UnregisterNode(root, true, true, false);
 }
 
-void BM_BareRenderGeometry(benchmark::State& state)
+void BM_SceneDraw_Baseline(benchmark::State& state)
 {
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kScreenWidth, kScreenHeight, 0);
@@ -154,5 +154,5 @@ void BM_BareRenderGeometry(benchmark::State& state)
 
 }
 
-BENCHMARK(BM_SceneGraphRender)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareRenderGeometry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneDraw_Road)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneDraw_Baseline)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,15 @@
 // A generated node-and-prototype file of several MiB read through XMLLoader, beside bare expat
-// parsing the same bytes in the same chunks with empty handlers.
+// parsing the same bytes in the same chunks with empty handlers. The Cold pair is meant to run first
+// in a fresh process each (tools/bench.sh does): one load, with the loaded tree's heap bytes and the
+// process's peak memory as counters.
 #include "core/util/file/memoryfile/MemoryFile.h"
 #include "core/util/xml/XMLLoader.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <malloc.h>
+
+#include <fstream>
 #include <string>
 
 namespace {
@@ -48,33 +53,65 @@ void OnStart(void*, const char*, const char**) { }
 void OnEnd(void*, const char*) { }
 void OnText(void*, const char*, int) { }
 
-void BM_ExpatAlone(benchmark::State& state)
-{
-    const std::string& xml = Document();
-    for (auto _ : state) {
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(parser, &OnStart, &OnEnd);
-        XML_SetCharacterDataHandler(parser, &OnText);
-        size_t offset = 0;
-        bool ok = true;
-        while (ok) {
-            size_t chunk = std::min<size_t>(xml.size() - offset, XMLLoader::kChunkSize);
-            bool final = chunk < static_cast<size_t>(XMLLoader::kChunkSize);
-            ok = XML_Parse(parser, xml.data() + offset, static_cast<int>(chunk), final) == XML_STATUS_OK && !final;
-            offset += chunk;
-        }
-        XML_ParserFree(parser);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
-    state.counters["MiB"] = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
-}
-BENCHMARK(BM_ExpatAlone)->Unit(benchmark::kMillisecond);
+constexpr double kMiB = 1024.0 * 1024.0;
 
-void BM_XMLLoader(benchmark::State& state)
+// The process's peak resident memory, from the kernel's status file.
+double PeakMiB()
 {
-    const std::string& xml = Document();
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+    }
+    return 0;
+}
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void ExpatParse(const std::string& xml)
+{
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(parser, &OnStart, &OnEnd);
+    XML_SetCharacterDataHandler(parser, &OnText);
+    size_t offset = 0;
+    bool ok = true;
+    while (ok) {
+        size_t chunk = std::min<size_t>(xml.size() - offset, XMLLoader::kChunkSize);
+        bool final = chunk < static_cast<size_t>(XMLLoader::kChunkSize);
+        ok = XML_Parse(parser, xml.data() + offset, static_cast<int>(chunk), final) == XML_STATUS_OK && !final;
+        offset += chunk;
+    }
+    XML_ParserFree(parser);
+}
+
+IntrusivePtr<MemoryFile> StreamOf(const std::string& xml)
+{
     IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
     stream->Write(xml.data(), static_cast<int32_t>(xml.size()));
+    return stream;
+}
+
+void BM_XMLLoader_Baseline(benchmark::State& state)
+{
+    const std::string& xml = Document();
+    for (auto _ : state)
+        ExpatParse(xml);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+    state.counters["MiB"] = static_cast<double>(xml.size()) / kMiB;
+}
+BENCHMARK(BM_XMLLoader_Baseline)->Unit(benchmark::kMillisecond);
+
+void BM_XMLLoader_Road(benchmark::State& state)
+{
+    const std::string& xml = Document();
+    IntrusivePtr<MemoryFile> stream = StreamOf(xml);
     for (auto _ : state) {
         stream->Seek(0, BaseFile::kSeekBegin);
         XMLLoader loader { IntrusivePtr<BaseFile>(stream) };
@@ -86,6 +123,36 @@ void BM_XMLLoader(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
     state.counters["MiB"] = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_XMLLoader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XMLLoader_Road)->Unit(benchmark::kMillisecond);
+
+void BM_XMLLoaderCold_Baseline(benchmark::State& state)
+{
+    const std::string& xml = Document();
+    for (auto _ : state)
+        ExpatParse(xml);
+    state.counters["peak_MiB"] = PeakMiB();
+}
+BENCHMARK(BM_XMLLoaderCold_Baseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_XMLLoaderCold_Road(benchmark::State& state)
+{
+    const std::string& xml = Document();
+    IntrusivePtr<MemoryFile> stream = StreamOf(xml);
+    double tree = 0;
+    for (auto _ : state) {
+        stream->Seek(0, BaseFile::kSeekBegin);
+        size_t before = HeapInUse();
+        IntrusivePtr<XMLElement> root = XMLLoader(IntrusivePtr<BaseFile>(stream)).Execute();
+        if (!root)
+            state.SkipWithError("parse failed");
+        tree = static_cast<double>(HeapInUse() - before);
+        state.PauseTiming();
+        root = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["tree_per_file"] = tree / static_cast<double>(xml.size());
+}
+BENCHMARK(BM_XMLLoaderCold_Road)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }

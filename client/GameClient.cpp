@@ -9,6 +9,7 @@
 #include "core/app/Config.h"
 #include "core/app/LoaderStart.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
 #include "core/util/Md5.h"
 #include "gui/Screen.h"
 #include "gui/ScreenManager.h"
@@ -83,17 +84,51 @@ bool GameClient::Connect(const std::string& host, uint16_t port)
 {
     Disconnect();
     m_socket = MakeCounted<SocketClient>(host, port);
-    if (m_socket->IsDisconnected()) {
-        LogLine(LogLevelWarning) << "GameClient: cannot connect to " << host << ":" << static_cast<uint32_t>(port);
-        m_socket.Reset();
+    m_connectHost = host;
+    m_connectPort = port;
+    m_opened = false;
+    m_waiting.clear();
+    // Carries the connect as far as it goes without waiting; the task's passes do the rest.
+    m_socket->Poll(0);
+    if (ConnectFailed()) {
+        DropFailedConnect();
         return false;
     }
-    m_socket->GetClient()->SetReceiveTimeout(kReceiveTimeoutMs);
+    OpenClient();
     if (!m_task) {
         m_task = MakeCounted<GCTask>();
         Application::Instance()->GetTaskManager()->AddTask(m_task, kTaskPeriodMs);
     }
     return true;
+}
+
+NetClient* GameClient::OpenClient()
+{
+    NetClient* client = m_socket ? m_socket->GetClient().Get() : nullptr;
+    if (!client || m_opened)
+        return client;
+    m_opened = true;
+    client->SetReceiveTimeout(kReceiveTimeoutMs);
+    for (const IntrusivePtr<NetDatagram>& frame : m_waiting)
+        client->Send(frame, kSendOptions);
+    m_waiting.clear();
+    return client;
+}
+
+bool GameClient::ConnectFailed() const
+{
+    return m_socket && !m_opened && m_socket->IsDisconnected();
+}
+
+void GameClient::DropFailedConnect()
+{
+    LogLine(LogLevelWarning) << "GameClient: cannot connect to " << OutsideText(m_connectHost) << ":"
+                             << static_cast<uint32_t>(m_connectPort);
+    m_socket.Reset();
+    m_waiting.clear();
+    if (m_task)
+        Application::Instance()->GetTaskManager()->RemoveTask(m_task);
+    m_task.Reset();
 }
 
 bool GameClient::EnterGameServerByNick(const std::string& nick, int8_t serverId)
@@ -106,8 +141,8 @@ bool GameClient::EnterGameServerByNick(const std::string& nick, int8_t serverId)
     const std::string& authHost = AutorizationClient::Instance()->host;
     if (!authHost.empty())
         server->host = authHost;
-    LogLine(LogLevelInfo) << "Entering GameServer: " << server->host << ":" << static_cast<uint32_t>(server->port)
-                          << " by nick: " << nick;
+    LogLine(LogLevelInfo) << "Entering GameServer: " << OutsideText(server->host) << ":" << static_cast<uint32_t>(server->port)
+                          << " by nick: " << OutsideText(nick);
     if (!Connect(server->host, server->port)) {
         LogLine(LogLevelError) << "Unable to connect GameServer";
         return false;
@@ -138,7 +173,12 @@ bool GameClient::Send(const IntrusivePtr<DataGram>& message)
     if (!frame->payload)
         return false;
     bytesSent += frame->payload->GetSize();
-    return m_socket->GetClient()->Send(frame, kSendOptions);
+    NetClient* client = OpenClient();
+    if (!client) {
+        m_waiting.push_back(frame);
+        return true;
+    }
+    return client->Send(frame, kSendOptions);
 }
 
 bool GameClient::IsConnected() const
@@ -155,13 +195,19 @@ void GameClient::Update()
             platform::FlashWindow(graph->GetEngine()->System_GetState(HGE_HWND));
         flashTime = now;
     }
+    if (ConnectFailed()) {
+        DropFailedConnect();
+        if (state == kStateNone)
+            return;
+    }
+    NetClient* client = OpenClient();
     if (!IsConnected() && state != kStateNone) {
         exitReason = kExitConnectionLost;
         ReturnToMainMenu();
         return;
     }
-    if (!pauseIncoming && IsConnected()) {
-        IntrusivePtr<NetDatagram> frame = m_socket->GetClient()->PopReceived();
+    if (!pauseIncoming && client && IsConnected()) {
+        IntrusivePtr<NetDatagram> frame = client->PopReceived();
         if (frame) {
             bytesReceived += frame->payload ? frame->payload->GetSize() : 0;
             Dispatch(DataGramFromStream(frame->payload));
@@ -203,8 +249,11 @@ void GameClient::Disconnect()
         Application::Instance()->GetTaskManager()->RemoveTask(m_task);
     if (IsConnected()) {
         SendLogout();
+        OpenClient();
         m_socket->Close();
     }
+    m_socket.Reset();
+    m_waiting.clear();
     state = kStateNone;
     m_task.Reset();
 }

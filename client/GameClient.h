@@ -189,8 +189,18 @@ private:
     void EndSession();
     bool SendEnterGame();
 
+    // The connection once it is made: takes the receive time-out and the frames sent while connecting.
+    NetClient* OpenClient();
+    // A connect that ended before the connection was made.
+    bool ConnectFailed() const;
+    void DropFailedConnect();
+
     IntrusivePtr<SocketClient> m_socket;
     IntrusivePtr<GCTask> m_task;
+    std::string m_connectHost;
+    uint16_t m_connectPort { 0 };
+    bool m_opened { false };
+    std::vector<IntrusivePtr<NetDatagram>> m_waiting;
 };
 
 // The login digest of a password: its MD5 as 32 upper-case hexadecimal digits.

@@ -157,6 +157,7 @@ IntrusivePtr<SceneNode> NodeTemplateCache::CreateFromXml(
                                << kMaxNodeDepth;
         return nullptr;
     }
+    HierarchyNode::DeferredPlacement deferred;
     BuildState state;
     state.node = node ? std::move(node) : MakeCounted<SceneNode>();
     ++m_depth;
@@ -164,6 +165,7 @@ IntrusivePtr<SceneNode> NodeTemplateCache::CreateFromXml(
         ApplyElement(state, name, *child, path);
     --m_depth;
     FinishNode(state);
+    deferred.Place(state.node.Get());
     return state.node;
 }
 

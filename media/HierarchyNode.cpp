@@ -18,22 +18,84 @@ bool HierarchyNode::Attachment::Insert(const IntrusivePtr<HierarchyNode>& node)
 {
     if (!node || Contains(node.Get()))
         return false;
-    m_nodes.push_back(node);
+    Append(node);
     return true;
+}
+
+void HierarchyNode::Attachment::Append(const IntrusivePtr<HierarchyNode>& node)
+{
+    if (m_holes > m_nodes.size() / 2)
+        CloseHoles();
+    if (m_indexed)
+        m_slots.emplace(node.Get(), m_nodes.size());
+    m_nodes.push_back(node);
 }
 
 bool HierarchyNode::Attachment::Erase(const HierarchyNode* node)
 {
-    auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
-    if (found == m_nodes.end())
+    size_t slot = Find(node);
+    if (slot == kNotFound)
         return false;
-    m_nodes.erase(found);
+    m_nodes[slot] = nullptr;
+    m_slots.erase(node);
+    ++m_holes;
     return true;
 }
 
-bool HierarchyNode::Attachment::Contains(const HierarchyNode* node) const
+const std::vector<IntrusivePtr<HierarchyNode>>& HierarchyNode::Attachment::Nodes() const
 {
-    return std::find(m_nodes.begin(), m_nodes.end(), node) != m_nodes.end();
+    if (m_holes > 0)
+        CloseHoles();
+    return m_nodes;
+}
+
+size_t HierarchyNode::Attachment::Find(const HierarchyNode* node) const
+{
+    if (!node)
+        return kNotFound;
+    if (!m_indexed && m_nodes.size() < kIndexFrom) {
+        auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
+        return found == m_nodes.end() ? kNotFound : static_cast<size_t>(found - m_nodes.begin());
+    }
+    if (!m_indexed)
+        BuildIndex();
+    auto found = m_slots.find(node);
+    return found == m_slots.end() ? kNotFound : found->second;
+}
+
+void HierarchyNode::Attachment::CloseHoles() const
+{
+    std::erase(m_nodes, nullptr);
+    m_holes = 0;
+    if (m_indexed)
+        BuildIndex();
+}
+
+void HierarchyNode::Attachment::BuildIndex() const
+{
+    m_slots.clear();
+    m_slots.reserve(m_nodes.size());
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        if (m_nodes[i])
+            m_slots.emplace(m_nodes[i].Get(), i);
+    }
+    m_indexed = true;
+}
+
+HierarchyNode::DeferredPlacement::~DeferredPlacement()
+{
+    if (!m_ended)
+        --s_deferring;
+}
+
+void HierarchyNode::DeferredPlacement::Place(HierarchyNode* root)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    --s_deferring;
+    if (s_deferring == 0 && root)
+        root->PlaceSubtree();
 }
 
 HierarchyNode::HierarchyNode()
@@ -109,11 +171,13 @@ void HierarchyNode::Update()
 
 IntrusivePtr<HierarchyNode> HierarchyNode::CloneTree(bool withPrototype) const
 {
+    DeferredPlacement deferred;
     IntrusivePtr<HierarchyNode> copy = Clone(withPrototype);
-    if (!copy || !m_children)
-        return copy;
-    for (const IntrusivePtr<HierarchyNode>& child : m_children->Nodes())
-        copy->Attach(child->CloneTree(withPrototype));
+    if (copy && m_children) {
+        for (const IntrusivePtr<HierarchyNode>& child : m_children->Nodes())
+            copy->Attach(child->CloneTree(withPrototype));
+    }
+    deferred.Place(copy.Get());
     return copy;
 }
 

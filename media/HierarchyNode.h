@@ -6,6 +6,7 @@
 #include "media/NodePrototype.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class SceneGraph;
@@ -13,20 +14,47 @@ class SceneGraph;
 // A node of the scene tree: parent and children, its clock and its expiry. The tree is owned from the root down.
 class HierarchyNode : public Object {
 public:
-    // The children of a node, one reference on each, in the order they were attached.
+    // The children of a node, one reference on each, in the order they were attached. Erasing leaves a hole
+    // that the next look at the whole list closes, so that purging many children costs linear time.
     class Attachment : public Counted {
     public:
         bool Insert(const IntrusivePtr<HierarchyNode>& node);
         bool Erase(const HierarchyNode* node);
-        bool Contains(const HierarchyNode* node) const;
+        bool Contains(const HierarchyNode* node) const { return Find(node) != kNotFound; }
         // For a caller that knows the node is not there yet.
-        void Append(const IntrusivePtr<HierarchyNode>& node) { m_nodes.push_back(node); }
-        bool IsEmpty() const { return m_nodes.empty(); }
-        size_t Size() const { return m_nodes.size(); }
-        const std::vector<IntrusivePtr<HierarchyNode>>& Nodes() const { return m_nodes; }
+        void Append(const IntrusivePtr<HierarchyNode>& node);
+        bool IsEmpty() const { return Size() == 0; }
+        size_t Size() const { return m_nodes.size() - m_holes; }
+        const std::vector<IntrusivePtr<HierarchyNode>>& Nodes() const;
 
     private:
-        std::vector<IntrusivePtr<HierarchyNode>> m_nodes;
+        static constexpr size_t kNotFound = SIZE_MAX;
+        // Up to this many children a scan is cheaper than keeping an index.
+        static constexpr size_t kIndexFrom = 32;
+
+        size_t Find(const HierarchyNode* node) const;
+        void CloseHoles() const;
+        void BuildIndex() const;
+
+        mutable std::vector<IntrusivePtr<HierarchyNode>> m_nodes;
+        mutable std::unordered_map<const HierarchyNode*, size_t> m_slots;
+        mutable size_t m_holes { 0 };
+        mutable bool m_indexed { false };
+    };
+
+    // While one is alive, an unregistered tree under construction links its children without placing
+    // their subtrees; the builder places the finished tree once, so a nested build costs its size once.
+    class DeferredPlacement {
+    public:
+        DeferredPlacement() { ++s_deferring; }
+        ~DeferredPlacement();
+        DeferredPlacement(const DeferredPlacement&) = delete;
+        DeferredPlacement& operator=(const DeferredPlacement&) = delete;
+        // Ends the deferral; the outermost one places the built tree.
+        void Place(HierarchyNode* root);
+
+    private:
+        bool m_ended { false };
     };
 
     HierarchyNode();
@@ -43,6 +71,8 @@ public:
     virtual IntrusivePtr<HierarchyNode> Clone(bool withPrototype) const = 0;
     virtual IntrusivePtr<HierarchyNode> CloneTree(bool withPrototype) const;
     virtual void ShiftTime(int64_t delta, bool recursive);
+    // Brings what the subtree inherits from its parents up to date.
+    virtual void PlaceSubtree() { }
 
     void SetTimer(const IntrusivePtr<Timer>& timer, bool recursive, bool quiet);
     IntrusivePtr<Timer> GetTimer() const { return m_timer; }
@@ -75,6 +105,8 @@ public:
     virtual DrawOrderKey MakeDrawOrderKey() const;
 
 protected:
+    // True when a change need not walk down this node's subtree yet: it is being built and not on screen.
+    bool IsPlacementDeferred() const { return s_deferring > 0 && !m_registration; }
     // Takes a registered node out of the drawing order until the next Render sorts it in again.
     void Refresh(bool recursive);
     std::vector<IntrusivePtr<HierarchyNode>> ChildrenSnapshot() const;
@@ -83,6 +115,8 @@ private:
     friend class SceneGraph;
 
     void CollectInto(Attachment& into) const;
+
+    static inline int32_t s_deferring { 0 };
 
     HierarchyNode* m_parent { nullptr };
     IntrusivePtr<Timer> m_timer;

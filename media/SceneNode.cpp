@@ -144,6 +144,7 @@ IntrusivePtr<HierarchyNode> SceneNode::Clone(bool withPrototype) const
 
 IntrusivePtr<HierarchyNode> SceneNode::CloneTree(bool withPrototype) const
 {
+    DeferredPlacement deferred;
     IntrusivePtr<HierarchyNode> copy = Clone(withPrototype);
     auto* scene = static_cast<SceneNode*>(copy.Get());
     for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
@@ -154,6 +155,7 @@ IntrusivePtr<HierarchyNode> SceneNode::CloneTree(bool withPrototype) const
             scene->m_frozen = false;
         }
     }
+    deferred.Place(copy.Get());
     // The copied particle template must stay still and hidden, as the original's is.
     if (withPrototype && HasPrototype())
         scene->FinishPrototype();

@@ -79,7 +79,7 @@ void TransformNode::UpdateWorldTransform()
     m_worldPosition.z = parentPosition.z + m_position.z;
     m_worldRotation = parentRotation + m_rotation;
     m_worldScale = Vector2(m_scale.x * parentScale.x, m_scale.y * parentScale.y);
-    if (!HasChildren())
+    if (!HasChildren() || IsPlacementDeferred())
         return;
     for (const IntrusivePtr<HierarchyNode>& child : GetChildren()->Nodes())
         UpdateWorldTransformOf(child.Get());

@@ -32,6 +32,7 @@ public:
 
     // From the parent's world transform (a root's is the identity), then down the subtree.
     void UpdateWorldTransform();
+    void PlaceSubtree() override { UpdateWorldTransform(); }
     // Where the node's world position lies on the screen.
     Vector2 GetDrawPosition() const;
 

@@ -257,12 +257,18 @@ void VisualNode::UpdateColor()
         if (m_sprite)
             m_sprite->SetColor((static_cast<uint32_t>(m_effectiveAlpha[i]) << 24) | (color & 0x00FFFFFF), i);
     }
-    if (!HasChildren())
+    if (!HasChildren() || IsPlacementDeferred())
         return;
     for (const IntrusivePtr<HierarchyNode>& child : GetChildren()->Nodes()) {
         if (VisualNode* visual = AsVisual(child.Get()))
             visual->UpdateColor();
     }
+}
+
+void VisualNode::PlaceSubtree()
+{
+    TransformNode::PlaceSubtree();
+    UpdateColor();
 }
 
 uint32_t VisualNode::ColorAt(float u, float v) const

@@ -54,6 +54,7 @@ public:
     uint8_t GetEffectiveAlpha(int corner) const { return m_effectiveAlpha[corner]; }
     // The corner colours with the alpha inherited from the parent, down the subtree.
     void UpdateColor();
+    void PlaceSubtree() override;
     // The colour at (u, v) of the quad, each in [0, 1].
     uint32_t ColorAt(float u, float v) const;
 

@@ -45,8 +45,9 @@ NetDatagram::NetDatagram()
 }
 
 NetDatagram::NetDatagram(int32_t payloadCapacity)
-    : payload(MakeCounted<MemoryFile>(payloadCapacity))
+    : payload(MakeCounted<MemoryFile>())
 {
+    payload->Reserve(payloadCapacity);
 }
 
 void WriteDatagramHeader(BaseFile& stream, const NetDatagram& header)
@@ -126,6 +127,29 @@ IntrusivePtr<MemoryFile> GetRawDataFromDatagram(const IntrusivePtr<NetDatagram>&
     return raw;
 }
 
+namespace {
+
+struct FrameHeader {
+    uint8_t marker;
+    uint8_t flags;
+    uint32_t length;
+    uint16_t checksum;
+};
+
+// The header read in place: marker, flags, then the little-endian length and checksum.
+FrameHeader HeaderAt(const uint8_t* bytes)
+{
+    FrameHeader header {};
+    header.marker = bytes[0];
+    header.flags = bytes[1];
+    for (int i = 0; i < 4; ++i)
+        header.length |= static_cast<uint32_t>(bytes[2 + i]) << (8 * i);
+    header.checksum = static_cast<uint16_t>(bytes[6] | (bytes[7] << 8));
+    return header;
+}
+
+}
+
 int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& received, bool& badData)
 {
     badData = false;
@@ -136,9 +160,7 @@ int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& r
     int32_t offset = 0;
     // Frames are cut by offset and the rest moved to the front once, so that n frames cost O(n).
     while (size - offset >= NetDatagram::kHeaderSize) {
-        NetDatagram header(0);
-        buffer->Seek(offset, BaseFile::kSeekBegin);
-        ReadDatagramHeader(*buffer, header);
+        const FrameHeader header = HeaderAt(buffer->GetData() + offset);
         if (header.marker != NetDatagram::kMarker || header.length > NetDatagram::kMaxPayloadLength) {
             badData = true;
             LogLine(LogLevelWarning) << "GetDatagramFromRawData: incorrect datagram format detected!";
@@ -151,12 +173,12 @@ int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& r
         datagram->flags = header.flags;
         datagram->length = header.length;
         datagram->checksum = header.checksum;
-        datagram->payload->Write(buffer->GetData() + offset + NetDatagram::kHeaderSize, length);
+        datagram->payload->WriteInline(buffer->GetData() + offset + NetDatagram::kHeaderSize, length);
         offset += NetDatagram::kHeaderSize + length;
         if (!RestoreFrame(datagram, badData))
             break;
         if (!(datagram->flags & NetDatagram::kFlagKeepAlive))
-            received.push_back(datagram);
+            received.push_back(std::move(datagram));
         ++count;
     }
     if (offset > 0) {

@@ -30,7 +30,7 @@ public:
     static inline uint16_t ChecksumMultiplier { 0x2F1B };
 
     NetDatagram();
-    // A received frame's payload is reserved at its length rather than the usual 4096 bytes.
+    // A received frame's payload is reserved at exactly its length rather than the usual 4096 bytes.
     explicit NetDatagram(int32_t payloadCapacity);
 
     uint8_t marker { kMarker };

@@ -137,6 +137,39 @@ TEST_F(Session, FailedConnectLeavesNoSocketAndNoTask)
     EXPECT_FALSE(client->GetTask());
 }
 
+// A name is resolved off the main loop, so the connect is still going on when Connect returns.
+TEST_F(Session, FramesSentWhileConnectingLeaveOnceConnected)
+{
+    ASSERT_TRUE(client->Connect("localhost", peer.GetPort()));
+    EXPECT_TRUE(client->IsConnected());
+    ASSERT_TRUE(client->Send(Message(201, { 7 })));
+    for (int pass = 0; pass < 500 && client->GetSocket()->IsConnecting(); ++pass)
+        client->GetSocket()->Poll(10);
+    ASSERT_TRUE(peer.Accept());
+    client->Update();
+    Flush();
+    ASSERT_TRUE(peer.WaitForMessages(1));
+    EXPECT_EQ(peer.GetMessages()[0]->type, 201);
+    EXPECT_EQ(client->GetSocket()->GetClient()->GetReceiveTimeout(), GameClient::kReceiveTimeoutMs);
+}
+
+TEST_F(Session, ConnectFailingLaterLeavesNoSocketAndNoTask)
+{
+    uint16_t port = 0;
+    {
+        ScriptedPeer gone;
+        port = gone.GetPort();
+    }
+    ASSERT_TRUE(client->Connect("localhost", port));
+    for (int pass = 0; pass < 500 && client->GetSocket()->IsConnecting(); ++pass)
+        client->GetSocket()->Poll(10);
+    client->Update();
+    EXPECT_TRUE(capture->Contains("GameClient: cannot connect to localhost:" + std::to_string(port)));
+    EXPECT_FALSE(client->GetSocket());
+    EXPECT_FALSE(client->GetTask());
+    EXPECT_EQ(client->state, GameClient::kStateNone);
+}
+
 TEST_F(Session, SecondConnectLogsOutFirstAndStartsAFreshTask)
 {
     Connect(peer);

@@ -166,6 +166,39 @@ TEST_F(Templates, ApplyReplaceAndChildNodes)
     EXPECT_NE(first.Get(), cache->GetTemplate(star).Get()) << "children are copies";
 }
 
+TEST_F(Templates, NestedNodesArePlacedAndColouredOnceBuilt)
+{
+    // Children come before the parent's own position and colour, so the build must place them afterwards.
+    constexpr int kDepth = 40;
+    std::string body;
+    for (int i = 0; i < kDepth; ++i)
+        body += "<node><layer>1</layer>";
+    for (int i = 0; i < kDepth; ++i)
+        body += "</node><position><x>2</x><y>1</y></position><mesh width=\"1\" height=\"1\" color=\"0xC0FFFFFF\"/>";
+    IntrusivePtr<SceneNode> root = Build(body);
+    ASSERT_TRUE(root);
+    IntrusivePtr<SceneNode> node = root;
+    for (int level = 0; level < kDepth; ++level) {
+        ASSERT_TRUE(node->HasChildren()) << level;
+        node = DynamicPtrCast<SceneNode>(node->GetChildren()->Nodes()[0]);
+    }
+    // Every level above the innermost node is moved and faded.
+    EXPECT_FLOAT_EQ(node->GetWorldPosition().x, 2.0f * kDepth);
+    EXPECT_FLOAT_EQ(node->GetWorldPosition().y, 1.0f * kDepth);
+    IntrusivePtr<SceneNode> innermost = node;
+    node = IntrusivePtr<SceneNode>(static_cast<SceneNode*>(innermost->GetParent()));
+    EXPECT_EQ(node->GetEffectiveAlpha(0), 0) << "forty fades of 0xC0 leave nothing";
+    node = DynamicPtrCast<SceneNode>(root->GetChildren()->Nodes()[0]);
+    EXPECT_EQ(node->GetEffectiveAlpha(0), 0xC0 * 0xC0 / 255);
+
+    IntrusivePtr<HierarchyNode> copy = root->CloneTree(false);
+    root->SetPosition(100, 0, 0);
+    HierarchyNode* deepest = copy.Get();
+    while (deepest->HasChildren())
+        deepest = deepest->GetChildren()->Nodes()[0].Get();
+    EXPECT_FLOAT_EQ(static_cast<SceneNode*>(deepest)->GetWorldPosition().x, 2.0f * kDepth);
+}
+
 TEST_F(Templates, FilesThatIncludeThemselvesAreRefused)
 {
     std::string self = folder / "self.xml";

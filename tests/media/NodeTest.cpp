@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -138,6 +139,38 @@ TEST(Nodes, WorldTransformFollowsTheParent)
     parent->Detach(child, false);
     EXPECT_EQ(child->GetWorldPosition(), Vector3(10, 5, 1)) << "a detached node is its own root";
     EXPECT_EQ(child->GetDrawPosition(), Vector2(410, 305));
+}
+
+TEST(Nodes, ChildrenKeepTheirOrderThroughManyDetaches)
+{
+    constexpr int kChildren = 100;
+    auto parent = Quad(1, 1);
+    std::vector<IntrusivePtr<SceneNode>> children;
+    for (int i = 0; i < kChildren; ++i) {
+        children.push_back(Quad(1, 1));
+        EXPECT_TRUE(parent->Attach(children.back()));
+    }
+    parent->Attach(children[5]);
+    EXPECT_EQ(parent->GetChildren()->Size(), static_cast<size_t>(kChildren)) << "attached once";
+    for (int i = 0; i < kChildren; i += 3)
+        EXPECT_TRUE(parent->Detach(children[i], false));
+    EXPECT_FALSE(parent->Detach(children[0], false)) << "already gone";
+    EXPECT_FALSE(parent->GetChildren()->Contains(children[3].Get()));
+    EXPECT_TRUE(parent->GetChildren()->Contains(children[4].Get()));
+    parent->Attach(children[0]);
+
+    std::vector<HierarchyNode*> expected;
+    for (int i = 0; i < kChildren; ++i) {
+        if (i % 3 != 0)
+            expected.push_back(children[i].Get());
+    }
+    expected.push_back(children[0].Get());
+    std::vector<HierarchyNode*> order;
+    for (const IntrusivePtr<HierarchyNode>& child : parent->GetChildren()->Nodes())
+        order.push_back(child.Get());
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(parent->GetChildren()->Size(), expected.size());
+    EXPECT_EQ(children[3]->GetParent(), nullptr);
 }
 
 TEST(Nodes, AlphaIsInheritedWhereTheParentSaysSo)

@@ -96,6 +96,26 @@ void WriteString(S& stream, const char* data, size_t size)
         WriteBytes(stream, data, static_cast<int32_t>(size));
 }
 
+// Bytes up to the first zero, eight at a time: a call to memchr costs more than a short name.
+inline size_t TextLength(const uint8_t* bytes, size_t size)
+{
+    constexpr uint64_t kLowBits = 0x0101010101010101ull;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t length = 0;
+    for (; length + sizeof(uint64_t) <= size; length += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, bytes + length, sizeof word);
+        if constexpr (std::endian::native != std::endian::little)
+            break;
+        uint64_t zeros = (word - kLowBits) & ~word & kHighBits;
+        if (zeros != 0)
+            return length + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+    }
+    while (length < size && bytes[length] != 0)
+        ++length;
+    return length;
+}
+
 template<ByteStream S>
 void ReadString(S& stream, std::string& value)
 {
@@ -111,6 +131,15 @@ void ReadString(S& stream, std::string& value)
     if (length == 0)
         return;
 
+    if constexpr (std::derived_from<S, MemoryFile>) {
+        if (length <= static_cast<uint32_t>(BaseFile::MaxStringLength)) {
+            if (const uint8_t* bytes = stream.ReadSpan(static_cast<int32_t>(length))) {
+                value.assign(reinterpret_cast<const char*>(bytes), TextLength(bytes, length));
+                return;
+            }
+        }
+    }
+
     uint32_t kept = length;
     auto limit = static_cast<uint32_t>(BaseFile::MaxStringLength);
     if (length > limit) {
@@ -123,8 +152,7 @@ void ReadString(S& stream, std::string& value)
         SkipBytes(stream, length - kept);
     // The text ends at its first zero byte.
     size_t available = got > 0 ? static_cast<size_t>(got) : 0;
-    const void* zero = std::memchr(value.data(), 0, available);
-    value.resize(zero ? static_cast<size_t>(static_cast<const char*>(zero) - value.data()) : available);
+    value.resize(TextLength(reinterpret_cast<const uint8_t*>(value.data()), available));
 }
 
 }

@@ -24,10 +24,9 @@ void LogNotOpened(const char* text, const std::source_location& location = std::
 MemoryFile::MemoryFile(int32_t capacity)
 {
     Open();
-    if (capacity != 0) {
-        SetSize(capacity);
-        m_dataSize = 0;
-    }
+    // The reserved block holds no content yet, so it is not cleared.
+    if (capacity > 0)
+        Grow(capacity);
 }
 
 MemoryFile::~MemoryFile()
@@ -60,7 +59,17 @@ bool MemoryFile::Close()
 
 void MemoryFile::Grow(int32_t size)
 {
-    int64_t capacity = static_cast<int64_t>(size) + std::max(size / 5, kMinimumGrowth);
+    Reallocate(static_cast<int64_t>(size) + std::max(size / 5, kMinimumGrowth));
+}
+
+void MemoryFile::Reserve(int32_t capacity)
+{
+    if (m_open && capacity > m_capacity)
+        Reallocate(capacity);
+}
+
+void MemoryFile::Reallocate(int64_t capacity)
+{
     capacity = std::min<int64_t>(capacity, std::numeric_limits<int32_t>::max());
     auto block = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
     if (m_dataSize > 0)
@@ -81,6 +90,16 @@ void MemoryFile::SetSize(int32_t size)
     m_dataSize = size;
     if (m_position > size)
         m_position = size;
+}
+
+void MemoryFile::Extend(int32_t size)
+{
+    if (size >= m_capacity)
+        Grow(size);
+    // Only a gap before the position is zeroed; the written bytes cover the rest.
+    if (m_position > m_dataSize)
+        std::memset(m_buffer.get() + m_dataSize, 0, static_cast<size_t>(m_position - m_dataSize));
+    m_dataSize = size;
 }
 
 int32_t MemoryFile::Read(void* buffer, int32_t count)
@@ -117,7 +136,7 @@ int32_t MemoryFile::Write(const void* data, int32_t count)
         return 0;
     }
     if (m_position + count > m_dataSize)
-        SetSize(m_position + count);
+        Extend(m_position + count);
     std::memcpy(m_buffer.get() + m_position, data, static_cast<size_t>(count));
     m_position += count;
     return count;

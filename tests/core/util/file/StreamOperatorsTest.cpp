@@ -2,6 +2,7 @@
 #include "core/util/file/memoryfile/MemoryFile.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,25 @@ TEST_F(StreamOperators, OverlongStringIsCutAndTheRestIsConsumed)
     EXPECT_EQ(text, std::string(10000, 'q'));
     EXPECT_EQ(next, 77);
     EXPECT_TRUE(capture->ContainsAtLevel("BaseFile: string truncated because it too long: 12000", LogLevelWarning.value));
+}
+
+TEST_F(StreamOperators, StringEndsAtItsFirstZeroWhereverItLies)
+{
+    // Names are scanned several bytes at a time: a zero in any lane, or none, must be found exactly.
+    constexpr size_t kLength = 21;
+    for (size_t zero = 0; zero <= kLength; ++zero) {
+        std::string sent(kLength, 'n');
+        if (zero < kLength) {
+            sent[zero] = '\0';
+            sent[kLength - 1] = '\0';
+        }
+        MemoryFile body;
+        body << sent;
+        body.Seek(0, BaseFile::kSeekBegin);
+        std::string text;
+        body >> text;
+        EXPECT_EQ(text, std::string(std::min(zero, kLength), 'n')) << zero;
+    }
 }
 
 TEST_F(StreamOperators, StringEndsAtAZeroByte)

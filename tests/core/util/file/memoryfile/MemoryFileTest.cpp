@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(MemoryFile, GrowthFollowsTheFifthOrAtLeast256Rule)
@@ -18,6 +20,21 @@ TEST(MemoryFile, GrowthFollowsTheFifthOrAtLeast256Rule)
     EXPECT_EQ(reserved.GetCapacity(), 4915);
     EXPECT_EQ(reserved.GetSize(), 0);
     EXPECT_EQ(reserved.GetPosition(), 0);
+}
+
+TEST(MemoryFile, ReserveMakesRoomWithoutSpareAndKeepsTheContent)
+{
+    MemoryFile file;
+    file.Reserve(22);
+    EXPECT_EQ(file.GetCapacity(), 22);
+    const char bytes[22] = "twenty-one characters";
+    EXPECT_EQ(file.WriteInline(bytes, 22), 22);
+    EXPECT_EQ(file.GetCapacity(), 22) << "an exact fit does not grow";
+    file.Reserve(10);
+    EXPECT_EQ(file.GetCapacity(), 22) << "never shrinks";
+    file.Reserve(40);
+    EXPECT_EQ(file.GetCapacity(), 40);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetData())), "twenty-one characters");
 }
 
 TEST(MemoryFile, WritingPastAGapGrowsTheSizeAndZeroesTheGap)

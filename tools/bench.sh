@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, own folder), runs each program with repetitions, pinned to one core where
+# taskset exists, and prints one table of roads against their baselines, then the per-item growth tables.
+#   tools/bench.sh [repetitions]      (default 5; BENCH_CPU picks the core, BENCH_JOBS the build jobs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repetitions=${1:-5}
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j "${BENCH_JOBS:-4}" >/dev/null
+
+export SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+pin=()
+if command -v taskset >/dev/null; then
+  pin=(taskset -c "${BENCH_CPU:-$(($(nproc) - 1))}")
+fi
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+
+run() { # name program [benchmark arguments...]
+  local name=$1 program=$2
+  shift 2
+  "${pin[@]}" "$build/bench/$program" --benchmark_format=json --benchmark_out_format=json \
+    --benchmark_out="$results/$name.json" "$@" >/dev/null 2>"$results/$name.log" \
+    || echo "$name failed: $(tail -n 3 "$results/$name.log")" >&2
+}
+
+for program in "$build"/bench/bench_*; do
+  name=$(basename "$program")
+  case $name in
+  bench_XMLLoaderBench)
+    run "$name" "$name" --benchmark_filter='^BM_XMLLoader_' --benchmark_repetitions="$repetitions"
+    # A cold load is one load in a fresh process: each side alone, several times.
+    for i in $(seq "$repetitions"); do
+      run "cold-road-$i" "$name" --benchmark_filter='^BM_XMLLoaderCold_Road'
+      run "cold-base-$i" "$name" --benchmark_filter='^BM_XMLLoaderCold_Baseline'
+    done
+    ;;
+  *) run "$name" "$name" --benchmark_repetitions="$repetitions" ;;
+  esac
+done
+
+python3 - "$results" <<'PY'
+import json, pathlib, re, statistics, sys
+from collections import defaultdict
+
+# Goal per road: the most its time may be as a multiple of its baseline's.
+GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0}
+# Growth goal: the most the time per item may grow from the smallest to the largest n.
+GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": None, "NestedNodeFile": None, "NestedClone": None}
+
+runs = defaultdict(list)
+counters = defaultdict(lambda: defaultdict(list))
+for path in sorted(pathlib.Path(sys.argv[1]).glob("*.json")):
+    try:
+        data = json.loads(path.read_text())
+    except ValueError:
+        continue
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") == "aggregate" or b.get("error_occurred"):
+            continue
+        name = re.sub(r"/(iterations|repeats|manual_time|min_time)[^/]*", "", b["run_name"])
+        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        # Processor time resists the load of other programs; hand-timed runs only have their own clock.
+        clock = "real_time" if "manual_time" in b["run_name"] else "cpu_time"
+        runs[name].append(b[clock] * scale)
+        for key in ("peak_MiB", "tree_per_file"):
+            if key in b:
+                counters[name][key].append(b[key])
+
+median = {name: statistics.median(times) for name, times in runs.items()}
+
+def show(ns):
+    for unit, size in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= size:
+            return f"{ns / size:.3g} {unit}"
+    return f"{ns:.3g} ns"
+
+print(f"{'road':<34} {'road time':>11} {'baseline':>11} {'ratio':>7} {'goal':>6}  met")
+for name in sorted(median):
+    m = re.match(r"BM_(\w+?)_Road(/.*)?$", name)
+    if not m:
+        continue
+    base = f"BM_{m.group(1)}_Baseline{m.group(2) or ''}"
+    if base not in median:
+        continue
+    ratio = median[name] / median[base]
+    goal = GOALS.get(m.group(1))
+    met = "-" if goal is None else ("yes" if ratio <= goal else "NO")
+    goal_text = "-" if goal is None else f"{goal:g}x"
+    print(f"{name:<34} {show(median[name]):>11} {show(median[base]):>11} {ratio:>6.2f}x {goal_text:>6}  {met}")
+    for key, values in sorted(counters[name].items()):
+        base_values = counters[base].get(key)
+        extra = f" (baseline {statistics.median(base_values):.3g})" if base_values else ""
+        print(f"    {key} = {statistics.median(values):.3g}{extra}")
+
+for family, goal in GROWTH.items():
+    points = sorted((int(n.split("/")[1]), t) for n, t in median.items() if re.match(rf"BM_{family}/\d+$", n))
+    if not points:
+        continue
+    print(f"\n{family}: time per item")
+    first = points[0][1] / points[0][0]
+    for n, t in points:
+        per = t / n
+        print(f"  n = {n:<8} {show(per):>10}  {per / first:5.2f}x")
+    growth = points[-1][1] / points[-1][0] / first
+    verdict = "-" if goal is None else ("yes" if growth <= goal else "NO")
+    print(f"  growth {growth:.2f}x, goal {'linear' if goal is None else f'{goal:g}x'}: {verdict}")
+PY
