@@ -8,12 +8,13 @@
 #include "core/app/LoaderSelfUpdate.h"
 #include "core/app/LoaderStart.h"
 #include "core/app/ResourcePath.h"
-#include "core/app/SingleInstance.h"
+#include "core/app/ComeForwardTask.h"
 #include "core/app/StorageFolder.h"
 #include "core/log/GlobalLog.h"
 #include "core/log/LogLine.h"
 #include "core/log/OutsideText.h"
 #include "core/util/FileTime.h"
+#include "core/util/TextCase.h"
 #include "core/util/file/BaseFile.h"
 #include "core/util/file/dir/Directory.h"
 #include "gui/LanguageResources.h"
@@ -28,6 +29,7 @@
 #include "rules/GameRules.h"
 #include "screens/lobby/LoaderScreen.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -43,6 +45,9 @@ constexpr const char* kPackageFolder = "data/package";
 constexpr const char* kPackageEnding = ".paq";
 constexpr int32_t kMaxFpsLimit = 100;
 constexpr int kSecretArgument = 3;
+constexpr const char* kHelpSwitch = "--help";
+constexpr const char* kUsage = "Usage: tarvex -a <login> <password> [<server host> <port>]\n"
+                               "Without -a the program starts the configured loader instead.\n";
 
 bool CoreExitHook()
 {
@@ -106,6 +111,21 @@ void StartLogin()
     SetLoginCredentials(data, GetCommandLineArg(2), GetCommandLineArg(3));
     if (data.HasCredentials())
         AutorizationClient::Instance()->Login(data.login, data.passwordDigest);
+}
+
+// True when the program is to end at once: it was asked for its usage. An unknown switch gets the usage too.
+bool ShowUsage(int argc, char** argv)
+{
+    if (argc < 2 || argv[1][0] != '-')
+        return false;
+    std::string first = argv[1];
+    if (first == kHelpSwitch) {
+        std::fputs(kUsage, stdout);
+        return true;
+    }
+    if (ToLower(first) != kLoaderSwitch)
+        std::fprintf(stderr, "Unknown switch %s\n%s", OutsideText(first).c_str(), kUsage);
+    return false;
 }
 
 }
@@ -175,6 +195,8 @@ int WinMain()
 
 int main(int argc, char** argv)
 {
+    if (ShowUsage(argc, argv))
+        return 0;
     // Other users of the machine can read a process's command line: the password is kept in memory only.
     platform::SetCommandLineOverride(platform::GetCommandLineArguments());
     if (argc > kSecretArgument)

@@ -3,12 +3,12 @@
 #include "client/TextConversion.h"
 #include "core/log/LogLine.h"
 #include "gui/NodeTemplateCache.h"
+#include "media/ShadowPlacement.h"
 
 namespace {
 
 constexpr float kMinTextHeight = 0.00001f;
 constexpr float kShadowDepth = 0.001f;
-constexpr float kOutlineScale = 1.1f;
 
 }
 
@@ -77,23 +77,13 @@ IntrusivePtr<SceneNode> Icon::CreateStyledNode(
 
     auto shadow = MakeCounted<SceneNode>(*result);
     g.SetColor(shadowColor);
-    if (shadowType == 2) {
+    if (shadowType == kShadowOutline) {
         g.displayWidth *= kOutlineScale;
         g.displayHeight *= kOutlineScale;
     }
     shadow->SetGeometry(g);
     shadow->SetVivid(true);
-    switch (shadowType) {
-    case 0:
-        shadow->SetPosition(1, 1, kShadowDepth);
-        break;
-    case 1:
-        shadow->SetPosition(-1, 1, kShadowDepth);
-        break;
-    default:
-        shadow->SetPosition(0, 0, kShadowDepth);
-        break;
-    }
+    PlaceShadow(*shadow, shadowType, kShadowDepth);
     result->Attach(shadow);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "core/app/Application.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
+#include "core/util/xml/TextHelpers.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIRepository.h"
 #include "gui/PanelFrame.h"
@@ -22,11 +23,6 @@ constexpr float kMinimumExtent = 0.0001f;
 constexpr float kJointFactor = 5.0f;
 constexpr int32_t kResizeAll = 1;
 constexpr int32_t kResizeDisplay = 2;
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 bool HasGeometry(const VisualNode& node)
 {
@@ -71,7 +67,7 @@ IntrusivePtr<MemoryFile> NodeTemplateCache::LoadDataFile(const std::string& path
 
 IntrusivePtr<XMLElement> NodeTemplateCache::LoadXml(const std::string& path, bool reload)
 {
-    std::string key = ToLower(path);
+    std::string key = ToLowerCodePage(path);
     if (!reload) {
         auto found = m_documents.find(key);
         if (found != m_documents.end())

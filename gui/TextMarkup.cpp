@@ -93,24 +93,6 @@ bool IsCharAlphaNumeric(char c)
     return kAlphaNumeric[static_cast<unsigned char>(c)];
 }
 
-std::string ToLower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-std::string ToUpper(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 bool ContainsOnlyChars(const std::string& text, const std::string& allowed)
 {
     return !text.empty() && text.find_first_not_of(allowed) == std::string::npos;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/TextCase.h"
 #include "core/util/xml/XMLElement.h"
 #include "gui/CaptionStyle.h"
 
@@ -28,10 +29,6 @@ enum EStripFlags : uint32_t {
 
 // Letters and digits of the program's code page (Windows-1251): ASCII and every Cyrillic letter.
 bool IsCharAlphaNumeric(char c);
-
-// Byte-wise ASCII case changes; other bytes stay.
-std::string ToLower(std::string text);
-std::string ToUpper(std::string text);
 
 // False for an empty text; true when every byte of text occurs in allowed.
 bool ContainsOnlyChars(const std::string& text, const std::string& allowed);

@@ -1,14 +1,13 @@
 #include "media/Font.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/util/NumberParsing.h"
 #include "gui/NodeTemplateCache.h"
-#include "rules/GameRules.h"
+#include "media/ShadowPlacement.h"
 
 namespace {
 
 constexpr float kShadowDepth = 0.01f;
-constexpr float kOutlineScale = 1.1f;
 
 float ChildNumber(const XMLElement& element, const char* name)
 {
@@ -119,21 +118,9 @@ IntrusivePtr<SceneNode> Font::CreateGlyph(int code, uint32_t color, int shadowTy
     auto shadow = MakeCounted<SceneNode>(*node);
     g.SetColor(shadowColor);
     shadow->SetGeometry(g);
-    switch (shadowType) {
-    case 0:
-        shadow->SetPosition(1, 1, kShadowDepth);
-        break;
-    case 1:
-        shadow->SetPosition(-1, 1, kShadowDepth);
-        break;
-    case 2:
-        shadow->SetPosition(0, 0, kShadowDepth);
+    PlaceShadow(*shadow, shadowType, kShadowDepth);
+    if (shadowType == kShadowOutline)
         shadow->SetSizeScale(Vector2(kOutlineScale, kOutlineScale));
-        break;
-    default:
-        shadow->SetPosition(0, 0, kShadowDepth);
-        break;
-    }
     shadow->SetVivid(true);
     node->Attach(shadow);
     return node;

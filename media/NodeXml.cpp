@@ -1,8 +1,7 @@
 #include "media/NodeXml.h"
 
-#include "client/TextConversion.h"
+#include "core/util/NumberParsing.h"
 #include "media/SceneGraph.h"
-#include "rules/GameRules.h"
 #include "sound/SoundRepository.h"
 
 #include <cmath>

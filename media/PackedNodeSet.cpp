@@ -1,9 +1,8 @@
 #include "media/PackedNodeSet.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/util/NumberParsing.h"
 #include "gui/NodeTemplateCache.h"
-#include "rules/GameRules.h"
 
 #include <algorithm>
 

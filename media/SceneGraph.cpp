@@ -24,7 +24,7 @@ bool ShowTaskStatistics = false;
 
 namespace {
 
-// The original platform's virtual keys of KEY_RETURN and KEY_ALT.
+// The virtual keys of KEY_RETURN and KEY_ALT.
 constexpr int kReturnKey = 13;
 constexpr int kAltKey = 18;
 

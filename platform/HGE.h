@@ -51,7 +51,7 @@ inline constexpr int BLEND_ALPHABLEND = 2; // alpha blending (clear: additive)
 inline constexpr int BLEND_ZWRITE = 4;
 inline constexpr int BLEND_DEFAULT = BLEND_ALPHABLEND;
 
-// Mouse buttons read with Input_GetKeyState, as the virtual keys of the original platform.
+// Mouse buttons read with Input_GetKeyState, numbered among the virtual keys.
 inline constexpr int HGEK_LBUTTON = 1;
 inline constexpr int HGEK_RBUTTON = 2;
 inline constexpr int HGEK_MBUTTON = 4;
@@ -114,7 +114,7 @@ public:
     void Input_SetMousePos(float x, float y);
     int Input_GetMouseWheel() const;
     bool Input_IsMouseOver() const;
-    // Keys are the original platform's virtual-key codes.
+    // Keys are virtual-key codes: letters and digits as their capital ASCII, the rest as platform/KeyMap.cpp maps them.
     bool Input_KeyDown(int key) const;
     bool Input_KeyUp(int key) const;
     bool Input_GetKeyState(int key) const;

@@ -10,7 +10,6 @@
 #include "rules/StatBonus.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -139,42 +138,6 @@ void AddRow(LevelEntry& out, const LevelEntry& row, uint32_t times)
     out.force = static_cast<int32_t>(static_cast<uint32_t>(out.force) + static_cast<uint32_t>(row.force) * times);
     out.perc = static_cast<int16_t>(static_cast<uint32_t>(out.perc) + static_cast<uint32_t>(row.perc) * times);
     out.skill = static_cast<int16_t>(static_cast<uint32_t>(out.skill) + static_cast<uint32_t>(row.skill) * times);
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// For a number too large or too small for a double: whether it is too large. The number is
-// 0.d1d2... x 10^(magnitude + exponent), d1 its first non-zero digit.
-bool IsTooLarge(std::string_view number)
-{
-    constexpr int64_t kExponentLimit = 100000;
-    int64_t magnitude = 0;
-    bool significant = false;
-    size_t at = 0;
-    for (; at < number.size() && IsDigit(number[at]); ++at) {
-        significant = significant || number[at] != '0';
-        magnitude += significant;
-    }
-    if (at < number.size() && number[at] == '.') {
-        for (++at; at < number.size() && IsDigit(number[at]) && !significant; ++at) {
-            significant = number[at] != '0';
-            magnitude -= !significant;
-        }
-    }
-    while (at < number.size() && IsDigit(number[at]))
-        ++at;
-    int64_t exponent = 0;
-    if (at + 1 < number.size() && (number[at] == 'e' || number[at] == 'E')) {
-        size_t digit = at + 1 + (number[at + 1] == '+' || number[at + 1] == '-');
-        for (size_t i = digit; i < number.size() && IsDigit(number[i]); ++i)
-            exponent = std::min(exponent * 10 + (number[i] - '0'), kExponentLimit);
-        if (number[at + 1] == '-')
-            exponent = -exponent;
-    }
-    return magnitude + exponent > 0;
 }
 
 }
@@ -344,24 +307,4 @@ std::string GameRules::BuildSkillText(int32_t skill, const StatBonus* bonus, boo
         text += line;
     }
     return text;
-}
-
-float ParseFloat(const std::string& text)
-{
-    size_t at = 0;
-    while (at < text.size() && IsBlank(text[at]))
-        ++at;
-    bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-        ++at;
-    std::string_view number = std::string_view(text).substr(at);
-    bool startsNumber = !number.empty()
-        && (IsDigit(number[0]) || (number[0] == '.' && number.size() > 1 && IsDigit(number[1])));
-    if (!startsNumber)
-        return 0.0f;
-    double value = 0.0;
-    auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range)
-        value = IsTooLarge(number) ? HUGE_VAL : 0.0;
-    return static_cast<float>(negative ? -value : value);
 }

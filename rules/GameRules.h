@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/object/Singleton.h"
+#include "core/util/NumberParsing.h"
 #include "core/util/file/BaseFile.h"
 #include "core/util/xml/XMLElement.h"
 
@@ -85,7 +86,3 @@ private:
     std::array<int16_t, kSkillCount> m_enabledfromlevel {};
     std::array<LevelEntry, kMaxLevel + 1> m_levels {};
 };
-
-// The C library's atof, read as a double and rounded to float, whatever the process locale: leading blanks,
-// a sign, digits with an optional point and exponent; 0 when no number begins the text.
-float ParseFloat(const std::string& text);

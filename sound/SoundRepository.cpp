@@ -1,12 +1,11 @@
 #include "sound/SoundRepository.h"
 
-#include "client/TextConversion.h"
 #include "core/app/Application.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
+#include "core/util/NumberParsing.h"
 #include "core/util/file/File.h"
 #include "core/util/xml/XMLLoader.h"
-#include "rules/GameRules.h"
 #include "sound/AudiereSoundManager.h"
 
 namespace {

@@ -10,7 +10,6 @@ if [[ ${1:-} == --layout ]]; then
   layout=${2:?"--layout needs a layout path such as /-gui/samples/sample.xml"}
   shift 2
 fi
-display=:${SCREENSHOT_DISPLAY:-97}
 if [[ -n $layout ]]; then
   output=${1:-docs/sample-screen.png}
   title="Tarvex layout viewer"
@@ -46,12 +45,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
+# Xvfb picks a free display number and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$home/display" &
 xvfb_pid=$!
-for _ in $(seq 50); do
-  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+# Seconds to wait for the display and for the window; a loaded machine can be slow.
+wait_limit=${SCREENSHOT_WAIT:-60}
+deadline=$((SECONDS + wait_limit))
+while [[ ! -s $home/display ]]; do
+  if ! kill -0 "$xvfb_pid" 2>/dev/null || ((SECONDS >= deadline)); then
+    echo "The virtual display did not start." >&2
+    exit 1
+  fi
   sleep 0.1
 done
+display=:$(head -n1 "$home/display")
 
 if [[ -n $layout ]]; then
   DISPLAY=$display SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/viewer/tests/layout_viewer "$layout" \
@@ -64,15 +71,16 @@ fi
 client_pid=$!
 
 window=""
-for _ in $(seq 100); do
+deadline=$((SECONDS + wait_limit))
+while [[ -z $window ]]; do
+  if ! kill -0 "$client_pid" 2>/dev/null || ((SECONDS >= deadline)); then
+    echo "The client's window did not appear; its output:" >&2
+    cat "$home/client-output.txt" >&2
+    exit 1
+  fi
+  sleep 0.2
   window=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1) || true
-  [[ -n $window ]] && break
-  sleep 0.1
 done
-if [[ -z $window ]]; then
-  echo "The client's window did not appear." >&2
-  exit 1
-fi
 # Frames with the first screen drawn.
 sleep 2
 

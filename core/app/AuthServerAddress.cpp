@@ -2,20 +2,12 @@
 
 #include "core/log/LogLine.h"
 #include "core/net/DownloadUrl.h"
+#include "core/util/xml/TextHelpers.h"
 
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    size_t position = 0;
-    while ((position = text.find(from, position)) != std::string::npos) {
-        text.replace(position, from.size(), to);
-        position += to.size();
-    }
-}
 
 // Every piece before a line break; the last piece counts as a line only when a break ends it.
 std::vector<std::string> SplitAddressLines(std::string text)

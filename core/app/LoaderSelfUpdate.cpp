@@ -2,6 +2,7 @@
 
 #include "core/app/CommandLine.h"
 #include "core/log/LogLine.h"
+#include "core/util/TextCase.h"
 #include "core/util/file/dir/Directory.h"
 #include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string LowerCase(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    }
-    return text;
-}
 
 void ShowReplaceError(const std::string& target)
 {
@@ -56,7 +48,7 @@ SelfUpdateResult LoaderSelfUpdate()
             ShowReplaceError(target);
             return SelfUpdateResult::Failed;
         }
-        if (LowerCase(target).find(kLoaderExecutableName) != std::string::npos) {
+        if (ToLower(target).find(kLoaderExecutableName) != std::string::npos) {
             LogLine(LogLevelWarning) << "Loader updated: need restart.";
             loaderReplaced = true;
         }

@@ -1,6 +1,7 @@
 #include "core/app/ResourcePath.h"
 
 #include "core/log/LogLine.h"
+#include "core/util/TextCase.h"
 
 #include <vector>
 
@@ -10,19 +11,6 @@ std::vector<std::string>& NativeFolders()
 {
     static std::vector<std::string> folders;
     return folders;
-}
-
-// Lower case of the program's code page (Windows-1251): ASCII and Cyrillic.
-char ToLowerCodePage(char c)
-{
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 'A' && byte <= 'Z')
-        return static_cast<char>(byte + 32);
-    if (byte >= 0xC0 && byte <= 0xDF)
-        return static_cast<char>(byte + 32);
-    if (byte == 0xA8)
-        return static_cast<char>(0xB8);
-    return c;
 }
 
 // True when ".." components climb above where the path starts: above the data folder for a path in it.

@@ -27,7 +27,7 @@ inline constexpr int KEY_PGDN = 147;
 
 // The whole name, letter case included; 0 for a name not in the list.
 int KeyCodeFromName(const std::string& name);
-// The original platform's virtual key of a code, 0 for none.
+// The virtual key (HGEK_* numbering, as Input_GetKeyState reads it) of a code, 0 for none.
 int KeyToVirtualKey(int code);
 // The smallest code with that virtual key, 0 for none.
 int VirtualKeyToKey(int virtualKey);

@@ -9,6 +9,7 @@
 #include "platform/TcpSocket.h"
 #include "rules/GameRules.h"
 #include "screens/team/TradeScreen.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/MessageBytes.h"

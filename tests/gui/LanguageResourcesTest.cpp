@@ -181,10 +181,7 @@ TEST(LanguageResources, NoLanguageFileStopsTheProgram)
 
 TEST(LanguageResources, FontsBySlotFromFilesAndAliases)
 {
-    std::error_code error;
-    std::filesystem::create_directories("data");
-    std::filesystem::create_directory_symlink(std::string(TARVEX_DATA_DIR) + "/-gui", "data/-gui", error);
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_EQ(LinkProjectData({ "-gui" }), "");
     WriteLanguageFile("english.xml",
         "<hierarchy><font1>/-gui/fonts/small.xml</font1><font3>/-gui/fonts/bold.xml</font3>"
         "<fontalias2>normal</fontalias2><fontalias3>title</fontalias3></hierarchy>");

@@ -77,8 +77,6 @@ TEST(TextMarkup, LettersAndDigitsOfTheCodePage)
     for (int c : { 0xA0, 0xA4, 0xA6, 0xA7, 0xA9, 0xAB, 0xAD, 0xB0, 0xB1, 0xB7, 0xB9, 0xBB, 0x85, 0x96 })
         EXPECT_FALSE(IsCharAlphaNumeric(static_cast<char>(c))) << "punctuation " << c;
 
-    EXPECT_EQ(ToUpper("English \xE0\xB8 1251.xml"), "ENGLISH \xE0\xB8 1251.XML") << "only ASCII letters change";
-    EXPECT_EQ(ToLower("DATA\\Gui \xC0"), "data\\gui \xC0");
     EXPECT_TRUE(ContainsOnlyChars("bob_1", "abcdefghijklmnopqrstuvwxyz_0123456789"));
     EXPECT_FALSE(ContainsOnlyChars("bob 1", "abcdefghijklmnopqrstuvwxyz_0123456789"));
     EXPECT_FALSE(ContainsOnlyChars("", "abc"));

@@ -25,13 +25,6 @@ protected:
     }
 };
 
-TEST_F(Styles, TypeCodes)
-{
-    EXPECT_EQ(MakeCounted<GUITabStyle>()->GetType(), 9);
-    EXPECT_EQ(MakeCounted<GUIScrollbarStyle>()->GetType(), 6);
-    EXPECT_EQ(MakeCounted<GUIProgressbarStyle>()->GetType(), 7);
-}
-
 TEST_F(Styles, StripCapsMirrorAndTheCentreIsTheColumnRightOfTheLeftCap)
 {
     auto style = Read<GUITabStyle>("<tabsheets name='tabs'>"

@@ -2,6 +2,7 @@
 #include "media/SceneGraph.h"
 #include "media/SceneNode.h"
 #include "support/NodeClock.h"
+#include "support/QuadNode.h"
 #include "support/SceneGraphFolder.h"
 #include "support/TempFolder.h"
 
@@ -10,15 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-IntrusivePtr<SceneNode> Quad()
-{
-    auto node = MakeCounted<SceneNode>();
-    SpriteGeometry g;
-    g.Init(4, 4, -1, -1);
-    node->SetGeometry(g);
-    return node;
-}
 
 IntrusivePtr<Keyframe> PositionKey(int64_t time, float x)
 {

@@ -1,20 +1,12 @@
 #include "media/SceneGraph.h"
 #include "media/SceneNode.h"
 #include "support/NodeClock.h"
+#include "support/QuadNode.h"
 #include "support/SceneGraphSetUp.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-IntrusivePtr<SceneNode> Quad()
-{
-    auto node = MakeCounted<SceneNode>();
-    SpriteGeometry g;
-    g.Init(4, 4, -1, -1);
-    node->SetGeometry(g);
-    return node;
-}
 
 class Graph : public testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "gui/LanguageResources.h"
 #include "rules/StatBonus.h"
 #include "support/LogCapture.h"
+#include "support/ProjectData.h"
 #include "support/TextStream.h"
 
 #include <gtest/gtest.h>
@@ -250,9 +251,7 @@ TEST(GameRules, SkillTexts)
 
 TEST(GameRules, ProjectPreset)
 {
-    std::error_code error;
-    std::filesystem::create_directory_symlink(TARVEX_DATA_DIR, "data", error);
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_EQ(LinkProjectData(), "");
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     GameRules* rules = GameRules::Instance();
 

@@ -127,4 +127,28 @@ TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
     }
 }
 
+TEST(Startup, UsageForHelpAndForAnUnknownSwitch)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool usage;
+        bool runs;
+    };
+    const Case cases[] = {
+        { { "--help" }, true, false },
+        { { "-b", "player", "password" }, true, true },
+        { {}, false, true },
+    };
+    for (const Case& c : cases) {
+        TempFolder home;
+        ClientProcess client(home);
+        WriteConfig(client, "");
+        ASSERT_TRUE(client.Start(c.arguments));
+        client.Wait();
+        std::string output = client.ReadOutput();
+        EXPECT_EQ(output.find("Usage: tarvex -a <login> <password>") != std::string::npos, c.usage) << output;
+        EXPECT_EQ(std::filesystem::exists(client.StoragePath() + "/log.txt"), c.runs) << output;
+    }
+}
+
 }

@@ -52,7 +52,9 @@ bool ClientProcess::Start(const std::vector<std::string>& arguments)
         setenv("XDG_DATA_HOME", share.c_str(), 1);
         setenv("LC_ALL", "C", 1);
         FILE* out = std::freopen(output.c_str(), "a", stderr);
+        FILE* standard = std::freopen(output.c_str(), "a", stdout);
         (void)out;
+        (void)standard;
         if (chdir(work.c_str()) != 0)
             _exit(127);
         std::vector<char*> argv;
@@ -111,6 +113,14 @@ std::string ClientProcess::StoragePath() const
 std::string ClientProcess::ReadLog() const
 {
     std::ifstream in(StoragePath() + "/log.txt", std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string ClientProcess::ReadOutput() const
+{
+    std::ifstream in(m_home / "output.txt", std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();

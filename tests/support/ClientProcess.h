@@ -27,6 +27,8 @@ public:
     std::string VisibleCommandLine() const;
     std::string StoragePath() const;
     std::string ReadLog() const;
+    // What it wrote to its standard output and error.
+    std::string ReadOutput() const;
 
 private:
     const TempFolder& m_home;

@@ -5,17 +5,6 @@
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 
-#include <filesystem>
-#include <system_error>
-
-std::string LinkProjectData()
-{
-    std::error_code error;
-    if (!std::filesystem::exists("data"))
-        std::filesystem::create_directory_symlink(TARVEX_DATA_DIR, "data", error);
-    return error ? error.message() : std::string();
-}
-
 SceneGraph* StartSceneGraph(TempFolder& storage, int width, int height)
 {
     Application::Instance()->SetStoragePath(storage.Path() + "/");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ProjectData.h"
 #include "support/TempFolder.h"
 
 #include <cstdint>
@@ -7,9 +8,6 @@
 #include <vector>
 
 class SceneGraph;
-
-// Links the source tree's data folder as the working folder's "data"; the reason when it cannot, else empty.
-std::string LinkProjectData();
 
 // Makes the scene graph in a window of the given size, with its engine log in the temporary folder.
 SceneGraph* StartSceneGraph(TempFolder& storage, int width = 800, int height = 600);

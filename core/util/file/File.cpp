@@ -3,19 +3,11 @@
 #include "core/app/ResourcePath.h"
 #include "core/log/Error.h"
 #include "core/log/LogLine.h"
+#include "core/util/xml/TextHelpers.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemInfo.h"
 
 #include <limits>
-
-namespace {
-
-std::string Quoted(const std::string& path)
-{
-    return "\"" + path + "\"";
-}
-
-}
 
 File::File(const std::string& path, int32_t mode)
 {

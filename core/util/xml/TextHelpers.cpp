@@ -74,6 +74,11 @@ std::string FilterChars(const std::string& text, const std::string& allowed)
     return result;
 }
 
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement)
 {
     if (find.empty() || text.size() < find.size())

@@ -13,6 +13,9 @@ std::string DecodeUtf8(const char* text, int length);
 // Drops bytes below 32 and, when allowed is not empty, every byte not in allowed.
 std::string FilterChars(const std::string& text, const std::string& allowed);
 
+// The text between double quotes, as log lines show names and paths.
+std::string Quoted(const std::string& text);
+
 // Replaces every occurrence, searching from the end of the text towards its start.
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 

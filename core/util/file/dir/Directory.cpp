@@ -2,17 +2,9 @@
 
 #include "core/log/Error.h"
 #include "core/log/LogLine.h"
+#include "core/util/xml/TextHelpers.h"
 #include "platform/Folders.h"
 #include "platform/SystemInfo.h"
-
-namespace {
-
-std::string Quoted(const std::string& path)
-{
-    return "\"" + path + "\"";
-}
-
-}
 
 bool BaseDirectory::Open(const std::string&)
 {

@@ -47,10 +47,14 @@ TEST(AuthServerAddress, PortIsTheLow16BitsOfTheNumber)
     EXPECT_EQ(PortFromText("-1"), 65535);
 }
 
-TEST(AuthServerAddress, AddressFileOnTheMakersServer)
+TEST(AuthServerAddress, AddressFileFoundOnTheGivenHost)
 {
-    EXPECT_EQ(AddressFileUrl(kAddressFileHost), std::string("http://") + kAddressFileHost + "/platform/authserverip.conf");
-    EXPECT_EQ(AddressFileUrl("127.0.0.1:8080"), "http://127.0.0.1:8080/platform/authserverip.conf");
+    HttpTestServer server;
+    server.Set("/platform/authserverip.conf", HttpTestServer::Answer::Ok("127.0.0.1\r\n7002\r\n"));
+    std::string host;
+    uint16_t port = 0;
+    EXPECT_TRUE(DetectAuthServerAddress(AddressFileUrl("127.0.0.1:" + std::to_string(server.Port())), host, port));
+    EXPECT_EQ(port, 7002);
 }
 
 TEST(AuthServerAddress, DetectedOverHttp)

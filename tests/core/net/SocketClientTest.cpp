@@ -1,6 +1,7 @@
 #include "core/app/Application.h"
 #include "core/net/SocketClient.h"
 #include "platform/TcpSocket.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
@@ -8,19 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-IntrusivePtr<DataGram> Message(uint16_t type, const Bytes& body)
-{
-    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
-    if (!body.empty()) {
-        IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-        stream->Write(body.data(), static_cast<int32_t>(body.size()));
-        message->body = stream;
-    }
-    return message;
-}
 
 Bytes Text(int32_t size)
 {

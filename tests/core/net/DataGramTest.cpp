@@ -1,5 +1,6 @@
 #include "core/net/DataGram.h"
 #include "core/util/file/StreamOperators.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +8,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-IntrusivePtr<MemoryFile> Stream(const Bytes& bytes)
-{
-    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-    stream->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return stream;
-}
-
-Bytes Content(const IntrusivePtr<MemoryFile>& stream)
-{
-    return Bytes(stream->GetData(), stream->GetData() + stream->GetSize());
-}
 
 TEST(DataGram, RequestWithoutFieldsTravelsAsItsTypeAlone)
 {

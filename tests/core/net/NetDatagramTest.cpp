@@ -1,6 +1,7 @@
 #include "core/net/NetDatagram.h"
 #include "core/net/StreamCompression.h"
 #include "core/util/file/StreamOperators.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 Bytes Text(int32_t size)
 {
@@ -29,18 +28,6 @@ Bytes Noise(int32_t size)
         bytes.push_back(static_cast<uint8_t>(state >> 16));
     }
     return bytes;
-}
-
-IntrusivePtr<MemoryFile> Stream(const Bytes& bytes)
-{
-    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-    stream->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return stream;
-}
-
-Bytes Content(const IntrusivePtr<MemoryFile>& stream)
-{
-    return Bytes(stream->GetData(), stream->GetData() + stream->GetSize());
 }
 
 IntrusivePtr<NetDatagram> Datagram(const Bytes& payload)

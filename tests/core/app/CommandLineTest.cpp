@@ -21,13 +21,13 @@ TEST(CommandLine, ArgumentsInTheProgramsCodePage)
 TEST(CommandLine, RealCommandLineStartsWithTheProgram)
 {
     ASSERT_GE(GetCommandLineArgCount(), 1);
-    EXPECT_NE(GetCommandLineArg(0).find("test_app"), std::string::npos);
+    EXPECT_NE(GetCommandLineArg(0).find("test_core"), std::string::npos);
 }
 
 TEST(CommandLine, ExecutableFolder)
 {
     std::string real = GetExecutableFolder();
-    EXPECT_TRUE(std::filesystem::exists(real + "/test_app"));
+    EXPECT_TRUE(std::filesystem::exists(real + "/test_core"));
 
     platform::SetExecutablePathOverride("/opt/Games/App/tarvex");
     EXPECT_EQ(GetExecutableFolder(), "/opt/Games/App");

@@ -1,4 +1,4 @@
-#include "core/app/SingleInstance.h"
+#include "core/app/ComeForwardTask.h"
 
 #include "core/log/LogLine.h"
 

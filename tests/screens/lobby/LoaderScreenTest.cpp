@@ -7,7 +7,6 @@
 #include "support/SceneGraphSetUp.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,13 +19,7 @@ class LoaderScreenTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories("data");
-        for (const char* folder : { "-gui", "language" }) {
-            std::error_code error;
-            std::filesystem::create_directory_symlink(std::string(TARVEX_DATA_DIR) + "/" + folder,
-                std::string("data/") + folder, error);
-            ASSERT_FALSE(error) << error.message();
-        }
+        ASSERT_EQ(LinkProjectData({ "-gui", "language" }), "");
         graph = StartSceneGraph(storage, kWidth, kHeight);
         ASSERT_TRUE(graph->IsInitialised());
         ConfigData& settings = *Config::Instance()->data;

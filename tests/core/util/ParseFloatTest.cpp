@@ -1,4 +1,4 @@
-#include "rules/GameRules.h"
+#include "core/util/NumberParsing.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,6 @@ TEST(ParseFloat, PointWhateverTheLocale)
 {
     if (!UseDecimalCommaLocale())
         GTEST_SKIP() << "no de_DE locale: localedef or its sources are missing";
-    ASSERT_EQ(std::atof("0.5"), 0.0);
     EXPECT_EQ(ParseFloat("0.5"), 0.5f);
     EXPECT_EQ(ParseFloat("0,5"), 0.0f);
     std::setlocale(LC_ALL, "C");

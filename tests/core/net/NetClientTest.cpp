@@ -1,13 +1,12 @@
 #include "core/net/DataGram.h"
 #include "core/net/NetClient.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 const platform::SocketAddress kPeer { 0x0A000102, 7000 };
 
@@ -22,11 +21,6 @@ IntrusivePtr<NetDatagram> Frame(uint16_t type, int32_t fieldCount)
     IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>();
     frame->payload = DataGramToStream(message);
     return frame;
-}
-
-Bytes Content(const IntrusivePtr<MemoryFile>& stream)
-{
-    return Bytes(stream->GetData(), stream->GetData() + stream->GetSize());
 }
 
 Bytes Packed(uint16_t type, int32_t fieldCount)

@@ -1,4 +1,4 @@
-#include "client/TextConversion.h"
+#include "core/util/NumberParsing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/HGE.h"
+
+#include <SDL.h>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include <zip.h>
+
+// The engine's state behind HGE's face, shared by the files that implement it.
+struct HGE::State {
+    struct Texture {
+        SDL_Texture* texture { nullptr };
+        SDL_Texture* silhouette { nullptr }; // white with the texture's alpha, for added vertex colour
+        bool silhouetteStale { true };
+        std::vector<uint32_t> pixels; // ARGB copy, row pitch = width
+        int width { 0 };
+        int height { 0 };
+        bool locked { false };
+        bool lockReadOnly { true };
+        SDL_Rect lockRect {};
+        SDL_ScaleMode scaleMode { SDL_ScaleModeNearest };
+    };
+
+    struct Pack {
+        std::string name;
+        zip_t* archive { nullptr };
+        std::unordered_map<std::string, zip_uint64_t> entries; // folded name -> index
+    };
+
+    hgeCallback frameFunc { nullptr };
+    hgeCallback focusLostFunc { nullptr };
+    hgeCallback focusGainFunc { nullptr };
+    hgeCallback exitFunc { nullptr };
+
+    int icon { 0 };
+    int screenWidth { 800 };
+    int screenHeight { 600 };
+    int screenBpp { 32 };
+    int fps { 0 };
+    std::string title { "HGE" };
+    std::string logFile;
+    bool windowed { false };
+    bool textureFilter { true };
+    bool useSound { true };
+    bool dontSuspend { false };
+    bool hideMouse { true };
+
+    std::string error;
+    SDL_Window* window { nullptr };
+    SDL_Renderer* renderer { nullptr };
+    bool active { false };
+
+    std::unordered_map<HTEXTURE, Texture> textures;
+    HTEXTURE nextTexture { 1 };
+    std::vector<Pack> packs;
+
+    int64_t startTime { 0 };
+    int64_t lastFrame { 0 };
+    float delta { 0 };
+    int framesCounted { 0 };
+    int64_t fpsStart { 0 };
+    int currentFps { 0 };
+
+    std::array<bool, SDL_NUM_SCANCODES> scancodesHeld {};
+    std::array<bool, 256> virtualKeysHeld {};
+    std::array<bool, 256> pressedThisFrame {};
+    std::array<bool, 256> releasedThisFrame {};
+    int lastKey { 0 };
+    int lastChar { 0 };
+    int wheel { 0 };
+    float mouseX { 0 };
+    float mouseY { 0 };
+
+    void SetError(const std::string& text);
+    // Null, with the error set, for bytes that are no image of a known format or declare too many pixels.
+    SDL_Surface* DecodeImage(const uint8_t* bytes, uint32_t length, bool tga, const std::string& name);
+    void Log(const std::string& text);
+    // The size the window is made at: the screen size, or the desktop's in full screen, so that the window
+    // fills the display even without a window manager to resize it and is drawn at its real size.
+    void WindowSize(int display, int& width, int& height) const;
+    void ApplyWindowed();
+    void ApplyCursor();
+    Texture* FindTexture(HTEXTURE handle);
+    HTEXTURE AddTexture(int width, int height, std::vector<uint32_t> pixels);
+    SDL_Texture* Silhouette(Texture& texture);
+    bool ProcessEvents();
+    void OnKey(SDL_Scancode scancode, bool down);
+    void OnButton(uint8_t button, bool down);
+    void ClearFrameInput();
+    void ReleaseAllKeys();
+    void CountFrame(int64_t now);
+};
+
+// Milliseconds on the monotonic clock.
+int64_t NowMilliseconds();

@@ -1,0 +1,203 @@
+#include "platform/HGEState.h"
+
+#include "platform/CodePage.h"
+#include "platform/KeyMap.h"
+
+#include <algorithm>
+#include <cstring>
+
+void HGE::State::WindowSize(int display, int& width, int& height) const
+{
+    width = screenWidth;
+    height = screenHeight;
+    SDL_DisplayMode desktop {};
+    if (windowed || SDL_GetDesktopDisplayMode(display, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0)
+        return;
+    width = desktop.w;
+    height = desktop.h;
+}
+
+void HGE::State::ApplyWindowed()
+{
+    if (!window)
+        return;
+    if (windowed)
+        SDL_SetWindowFullscreen(window, 0);
+    int width = 0;
+    int height = 0;
+    WindowSize(std::max(SDL_GetWindowDisplayIndex(window), 0), width, height);
+    SDL_SetWindowSize(window, width, height);
+    if (!windowed)
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void HGE::State::ApplyCursor()
+{
+    if (window)
+        SDL_ShowCursor(hideMouse ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void HGE::State::OnKey(SDL_Scancode scancode, bool down)
+{
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+        return;
+    bool wasHeld = scancodesHeld[scancode];
+    scancodesHeld[scancode] = down;
+    int key = platform::VirtualKeyOf(scancode);
+    if (key == 0)
+        return;
+    // Both Shift keys (and Ctrl, Alt, Enter) share one virtual key: it is held while either is.
+    virtualKeysHeld[key] = false;
+    for (int other = 0; other < SDL_NUM_SCANCODES; ++other) {
+        if (scancodesHeld[other] && platform::VirtualKeyOf(static_cast<SDL_Scancode>(other)) == key)
+            virtualKeysHeld[key] = true;
+    }
+    if (down) {
+        pressedThisFrame[key] = true;
+        lastKey = key;
+        if (int character = platform::ControlCharacterOf(key))
+            lastChar = character;
+    } else if (wasHeld) {
+        releasedThisFrame[key] = true;
+    }
+}
+
+void HGE::State::OnButton(uint8_t button, bool down)
+{
+    int key = platform::ButtonKeyOf(button);
+    if (key == 0)
+        return;
+    virtualKeysHeld[key] = down;
+    if (down) {
+        pressedThisFrame[key] = true;
+        lastKey = key;
+    } else {
+        releasedThisFrame[key] = true;
+    }
+}
+
+void HGE::State::ClearFrameInput()
+{
+    pressedThisFrame.fill(false);
+    releasedThisFrame.fill(false);
+    lastKey = 0;
+    lastChar = 0;
+    wheel = 0;
+}
+
+void HGE::State::ReleaseAllKeys()
+{
+    scancodesHeld.fill(false);
+    virtualKeysHeld.fill(false);
+}
+
+// Returns false when the window is to close.
+bool HGE::State::ProcessEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            if (!exitFunc || exitFunc())
+                return false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active) {
+                active = false;
+                ReleaseAllKeys();
+                if (focusLostFunc)
+                    focusLostFunc();
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !active) {
+                active = true;
+                if (focusGainFunc)
+                    focusGainFunc();
+            }
+            break;
+        case SDL_KEYDOWN:
+            OnKey(event.key.keysym.scancode, true);
+            break;
+        case SDL_KEYUP:
+            OnKey(event.key.keysym.scancode, false);
+            break;
+        case SDL_TEXTINPUT: {
+            platform::CodePageText text = platform::ConvertUtf8ToCodePageNumber(event.text.text, std::strlen(event.text.text),
+                platform::GetProgramCodePage());
+            if (text.converted && !text.text.empty())
+                lastChar = static_cast<unsigned char>(text.text[0]);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            mouseX = static_cast<float>(event.motion.x);
+            mouseY = static_cast<float>(event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            OnButton(event.button.button, true);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            OnButton(event.button.button, false);
+            break;
+        case SDL_MOUSEWHEEL:
+            wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void HGE::Input_GetMousePos(float* x, float* y) const
+{
+    if (x)
+        *x = m_state->mouseX;
+    if (y)
+        *y = m_state->mouseY;
+}
+
+void HGE::Input_SetMousePos(float x, float y)
+{
+    State& s = *m_state;
+    s.mouseX = x;
+    s.mouseY = y;
+    if (!s.window)
+        return;
+    int windowX = 0;
+    int windowY = 0;
+    SDL_RenderLogicalToWindow(s.renderer, x, y, &windowX, &windowY);
+    SDL_WarpMouseInWindow(s.window, windowX, windowY);
+}
+
+int HGE::Input_GetMouseWheel() const
+{
+    return m_state->wheel;
+}
+
+bool HGE::Input_IsMouseOver() const
+{
+    return m_state->window && SDL_GetMouseFocus() == m_state->window;
+}
+
+bool HGE::Input_KeyDown(int key) const
+{
+    return key > 0 && key < 256 && m_state->pressedThisFrame[key];
+}
+
+bool HGE::Input_KeyUp(int key) const
+{
+    return key > 0 && key < 256 && m_state->releasedThisFrame[key];
+}
+
+bool HGE::Input_GetKeyState(int key) const
+{
+    return key > 0 && key < 256 && m_state->virtualKeysHeld[key];
+}
+
+int HGE::Input_GetKey() const
+{
+    return m_state->lastKey;
+}
+
+int HGE::Input_GetChar() const
+{
+    return m_state->lastChar;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/net/DataGram.h"
+#include "core/object/IntrusivePtr.h"
+#include "core/util/file/memoryfile/MemoryFile.h"
+
+#include <cstdint>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// A memory stream with the bytes written into it.
+IntrusivePtr<MemoryFile> Stream(const Bytes& bytes);
+
+// Every byte of the stream, wherever its position.
+Bytes Content(const IntrusivePtr<MemoryFile>& stream);
+
+// A message of the type; the body holds the bytes, none when there are none.
+IntrusivePtr<DataGram> Message(uint16_t type, const Bytes& body = {});
