@@ -7,7 +7,7 @@
 #include "platform/TcpSocket.h"
 #include "screens/lobby/LoginScreen.h"
 #include "support/LogCapture.h"
-#include "support/MessageBytes.h"
+#include "support/Bytes.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
 #include "support/TempFolder.h"

@@ -12,7 +12,6 @@
 #include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
-#include "support/MessageBytes.h"
 #include "support/ScriptedPeer.h"
 
 #include <gtest/gtest.h>
