@@ -19,9 +19,14 @@ const char* const kRussian = "<hierarchy><defaultlanguage>english.xml</defaultla
                              "<msg><ok>\xD0\x9E\xD0\x9A</ok><quit>\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4</quit></msg>"
                              "</hierarchy>";
 
-// Each test case runs in a working folder of its own: the language folder is written there.
+// Each test case runs in a working folder of its own: the language folder is written there, never through
+// a link to the project's data that another test of the same process left behind.
 void WriteLanguageFile(const std::string& name, const std::string& content)
 {
+    for (const char* linked : { "data", kLanguageFolder }) {
+        if (std::filesystem::is_symlink(linked))
+            std::filesystem::remove(linked);
+    }
     std::filesystem::create_directories(kLanguageFolder);
     std::ofstream(std::string(kLanguageFolder) + "/" + name) << content;
 }
