@@ -58,6 +58,14 @@ std::string WriteFuzzFile(const std::string& name, const std::string& content)
     return WriteFuzzFile(name, reinterpret_cast<const uint8_t*>(content.data()), content.size());
 }
 
+void LinkProjectData()
+{
+    std::error_code ignored;
+    std::filesystem::path link = std::filesystem::path(FuzzFolder()) / "data";
+    if (!std::filesystem::exists(link))
+        std::filesystem::create_directory_symlink(std::string(TARVEX_SOURCE_DIR) + "/data", link, ignored);
+}
+
 SceneGraph* StartHeadlessEngine()
 {
     static SceneGraph* graph = [] {

@@ -14,6 +14,9 @@ const std::string& FuzzFolder();
 std::string WriteFuzzFile(const std::string& name, const uint8_t* data, size_t size);
 std::string WriteFuzzFile(const std::string& name, const std::string& content);
 
+// Makes the project's data tree the fuzz folder's "data", through a link, for targets that need its fonts and texts.
+void LinkProjectData();
+
 // The scene graph on a headless engine, started once.
 SceneGraph* StartHeadlessEngine();
 

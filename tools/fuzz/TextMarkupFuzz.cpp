@@ -1,17 +1,13 @@
 // Arbitrary bytes as marked-up text: laid out as a block and as a hint, wrapped, stripped, cut and split as a link.
-#include "core/app/Application.h"
+#include "FuzzSupport.h"
 #include "core/app/Config.h"
 #include "gui/LanguageResources.h"
 #include "gui/LinkManager.h"
 #include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
-#include "media/SceneGraph.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -23,22 +19,11 @@ constexpr size_t kMaxWordLength = 12;
 IntrusivePtr<Font> StartFont()
 {
     static IntrusivePtr<Font> font = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        // A working folder of its own whose "data" is the project's, so that nothing lands in the source tree.
-        std::filesystem::path storage = std::filesystem::temp_directory_path() / "tarvex-markup-fuzz";
-        std::filesystem::create_directories(storage);
-        std::error_code error;
-        std::filesystem::path data = storage / "data";
-        if (!std::filesystem::exists(data))
-            std::filesystem::create_directory_symlink(std::string(TARVEX_SOURCE_DIR) + "/data", data, error);
-        std::filesystem::current_path(storage);
-        Application::Instance()->SetStoragePath(storage.string() + "/");
+        LinkProjectData();
+        StartHeadlessEngine();
         ConfigData& settings = *Config::Instance()->data;
-        settings.fullScreen = false;
         settings.language = "English";
         settings.languageDetected = true;
-        SceneGraph::Instance();
         return LanguageResources::Instance()->GetFont(0);
     }();
     return font;
