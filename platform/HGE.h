@@ -119,8 +119,8 @@ public:
     bool Input_KeyUp(int key) const;
     bool Input_GetKeyState(int key) const;
     int Input_GetKey() const;
-    // The character typed in this frame in the program's code page, or 0.
-    int Input_GetChar() const;
+    // The next character typed in this frame in the program's code page, or 0 when all have been taken.
+    int Input_GetChar();
 
     bool Gfx_BeginScene(HTEXTURE target = 0);
     void Gfx_EndScene();

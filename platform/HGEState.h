@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,7 +71,8 @@ struct HGE::State {
     std::array<bool, 256> pressedThisFrame {};
     std::array<bool, 256> releasedThisFrame {};
     int lastKey { 0 };
-    int lastChar { 0 };
+    // Every character typed since the frame began, oldest first.
+    std::deque<int> typedChars;
     int wheel { 0 };
     float mouseX { 0 };
     float mouseY { 0 };

@@ -56,7 +56,7 @@ void HGE::State::OnKey(SDL_Scancode scancode, bool down)
         pressedThisFrame[key] = true;
         lastKey = key;
         if (int character = platform::ControlCharacterOf(key))
-            lastChar = character;
+            typedChars.push_back(character);
     } else if (wasHeld) {
         releasedThisFrame[key] = true;
     }
@@ -81,7 +81,7 @@ void HGE::State::ClearFrameInput()
     pressedThisFrame.fill(false);
     releasedThisFrame.fill(false);
     lastKey = 0;
-    lastChar = 0;
+    typedChars.clear();
     wheel = 0;
 }
 
@@ -122,8 +122,10 @@ bool HGE::State::ProcessEvents()
         case SDL_TEXTINPUT: {
             platform::CodePageText text = platform::ConvertUtf8ToCodePageNumber(event.text.text, std::strlen(event.text.text),
                 platform::GetProgramCodePage());
-            if (text.converted && !text.text.empty())
-                lastChar = static_cast<unsigned char>(text.text[0]);
+            if (!text.converted)
+                break;
+            for (char c : text.text)
+                typedChars.push_back(static_cast<unsigned char>(c));
             break;
         }
         case SDL_MOUSEMOTION:
@@ -197,7 +199,12 @@ int HGE::Input_GetKey() const
     return m_state->lastKey;
 }
 
-int HGE::Input_GetChar() const
+int HGE::Input_GetChar()
 {
-    return m_state->lastChar;
+    std::deque<int>& typed = m_state->typedChars;
+    if (typed.empty())
+        return 0;
+    int character = typed.front();
+    typed.pop_front();
+    return character;
 }

@@ -6,6 +6,7 @@
 inline constexpr int kKeyCodeCount = 149;
 
 inline constexpr int KEY_ESCAPE = 1;
+inline constexpr int KEY_TAB = 15;
 inline constexpr int KEY_LSHIFT = 42;
 inline constexpr int KEY_RETURN = 28;
 inline constexpr int KEY_LCONTROL = 29;

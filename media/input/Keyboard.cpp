@@ -63,7 +63,7 @@ int Keyboard::GetLastKey() const
     return VirtualKeyToKey(virtualKey);
 }
 
-int Keyboard::GetChar() const
+int Keyboard::GetChar()
 {
     return Engine() ? Engine()->Input_GetChar() : 0;
 }

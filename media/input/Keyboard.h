@@ -12,7 +12,8 @@ public:
 
     // The key pressed in this frame; a press counts as the user's input.
     int GetLastKey() const;
-    int GetChar() const;
+    // The next character typed in this frame, 0 once all are taken.
+    int GetChar();
     // Either Shift gives KEY_RSHIFT, either Ctrl KEY_RCONTROL.
     int GetModifierKey() const;
     // The first held key in a fixed order, never a Shift, Alt, menu or Windows key; 0 for none.

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -313,7 +314,7 @@ struct LoopRecord {
     bool shiftHeld { false };
     bool leftButtonHeld { false };
     int lastKey { 0 };
-    int lastChar { 0 };
+    std::vector<int> typed;
     int focusLost { 0 };
     int focusGained { 0 };
     int exitAsked { 0 };
@@ -333,7 +334,8 @@ bool RecordFrame()
         r.shiftHeld = r.hge->Input_GetKeyState(16);
         r.leftButtonHeld = r.hge->Input_GetKeyState(HGEK_LBUTTON);
         r.lastKey = r.hge->Input_GetKey();
-        r.lastChar = r.hge->Input_GetChar();
+        for (int c = r.hge->Input_GetChar(); c != 0; c = r.hge->Input_GetChar())
+            r.typed.push_back(c);
     }
     return r.frames >= r.stopAfter;
 }
@@ -372,6 +374,7 @@ TEST_F(Engine, MainLoopDeliversInputFocusAndStops)
     engine_events::PressKey(engine_events::Key::LeftAlt);
     engine_events::PressKey(engine_events::Key::Return);
     engine_events::TypeText("\xD1\x8F"); // Cyrillic small ya, 0xFF in Windows-1251
+    engine_events::TypeText("ab");
     engine_events::PressButton(1);
     engine_events::RequestClose();
     ASSERT_TRUE(hge->System_Start());
@@ -382,11 +385,12 @@ TEST_F(Engine, MainLoopDeliversInputFocusAndStops)
     EXPECT_FALSE(s_record.shiftHeld) << "keys held before the focus loss are released by it";
     EXPECT_TRUE(s_record.leftButtonHeld);
     EXPECT_EQ(s_record.lastKey, HGEK_LBUTTON);
-    EXPECT_EQ(s_record.lastChar, 0xFF);
+    EXPECT_EQ(s_record.typed, (std::vector<int> { 13, 0xFF, 'a', 'b' })) << "every character of the frame, in order";
     EXPECT_EQ(s_record.focusLost, 1);
     EXPECT_EQ(s_record.focusGained, 1);
     EXPECT_EQ(s_record.exitAsked, 1) << "a refused close leaves the loop running";
     EXPECT_EQ(hge->Input_GetKey(), 0) << "frame input is cleared after the frame";
+    EXPECT_EQ(hge->Input_GetChar(), 0);
 
     s_record.frames = 0;
     s_record.stopAfter = 1000;

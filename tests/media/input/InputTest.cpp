@@ -155,8 +155,12 @@ TEST_F(Input, KeyPressesAndMouseMovesAreTheLastInput)
 {
     AdvanceSystemClock(100);
     engine_events::TypeText("q");
+    engine_events::TypeText("w\xD1\x8F"); // Cyrillic small ya, 0xFF in Windows-1251
     RunOneFrame(hge, [&] {
         EXPECT_EQ(keyboard->GetChar(), 'q');
+        EXPECT_EQ(keyboard->GetChar(), 'w') << "quick typing keeps every character";
+        EXPECT_EQ(keyboard->GetChar(), 0xFF);
+        EXPECT_EQ(keyboard->GetChar(), 0);
         EXPECT_EQ(keyboard->GetLastKey(), 0);
     });
     EXPECT_EQ(InputManager::Instance()->GetLastInputTime(), 0) << "typed text alone is no key press";
