@@ -3,6 +3,7 @@
 #include "client/TextConversion.h"
 #include "core/log/LogLine.h"
 #include "core/util/xml/XMLLoader.h"
+#include "gui/GUIEditBox.h"
 #include "gui/GUIScreen.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
@@ -218,6 +219,8 @@ void GUIComponent::ParseElement(const std::string& tag, const XMLElement& elemen
         m_hotkey = KeyCodeFromName(text);
     } else if (tag == "cursor") {
         SetCursor(ReadInt(text));
+    } else if (tag == "editbox") {
+        GUIEditBox::CreateFromXml(*this, element);
     } else if (tag == "parameters") {
         for (const auto& [key, value] : element.attributes)
             m_parameters[key] = value;

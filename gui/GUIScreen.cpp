@@ -3,6 +3,7 @@
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "core/log/LogLine.h"
+#include "gui/GUIEditBox.h"
 #include "gui/HintView.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
@@ -43,6 +44,11 @@ GameMouse& Cursor()
 bool IsCtrl(int32_t modifier)
 {
     return modifier == KEY_LCONTROL || modifier == KEY_RCONTROL;
+}
+
+bool IsShift(int32_t modifier)
+{
+    return modifier == KEY_LSHIFT || modifier == KEY_RSHIFT;
 }
 
 void ForgetScreen(GUIComponent& component)
@@ -141,6 +147,8 @@ bool GUIScreen::Load(const std::string& path)
         SceneGraph::Instance()->RegisterNode(node, true, true);
     }
     LogLine(LogLevelInfo) << "Loaded: " << path;
+    if (!GetFocusedEditBox())
+        FocusNextEditBox(false);
     return true;
 }
 
@@ -252,6 +260,73 @@ void GUIScreen::HandleDebugKeys()
     }
 }
 
+void GUIScreen::HandleEditBoxKeys()
+{
+    if (m_input.key == KEY_TAB && !IsCtrl(m_input.modifier) && !IsShift(m_input.modifier))
+        FocusNextEditBox(true);
+    if (!GetFirstEditBox() || GetFocusedEditBox())
+        return;
+    if (IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard()) {
+        while (keyboard->GetChar() != 0) { }
+    }
+}
+
+std::vector<IntrusivePtr<GUIEditBox>> GUIScreen::GetEditBoxes() const
+{
+    std::vector<IntrusivePtr<GUIEditBox>> boxes;
+    for (const IntrusivePtr<GUIBaseObject>& object : m_objects) {
+        if (object->GetType() == GUIEditBox::kType)
+            boxes.emplace_back(static_cast<GUIEditBox*>(object.Get()));
+    }
+    return boxes;
+}
+
+IntrusivePtr<GUIEditBox> GUIScreen::GetFirstEditBox() const
+{
+    std::vector<IntrusivePtr<GUIEditBox>> boxes = GetEditBoxes();
+    return boxes.empty() ? nullptr : boxes.front();
+}
+
+IntrusivePtr<GUIEditBox> GUIScreen::GetFocusedEditBox() const
+{
+    for (const IntrusivePtr<GUIEditBox>& box : GetEditBoxes()) {
+        if (box->HasFocus())
+            return box;
+    }
+    return nullptr;
+}
+
+void GUIScreen::SetFocusedEditBox(GUIEditBox* chosen)
+{
+    if (!IsAlive())
+        return;
+    for (const IntrusivePtr<GUIEditBox>& box : GetEditBoxes()) {
+        box->SetEnabled(false);
+        box->SetFocused(box == chosen && box->IsFocusable());
+    }
+}
+
+void GUIScreen::FocusNextEditBox(bool selectAll)
+{
+    if (!IsAlive())
+        return;
+    std::vector<IntrusivePtr<GUIEditBox>> boxes = GetEditBoxes();
+    auto focused = std::find_if(boxes.begin(), boxes.end(),
+        [](const IntrusivePtr<GUIEditBox>& box) { return box->HasFocus(); });
+    if (focused != boxes.end())
+        std::rotate(boxes.begin(), focused + 1, boxes.end());
+    if (focused != boxes.end())
+        boxes.pop_back();
+    for (const IntrusivePtr<GUIEditBox>& box : boxes) {
+        if (box->GetMode() != GUIEditBox::kModeEditable || !box->IsFocusable())
+            continue;
+        SetFocusedEditBox(box.Get());
+        if (selectAll)
+            box->SelectAll();
+        return;
+    }
+}
+
 void GUIScreen::ProcessInput()
 {
     IntrusivePtr<GUIScreen> self(this);
@@ -274,6 +349,7 @@ void GUIScreen::ProcessInput()
         m_input.y = y;
         ReadDevices();
     }
+    HandleEditBoxKeys();
     HandleDebugKeys();
     m_root->UpdateHover(m_input.x, m_input.y);
     m_root->UpdateInput();

@@ -15,6 +15,8 @@
 
 // A screen whose components come from a layout file; each frame it turns the mouse and the keyboard into
 // component events, and it closes by the "destroy" looks of its tree.
+class GUIEditBox;
+
 class GUIScreen : public Screen, public sigslot::has_slots {
 public:
     using ClosedHandler = std::function<void(GUIScreen&)>;
@@ -70,6 +72,14 @@ public:
     const std::vector<IntrusivePtr<GUIBaseObject>>& GetObjects() const { return m_objects; }
     bool HasEnabledObject() const;
 
+    // The keyboard focus among the screen's edit boxes: at most one has it.
+    IntrusivePtr<GUIEditBox> GetFirstEditBox() const;
+    IntrusivePtr<GUIEditBox> GetFocusedEditBox() const;
+    // Null takes the focus from every box.
+    void SetFocusedEditBox(GUIEditBox* box);
+    // The next editable box after the focused one takes the focus, with all its text selected when asked.
+    void FocusNextEditBox(bool selectAll);
+
     void AddHitArea(const Vector2& a, const Vector2& b) { m_hitAreas.push_back(Rect { a, b }); }
     bool IsInHitArea(const Vector2& point) const;
     bool IsOverComponent(const Vector2& point) const;
@@ -101,6 +111,8 @@ private:
     void ReadDevices();
     bool TakesInputThisFrame() const;
     void HandleDebugKeys();
+    void HandleEditBoxKeys();
+    std::vector<IntrusivePtr<GUIEditBox>> GetEditBoxes() const;
     void UpdateCursor();
     void UpdateHint();
     IntrusivePtr<GUIComponent> LowestUnderMouse(const std::function<bool(const GUIComponent&)>& candidate) const;

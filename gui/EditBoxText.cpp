@@ -1,0 +1,719 @@
+#include "gui/EditBoxText.h"
+
+#include "core/util/xml/TextHelpers.h"
+#include "gui/IconManager.h"
+#include "gui/LanguageResources.h"
+#include "gui/LinkManager.h"
+#include "gui/TextMarkup.h"
+#include "gui/TextRun.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// At least this many characters follow the "#" of a code.
+constexpr size_t kMinCodeTail = 3;
+constexpr int32_t kWholeLine = 1000000;
+constexpr char kInternalMark = '_';
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high)
+{
+    return std::max(low, std::min(value, high));
+}
+
+std::string ColorCode(uint32_t color)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "#{!0x%X}", color);
+    return text;
+}
+
+std::string TabCode(int32_t tab)
+{
+    return "#{^" + std::to_string(tab) + "}";
+}
+
+float WidthRatio(const SpriteGeometry& g)
+{
+    return g.width != 0 ? g.displayWidth / g.width : 1.0f;
+}
+
+// Where a chunk's node sits from the start of its chunk at the top of the line.
+Vector2 NodeOffset(const GUIEditBox::Chunk& chunk, const SceneNode& node, const Font& font)
+{
+    const SpriteGeometry& g = node.GetGeometry();
+    if (chunk.kind == GUIEditBox::Chunk::kLink)
+        return Vector2(-chunk.boxMin.x, font.lineHeight / 2);
+    if (chunk.kind == GUIEditBox::Chunk::kIcon)
+        return Vector2(g.anchorX * WidthRatio(g), font.lineHeight / 2);
+    return Vector2(g.anchorX * WidthRatio(g), g.anchorY);
+}
+
+}
+
+GUIEditBox::Chunk::Chunk(GUIEditBox* newOwner, int32_t newKind, const std::string& text, uint32_t newColor,
+    int32_t newTab)
+    : owner(newOwner)
+    , color(newColor)
+    , kind(newKind)
+    , tab(newTab)
+{
+    if (kind == kCharacter)
+        character = text.empty() ? '\0' : text.front();
+    else
+        code = text;
+}
+
+bool GUIEditBox::Chunk::IsInternal() const
+{
+    if (kind == kIcon)
+        return !code.empty() && code.front() == kInternalMark;
+    return kind == kLink && code.size() > 1 && code[1] == kInternalMark;
+}
+
+void GUIEditBox::Chunk::Measure(const IntrusivePtr<Font>& font)
+{
+    boxMin = Vector2();
+    boxMax = Vector2();
+    if (!font)
+        return;
+    if (kind == kCharacter) {
+        font->GetCharBounds(static_cast<uint8_t>(character), boxMin, boxMax);
+        return;
+    }
+    if (kind == kIcon) {
+        IntrusivePtr<SceneNode> node
+            = IconManager::Instance()->CreateIconNode(code, color, font->lineHeight, Font::kNoShadow, 0, true);
+        element = node ? MakeCounted<TextObject>(node, std::string(), 0, Vector2()) : nullptr;
+        if (!element)
+            return;
+        element->text = code;
+        const SpriteGeometry& g = node->GetGeometry();
+        boxMax = Vector2(g.displayWidth, g.displayHeight);
+        return;
+    }
+    element = LinkManager::Instance()->GetLink(TextRun(code, font, color, 0));
+    if (element) {
+        boxMin = element->min;
+        boxMax = element->max;
+    }
+}
+
+IntrusivePtr<SceneNode> GUIEditBox::Chunk::CreateNode(const IntrusivePtr<Font>& font) const
+{
+    if (kind == kCharacter) {
+        if (!font)
+            return nullptr;
+        uint32_t drawn = owner->IsFormatEnabled() ? color : owner->GetTextColor();
+        return font->CreateGlyph(static_cast<uint8_t>(character), drawn, Font::kNoShadow, 0);
+    }
+    return element ? element->CloneNode() : nullptr;
+}
+
+std::string GUIEditBox::Chunk::GetText(bool withCodes) const
+{
+    if (kind == kCharacter)
+        return std::string(1, character);
+    bool code_written = withCodes && (!IsInternal() || owner->IsRelayingOut());
+    if (code_written)
+        return "#{" + code + "}";
+    if (kind == kIcon)
+        return std::string();
+    return element && !element->text.empty() ? element->text : code;
+}
+
+GUIEditBox::Line::Line(GUIEditBox* newOwner)
+    : owner(newOwner)
+{
+    UpdateHeight();
+}
+
+IntrusivePtr<Font> GUIEditBox::Line::GetFont() const
+{
+    return font ? font : owner->GetFont();
+}
+
+bool GUIEditBox::Line::SetFont(int32_t number)
+{
+    IntrusivePtr<Font> found = LanguageResources::Instance()->GetFont(number);
+    if (!found)
+        return false;
+    font = found;
+    fontNumber = number;
+    UpdateHeight();
+    cachedNode = nullptr;
+    return true;
+}
+
+IntrusivePtr<GUIEditBox::Chunk> GUIEditBox::Line::GetChunk(int32_t index) const
+{
+    if (chunks.empty())
+        return nullptr;
+    return chunks[static_cast<size_t>(Clamp(index, 0, GetChunkCount() - 1))];
+}
+
+void GUIEditBox::Line::InsertChunk(const IntrusivePtr<Chunk>& chunk, int32_t position)
+{
+    if (!chunk)
+        return;
+    chunks.insert(chunks.begin() + Clamp(position, 0, GetChunkCount()), chunk);
+    Remeasure(false);
+}
+
+void GUIEditBox::Line::InsertLine(const Line& other, int32_t position)
+{
+    chunks.insert(chunks.begin() + Clamp(position, 0, GetChunkCount()), other.chunks.begin(), other.chunks.end());
+    if (other.font && SetFont(other.fontNumber)) {
+        Remeasure(true);
+        return;
+    }
+    Remeasure(false);
+}
+
+void GUIEditBox::Line::RemoveChunks(int32_t from, int32_t to)
+{
+    from = Clamp(from, 0, GetChunkCount());
+    to = Clamp(to, from, GetChunkCount());
+    if (to > 0)
+        chunks.erase(chunks.begin() + from, chunks.begin() + to);
+    Remeasure(false);
+}
+
+void GUIEditBox::Line::Remeasure(bool allChunks)
+{
+    if (allChunks) {
+        IntrusivePtr<Font> lineFont = GetFont();
+        for (const IntrusivePtr<Chunk>& chunk : chunks)
+            chunk->Measure(lineFont);
+    }
+    width = GetX(GetChunkCount());
+    textLength = static_cast<int32_t>(GetText(0, kWholeLine, true).size());
+    UpdateHeight();
+    cachedNode = nullptr;
+}
+
+void GUIEditBox::Line::RemeasureLinks(int32_t handlerId)
+{
+    IntrusivePtr<Font> lineFont = GetFont();
+    for (const IntrusivePtr<Chunk>& chunk : chunks) {
+        if (chunk->kind != Chunk::kLink)
+            continue;
+        if (handlerId == kAllHandlers || !chunk->element || chunk->element->handlerId == handlerId)
+            chunk->Measure(lineFont);
+    }
+    Remeasure(false);
+}
+
+bool GUIEditBox::Line::HasLinks() const
+{
+    return std::any_of(chunks.begin(), chunks.end(),
+        [](const IntrusivePtr<Chunk>& chunk) { return chunk->kind == Chunk::kLink; });
+}
+
+float GUIEditBox::Line::GetX(int32_t count) const
+{
+    float x = 0;
+    int32_t end = std::min(count, GetChunkCount());
+    bool masked = owner->GetMaskingChar() != 0;
+    for (int32_t i = 0; i < end; ++i) {
+        const Chunk& chunk = *chunks[static_cast<size_t>(i)];
+        float advance = masked ? owner->GetMaskingCharWidth() : chunk.GetAdvance();
+        x = (chunk.tab != 0 ? static_cast<float>(chunk.tab) : x) + advance;
+    }
+    return x;
+}
+
+int32_t GUIEditBox::Line::GetColumnAt(float x) const
+{
+    float end = 0;
+    bool masked = owner->GetMaskingChar() != 0;
+    for (int32_t i = 0; i < GetChunkCount(); ++i) {
+        const Chunk& chunk = *chunks[static_cast<size_t>(i)];
+        float start = chunk.tab != 0 ? static_cast<float>(chunk.tab) : end;
+        end = start + (masked ? owner->GetMaskingCharWidth() : chunk.GetAdvance());
+        if (x < (start + end) / 2)
+            return i;
+    }
+    return GetChunkCount();
+}
+
+int32_t GUIEditBox::Line::GetChunkIndexAt(float x) const
+{
+    float end = 0;
+    bool masked = owner->GetMaskingChar() != 0;
+    for (int32_t i = 0; i < GetChunkCount(); ++i) {
+        const Chunk& chunk = *chunks[static_cast<size_t>(i)];
+        float start = chunk.tab != 0 ? static_cast<float>(chunk.tab) : end;
+        end = start + (masked ? owner->GetMaskingCharWidth() : chunk.GetAdvance());
+        if (x >= start && x < end)
+            return i;
+    }
+    return -1;
+}
+
+void GUIEditBox::Line::UpdateHeight()
+{
+    IntrusivePtr<Font> lineFont = GetFont();
+    height = lineFont ? owner->GetLineHeightFactor() * lineFont->lineHeight : 0;
+    for (const IntrusivePtr<Chunk>& chunk : chunks)
+        height = std::max(height, chunk->GetHeight());
+}
+
+std::string GUIEditBox::Line::GetText(int32_t from, int32_t to, bool withCodes) const
+{
+    from = std::max(from, 0);
+    if (from >= GetChunkCount() || to < 1)
+        return std::string();
+    to = std::min(to, GetChunkCount());
+    bool formats = withCodes && owner->IsFormatEnabled();
+    std::string text;
+    uint32_t previous = owner->GetTextColor();
+    for (int32_t i = from; i < to; ++i) {
+        const Chunk& chunk = *chunks[static_cast<size_t>(i)];
+        if (withCodes && chunk.tab != 0)
+            text += TabCode(chunk.tab);
+        if (formats && chunk.color != previous)
+            text += ColorCode(chunk.color);
+        previous = chunk.color;
+        text += chunk.GetText(withCodes);
+    }
+    if (formats && font && font != owner->GetFont())
+        text = "#[@" + std::to_string(fontNumber) + "]" + text;
+    return text;
+}
+
+IntrusivePtr<SceneNode> GUIEditBox::Line::BuildNode()
+{
+    if (cachedNode)
+        return cachedNode;
+    IntrusivePtr<Font> lineFont = GetFont();
+    auto node = MakeCounted<SceneNode>();
+    char mask = owner->GetMaskingChar();
+    float end = 0;
+    for (const IntrusivePtr<Chunk>& chunk : chunks) {
+        float start = chunk->tab != 0 ? static_cast<float>(chunk->tab) : end;
+        end = start + (mask != 0 ? owner->GetMaskingCharWidth() : chunk->GetAdvance());
+        IntrusivePtr<SceneNode> child = mask != 0 && lineFont
+            ? lineFont->CreateGlyph(static_cast<uint8_t>(mask), owner->GetTextColor(), Font::kNoShadow, 0)
+            : chunk->CreateNode(lineFont);
+        if (!child || !lineFont)
+            continue;
+        Vector2 offset = mask != 0 ? NodeOffset(Chunk(owner, Chunk::kCharacter, std::string(1, mask), 0, 0), *child,
+                                         *lineFont)
+                                   : NodeOffset(*chunk, *child, *lineFont);
+        child->SetPosition(start + offset.x, offset.y, child->GetPosition().z);
+        node->Attach(child);
+    }
+    IntrusivePtr<GUIComponent> root = owner->GetComponent();
+    node->SetLayer(root && root->GetNode() ? root->GetNode()->GetLayer() : 0, true);
+    cachedNode = node;
+    return node;
+}
+
+void GUIEditBox::ParseText(const std::string& text, LineList& lines) const
+{
+    lines.clear();
+    std::vector<std::string> sources;
+    SplitLines(text, sources);
+    lines.reserve(sources.size() + 10);
+    uint32_t color = m_textColor;
+    int32_t tab = 0;
+    std::array<uint32_t, kPaletteSize> palette = TextPalette;
+    auto* self = const_cast<GUIEditBox*>(this);
+    for (const std::string& source : sources) {
+        auto line = MakeCounted<Line>(self);
+        lines.push_back(line);
+        size_t i = 0;
+        while (i < source.size()) {
+            size_t consumed = m_interpretCodes ? ReadFormatCode(source, i, *line, color, tab, palette) : 0;
+            if (consumed != 0) {
+                i += consumed;
+                continue;
+            }
+            line->chunks.push_back(MakeCounted<Chunk>(self, Chunk::kCharacter, std::string(1, source[i]), color, tab));
+            tab = 0;
+            ++i;
+        }
+    }
+    for (const IntrusivePtr<Line>& line : lines)
+        line->Remeasure(true);
+}
+
+size_t GUIEditBox::ReadFormatCode(const std::string& source, size_t at, Line& line, uint32_t& color, int32_t& tab,
+    std::array<uint32_t, kPaletteSize>& palette) const
+{
+    if (!m_enableFormat || source[at] != '#' || source.size() - at - 1 < kMinCodeTail)
+        return 0;
+    char open = source[at + 1];
+    char close = open == '{' ? '}' : open == '[' ? ']' : '\0';
+    size_t end = close != '\0' ? source.find(close, at + 2) : std::string::npos;
+    if (end == std::string::npos)
+        return 0;
+    std::string body = source.substr(at + 2, end - at - 2);
+    size_t length = end - at + 1;
+    if (body.empty())
+        return 0;
+    if (open == '{' && body.front() == '!') {
+        ApplyColorCode(body.substr(1), color, palette);
+        return length;
+    }
+    if (open == '{' && body.front() == '^') {
+        tab = static_cast<int32_t>(ParseCodeNumber(body.substr(1)));
+        return length;
+    }
+    if (open == '[' && body.front() == '@') {
+        if (IsMultiline())
+            line.SetFont(static_cast<int32_t>(ParseCodeNumber(body.substr(1))));
+        return length;
+    }
+    return 0;
+}
+
+void GUIEditBox::ApplyColorCode(const std::string& spec, uint32_t& color,
+    std::array<uint32_t, kPaletteSize>& palette) const
+{
+    std::string value = spec;
+    int32_t slot = 0;
+    if (value.size() >= 2 && value[value.size() - 2] == '=' && value.back() >= '0' && value.back() <= '9') {
+        slot = value.back() - '0';
+        value.resize(value.size() - 2);
+    }
+    uint32_t number = value.empty() ? m_textColor : ParseCodeNumber(value);
+    if (slot >= 1 && slot <= kPaletteSize)
+        palette[static_cast<size_t>(slot - 1)] = number;
+    else if (number >= 1 && number <= static_cast<uint32_t>(kPaletteSize))
+        color = palette[number - 1];
+    else
+        color = number;
+}
+
+bool GUIEditBox::CollapseCode(int32_t lineIndex, int32_t first, int32_t end)
+{
+    IntrusivePtr<Line> line = GetLine(lineIndex);
+    if (!line || first < 0 || end > line->GetChunkCount() || end - first < 3)
+        return false;
+    std::string name;
+    for (int32_t i = first + 2; i < end - 1; ++i)
+        name += line->chunks[static_cast<size_t>(i)]->character;
+    if (name.empty())
+        return false;
+    const Chunk& opener = *line->chunks[static_cast<size_t>(first)];
+    uint32_t color = opener.color;
+    int32_t tab = opener.tab;
+    int32_t kind = -1;
+    if (m_enableLinks && name.front() == ':' && LinkManager::Instance()->GetLink(TextRun(name, line->GetFont(), color, 0)))
+        kind = Chunk::kLink;
+    else if (m_enableIcons && IconManager::Instance()->FindIcon(name))
+        kind = Chunk::kIcon;
+    if (kind < 0)
+        return false;
+    line->chunks.erase(line->chunks.begin() + first, line->chunks.begin() + end);
+    auto chunk = MakeCounted<Chunk>(this, kind, name, color, tab);
+    chunk->Measure(line->GetFont());
+    line->InsertChunk(chunk, first);
+    return true;
+}
+
+bool GUIEditBox::CollapseMarkup(int32_t lineIndex)
+{
+    IntrusivePtr<Line> line = GetLine(lineIndex);
+    if (!line)
+        return false;
+    bool changed = false;
+    int32_t start = 0;
+    while (start < line->GetChunkCount()) {
+        int32_t open = FindCodeStart(*line, start);
+        if (open < 0)
+            break;
+        int32_t close = FindCodeEnd(*line, open + 2);
+        if (close < 0)
+            break;
+        if (CollapseCode(lineIndex, open, close + 1)) {
+            changed = true;
+            int32_t removed = close - open;
+            if (m_caret.line == lineIndex && m_caret.column > close)
+                m_caret.column -= removed;
+            else if (m_caret.line == lineIndex && m_caret.column > open)
+                m_caret.column = open + 1;
+            start = open + 1;
+            continue;
+        }
+        start = open + 1;
+    }
+    return changed;
+}
+
+int32_t GUIEditBox::FindCodeStart(const Line& line, int32_t from) const
+{
+    for (int32_t i = from; i + 1 < line.GetChunkCount(); ++i) {
+        const Chunk& hash = *line.chunks[static_cast<size_t>(i)];
+        const Chunk& brace = *line.chunks[static_cast<size_t>(i + 1)];
+        if (hash.kind == Chunk::kCharacter && hash.character == '#' && brace.kind == Chunk::kCharacter
+            && brace.character == '{')
+            return i;
+    }
+    return -1;
+}
+
+int32_t GUIEditBox::FindCodeEnd(const Line& line, int32_t from) const
+{
+    for (int32_t i = from; i < line.GetChunkCount(); ++i) {
+        const Chunk& chunk = *line.chunks[static_cast<size_t>(i)];
+        if (chunk.kind != Chunk::kCharacter)
+            return -1;
+        if (chunk.character == '}')
+            return i;
+    }
+    return -1;
+}
+
+IntrusivePtr<GUIEditBox::Line> GUIEditBox::GetLine(int32_t index) const
+{
+    return IsValidLine(index) ? m_lines[static_cast<size_t>(index)] : nullptr;
+}
+
+int32_t GUIEditBox::GetLastPageStart() const
+{
+    if (m_singleLine || m_lines.empty())
+        return 0;
+    float sum = 0;
+    auto visible = static_cast<int32_t>(m_height);
+    for (int32_t i = GetLineCount() - 1; i >= 0; --i) {
+        sum += m_lines[static_cast<size_t>(i)]->height;
+        if (static_cast<int32_t>(sum) > visible)
+            return std::min(i + 1, GetLineCount() - 1);
+    }
+    return 0;
+}
+
+int32_t GUIEditBox::GetVisibleLineCount() const
+{
+    float sum = 0;
+    int32_t count = 0;
+    auto limit = static_cast<int32_t>(m_height + 2);
+    for (int32_t i = std::max(m_firstVisibleLine, 0); i < GetLineCount(); ++i) {
+        sum += m_lines[static_cast<size_t>(i)]->height;
+        if (static_cast<int32_t>(sum) >= limit)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+void GUIEditBox::GetSelection(Position& start, Position& end) const
+{
+    start = m_selectionStart;
+    end = m_selectionEnd;
+    start.line = std::min(start.line, GetLineCount() - 1);
+    end.line = std::min(end.line, GetLineCount() - 1);
+    if (end < start)
+        std::swap(start, end);
+}
+
+float GUIEditBox::ComputeTextWidth() const
+{
+    float widest = 0;
+    for (const IntrusivePtr<Line>& line : m_lines)
+        widest = std::max(widest, line->width);
+    return widest + kTextWidthMargin;
+}
+
+void GUIEditBox::SetLineFlags(int32_t from, int32_t to, int32_t value)
+{
+    from = Clamp(from, 0, GetLineCount() - 1);
+    to = Clamp(to, from, GetLineCount() - 1);
+    for (int32_t i = from; i <= to && IsValidLine(i); ++i)
+        m_lines[static_cast<size_t>(i)]->flags = value;
+    if (m_selectionNode) {
+        m_selectionNode->Kill(true);
+        m_selectionNode = nullptr;
+    }
+}
+
+std::string GUIEditBox::GetText(bool selectionOnly, bool withCodes) const
+{
+    Position start { 0, 0 };
+    Position end { kWholeLine, GetLineCount() - 1 };
+    if (selectionOnly)
+        GetSelection(start, end);
+    std::string text;
+    for (int32_t i = std::max(start.line, 0); i <= end.line && IsValidLine(i); ++i) {
+        if (i != start.line)
+            text += "\r\n";
+        int32_t from = i == start.line ? start.column : 0;
+        int32_t to = i == end.line ? end.column : kWholeLine;
+        text += m_lines[static_cast<size_t>(i)]->GetText(from, to, withCodes);
+    }
+    return text;
+}
+
+int32_t GUIEditBox::GetTextLength() const
+{
+    int32_t length = 0;
+    for (const IntrusivePtr<Line>& line : m_lines)
+        length += line->textLength;
+    return length + 2 * std::max(GetLineCount() - 1, 0);
+}
+
+void GUIEditBox::SetText(const std::string& text)
+{
+    BeginUpdate();
+    ClearText();
+    InsertText(text, 0);
+    MoveCaret(Position { kWholeLine, GetLineCount() - 1 }, false);
+    EndUpdate();
+}
+
+void GUIEditBox::ClearText()
+{
+    m_textWidth = 0;
+    m_maxFirstLine = 0;
+    m_lines.clear();
+    m_lines.push_back(MakeCounted<Line>(this));
+    m_substitutionBuffer.clear();
+    m_selectionStart = Position();
+    m_selectionEnd = Position();
+    MoveCaret(Position(), false);
+    Redraw();
+}
+
+std::string GUIEditBox::FilterInput(const std::string& text) const
+{
+    std::string filtered = text;
+    ReplaceAll(filtered, "\n\r", "\n");
+    ReplaceAll(filtered, "\r\n", "\n");
+    ReplaceAll(filtered, "\r", "\n");
+    if (m_singleLine)
+        std::erase(filtered, '\n');
+    if (!m_charset.empty())
+        std::erase_if(filtered, [this](char c) { return c != '\n' && m_charset.find(c) == std::string::npos; });
+    return filtered;
+}
+
+void GUIEditBox::InsertText(const std::string& text, uint32_t color)
+{
+    std::string filtered = FilterInput(text);
+    if (filtered.empty())
+        return;
+    BeginUpdate();
+    if (m_mode == kModeEditable)
+        DeleteSelection();
+    if (m_maxTextLength > 0) {
+        int32_t room = m_maxTextLength - GetTextLength();
+        if (room <= 0) {
+            EndUpdate();
+            return;
+        }
+        filtered = TruncateOutsideCodes(filtered, static_cast<uint32_t>(room));
+    }
+    LineList parsed;
+    ParseText(filtered, parsed);
+    if (color != 0) {
+        for (const IntrusivePtr<Line>& line : parsed) {
+            for (const IntrusivePtr<Chunk>& chunk : line->chunks)
+                chunk->color = color;
+        }
+    }
+    int32_t startLine = m_caret.line;
+    InsertParsed(parsed);
+    for (int32_t line = startLine; line <= m_caret.line; ++line)
+        CollapseMarkup(line);
+    MoveCaret(m_caret, false);
+    EndUpdate();
+}
+
+void GUIEditBox::InsertParsed(LineList& parsed)
+{
+    if (parsed.empty() || !IsValidLine(m_caret.line))
+        return;
+    IntrusivePtr<Line> target = m_lines[static_cast<size_t>(m_caret.line)];
+    int32_t column = Clamp(m_caret.column, 0, target->GetChunkCount());
+    if (parsed.size() == 1) {
+        target->InsertLine(*parsed.front(), column);
+        MoveCaret(Position { column + parsed.front()->GetChunkCount(), m_caret.line }, false);
+        return;
+    }
+    auto tail = MakeCounted<Line>(this);
+    tail->chunks.assign(target->chunks.begin() + column, target->chunks.end());
+    target->RemoveChunks(column, target->GetChunkCount());
+    target->InsertLine(*parsed.front(), column);
+    IntrusivePtr<Line> last = parsed.back();
+    int32_t endColumn = last->GetChunkCount();
+    last->InsertLine(*tail, endColumn);
+    auto at = m_lines.begin() + m_caret.line + 1;
+    m_lines.insert(at, parsed.begin() + 1, parsed.end());
+    MoveCaret(Position { endColumn, m_caret.line + static_cast<int32_t>(parsed.size()) - 1 }, false);
+}
+
+void GUIEditBox::DeleteSelection()
+{
+    if (!HasSelection())
+        return;
+    m_substitutionBuffer.clear();
+    Position start;
+    Position end;
+    GetSelection(start, end);
+    IntrusivePtr<Line> first = m_lines[static_cast<size_t>(start.line)];
+    if (start.line == end.line) {
+        first->RemoveChunks(start.column, end.column);
+    } else {
+        IntrusivePtr<Line> last = m_lines[static_cast<size_t>(end.line)];
+        first->RemoveChunks(start.column, first->GetChunkCount());
+        last->RemoveChunks(0, end.column);
+        first->InsertLine(*last, first->GetChunkCount());
+        m_lines.erase(m_lines.begin() + start.line + 1, m_lines.begin() + end.line + 1);
+    }
+    MoveCaret(start, false);
+    m_textWidth = ComputeTextWidth();
+    ComputeMaxFirstLine();
+    Redraw();
+    FireChange();
+}
+
+void GUIEditBox::AppendText(const std::string& text, bool newParagraph)
+{
+    Position start = m_selectionStart;
+    Position end = m_selectionEnd;
+    MoveCaret(Position { kWholeLine, GetLineCount() - 1 }, false);
+    bool empty = GetLineCount() == 1 && m_lines.front()->chunks.empty();
+    std::string inserted = text;
+    if (newParagraph && !empty)
+        inserted = "\n#[@" + std::to_string(m_fontIndex) + "]" + text;
+    InsertText(inserted, 0);
+    if (!(start == end))
+        SetSelection(start, end);
+}
+
+void GUIEditBox::SetSelection(Position start, Position end)
+{
+    MoveCaret(start, false);
+    MoveCaret(end, true);
+}
+
+void GUIEditBox::SelectAll()
+{
+    SetSelection(Position { 0, 0 }, Position { kWholeLine, kWholeLine });
+}
+
+bool GUIEditBox::HitTest(int32_t x, int32_t y, Position& position) const
+{
+    position = Position();
+    if (!m_root || m_lines.empty())
+        return false;
+    Vector3 world = m_root->GetWorldPosition();
+    float localX = static_cast<float>(x) - world.x + m_width / 2 + m_horizontalOffset;
+    float localY = static_cast<float>(y) - world.y + m_height / 2;
+    bool onText = localY >= 0;
+    float top = 0;
+    int32_t line = std::max(m_firstVisibleLine, 0);
+    while (line < GetLineCount() - 1 && localY >= top + m_lines[static_cast<size_t>(line)]->height) {
+        top += m_lines[static_cast<size_t>(line)]->height;
+        ++line;
+    }
+    const Line& hit = *m_lines[static_cast<size_t>(line)];
+    if (localY >= top + hit.height || localX < 0 || localX > hit.width)
+        onText = false;
+    position = Position { hit.GetColumnAt(localX), line };
+    return onText;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/object/BaseCounted.h"
+#include "core/object/IntrusivePtr.h"
+#include "core/util/Vector2.h"
+#include "gui/GUIEditBox.h"
+#include "media/Font.h"
+#include "media/SceneNode.h"
+#include "media/TextObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One character, inline icon or link of an edit box line, measured with the line's font.
+class GUIEditBox::Chunk : public Object {
+public:
+    enum EKind : int32_t {
+        kCharacter = 0,
+        kIcon = 1,
+        kLink = 2,
+    };
+
+    // A character chunk keeps the first character of the text; icons and links keep the whole code.
+    Chunk(GUIEditBox* owner, int32_t kind, const std::string& text, uint32_t color, int32_t tab);
+
+    void Measure(const IntrusivePtr<Font>& font);
+    // The drawn chunk; null for a chunk that draws nothing.
+    IntrusivePtr<SceneNode> CreateNode(const IntrusivePtr<Font>& font) const;
+    // Its character, or its code or display text as the edit box writes it back.
+    std::string GetText(bool withCodes) const;
+    float GetAdvance() const { return boxMax.x - boxMin.x; }
+    float GetHeight() const { return boxMax.y - boxMin.y; }
+    bool IsInternal() const;
+
+    GUIEditBox* owner;
+    uint32_t color;
+    int32_t kind;
+    char character { 0 };
+    Vector2 boxMin;
+    Vector2 boxMax;
+    int32_t tab;
+    // The icon name or the link code.
+    std::string code;
+    // The built icon or the link's object; null for a link without a handler.
+    IntrusivePtr<TextObject> element;
+};
+
+// One line of an edit box: its chunks, measures and the cached node that draws them.
+class GUIEditBox::Line : public Object {
+public:
+    explicit Line(GUIEditBox* owner);
+
+    IntrusivePtr<Font> GetFont() const;
+    // False for a font number the language does not have.
+    bool SetFont(int32_t number);
+    bool HasOwnFont() const { return font != nullptr; }
+    int32_t GetChunkCount() const { return static_cast<int32_t>(chunks.size()); }
+    IntrusivePtr<Chunk> GetChunk(int32_t index) const;
+    void InsertChunk(const IntrusivePtr<Chunk>& chunk, int32_t position);
+    void InsertLine(const Line& other, int32_t position);
+    void RemoveChunks(int32_t from, int32_t to);
+    void Remeasure(bool allChunks);
+    // Link chunks of the handler (or of every handler for kAllHandlers) ask for their links afresh.
+    void RemeasureLinks(int32_t handlerId);
+    bool HasLinks() const;
+    // The x where the chunk of that index starts (the end of the line for the chunk count).
+    float GetX(int32_t count) const;
+    // The column whose boundary lies nearest to the x.
+    int32_t GetColumnAt(float x) const;
+    // The chunk whose span holds the x, or -1.
+    int32_t GetChunkIndexAt(float x) const;
+    void UpdateHeight();
+    std::string GetText(int32_t from, int32_t to, bool withCodes) const;
+    // The cached node, built when the line changed.
+    IntrusivePtr<SceneNode> BuildNode();
+    void DropNode() { cachedNode = nullptr; }
+
+    static constexpr int32_t kAllHandlers = -1;
+
+    std::vector<IntrusivePtr<Chunk>> chunks;
+    float width { 0 };
+    int32_t textLength { 0 };
+    float height { 0 };
+    GUIEditBox* owner;
+    IntrusivePtr<Font> font;
+    int32_t fontNumber { 0 };
+    int32_t flags { 0 };
+    IntrusivePtr<SceneNode> cachedNode;
+};

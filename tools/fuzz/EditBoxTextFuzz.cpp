@@ -1,0 +1,51 @@
+// Arbitrary bytes as an edit box text: parsed into lines of chunks with every markup switch, written back, and
+// each line's codes collapsed.
+#include "FuzzSupport.h"
+#include "core/app/Config.h"
+#include "gui/EditBoxText.h"
+#include "gui/GUIEditBox.h"
+#include "gui/LanguageResources.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// The engine headless, once, with the project's fonts.
+void Start()
+{
+    static bool started = [] {
+        LinkProjectData();
+        StartHeadlessEngine();
+        ConfigData& settings = *Config::Instance()->data;
+        settings.language = "English";
+        settings.languageDetected = true;
+        return LanguageResources::Instance()->GetFont(0) != nullptr;
+    }();
+    (void)started;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Start();
+    std::string text(reinterpret_cast<const char*>(data), size);
+    auto box = MakeCounted<GUIEditBox>();
+    box->SetMultiline(size % 2 == 0);
+    box->SetMarkupFlags(size % 3 != 0, true, true, false);
+    if (size % 5 == 0)
+        box->SetMaskingChar('*');
+    box->SetMaxTextLength(static_cast<int32_t>(size % 7 == 0 ? size / 2 : 0));
+    box->SetFont(0);
+    box->SetText(text);
+    box->GetText(false, true);
+    box->GetText(false, false);
+    box->SelectAll();
+    box->GetText(true, true);
+    box->GetTextLength();
+    for (int32_t line = 0; line < box->GetLineCount(); ++line)
+        box->CollapseMarkup(line);
+    box->AppendText(text, true);
+    return 0;
+}
