@@ -10,6 +10,7 @@
 #include "media/input/KeyCodes.h"
 #include "media/input/InputManager.h"
 #include "platform/HGE.h"
+#include "support/EngineButtons.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/LogCapture.h"
@@ -56,20 +57,6 @@ std::string Res(const std::string& path)
 {
     return TestFolder() + path.substr(std::string("/t").size());
 }
-
-// The buttons as the engine saw them: the dummy video driver never gives the window the mouse focus.
-class EngineButtons : public Mouse {
-public:
-    explicit EngineButtons(HGE* hge)
-        : m_hge(hge)
-    {
-    }
-    bool IsLeftDown() const override { return m_hge->Input_GetKeyState(HGEK_LBUTTON); }
-    bool IsRightDown() const override { return m_hge->Input_GetKeyState(HGEK_RBUTTON); }
-
-private:
-    HGE* m_hge;
-};
 
 struct TestWidget : GUIBaseObject {
     explicit TestWidget(int32_t type)
