@@ -14,7 +14,6 @@ namespace {
 
 // At least this many characters follow the "#" of a code.
 constexpr size_t kMinCodeTail = 3;
-constexpr int32_t kWholeLine = 1000000;
 constexpr char kInternalMark = '_';
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high)
@@ -224,7 +223,7 @@ float GUIEditBox::Line::GetX(int32_t count) const
     return x;
 }
 
-int32_t GUIEditBox::Line::GetColumnAt(float x) const
+int32_t GUIEditBox::Line::FindChunk(float x, bool nearestBoundary) const
 {
     float end = 0;
     bool masked = owner->GetMaskingChar() != 0;
@@ -232,24 +231,42 @@ int32_t GUIEditBox::Line::GetColumnAt(float x) const
         const Chunk& chunk = *chunks[static_cast<size_t>(i)];
         float start = chunk.tab != 0 ? static_cast<float>(chunk.tab) : end;
         end = start + (masked ? owner->GetMaskingCharWidth() : chunk.GetAdvance());
-        if (x < (start + end) / 2)
+        bool found = nearestBoundary ? x < (start + end) / 2 : x >= start && x < end;
+        if (found)
             return i;
     }
-    return GetChunkCount();
+    return nearestBoundary ? GetChunkCount() : -1;
 }
 
-int32_t GUIEditBox::Line::GetChunkIndexAt(float x) const
+int32_t GUIEditBox::Line::WordClass(int32_t index) const
 {
-    float end = 0;
-    bool masked = owner->GetMaskingChar() != 0;
-    for (int32_t i = 0; i < GetChunkCount(); ++i) {
-        const Chunk& chunk = *chunks[static_cast<size_t>(i)];
-        float start = chunk.tab != 0 ? static_cast<float>(chunk.tab) : end;
-        end = start + (masked ? owner->GetMaskingCharWidth() : chunk.GetAdvance());
-        if (x >= start && x < end)
-            return i;
+    const Chunk& chunk = *chunks[static_cast<size_t>(index)];
+    if (chunk.kind != Chunk::kCharacter)
+        return -1;
+    return IsCharAlphaNumeric(chunk.character) ? 1 : 0;
+}
+
+int32_t GUIEditBox::Line::FindWordBoundary(int32_t column, bool left) const
+{
+    column = Clamp(column, 0, GetChunkCount());
+    if (owner->GetMaskingChar() != 0)
+        return left ? 0 : GetChunkCount();
+    if (left) {
+        if (column <= 1)
+            return 0;
+        int32_t i = column - 1;
+        int32_t kind = WordClass(i);
+        while (kind >= 0 && i > 0 && WordClass(i - 1) == kind)
+            --i;
+        return i;
     }
-    return -1;
+    if (column >= GetChunkCount())
+        return GetChunkCount();
+    int32_t kind = WordClass(column);
+    int32_t i = column + 1;
+    while (kind >= 0 && i < GetChunkCount() && WordClass(i) == kind)
+        ++i;
+    return i;
 }
 
 void GUIEditBox::Line::UpdateHeight()
@@ -417,31 +434,74 @@ bool GUIEditBox::CollapseCode(int32_t lineIndex, int32_t first, int32_t end)
 
 bool GUIEditBox::CollapseMarkup(int32_t lineIndex)
 {
+    return CollapseRuns(lineIndex, 0, kWholeLine) > 0;
+}
+
+int32_t GUIEditBox::CollapseRuns(int32_t lineIndex, int32_t from, int32_t to)
+{
     IntrusivePtr<Line> line = GetLine(lineIndex);
     if (!line)
-        return false;
-    bool changed = false;
-    int32_t start = 0;
-    while (start < line->GetChunkCount()) {
+        return 0;
+    int32_t collapsed = 0;
+    int32_t start = std::max(from, 0);
+    while (start < std::min(to, line->GetChunkCount())) {
         int32_t open = FindCodeStart(*line, start);
         if (open < 0)
             break;
         int32_t close = FindCodeEnd(*line, open + 2);
-        if (close < 0)
-            break;
-        if (CollapseCode(lineIndex, open, close + 1)) {
-            changed = true;
+        std::string code = close < 0 ? std::string() : line->GetText(open, close + 1, false);
+        if (close >= 0 && close < to && CollapseCode(lineIndex, open, close + 1)) {
+            ++collapsed;
             int32_t removed = close - open;
-            if (m_caret.line == lineIndex && m_caret.column > close)
-                m_caret.column -= removed;
-            else if (m_caret.line == lineIndex && m_caret.column > open)
-                m_caret.column = open + 1;
-            start = open + 1;
-            continue;
+            to -= removed;
+            ShiftPositions(lineIndex, open + 1, -removed);
+            if (m_undoRecording)
+                PushUndo(kUndoCollapse, Position { open, lineIndex }, Position { close + 1, lineIndex }, code);
         }
         start = open + 1;
     }
-    return changed;
+    if (collapsed == 0)
+        return 0;
+    line->Remeasure(false);
+    MoveCaret(m_caret, true);
+    UpdateCaret();
+    Redraw();
+    return collapsed;
+}
+
+void GUIEditBox::ShiftPositions(int32_t line, int32_t column, int32_t delta)
+{
+    for (Position* position : { &m_caret, &m_selectionStart, &m_selectionEnd }) {
+        if (position->line == line && position->column > column)
+            position->column = std::max(position->column + delta, column);
+    }
+}
+
+void GUIEditBox::ExpandMarkup(int32_t lineIndex, int32_t column)
+{
+    IntrusivePtr<Line> line = GetLine(lineIndex);
+    if (!line || column < 0 || column >= line->GetChunkCount())
+        return;
+    IntrusivePtr<Chunk> markup = line->chunks[static_cast<size_t>(column)];
+    if (markup->kind == Chunk::kCharacter)
+        return;
+    std::string code = "#{" + markup->code + "}";
+    std::vector<IntrusivePtr<Chunk>> characters;
+    IntrusivePtr<Font> font = line->GetFont();
+    for (char c : code) {
+        auto chunk = MakeCounted<Chunk>(this, Chunk::kCharacter, std::string(1, c), m_textColor,
+            characters.empty() ? markup->tab : 0);
+        chunk->Measure(font);
+        characters.push_back(chunk);
+    }
+    line->chunks.erase(line->chunks.begin() + column);
+    line->chunks.insert(line->chunks.begin() + column, characters.begin(), characters.end());
+    line->Remeasure(false);
+    ShiftPositions(lineIndex, column, static_cast<int32_t>(code.size()) - 1);
+    WidenText(lineIndex, lineIndex);
+    MoveCaret(m_caret, true);
+    UpdateCaret();
+    Redraw();
 }
 
 int32_t GUIEditBox::FindCodeStart(const Line& line, int32_t from) const
@@ -537,6 +597,11 @@ std::string GUIEditBox::GetText(bool selectionOnly, bool withCodes) const
     Position end { kWholeLine, GetLineCount() - 1 };
     if (selectionOnly)
         GetSelection(start, end);
+    return GetRangeText(start, end, withCodes);
+}
+
+std::string GUIEditBox::GetRangeText(Position start, Position end, bool withCodes) const
+{
     std::string text;
     for (int32_t i = std::max(start.line, 0); i <= end.line && IsValidLine(i); ++i) {
         if (i != start.line)
@@ -561,6 +626,8 @@ void GUIEditBox::SetText(const std::string& text)
     BeginUpdate();
     ClearText();
     InsertText(text, 0);
+    m_undo.clear();
+    m_undoIndex = -1;
     MoveCaret(Position { kWholeLine, GetLineCount() - 1 }, false);
     EndUpdate();
 }
@@ -572,6 +639,9 @@ void GUIEditBox::ClearText()
     m_lines.clear();
     m_lines.push_back(MakeCounted<Line>(this));
     m_substitutionBuffer.clear();
+    m_undo.clear();
+    m_undoIndex = -1;
+    m_undoRecording = true;
     m_selectionStart = Position();
     m_selectionEnd = Position();
     MoveCaret(Position(), false);
@@ -591,6 +661,25 @@ std::string GUIEditBox::FilterInput(const std::string& text) const
     return filtered;
 }
 
+namespace {
+
+// The longest head that fits the room when a line break counts two, cut before a code it would split.
+std::string CutToRoom(const std::string& text, int32_t room)
+{
+    size_t bytes = 0;
+    int32_t counted = 0;
+    while (bytes < text.size()) {
+        int32_t size = text[bytes] == '\n' ? 2 : 1;
+        if (counted + size > room)
+            break;
+        counted += size;
+        ++bytes;
+    }
+    return TruncateOutsideCodes(text, static_cast<uint32_t>(bytes));
+}
+
+}
+
 void GUIEditBox::InsertText(const std::string& text, uint32_t color)
 {
     std::string filtered = FilterInput(text);
@@ -599,13 +688,11 @@ void GUIEditBox::InsertText(const std::string& text, uint32_t color)
     BeginUpdate();
     if (m_mode == kModeEditable)
         DeleteSelection();
-    if (m_maxTextLength > 0) {
-        int32_t room = m_maxTextLength - GetTextLength();
-        if (room <= 0) {
-            EndUpdate();
-            return;
-        }
-        filtered = TruncateOutsideCodes(filtered, static_cast<uint32_t>(room));
+    if (m_maxTextLength > 0)
+        filtered = CutToRoom(filtered, m_maxTextLength - GetTextLength());
+    if (filtered.empty()) {
+        EndUpdate();
+        return;
     }
     LineList parsed;
     ParseText(filtered, parsed);
@@ -615,24 +702,26 @@ void GUIEditBox::InsertText(const std::string& text, uint32_t color)
                 chunk->color = color;
         }
     }
-    int32_t startLine = m_caret.line;
-    InsertParsed(parsed);
-    for (int32_t line = startLine; line <= m_caret.line; ++line)
-        CollapseMarkup(line);
-    MoveCaret(m_caret, false);
+    Position start = m_caret;
+    Position end = InsertParsed(parsed);
+    if (m_undoRecording)
+        PushUndo(kUndoInsert, start, end, GetRangeText(start, end, true));
+    MoveCaret(end, false);
+    if (m_undoRecording) {
+        for (int32_t line = start.line; line <= end.line; ++line)
+            CollapseMarkup(line);
+    }
+    WidenText(start.line, m_caret.line);
     EndUpdate();
 }
 
-void GUIEditBox::InsertParsed(LineList& parsed)
+GUIEditBox::Position GUIEditBox::InsertParsed(LineList& parsed)
 {
-    if (parsed.empty() || !IsValidLine(m_caret.line))
-        return;
     IntrusivePtr<Line> target = m_lines[static_cast<size_t>(m_caret.line)];
     int32_t column = Clamp(m_caret.column, 0, target->GetChunkCount());
     if (parsed.size() == 1) {
         target->InsertLine(*parsed.front(), column);
-        MoveCaret(Position { column + parsed.front()->GetChunkCount(), m_caret.line }, false);
-        return;
+        return Position { column + parsed.front()->GetChunkCount(), m_caret.line };
     }
     auto tail = MakeCounted<Line>(this);
     tail->chunks.assign(target->chunks.begin() + column, target->chunks.end());
@@ -643,7 +732,13 @@ void GUIEditBox::InsertParsed(LineList& parsed)
     last->InsertLine(*tail, endColumn);
     auto at = m_lines.begin() + m_caret.line + 1;
     m_lines.insert(at, parsed.begin() + 1, parsed.end());
-    MoveCaret(Position { endColumn, m_caret.line + static_cast<int32_t>(parsed.size()) - 1 }, false);
+    return Position { endColumn, m_caret.line + static_cast<int32_t>(parsed.size()) - 1 };
+}
+
+void GUIEditBox::WidenText(int32_t fromLine, int32_t toLine)
+{
+    for (int32_t i = std::max(fromLine, 0); i <= toLine && IsValidLine(i); ++i)
+        m_textWidth = std::max(m_textWidth, m_lines[static_cast<size_t>(i)]->width + kTextWidthMargin);
 }
 
 void GUIEditBox::DeleteSelection()
@@ -654,6 +749,8 @@ void GUIEditBox::DeleteSelection()
     Position start;
     Position end;
     GetSelection(start, end);
+    if (m_undoRecording)
+        PushUndo(kUndoDelete, start, end, GetRangeText(start, end, true));
     IntrusivePtr<Line> first = m_lines[static_cast<size_t>(start.line)];
     if (start.line == end.line) {
         first->RemoveChunks(start.column, end.column);
@@ -665,6 +762,8 @@ void GUIEditBox::DeleteSelection()
         m_lines.erase(m_lines.begin() + start.line + 1, m_lines.begin() + end.line + 1);
     }
     MoveCaret(start, false);
+    if (m_undoRecording)
+        CollapseMarkup(start.line);
     m_textWidth = ComputeTextWidth();
     ComputeMaxFirstLine();
     Redraw();

@@ -67,9 +67,11 @@ public:
     // The x where the chunk of that index starts (the end of the line for the chunk count).
     float GetX(int32_t count) const;
     // The column whose boundary lies nearest to the x.
-    int32_t GetColumnAt(float x) const;
+    int32_t GetColumnAt(float x) const { return FindChunk(x, true); }
     // The chunk whose span holds the x, or -1.
-    int32_t GetChunkIndexAt(float x) const;
+    int32_t GetChunkIndexAt(float x) const { return FindChunk(x, false); }
+    // The start (to the left) or the end of the word beside the column.
+    int32_t FindWordBoundary(int32_t column, bool left) const;
     void UpdateHeight();
     std::string GetText(int32_t from, int32_t to, bool withCodes) const;
     // The cached node, built when the line changed.
@@ -87,4 +89,9 @@ public:
     int32_t fontNumber { 0 };
     int32_t flags { 0 };
     IntrusivePtr<SceneNode> cachedNode;
+
+private:
+    int32_t FindChunk(float x, bool nearestBoundary) const;
+    // 1 letters and digits, 0 other characters, -1 icons and links.
+    int32_t WordClass(int32_t index) const;
 };

@@ -37,8 +37,6 @@ constexpr float kSelectionPastEnd = 2.0f;
 constexpr int32_t kEditCursor = 3;
 constexpr int32_t kLinkCursor = 1;
 constexpr uint8_t kOpaque = 255;
-constexpr int32_t kPrintable = 32;
-constexpr int32_t kEnter = 13;
 constexpr const char* kFontChanged = "* GUIEditBox: font changing detected! Updated.";
 
 constexpr std::array<int32_t, 10> kRootEvents { GUIComponent::kWheelForward, GUIComponent::kWheelBackward,
@@ -461,7 +459,6 @@ void GUIEditBox::EndUpdate()
         --m_updateLock;
     if (m_updateLock > 0)
         return;
-    m_textWidth = ComputeTextWidth();
     Redraw();
     FireChange();
     UpdateScrollBars();
@@ -560,11 +557,11 @@ void GUIEditBox::ScrollCaretIntoView()
             first = i;
         }
     }
-    if (first != m_firstVisibleLine && first <= m_maxFirstLine) {
+    int32_t before = m_firstVisibleLine;
+    if (first != before)
         ScrollToLine(first);
-        return;
-    }
-    UpdateCaret();
+    if (m_firstVisibleLine == before)
+        UpdateCaret();
 }
 
 void GUIEditBox::UpdateCaret()
@@ -713,6 +710,12 @@ bool GUIEditBox::IsShiftHeld() const
     return keyboard && HasKey(*keyboard, KEY_LSHIFT, KEY_RSHIFT);
 }
 
+bool GUIEditBox::IsAltHeld() const
+{
+    IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
+    return keyboard && keyboard->IsKeyDown(KEY_ALT);
+}
+
 void GUIEditBox::Update()
 {
     if (!m_root)
@@ -737,7 +740,7 @@ void GUIEditBox::Update()
         return;
     }
     BlinkCaret(now);
-    TakeTypedCharacters();
+    HandleKeys();
 }
 
 void GUIEditBox::RefreshChangedLinks()
@@ -777,47 +780,6 @@ void GUIEditBox::BlinkCaret(int64_t now)
     }
     if (now > m_caretTime + kCaretShown)
         m_caretNode->SetAlpha(0);
-}
-
-void GUIEditBox::TakeTypedCharacters()
-{
-    IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
-    if (!keyboard)
-        return;
-    for (int32_t character = keyboard->GetChar(); character != 0; character = keyboard->GetChar()) {
-        if (!m_hasFocus)
-            continue;
-        TypeCharacter(character);
-    }
-}
-
-void GUIEditBox::TypeCharacter(int32_t character)
-{
-    bool printable = character >= kPrintable;
-    if (m_mode == kModeReadOnly && (printable || character == kEnter)) {
-        if (GUIScreen* screen = GetScreen())
-            screen->FocusNextEditBox(false);
-        return;
-    }
-    if (m_mode != kModeEditable || !printable)
-        return;
-    uint32_t color = m_textColor;
-    if (IntrusivePtr<Chunk> before = ChunkBeforeCaret())
-        color = before->color;
-    m_interpretCodes = false;
-    InsertText(std::string(1, static_cast<char>(character)), color);
-    m_interpretCodes = true;
-}
-
-IntrusivePtr<GUIEditBox::Chunk> GUIEditBox::ChunkBeforeCaret() const
-{
-    if (m_caret.column > 0)
-        return m_lines[static_cast<size_t>(m_caret.line)]->GetChunk(m_caret.column - 1);
-    if (m_caret.line > 0) {
-        const Line& previous = *m_lines[static_cast<size_t>(m_caret.line - 1)];
-        return previous.GetChunk(previous.GetChunkCount() - 1);
-    }
-    return nullptr;
 }
 
 void GUIEditBox::OnComponentEvent(int32_t index, int32_t x, int32_t y)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +45,20 @@ public:
         kModeEditable = 2,
     };
 
+    enum EUndoKind : int32_t {
+        kUndoInsert = 1,
+        kUndoDelete = 2,
+        kUndoCollapse = 3,
+    };
+
+    // One insertion, deletion or collapse of a link or icon code; the text carries its codes.
+    struct UndoRecord {
+        int32_t kind { 0 };
+        Position start;
+        Position end;
+        std::string text;
+    };
+
     static constexpr int32_t kType = 3;
     static constexpr int32_t kHandlerCount = 23;
     static constexpr int32_t kFocusChange = 20;
@@ -59,6 +74,11 @@ public:
     static constexpr int64_t kFocusCheckPeriod = 200;
     static constexpr int64_t kLinkRefreshPeriod = 1000;
     static constexpr float kTextWidthMargin = 6.0f;
+    // As a column or a line: the end of the line or the last line.
+    static constexpr int32_t kWholeLine = 1000000;
+
+    // Typed texts and their replacements, shared by every box; empty unless filled.
+    static inline std::map<std::string, std::string> SubstitutionTable;
 
     GUIEditBox();
     ~GUIEditBox() override;
@@ -83,15 +103,26 @@ public:
     // Colour 0 inserts in the colours of the text's own codes.
     void InsertText(const std::string& text, uint32_t color);
     void AppendText(const std::string& text, bool newParagraph);
+    void DeleteSelection();
     bool MoveCaret(Position position, bool extend);
+    // One chunk (or word) left or right, across line ends.
+    bool MoveCaretHorizontally(bool left, bool byWord, bool extend);
     void SetSelection(Position start, Position end);
     void SelectAll();
+    void CopySelection();
+    void Paste();
+    void Undo();
+    void Redo();
+    const std::vector<UndoRecord>& GetUndoRecords() const { return m_undo; }
+    int32_t GetUndoIndex() const { return m_undoIndex; }
 
     // The text model.
     void ParseText(const std::string& text, LineList& lines) const;
     bool CollapseCode(int32_t line, int32_t first, int32_t end);
     // Collapses every icon and link code of the line; false when none was.
     bool CollapseMarkup(int32_t line);
+    // The icon or link chunk at the column back into the characters of its code.
+    void ExpandMarkup(int32_t line, int32_t column);
     int32_t GetLineCount() const { return static_cast<int32_t>(m_lines.size()); }
     bool IsValidLine(int32_t index) const { return index >= 0 && index < GetLineCount(); }
     IntrusivePtr<Line> GetLine(int32_t index) const;
@@ -184,9 +215,25 @@ private:
     struct Placement;
     void ReadXml(const XMLElement& element, Placement& placement, std::string& text);
     void ReadChild(const std::string& tag, const XMLElement& child, Placement& placement, std::string& text);
-    void TakeTypedCharacters();
-    void TypeCharacter(int32_t character);
+    void HandleKeys();
+    void HandleKey(int32_t key, bool ctrl, bool shift);
+    void UpdateSubstitutionBuffer(int32_t key, const std::string& typed, bool ctrlOrAlt);
+    void TypeCharacter(char character);
+    void ApplySubstitution();
     IntrusivePtr<Chunk> ChunkBeforeCaret() const;
+    void DeleteBeside(bool left, bool byWord);
+    void CutSelection();
+    void PageCaret(bool up, bool toEdge, bool extend);
+    void RecallHistory(bool back);
+    void PushUndo(int32_t kind, Position start, Position end, const std::string& text);
+    void Replay(const UndoRecord& record, bool undo);
+    // Collapses the codes lying wholly in [from, to) of the line; the number collapsed.
+    int32_t CollapseRuns(int32_t line, int32_t from, int32_t to);
+    // Positions on the line after the column move by the delta, not before the column.
+    void ShiftPositions(int32_t line, int32_t column, int32_t delta);
+    void WidenText(int32_t fromLine, int32_t toLine);
+    std::string GetRangeText(Position start, Position end, bool withCodes) const;
+    bool IsAltHeld() const;
     void CallHandler(int32_t index);
     void OnComponentEvent(int32_t index, int32_t x, int32_t y);
     void OnCaptureMove(int32_t x, int32_t y);
@@ -201,8 +248,8 @@ private:
     void BlinkCaret(int64_t now);
     void ComputeMaxFirstLine();
     void ScrollCaretIntoView();
-    void InsertParsed(LineList& parsed);
-    void DeleteSelection();
+    // The end of the inserted chunks; the caret stays.
+    Position InsertParsed(LineList& parsed);
     float LineHeight() const;
     // Characters of the charset only; single-line boxes lose their line breaks.
     std::string FilterInput(const std::string& text) const;
@@ -256,6 +303,9 @@ private:
     int64_t m_focusCheckTime { 0 };
     bool m_prevCtrl { false };
     std::string m_substitutionBuffer;
+    std::vector<UndoRecord> m_undo;
+    int32_t m_undoIndex { -1 };
+    bool m_undoRecording { true };
     std::array<Handler, kHandlerCount> m_handlers;
 
     IntrusivePtr<GUIComponent> m_root;

@@ -5,12 +5,15 @@
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/IconManager.h"
+#include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/LinkManager.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
+#include "platform/Clipboard.h"
 #include "platform/HGE.h"
+#include "support/EngineButtons.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/LogCapture.h"
@@ -30,6 +33,7 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 constexpr const char* kSample = "/-gui/samples/editbox.xml";
 constexpr const char* kIcons = "/-gui/samples/editbox-icons.xml";
+constexpr const char* kEditing = "/-gui/samples/editbox-editing.xml";
 constexpr uint32_t kStrong = 0xE0;
 constexpr uint32_t kWeak = 0x60;
 constexpr uint32_t kViewBackground = 0x103050;
@@ -77,20 +81,6 @@ public:
     std::vector<int32_t> buttons;
 };
 
-// The buttons as the engine saw them: the dummy video driver never gives the window the mouse focus.
-class EngineButtons : public Mouse {
-public:
-    explicit EngineButtons(HGE* hge)
-        : m_hge(hge)
-    {
-    }
-    bool IsLeftDown() const override { return m_hge->Input_GetKeyState(HGEK_LBUTTON); }
-    bool IsRightDown() const override { return m_hge->Input_GetKeyState(HGEK_RBUTTON); }
-
-private:
-    HGE* m_hge;
-};
-
 class GUIEditBoxTest : public testing::Test {
 protected:
     void SetUp() override
@@ -121,12 +111,36 @@ protected:
         Application::Instance()->GetTimer()->Execute();
     }
 
-    IntrusivePtr<GUIScreen> Open()
+    IntrusivePtr<GUIScreen> Open(const char* layout = kSample)
     {
         auto screen = MakeCounted<GUIScreen>();
-        EXPECT_TRUE(screen->Load(kSample));
+        EXPECT_TRUE(screen->Load(layout));
         ScreenManager::Instance()->Push(screen, 0, true);
         return screen;
+    }
+
+    IntrusivePtr<GUIScreen> OpenEditing()
+    {
+        IntrusivePtr<GUIScreen> screen = Open(kEditing);
+        Frame(screen);
+        return screen;
+    }
+
+    // Presses the keys in order within one frame and releases them in the next.
+    void Keys(const IntrusivePtr<GUIScreen>& screen, const std::vector<const char*>& names)
+    {
+        for (const char* name : names)
+            engine_events::PressNamedKey(name);
+        Frame(screen);
+        for (auto name = names.rbegin(); name != names.rend(); ++name)
+            engine_events::ReleaseNamedKey(*name);
+        Frame(screen);
+    }
+
+    void Type(const IntrusivePtr<GUIScreen>& screen, const char* text)
+    {
+        engine_events::TypeText(text);
+        Frame(screen);
     }
 
     IntrusivePtr<GUIEditBox> Box(const IntrusivePtr<GUIScreen>& screen, const std::string& name)
@@ -401,4 +415,259 @@ TEST_F(GUIEditBoxTest, AFocusedBoxMadeUnfocusableLosesTheFocus)
     EXPECT_EQ(screen->GetFocusedEditBox(), Box(screen, "password"));
 }
 
+using Position = GUIEditBox::Position;
+
+TEST_F(GUIEditBoxTest, KeysMoveTheCaretSelectAndDelete)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> keys;
+        Position caret;
+        const char* text;
+        Position expectedCaret;
+        Position anchor;
+    };
+    const char* text = "one two\r\nthree\r\nfour five";
+    const Case cases[] = {
+        { "Ctrl+A", { "Left Ctrl", "A" }, { 1, 1 }, text, { 9, 2 }, { 0, 0 } },
+        { "Backspace at column 0", { "Backspace" }, { 0, 1 }, "one twothree\r\nfour five", { 7, 0 }, { 7, 0 } },
+        { "Delete at a line end", { "Delete" }, { 5, 1 }, "one two\r\nthreefour five", { 5, 1 }, { 5, 1 } },
+        { "Ctrl+Backspace", { "Right Ctrl", "Backspace" }, { 7, 0 }, "one \r\nthree\r\nfour five", { 4, 0 }, { 4, 0 } },
+        { "Home", { "Home" }, { 3, 1 }, text, { 0, 1 }, { 0, 1 } },
+        { "Ctrl+Home", { "Left Ctrl", "Home" }, { 3, 1 }, text, { 0, 0 }, { 0, 0 } },
+        { "Shift+Home", { "Left Shift", "Home" }, { 3, 1 }, text, { 0, 1 }, { 3, 1 } },
+        { "End", { "End" }, { 1, 0 }, text, { 7, 0 }, { 7, 0 } },
+        { "Ctrl+End", { "Left Ctrl", "End" }, { 1, 0 }, text, { 9, 2 }, { 9, 2 } },
+        { "Ctrl+Shift+End", { "Left Ctrl", "Left Shift", "End" }, { 1, 0 }, text, { 9, 2 }, { 1, 0 } },
+        { "Left at column 0", { "Left" }, { 0, 2 }, text, { 5, 1 }, { 5, 1 } },
+        { "Right at a line end", { "Right" }, { 7, 0 }, text, { 0, 1 }, { 0, 1 } },
+        { "Ctrl+Right", { "Left Ctrl", "Right" }, { 0, 2 }, text, { 4, 2 }, { 4, 2 } },
+        { "Ctrl+Left", { "Left Ctrl", "Left" }, { 8, 2 }, text, { 5, 2 }, { 5, 2 } },
+        { "Down", { "Down" }, { 6, 0 }, text, { 5, 1 }, { 5, 1 } },
+        { "Shift+Up", { "Left Shift", "Up" }, { 2, 1 }, text, { 2, 0 }, { 2, 1 } },
+    };
+    IntrusivePtr<GUIScreen> screen = OpenEditing();
+    IntrusivePtr<GUIEditBox> notes = Box(screen, "notes");
+    ASSERT_TRUE(notes && notes->HasFocus());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes->SetText("one two\nthree\nfour five");
+        notes->MoveCaret(c.caret, false);
+        Keys(screen, c.keys);
+        EXPECT_EQ(notes->GetText(false, false), c.text);
+        EXPECT_EQ(notes->GetCaret(), c.expectedCaret);
+        Position from;
+        Position to;
+        notes->GetSelection(from, to);
+        EXPECT_EQ(from, std::min(c.anchor, c.expectedCaret));
+        EXPECT_EQ(to, std::max(c.anchor, c.expectedCaret));
+    }
 }
+
+TEST_F(GUIEditBoxTest, PageKeysMoveByTheVisibleLines)
+{
+    IntrusivePtr<GUIScreen> screen = OpenEditing();
+    IntrusivePtr<GUIEditBox> notes = Box(screen, "notes");
+    notes->SetText("0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11");
+    notes->MoveCaret(Position { 0, 0 }, false);
+    int32_t visible = notes->GetVisibleLineCount();
+    ASSERT_GE(visible, 2);
+    Keys(screen, { "PageDown" });
+    EXPECT_EQ(notes->GetCaret().line, visible);
+    EXPECT_EQ(notes->GetFirstVisibleLine(), visible) << "the view scrolls by a page";
+    Keys(screen, { "Left Ctrl", "PageDown" });
+    EXPECT_EQ(notes->GetCaret().line, 2 * visible - 1) << "Ctrl: the last visible line";
+    Keys(screen, { "Left Ctrl", "PageUp" });
+    EXPECT_EQ(notes->GetCaret().line, visible) << "Ctrl: the first visible line";
+    Keys(screen, { "Left Shift", "PageUp" });
+    Position from;
+    Position to;
+    notes->GetSelection(from, to);
+    EXPECT_EQ(from, (Position { 0, 0 }));
+    EXPECT_EQ(to, (Position { 0, visible }));
+    EXPECT_EQ(notes->GetFirstVisibleLine(), 0);
+}
+
+TEST_F(GUIEditBoxTest, TypingTakesTheColourBeforeTheCaretAndReturnSplitsOnlyMultiLineBoxes)
+{
+    IntrusivePtr<GUIScreen> screen = OpenEditing();
+    IntrusivePtr<GUIEditBox> notes = Box(screen, "notes");
+    notes->SetText("#{!0xFFFF0000}red");
+    Type(screen, "x");
+    EXPECT_EQ(notes->GetLine(0)->GetChunk(3)->color, 0xFFFF0000u);
+    notes->MoveCaret(Position { 0, 0 }, false);
+    Type(screen, "y");
+    EXPECT_EQ(notes->GetLine(0)->GetChunk(0)->color, notes->GetTextColor());
+    Keys(screen, { "Return" });
+    EXPECT_EQ(notes->GetText(false, false), "y\r\nredx");
+    Type(screen, "#");
+    Type(screen, "{");
+    Type(screen, "!");
+    Type(screen, "1");
+    Type(screen, "}");
+    EXPECT_EQ(notes->GetText(false, false), "y\r\n#{!1}redx") << "typed codes stay characters";
+
+    IntrusivePtr<GUIEditBox> line = Box(screen, "line");
+    line->SetFocus(true);
+    Type(screen, "ab");
+    Keys(screen, { "Return" });
+    EXPECT_EQ(line->GetText(), "ab");
+    EXPECT_EQ(line->GetLineCount(), 1);
+}
+
+TEST_F(GUIEditBoxTest, UndoTakesBackOneInsertionOrDeletionAtATime)
+{
+    IntrusivePtr<GUIScreen> screen = OpenEditing();
+    IntrusivePtr<GUIEditBox> notes = Box(screen, "notes");
+    Type(screen, "a");
+    Type(screen, "b");
+    notes->InsertText("cd", 0);
+    Keys(screen, { "Left Ctrl", "Z" });
+    EXPECT_EQ(notes->GetText(), "ab") << "one record per insertion";
+    Keys(screen, { "Left Ctrl", "Z" });
+    EXPECT_EQ(notes->GetText(), "a") << "typed characters go one by one";
+    Keys(screen, { "Left Ctrl", "Y" });
+    EXPECT_EQ(notes->GetText(), "ab");
+    Type(screen, "x");
+    Keys(screen, { "Left Ctrl", "Y" });
+    EXPECT_EQ(notes->GetText(), "abx") << "a new edit drops the undone records";
+    Keys(screen, { "Left Ctrl", "A" });
+    Keys(screen, { "Backspace" });
+    EXPECT_EQ(notes->GetText(), "");
+    Keys(screen, { "Left Ctrl", "Z" });
+    EXPECT_EQ(notes->GetText(), "abx");
+
+    notes->SetText("");
+    EXPECT_TRUE(notes->GetUndoRecords().empty());
+    notes->InsertText("x#{star}", 0);
+    ASSERT_EQ(notes->GetLine(0)->GetChunkCount(), 2);
+    Keys(screen, { "Left Ctrl", "Z" });
+    EXPECT_EQ(notes->GetText(false, false), "x#{star}") << "the collapse is undone first";
+    Keys(screen, { "Left Ctrl", "Z" });
+    EXPECT_EQ(notes->GetText(false, false), "");
+    Keys(screen, { "Left Ctrl", "Y" });
+    Keys(screen, { "Left Ctrl", "Y" });
+    ASSERT_EQ(notes->GetLine(0)->GetChunkCount(), 2);
+    EXPECT_EQ(notes->GetLine(0)->GetChunk(1)->kind, GUIEditBox::Chunk::kIcon);
+
+    IntrusivePtr<GUIEditBox> view = Box(Open(), "view");
+    view->InsertText("more", 0);
+    EXPECT_TRUE(view->GetUndoRecords().empty()) << "only mode 2 records";
+}
+
+TEST_F(GUIEditBoxTest, MaximumLengthCutsAPasteOutsideCodes)
+{
+    struct Case {
+        const char* name;
+        const char* box;
+        int32_t held;
+        const char* pasted;
+        const char* expectedTail;
+    };
+    const Case cases[] = {
+        { "cut to the room", "line", 48, "bcdef", "bc" },
+        { "never inside a code", "line", 48, "b#{star}", "b" },
+        { "no room", "line", 50, "b", "" },
+        { "a line break counts two", "notes", 48, "\nb", "\r\n" },
+    };
+    IntrusivePtr<GUIScreen> screen = OpenEditing();
+    Box(screen, "notes")->SetMaxTextLength(50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntrusivePtr<GUIEditBox> box = Box(screen, c.box);
+        box->SetFocus(true);
+        std::string held(static_cast<size_t>(c.held), 'a');
+        box->SetText(held);
+        ASSERT_TRUE(platform::ClipboardSetText(c.pasted, ""));
+        Keys(screen, { "Left Ctrl", "V" });
+        EXPECT_EQ(box->GetText(), held + c.expectedTail);
+        EXPECT_LE(box->GetTextLength(), 50);
+    }
+}
+
+TEST_F(GUIEditBoxTest, ACopyPastedInAnotherBoxKeepsColoursAndLinks)
+{
+    IntrusivePtr<GUIScreen> screen = OpenEditing();
+    IntrusivePtr<GUIEditBox> notes = Box(screen, "notes");
+    IntrusivePtr<GUIEditBox> copy = Box(screen, "copy");
+    IntrusivePtr<GUIEditBox> secret = Box(screen, "secret");
+    notes->SetText("#{!0xFFFF0000}red#{!} #{:sample|5}");
+    Keys(screen, { "Left Ctrl", "A" });
+    Keys(screen, { "Left Ctrl", "C" });
+    EXPECT_EQ(platform::GetClipboardText(), "red LINK5") << "the desktop gets the plain text";
+
+    copy->SetFocus(true);
+    Keys(screen, { "Left Shift", "Insert" });
+    EXPECT_EQ(copy->GetText(false, true), notes->GetText(false, true));
+    EXPECT_EQ(copy->GetLine(0)->GetChunk(4)->kind, GUIEditBox::Chunk::kLink);
+
+    secret->SetFocus(true);
+    Keys(screen, { "Left Ctrl", "A" });
+    Keys(screen, { "Left Ctrl", "C" });
+    Keys(screen, { "Left Ctrl", "X" });
+    EXPECT_EQ(platform::GetClipboardText(), "red LINK5") << "a masked box gives nothing away";
+    EXPECT_EQ(secret->GetText(), "hidden words");
+
+    notes->SetFocus(true);
+    Keys(screen, { "Left Ctrl", "X" });
+    EXPECT_EQ(notes->GetText(), "");
+    ASSERT_TRUE(platform::SetClipboardText("from elsewhere"));
+    Keys(screen, { "Left Ctrl", "V" });
+    EXPECT_EQ(notes->GetText(), "from elsewhere") << "the kept marked-up copy only while the clipboard holds it";
+}
+
+TEST_F(GUIEditBoxTest, UpAndDownRecallTheInputHistoryLiterally)
+{
+    IntrusivePtr<GUIScreen> screen = OpenEditing();
+    IntrusivePtr<GUIEditBox> line = Box(screen, "line");
+    InputHistory::Instance()->Add("#{!0xFF00FF00}green");
+    InputHistory::Instance()->Add("#{star} icon");
+    line->SetFocus(true);
+    Keys(screen, { "Up" });
+    ASSERT_EQ(line->GetLine(0)->GetChunkCount(), 6);
+    EXPECT_EQ(line->GetLine(0)->GetChunk(0)->kind, GUIEditBox::Chunk::kIcon) << "the icon collapses again";
+    EXPECT_EQ(line->GetCaret().column, 6);
+    Keys(screen, { "Up" });
+    EXPECT_EQ(line->GetText(false, false), "#{!0xFF00FF00}green") << "colour codes stay characters";
+    Keys(screen, { "Up" });
+    EXPECT_EQ(line->GetText(false, false), "#{!0xFF00FF00}green");
+    Keys(screen, { "Down" });
+    EXPECT_EQ(line->GetText(false, true), "#{star} icon");
+    Keys(screen, { "Down" });
+    EXPECT_EQ(line->GetText(false, true), "#{star} icon") << "nothing past the last entry";
+}
+
+TEST_F(GUIEditBoxTest, TypedTextOfTheSubstitutionTableIsReplaced)
+{
+    IntrusivePtr<GUIScreen> screen = OpenEditing();
+    IntrusivePtr<GUIEditBox> notes = Box(screen, "notes");
+    GUIEditBox::SubstitutionTable[":)"] = "smile";
+    Type(screen, "a:");
+    Type(screen, ")");
+    EXPECT_EQ(notes->GetText(), "asmile");
+    Type(screen, ":");
+    Keys(screen, { "Left" });
+    Type(screen, ")");
+    EXPECT_EQ(notes->GetText(), "asmile):") << "a caret move empties the typed buffer";
+    GUIEditBox::SubstitutionTable.clear();
+}
+
+TEST_F(GUIEditBoxTest, PixelsShowTheSelection)
+{
+    IntrusivePtr<GUIScreen> screen = OpenEditing();
+    IntrusivePtr<GUIEditBox> notes = Box(screen, "notes");
+    notes->SetText("a      b");
+    Frame(screen);
+    IntrusivePtr<GUIEditBox::Line> line = notes->GetLine(0);
+    int x = 0;
+    int y = 0;
+    PointOf(*notes, 0, (line->GetX(2) + line->GetX(6)) / 2, x, y);
+    EXPECT_EQ(PixelAt(x, y), kViewBackground);
+    Keys(screen, { "Left Ctrl", "A" });
+    uint32_t selected = PixelAt(x, y);
+    EXPECT_GT(selected & 0xFF, 0x90u) << std::hex << selected;
+    EXPECT_LT((selected >> 16) & 0xFF, kWeak) << std::hex << selected;
+}
+
+}
+

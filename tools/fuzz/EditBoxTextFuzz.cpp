@@ -1,5 +1,5 @@
-// Arbitrary bytes as an edit box text: parsed into lines of chunks with every markup switch, written back, and
-// each line's codes collapsed.
+// Arbitrary bytes as an edit box text: parsed into lines of chunks with every markup switch, written back, each
+// line's codes collapsed, pasted over a selection, and every edit undone and redone.
 #include "FuzzSupport.h"
 #include "core/app/Config.h"
 #include "gui/EditBoxText.h"
@@ -47,5 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t line = 0; line < box->GetLineCount(); ++line)
         box->CollapseMarkup(line);
     box->AppendText(text, true);
+    auto at = static_cast<int32_t>(size % 4);
+    box->SetSelection(GUIEditBox::Position { at, 0 }, GUIEditBox::Position { GUIEditBox::kWholeLine, at });
+    box->InsertText(text, 0);
+    box->MoveCaretHorizontally(true, true, true);
+    box->DeleteSelection();
+    size_t edits = box->GetUndoRecords().size();
+    for (size_t i = 0; i < edits; ++i)
+        box->Undo();
+    for (size_t i = 0; i < edits; ++i)
+        box->Redo();
     return 0;
 }
