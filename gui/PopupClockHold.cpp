@@ -13,6 +13,9 @@ PopupClockHold::PopupClockHold()
 PopupClockHold::~PopupClockHold()
 {
     // A popup that stopped the clock starts it again, even when the switch was cleared meanwhile.
-    if (m_stopped && !Singleton<Application>::IsDestroyed())
-        Application::Instance()->GetGameTimer()->SetRunning(true);
+    if (!m_stopped || Singleton<Application>::IsDestroyed())
+        return;
+    // At exit the application may already have let its clock go.
+    if (IntrusivePtr<Timer> timer = Application::Instance()->GetGameTimer())
+        timer->SetRunning(true);
 }
