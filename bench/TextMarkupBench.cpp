@@ -1,15 +1,11 @@
 // A 200-line marked-up text built into a block, beside the same text stripped of its codes and laid out one glyph
 // node per character; and word wrap of ten times the words (road) against the plain number (baseline), which should
 // take at most eleven times as long.
-#include "core/app/Application.h"
-#include "core/app/Config.h"
-#include "gui/LanguageResources.h"
+#include "HeadlessEngine.h"
 #include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
-#include "media/SceneGraph.h"
 
 #include <benchmark/benchmark.h>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,21 +16,9 @@ constexpr int kWrapWords = 500;
 constexpr int kWrapScale = 10;
 constexpr float kWrapWidth = 300.0f;
 
-// The engine headless, with the project's data tree as the working folder's "data".
 IntrusivePtr<Font> StartFont()
 {
-    static IntrusivePtr<Font> font = [] {
-        std::filesystem::path storage = std::filesystem::temp_directory_path() / "tarvex-markup-bench";
-        std::filesystem::create_directories(storage);
-        std::filesystem::current_path(TARVEX_SOURCE_DIR);
-        Application::Instance()->SetStoragePath(storage.string() + "/");
-        ConfigData& settings = *Config::Instance()->data;
-        settings.fullScreen = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        SceneGraph::Instance();
-        return LanguageResources::Instance()->GetFont(0);
-    }();
+    static IntrusivePtr<Font> font = StartHeadlessEngine("tarvex-markup-bench");
     return font;
 }
 
