@@ -3,12 +3,19 @@
 #   tools/screenshot.sh [output.png]                      (default: docs/first-screen.png)
 # With --layout, shows one screen layout of data/ in the layout viewer instead:
 #   tools/screenshot.sh --layout /-gui/samples/sample.xml [output.png]   (default: docs/sample-screen.png)
+# and with --popup, a popup of that kind (1 confirmation, 2 information, 3 input) over the layout:
+#   tools/screenshot.sh --layout /-gui/samples/editbox.xml --popup 1 docs/popup.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 layout=""
+popup=()
 if [[ ${1:-} == --layout ]]; then
   layout=${2:?"--layout needs a layout path such as /-gui/samples/sample.xml"}
   shift 2
+  if [[ ${1:-} == --popup ]]; then
+    popup=("${2:?"--popup needs a popup kind, 1 to 3"}")
+    shift 2
+  fi
 fi
 if [[ -n $layout ]]; then
   output=${1:-docs/sample-screen.png}
@@ -61,7 +68,7 @@ done
 display=:$(head -n1 "$home/display")
 
 if [[ -n $layout ]]; then
-  DISPLAY=$display SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/viewer/tests/layout_viewer "$layout" \
+  DISPLAY=$display SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/viewer/tests/layout_viewer "$layout" "${popup[@]}" \
     >"$home/client-output.txt" 2>&1 &
 else
   DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
