@@ -1,8 +1,6 @@
 #include "core/app/Application.h"
-#include "core/app/Config.h"
 #include "gui/EditBoxText.h"
 #include "gui/GUIEditBox.h"
-#include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/IconManager.h"
 #include "gui/InputHistory.h"
@@ -10,10 +8,9 @@
 #include "gui/LinkManager.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
-#include "media/input/InputManager.h"
 #include "platform/Clipboard.h"
 #include "platform/HGE.h"
-#include "support/EngineButtons.h"
+#include "support/GuiScene.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/LogCapture.h"
@@ -86,15 +83,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LinkProjectData(), "");
-        ConfigData& settings = *Config::Instance()->data;
-        settings.systemCursor = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        graph = StartSceneGraph(storage, kWidth, kHeight);
-        ASSERT_TRUE(graph->IsInitialised());
+        graph = StartGuiScene(storage, kWidth, kHeight);
+        ASSERT_TRUE(graph);
         hge = graph->GetEngine();
-        InputManager::Instance()->ReplaceMouse(MakeCounted<EngineButtons>(hge));
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
         IconManager::Instance()->LoadIconSet(kIcons);
         links = MakeCounted<SampleLinks>();
         LinkManager::Instance()->RegisterHandler("sample", links);

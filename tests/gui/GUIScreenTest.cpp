@@ -2,15 +2,13 @@
 #include "core/app/Config.h"
 #include "core/log/LogLevel.h"
 #include "gui/GUIComponent.h"
-#include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
 #include "media/SceneGraph.h"
 #include "media/input/KeyCodes.h"
-#include "media/input/InputManager.h"
 #include "platform/HGE.h"
-#include "support/EngineButtons.h"
+#include "support/GuiScene.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/LogCapture.h"
@@ -81,15 +79,9 @@ protected:
         ASSERT_EQ(LinkProjectData(), "");
         // Named after the test's own temporary folder, in lower case as resource paths are.
         s_testFolder = "guiscreentest-" + ToLower(std::filesystem::path(storage.Path()).filename().string());
-        ConfigData& settings = *Config::Instance()->data;
-        settings.systemCursor = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        graph = StartSceneGraph(storage, kWidth, kHeight);
-        ASSERT_TRUE(graph->IsInitialised());
+        graph = StartGuiScene(storage, kWidth, kHeight);
+        ASSERT_TRUE(graph);
         hge = graph->GetEngine();
-        InputManager::Instance()->ReplaceMouse(MakeCounted<EngineButtons>(hge));
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
         log = LogCapture::AttachToMainLog();
         ClickBlockedUntil = 0;
         Advance(1000);

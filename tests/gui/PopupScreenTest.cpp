@@ -1,15 +1,12 @@
 #include "core/app/Application.h"
-#include "core/app/Config.h"
 #include "gui/GUIEditBox.h"
-#include "gui/GUIRepository.h"
 #include "gui/PopupClockHold.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
-#include "media/input/InputManager.h"
 #include "platform/HGE.h"
-#include "support/EngineButtons.h"
+#include "support/GuiScene.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/ManualClock.h"
@@ -41,15 +38,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LinkProjectData(), "");
-        ConfigData& settings = *Config::Instance()->data;
-        settings.systemCursor = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        graph = StartSceneGraph(storage, kWidth, kHeight);
-        ASSERT_TRUE(graph->IsInitialised());
+        graph = StartGuiScene(storage, kWidth, kHeight);
+        ASSERT_TRUE(graph);
         hge = graph->GetEngine();
-        InputManager::Instance()->ReplaceMouse(MakeCounted<EngineButtons>(hge));
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
         SetStartupPopupLayouts();
         ClickBlockedUntil = 0;
         under = MakeCounted<GUIScreen>();
