@@ -128,7 +128,8 @@ std::vector<uint16_t> PrototypeRepository::ListWeaponsOfType(int32_t weaponType)
 {
     std::vector<uint16_t> ids;
     for (const auto& [id, proto] : m_stuff) {
-        if (proto->GetKind() == StuffProto::kKindWeapon && static_cast<const WeaponProto&>(*proto).weapontype == weaponType)
+        const bool weapon = proto->GetKind() == StuffProto::kKindWeapon;
+        if (weapon && static_cast<const WeaponProto&>(*proto).weapontype == weaponType)
             ids.push_back(id);
     }
     return ids;
@@ -159,7 +160,8 @@ IntrusivePtr<PercProto> PrototypeRepository::FindPerk(int32_t ownerKind, int16_t
         LoadPerks(perks, m_root + (unit ? kUnitPerkFolder : kClanPerkFolder));
     auto found = perks.find(id);
     if (found == perks.end()) {
-        LogLine(LogLevelWarning) << (unit ? "Unit Perk not found: " : "Clan Perk not found: ") << static_cast<int32_t>(id);
+        LogLine(LogLevelWarning) << (unit ? "Unit Perk not found: " : "Clan Perk not found: ")
+                                 << static_cast<int32_t>(id);
         return nullptr;
     }
     return found->second;
@@ -271,7 +273,8 @@ void PrototypeRepository::LoadPerks(PerkMap& perks, const std::string& folder)
     LogLine(LogLevelInfo) << "* Perks loaded: " << static_cast<uint64_t>(perks.size());
 }
 
-void PrototypeRepository::StorePerk(PerkMap& perks, const XMLElement::Child& element, bool grouped, const std::string& path)
+void PrototypeRepository::StorePerk(
+    PerkMap& perks, const XMLElement::Child& element, bool grouped, const std::string& path)
 {
     auto perk = MakeCounted<PercProto>(element.second);
     // A single perk may have id 0, a grouped one a negative id.
@@ -283,50 +286,52 @@ void PrototypeRepository::StorePerk(PerkMap& perks, const XMLElement::Child& ele
     perks[perk->id] = perk;
 }
 
-void PrototypeRepository::LoadAbilities(const std::string& path)
+bool PrototypeRepository::ReadGroup(
+    const std::string& path, const char* invalidFileLine, IntrusivePtr<XMLElement>& group)
 {
     IntrusivePtr<XMLElement> document;
     if (!ReadDocument(path, document))
-        return;
+        return false;
     const XMLElement::Child* top = FirstTopElement(document);
     if (!top) {
-        LogLine(LogLevelWarning) << "Invalid ability file: " << path;
-        return;
+        LogLine(LogLevelWarning) << invalidFileLine << path;
+        return false;
     }
-    if (top->first == "group") {
-        for (const XMLElement::Child& child : top->second->children) {
-            if (child.first != "ability")
-                continue;
-            auto ability = MakeCounted<Ability>(child.second);
-            if (ability->id < 0)
-                LogLine(LogLevelWarning) << "Invalid Ability found!";
-            else
-                m_abilities.push_back(ability);
-        }
+    // Another top element loads nothing.
+    group = top->first == "group" ? top->second : MakeCounted<XMLElement>();
+    return true;
+}
+
+void PrototypeRepository::LoadAbilities(const std::string& path)
+{
+    IntrusivePtr<XMLElement> group;
+    if (!ReadGroup(path, "Invalid ability file: ", group))
+        return;
+    for (const XMLElement::Child& child : group->children) {
+        if (child.first != "ability")
+            continue;
+        auto ability = MakeCounted<Ability>(child.second);
+        if (ability->id < 0)
+            LogLine(LogLevelWarning) << "Invalid Ability found!";
+        else
+            m_abilities.push_back(ability);
     }
     LogLine(LogLevelInfo) << "* Abilities loaded: " << static_cast<uint64_t>(m_abilities.size());
 }
 
 void PrototypeRepository::LoadClanAwards(const std::string& path)
 {
-    IntrusivePtr<XMLElement> document;
-    if (!ReadDocument(path, document))
+    IntrusivePtr<XMLElement> group;
+    if (!ReadGroup(path, "Invalid clan medal file: ", group))
         return;
-    const XMLElement::Child* top = FirstTopElement(document);
-    if (!top) {
-        LogLine(LogLevelWarning) << "Invalid clan medal file: " << path;
-        return;
-    }
-    if (top->first == "group") {
-        for (const XMLElement::Child& child : top->second->children) {
-            if (child.first != "medal")
-                continue;
-            auto award = MakeCounted<ClanMedalProto>(*child.second);
-            if (award->id == 0)
-                LogLine(LogLevelWarning) << "Invalid Clan Award prototype found!";
-            else
-                m_clanAwards[static_cast<int16_t>(award->id)] = award;
-        }
+    for (const XMLElement::Child& child : group->children) {
+        if (child.first != "medal")
+            continue;
+        auto award = MakeCounted<ClanMedalProto>(*child.second);
+        if (award->id == 0)
+            LogLine(LogLevelWarning) << "Invalid Clan Award prototype found!";
+        else
+            m_clanAwards[static_cast<int16_t>(award->id)] = award;
     }
     LogLine(LogLevelInfo) << "* Clan Awards loaded: " << static_cast<uint64_t>(m_clanAwards.size());
 }

@@ -53,6 +53,8 @@ public:
 private:
     // The parsed resource file, null when it does not parse; false after a log line when it cannot be read.
     bool ReadDocument(const std::string& path, IntrusivePtr<XMLElement>& document);
+    // The file's "group" top element, an empty one for another top element; false after a log line without one.
+    bool ReadGroup(const std::string& path, const char* invalidFileLine, IntrusivePtr<XMLElement>& group);
     void StorePerk(PerkMap& perks, const XMLElement::Child& element, bool grouped, const std::string& path);
 
     std::string m_root;

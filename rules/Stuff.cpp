@@ -482,7 +482,8 @@ bool Stuff::ShowsWearWarning() const
     if (maximum <= 1)
         return false;
     const float share = static_cast<float>(durability) / static_cast<float>(maximum);
-    return (share < kWornShare && durability <= kWornMostLeft) || (durability <= kNearlyBroken && maximum > kNearlyBroken);
+    const bool lowShare = share < kWornShare && durability <= kWornMostLeft;
+    return lowShare || (durability <= kNearlyBroken && maximum > kNearlyBroken);
 }
 
 IntrusivePtr<SceneNode> Stuff::CreateIconNode(const StatBonus* bonus, int32_t level, uint8_t flags) const

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr const char* kStuffFolder = "data/prototype/-stuff/";
+constexpr const char* kMineTrap = "<stuff><id>60201</id><weapon>60001</weapon></stuff>";
 
 // A data tree of the test's own in its working folder.
 void UseOwnTree(const TempFolder& folder)
@@ -124,10 +125,11 @@ TEST(PrototypeRepository, LaterCopiesWinAndIdZeroIsRefusedAsTheFileSays)
     folder.WriteFile(std::string(kStuffFolder) + "50000-50999-assault.xml",
         "<group><stuff><id>50001</id><weight>3</weight></stuff><stuff><id>0</id></stuff>"
         "<note><id>50003</id></note><stuff><id>50001</id><weight>4</weight></stuff></group>");
-    folder.WriteFile(std::string(kStuffFolder) + "58000-58899-pistol.xml", "<stuff><id>50001</id><weight>5</weight></stuff>");
+    folder.WriteFile(
+        std::string(kStuffFolder) + "58000-58899-pistol.xml", "<stuff><id>50001</id><weight>5</weight></stuff>");
     folder.WriteFile(std::string(kStuffFolder) + "52000-52999-sniper.xml", "<stuff><weight>5</weight></stuff>");
     folder.WriteFile(std::string(kStuffFolder) + "53000-53999-submachine.xml", "<group><stuff><id>53001</id></stuff>");
-    folder.WriteFile(std::string(kStuffFolder) + "60201-60221-trap.xml", "<stuff><id>60201</id><weapon>60001</weapon></stuff>");
+    folder.WriteFile(std::string(kStuffFolder) + "60201-60221-trap.xml", kMineTrap);
     UseOwnTree(folder);
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     PrototypeRepository* repository = PrototypeRepository::Instance();
@@ -147,7 +149,7 @@ TEST(PrototypeRepository, WithoutItemFilesATrapLooksItsWeaponUpOnceAndEmptyCateg
 {
     Application::Instance();
     TempFolder folder;
-    folder.WriteFile(std::string(kStuffFolder) + "60201-60221-trap.xml", "<stuff><id>60201</id><weapon>60001</weapon></stuff>");
+    folder.WriteFile(std::string(kStuffFolder) + "60201-60221-trap.xml", kMineTrap);
     folder.WriteFile("data/prototype/-ability.xml", "<ability><id>1</id></ability>");
     UseOwnTree(folder);
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();

@@ -65,7 +65,8 @@ TEST(StuffProto, BareElementsKeepTheDefaultsOfEveryKind)
 TEST(StuffProto, ChildrenAreReadByNameWithTheirWordTables)
 {
     auto armor = Read<ArmorProto>("<id>10005</id><count>abc</count><weight>-3</weight><ispersonal>YES</ispersonal>"
-                                  "<isattachment>0</isattachment><special>258</special><drawattachment>no</drawattachment>"
+                                  "<isattachment>0</isattachment><special>258</special>"
+                                  "<drawattachment>no</drawattachment>"
                                   "<optic>50111</optic><sword>58910</sword><damageblind>0.25</damageblind>"
                                   "<maxdamageresistance>4.5</maxdamageresistance><unknown>7</unknown>");
     EXPECT_EQ(armor->id, 10005);
@@ -115,7 +116,8 @@ TEST(StuffProto, WeaponClassesSupplyListsAndShotCount)
         EXPECT_EQ(weapon->GetIconMarkup(), test.icon) << test.children;
     }
 
-    auto twoSupplies = Read<WeaponProto>("<supply>49000</supply><ignoreshelter>0</ignoreshelter><supply>49002</supply>");
+    auto twoSupplies =
+        Read<WeaponProto>("<supply>49000</supply><ignoreshelter>0</ignoreshelter><supply>49002</supply>");
     EXPECT_EQ(twoSupplies->supply, (std::vector<int32_t> { 49000, 49002 }));
     EXPECT_EQ(twoSupplies->bullet_per_shot, 1);
     EXPECT_TRUE(twoSupplies->ignoreshelter);

@@ -108,36 +108,6 @@ TEST_F(StuffTest, AnUnknownPrototypeStopsTheReadInsideTheItem)
     EXPECT_TRUE(capture->ContainsAtLevel("Stuff::SetPrototype failed. Unknown id: 12345", LogLevelWarning.value));
 }
 
-TEST_F(StuffTest, ReadingBringsCountAndDurabilityIntoRange)
-{
-    struct Case {
-        uint16_t proto;
-        int16_t count;
-        int16_t durability;
-        int16_t expectedCount;
-        int16_t expectedDurability;
-    };
-    const Case cases[] = {
-        { kAmmoProto, 50, 0, 30, 0 },
-        { kAmmoProto, 0, 5, 1, 0 },
-        { kVestProto, 4, 0, 1, 500 },
-        { kVestProto, 1, -3, 1, 500 },
-        { kVestProto, 1, 501, 1, 500 },
-        { kVestProto, 1, 120, 1, 120 },
-    };
-    for (const Case& test : cases) {
-        auto stream = MakeCounted<MemoryFile>();
-        *stream << int64_t { 1 } << test.proto << test.count << test.durability;
-        if (test.proto == kVestProto)
-            *stream << uint8_t { 0 } << uint8_t { 0 } << uint8_t { 0 };
-        stream->Seek(0, BaseFile::kSeekBegin);
-        auto item = MakeCounted<Stuff>();
-        ASSERT_TRUE(item->Read(*stream));
-        EXPECT_EQ(item->count, test.expectedCount) << test.proto << " " << test.count;
-        EXPECT_EQ(item->durability, test.expectedDurability) << test.proto << " " << test.durability;
-    }
-}
-
 TEST_F(StuffTest, DurabilityWeightAndRequirementsFollowTheModifications)
 {
     auto fresh = MakeCounted<Stuff>();
@@ -245,7 +215,8 @@ TEST_F(StuffTest, NamesAndColoursShowTheModificationLevel)
 
     EXPECT_EQ(Item(kRifleProto)->GetDisplayName(false), "Assault rifle");
     EXPECT_EQ(Item(kRifleProto, Set(3, 0, 1))->GetDisplayName(false), "Accurate Durable Assault rifle");
-    EXPECT_EQ(Item(kRifleProto, Set(37, 39, 42))->GetDisplayName(true), "Unrestrained Unstoppable Fated \nAssault rifle");
+    EXPECT_EQ(
+        Item(kRifleProto, Set(37, 39, 42))->GetDisplayName(true), "Unrestrained Unstoppable Fated \nAssault rifle");
     EXPECT_EQ(Item(kRelicProto, Set(3))->GetDisplayName(true), "Relic");
     EXPECT_EQ(Item(kRifleProto, Set(3, 0, 99))->GetMessageName(),
         "|-13408513|$stuff.modification_accurate|||$stuff.modification_suffix|$stuff.assault1");

@@ -1,4 +1,5 @@
 #include "DispatchFuzzSupport.h"
+#include "FuzzSupport.h"
 
 #include "rules/PrototypeRepository.h"
 
