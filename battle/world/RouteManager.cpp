@@ -23,41 +23,46 @@ RouteManager::RouteManager(const IntrusivePtr<Matrix>& costs, const CellPoint& s
     m_next.clear();
 }
 
+// Works on the raw grid: this runs once per cell of the map.
 void RouteManager::Spread(int32_t x, int32_t y)
 {
-    int32_t value = m_wave->At(x, y) + 1;
-    Relax(x + 1, y, value);
-    Relax(x - 1, y, value);
-    Relax(x, y + 1, value);
-    Relax(x, y - 1, value);
-    bool left = IsWall(x - 1, y);
-    bool right = IsWall(x + 1, y);
-    bool up = IsWall(x, y - 1);
-    bool down = IsWall(x, y + 1);
+    const int32_t width = m_wave->GetWidth();
+    const int32_t* cells = m_wave->Data();
+    int32_t here = x + y * width;
+    int32_t value = cells[here] + 1;
+    bool hasLeft = x > 0;
+    bool hasRight = x < width - 1;
+    bool hasUp = y > 0;
+    bool hasDown = y < m_wave->GetHeight() - 1;
+    if (hasRight)
+        Relax(here + 1, x + 1, y, value);
+    if (hasLeft)
+        Relax(here - 1, x - 1, y, value);
+    if (hasDown)
+        Relax(here + width, x, y + 1, value);
+    if (hasUp)
+        Relax(here - width, x, y - 1, value);
+    bool left = !hasLeft || cells[here - 1] == kBlocked;
+    bool right = !hasRight || cells[here + 1] == kBlocked;
+    bool up = !hasUp || cells[here - width] == kBlocked;
+    bool down = !hasDown || cells[here + width] == kBlocked;
     if (!down && !right)
-        Relax(x + 1, y + 1, value);
+        Relax(here + width + 1, x + 1, y + 1, value);
     if (!up && !right)
-        Relax(x + 1, y - 1, value);
+        Relax(here - width + 1, x + 1, y - 1, value);
     if (!down && !left)
-        Relax(x - 1, y + 1, value);
+        Relax(here + width - 1, x - 1, y + 1, value);
     if (!up && !left)
-        Relax(x - 1, y - 1, value);
+        Relax(here - width - 1, x - 1, y - 1, value);
 }
 
-void RouteManager::Relax(int32_t x, int32_t y, int32_t value)
+void RouteManager::Relax(int32_t index, int32_t x, int32_t y, int32_t value)
 {
-    if (!m_wave->IsInside(x, y))
-        return;
-    int32_t& cell = m_wave->At(x, y);
+    int32_t& cell = m_wave->Data()[index];
     if (cell == kBlocked || (cell != 0 && cell <= value))
         return;
     cell = value;
     m_next.emplace_back(x, y);
-}
-
-bool RouteManager::IsWall(int32_t x, int32_t y) const
-{
-    return !m_wave->IsInside(x, y) || m_wave->At(x, y) == kBlocked;
 }
 
 bool RouteManager::IsWallValue(int32_t x, int32_t y) const

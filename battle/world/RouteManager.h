@@ -28,9 +28,8 @@ public:
 
 private:
     void Spread(int32_t x, int32_t y);
-    void Relax(int32_t x, int32_t y, int32_t value);
-    // Outside or blocked.
-    bool IsWall(int32_t x, int32_t y) const;
+    // The cell at that index of the grid, inside it, lies at (x, y).
+    void Relax(int32_t index, int32_t x, int32_t y, int32_t value);
     // Inside and blocked.
     bool IsWallValue(int32_t x, int32_t y) const;
     bool FindStepBack(const CellPoint& current, bool allowCorner, CellPoint& best) const;
