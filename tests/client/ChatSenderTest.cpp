@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         Connect();
+        EnterLobby();
         Advance(kLongAgoMs);
     }
 

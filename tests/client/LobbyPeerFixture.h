@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-// A session in the lobby, connected to the scripted peer, on the manual clock and a fixed wall clock.
+// A session connected to the scripted peer, on the manual clock and a fixed wall clock.
 class LobbyPeerFixture : public testing::Test {
 protected:
     static constexpr int64_t kWallClock = 133000000000000000LL;
@@ -38,6 +38,11 @@ protected:
         ASSERT_TRUE(peer.IsListening());
         ASSERT_TRUE(client->Connect("127.0.0.1", peer.GetPort()));
         ASSERT_TRUE(peer.Accept());
+    }
+
+    // The own player known and the server's clock at the wall clock.
+    void EnterLobby()
+    {
         client->state = GameClient::kStateLobby;
         client->ownPlayer = MakeCounted<Player>();
         client->timeSync = MakeCounted<TimeSynchronizer>(kWallClock);

@@ -20,7 +20,11 @@ constexpr int64_t kFileTimeYear = 365 * 24 * 60 * kFileTimeMinute;
 
 class SessionTimers : public LobbyPeerFixture {
 protected:
-    void SetUp() override { Connect(); }
+    void SetUp() override
+    {
+        Connect();
+        EnterLobby();
+    }
 
     // Every queued system line as channel and text, oldest first.
     std::vector<Line> TakeAllLines()
