@@ -105,7 +105,8 @@ bool StartsWithTradeWord(const std::string& text)
     const std::string_view all(lowered);
     const auto first = std::find_if(all.begin(), all.end(), IsWordLetter);
     const auto end = std::find_if_not(first, all.end(), IsWordLetter);
-    const std::string_view word = all.substr(static_cast<size_t>(first - all.begin()), static_cast<size_t>(end - first));
+    const size_t start = static_cast<size_t>(first - all.begin());
+    const std::string_view word = all.substr(start, static_cast<size_t>(end - first));
     return std::find(kTradeWords.begin(), kTradeWords.end(), word) != kTradeWords.end();
 }
 

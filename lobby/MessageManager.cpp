@@ -23,7 +23,8 @@ std::string CanonicalName(const std::string& name, int32_t code)
 
 }
 
-MsgChannelData::MsgChannelData(const std::string& channelKey, const std::string& channelName, MessageManager* channelOwner)
+MsgChannelData::MsgChannelData(
+    const std::string& channelKey, const std::string& channelName, MessageManager* channelOwner)
     : key(channelKey)
     , name(channelName)
     , serial(NextSerial())
@@ -46,7 +47,8 @@ IntrusivePtr<MsgChannelData> MessageManager::CreateChannel(const std::string& na
     const int32_t code = ChannelCodeOf(name);
     if (code == kChannelSelected || code == kChannelActive)
         return nullptr;
-    IntrusivePtr<MsgChannelData> channel = MakeCounted<MsgChannelData>(MakeChannelKey(name), CanonicalName(name, code), this);
+    IntrusivePtr<MsgChannelData> channel
+        = MakeCounted<MsgChannelData>(MakeChannelKey(name), CanonicalName(name, code), this);
     channel->isPrivate = code == kChannelPrivate;
     channels.push_back(channel);
     if (createTab)

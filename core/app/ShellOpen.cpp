@@ -38,7 +38,8 @@ void ShellOpen(const std::string& target)
 {
     std::string opened = IsWebAddress(target) ? target : LocalFolder(target);
     if (opened.empty()) {
-        LogLine(LogLevelWarning) << "Refusing to open \"" << AddressForLog(target) << "\": not a web address or a folder";
+        LogLine(LogLevelWarning) << "Refusing to open \"" << AddressForLog(target)
+                                 << "\": not a web address or a folder";
         return;
     }
     if (!platform::OpenWithDesktop(opened))

@@ -111,7 +111,8 @@ TEST_F(ChatSender, RulesInOrderAndMessage204ByteForByte)
         client->lastChargeTime = GameNow() - c.sinceChargeMs;
         client->ownPlayer->flags = c.flags;
         client->ownPlayer->locationId = c.location;
-        client->ownPlayer->times[Player::kTimeSilenceEnd] = c.muteLeft == 0 ? 0 : client->timeSync->GetTime() + c.muteLeft;
+        const int64_t muteEnd = c.muteLeft == 0 ? 0 : client->timeSync->GetTime() + c.muteLeft;
+        client->ownPlayer->times[Player::kTimeSilenceEnd] = muteEnd;
         UserConfig::Instance()->settings.ignore[1] = c.ignorePrivateOption;
         bool blocked = !c.blocked;
         EXPECT_EQ(SendChatText(c.target, c.text, blocked, c.floodCheck), c.result) << c.what;

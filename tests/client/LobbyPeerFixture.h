@@ -77,8 +77,10 @@ protected:
     {
         client->GetSocket()->Poll(0);
         peer.Pump();
-        for (size_t extra = m_received; extra < peer.GetMessages().size(); ++extra)
-            ADD_FAILURE() << "also sent: " << peer.GetMessages()[extra]->type << " " << testing::PrintToString(Payload(peer.GetMessages()[extra]));
+        for (size_t extra = m_received; extra < peer.GetMessages().size(); ++extra) {
+            const IntrusivePtr<DataGram>& message = peer.GetMessages()[extra];
+            ADD_FAILURE() << "also sent: " << message->type << " " << testing::PrintToString(Payload(message));
+        }
     }
 
     // The texts of the queued system lines of a channel, oldest first; the queue is emptied.

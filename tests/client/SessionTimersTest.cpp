@@ -261,7 +261,8 @@ TEST_F(SessionTimers, ShopAddressesCarryEncodedValuesWithoutQuotes)
     EXPECT_EQ(client->shopMarketUrl, "https://shop.example/shop/charge.php" + query + "&ref=x%20y%26z&marketid=%I64X");
     EXPECT_EQ(client->GetShopMarketUrl(0x00AB12CDULL),
         "https://shop.example/shop/charge.php" + query + "&ref=x%20y%26z&marketid=AB12CD");
-    EXPECT_EQ(client->GetShopMarketUrl(0), "https://shop.example/shop/charge.php" + query + "&ref=x%20y%26z&marketid=0");
+    EXPECT_EQ(client->GetShopMarketUrl(0),
+        "https://shop.example/shop/charge.php" + query + "&ref=x%20y%26z&marketid=0");
 
     client->ownPlayer->affiliate = "%s%n";
     client->ownPlayer->referrer = "";
