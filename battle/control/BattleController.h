@@ -28,6 +28,14 @@ public:
     void SetRunning(bool running) { m_running = running; }
     size_t GetQueueSize() const { return m_queue.size(); }
     const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
+    // The running battle's game id and flags word, from its game parameters.
+    int64_t GetGameId() const { return m_gameId; }
+    int16_t GetBattleFlags() const { return m_battleFlags; }
+    void SetGameParams(int64_t gameId, int16_t battleFlags)
+    {
+        m_gameId = gameId;
+        m_battleFlags = battleFlags;
+    }
 
     // The local player's team.
     int8_t ownTeam { 0 };
@@ -41,5 +49,7 @@ public:
 private:
     bool m_running { false };
     bool m_weaponSwitchCharged { false };
+    int64_t m_gameId { 0 };
+    int16_t m_battleFlags { 0 };
     std::deque<IntrusivePtr<DataGram>> m_queue;
 };
