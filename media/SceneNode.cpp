@@ -1,5 +1,6 @@
 #include "media/SceneNode.h"
 
+#include "core/object/SlotPool.h"
 #include "media/SceneGraph.h"
 
 #include <algorithm>
@@ -58,6 +59,31 @@ void GrowBounds(const VisualNode& node, bool visibleOnly, Vector2& min, Vector2&
     max.y = std::max(max.y, bottom);
 }
 
+// Never destroyed: nodes held by singletons outlive every static object.
+SlotPool& Pool()
+{
+    static SlotPool* pool = new SlotPool(sizeof(SceneNode));
+    return *pool;
+}
+
+}
+
+void* SceneNode::operator new(size_t size)
+{
+    if (size != sizeof(SceneNode))
+        return ::operator new(size);
+    return Pool().Allocate();
+}
+
+void SceneNode::operator delete(void* pointer, size_t size)
+{
+    if (!pointer)
+        return;
+    if (size != sizeof(SceneNode)) {
+        ::operator delete(pointer);
+        return;
+    }
+    Pool().Free(pointer);
 }
 
 SceneNode::SceneNode()
