@@ -70,20 +70,12 @@ SlotPool& Pool()
 
 void* SceneNode::operator new(size_t size)
 {
-    if (size != sizeof(SceneNode))
-        return ::operator new(size);
-    return Pool().Allocate();
+    return Pool().New(size);
 }
 
 void SceneNode::operator delete(void* pointer, size_t size)
 {
-    if (!pointer)
-        return;
-    if (size != sizeof(SceneNode)) {
-        ::operator delete(pointer);
-        return;
-    }
-    Pool().Free(pointer);
+    Pool().Delete(pointer, size);
 }
 
 SceneNode::SceneNode()

@@ -1,6 +1,7 @@
 #include "core/object/SlotPool.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -9,7 +10,8 @@ constexpr size_t kAlignment = alignof(std::max_align_t);
 }
 
 SlotPool::SlotPool(size_t objectSize)
-    : m_slotSize((std::max(objectSize, sizeof(FreeSlot)) + kAlignment - 1) / kAlignment * kAlignment)
+    : m_objectSize(objectSize)
+    , m_slotSize((std::max(objectSize, sizeof(FreeSlot)) + kAlignment - 1) / kAlignment * kAlignment)
 {
 }
 
@@ -44,4 +46,22 @@ void SlotPool::Free(void* pointer)
     auto* slot = static_cast<FreeSlot*>(pointer);
     slot->next = m_free;
     m_free = slot;
+}
+
+void* SlotPool::New(size_t size)
+{
+    if (size != m_objectSize)
+        return ::operator new(size);
+    return Allocate();
+}
+
+void SlotPool::Delete(void* pointer, size_t size)
+{
+    if (!pointer)
+        return;
+    if (size != m_objectSize) {
+        ::operator delete(pointer);
+        return;
+    }
+    Free(pointer);
 }

@@ -13,6 +13,9 @@ public:
 
     void* Allocate();
     void Free(void* pointer);
+    // For a class's own operator new and delete: a derived class of another size takes the heap.
+    void* New(size_t size);
+    void Delete(void* pointer, size_t size);
 
 private:
     struct FreeSlot {
@@ -21,6 +24,7 @@ private:
 
     static constexpr size_t kSlotsPerSlab = 512;
 
+    size_t m_objectSize;
     size_t m_slotSize;
     FreeSlot* m_free { nullptr };
     std::byte* m_next { nullptr };

@@ -18,20 +18,12 @@ SlotPool& Pool()
 
 void* XMLElement::operator new(size_t size)
 {
-    if (size != sizeof(XMLElement))
-        return ::operator new(size);
-    return Pool().Allocate();
+    return Pool().New(size);
 }
 
 void XMLElement::operator delete(void* pointer, size_t size)
 {
-    if (!pointer)
-        return;
-    if (size != sizeof(XMLElement)) {
-        ::operator delete(pointer);
-        return;
-    }
-    Pool().Free(pointer);
+    Pool().Delete(pointer, size);
 }
 
 XMLElement::~XMLElement()

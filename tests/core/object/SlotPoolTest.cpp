@@ -34,4 +34,16 @@ TEST(SlotPool, SlotsAreDistinctAlignedAndReusedAndRefillInOrderOnceAllAreFree)
     EXPECT_EQ(pool.Allocate(), slots[1]);
 }
 
+TEST(SlotPool, ObjectsOfAnotherSizeTakeTheHeap)
+{
+    SlotPool pool(40);
+    void* pooled = pool.New(40);
+    void* larger = pool.New(64);
+    std::memset(larger, 1, 64);
+    pool.Delete(larger, 64);
+    pool.Delete(nullptr, 40);
+    pool.Delete(pooled, 40);
+    EXPECT_EQ(pool.New(40), pooled) << "the pooled slot came back to the pool";
+}
+
 }
