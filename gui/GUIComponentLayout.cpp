@@ -4,7 +4,9 @@
 #include "core/log/LogLine.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIEditBox.h"
+#include "gui/GUIProgressBar.h"
 #include "gui/GUIScreen.h"
+#include "gui/GUIScrollBar.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextMarkup.h"
@@ -169,6 +171,10 @@ void GUIComponent::ParseElement(const std::string& tag, const XMLElement& elemen
             child->m_parent = nullptr;
     } else if (tag == "include") {
         ParseInclude(element);
+    } else if (tag == "scrollbar") {
+        MakeCounted<GUIScrollBar>(*this, element);
+    } else if (tag == "progressbar") {
+        MakeCounted<GUIProgressBar>(*this, element);
     } else if (tag == "event") {
         ParseEvent(element);
     } else if (tag == "layer") {

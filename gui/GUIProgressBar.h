@@ -1,49 +1,84 @@
 #pragma once
 
-#include "core/object/BaseCounted.h"
 #include "core/object/IntrusivePtr.h"
+#include "gui/GUIBaseObject.h"
+#include "gui/GUIComponent.h"
 #include "gui/GUIProgressbarStyle.h"
 #include "media/SceneNode.h"
 
 #include <cstdint>
+#include <string>
 
-// What of the progress bar follows its style: the layout of the foreground along the bar and the setters that
-// redraw the value.
-class GUIProgressBar : public Object {
+class XMLElement;
+
+// A framed bar that fills from its start to a fraction between 0 and 1, still or with a moving texture. It is built
+// horizontally; a vertical bar is the same tree turned by a quarter turn. It takes no input.
+class GUIProgressBar : public GUIBaseObject {
 public:
+    static constexpr int32_t kType = 7;
     // Changes of the value up to this are not worth a redraw.
     static constexpr float kValueStep = 0.001f;
+    // Game-clock milliseconds between two steps of the moving texture.
+    static constexpr int64_t kAnimationStepMs = 25;
+    static constexpr float kDefaultAnimationWrap = 256.0f;
 
-    GUIProgressBar(const IntrusivePtr<GUIProgressbarStyle>& style, const IntrusivePtr<SceneNode>& node, float length,
+    // From a "progressbar" element of a layout, inside the hosting component.
+    GUIProgressBar(GUIComponent& host, const XMLElement& element);
+    GUIProgressBar() = default;
+    ~GUIProgressBar() override;
+
+    // False, with a warning, without a style: nothing is built then.
+    bool Build(GUIComponent& host, const IntrusivePtr<GUIProgressbarStyle>& style, bool vertical, float length,
         float thickness);
 
-    // Replaces the container of the bar's parts with a new one laid out from the style.
-    void LayOut();
-    // Clamped to [0, 1].
+    // Clamped to 0 ... 1; a change of a thousandth or less is ignored.
     void SetValue(float value);
-    // False for an index the style has no indicator for.
+    // False for an index the style has no indicator pair for.
     bool SetIndicator(int32_t index);
-    void SetAnimationNode(const IntrusivePtr<SceneNode>& node);
+    // Texture pixels per step of the moving fill; 0 fills still.
+    void SetAnimation(int32_t pixelsPerStep);
+
+    int32_t GetType() const override { return kType; }
+    // Moves the animated fill's texture on.
+    void Update() override;
 
     IntrusivePtr<GUIProgressbarStyle> GetStyle() const { return m_style; }
-    IntrusivePtr<SceneNode> GetNode() const { return m_node; }
-    IntrusivePtr<SceneNode> GetContainer() const { return m_container; }
-    float GetLength() const { return m_length; }
-    float GetThickness() const { return m_thickness; }
+    bool IsVertical() const { return m_vertical; }
     float GetValue() const { return m_value; }
     int32_t GetIndicator() const { return m_indicator; }
-    IntrusivePtr<SceneNode> GetAnimationNode() const { return m_animationNode; }
-
-    // Redraws the value over the laid-out parts; the widget supplies the drawing.
-    virtual void Rebuild() { }
+    int32_t GetAnimation() const { return m_animation; }
+    float GetAnimationOffset() const { return m_animationOffset; }
+    float GetAnimationWrap() const { return m_animationWrap; }
+    float GetLength() const { return m_length; }
+    float GetThickness() const { return m_thickness; }
+    IntrusivePtr<SceneNode> GetRootNode() const { return m_rootNode; }
+    IntrusivePtr<SceneNode> GetFrameNode() const { return m_frameNode; }
+    IntrusivePtr<SceneNode> GetFillNode() const { return m_fillNode; }
+    IntrusivePtr<SceneNode> GetAnimatedImage() const { return m_animatedImage; }
 
 private:
+    void ReadElement(GUIComponent& host, const XMLElement& element);
+    void ReleaseNodes();
+    // The frame from the style's foreground, then the fill.
+    void LayOut();
+    void Refresh();
+    void AddFillPiece(const IntrusivePtr<SceneNode>& piece, float x);
+    void ApplyAnimationOffset();
+
+    std::string m_styleName;
     IntrusivePtr<GUIProgressbarStyle> m_style;
-    float m_length { 0 };
-    float m_thickness { 0 };
-    IntrusivePtr<SceneNode> m_node;
-    IntrusivePtr<SceneNode> m_container;
+    int64_t m_lastStep { 0 };
+    bool m_vertical { true };
     float m_value { 0 };
     int32_t m_indicator { 0 };
-    IntrusivePtr<SceneNode> m_animationNode;
+    int32_t m_animation { 0 };
+    float m_animationOffset { 0 };
+    float m_animatedTextureX { 0 };
+    float m_length { 0 };
+    float m_thickness { 0 };
+    float m_animationWrap { kDefaultAnimationWrap };
+    IntrusivePtr<SceneNode> m_fillNode;
+    IntrusivePtr<SceneNode> m_animatedImage;
+    IntrusivePtr<SceneNode> m_frameNode;
+    IntrusivePtr<SceneNode> m_rootNode;
 };

@@ -104,6 +104,69 @@ def progress_cap():
     return picture
 
 
+def bar_track():
+    # The track of the "scrollbar" style, drawn upright; its middle rows are stretched along the bar.
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((2, 0, 13, 15), fill=(40, 40, 48, 255))
+    draw.line((2, 0, 2, 15), fill=(70, 70, 84, 255))
+    draw.line((13, 0, 13, 15), fill=(70, 70, 84, 255))
+    return picture
+
+
+def bar_arrow(color):
+    # Points up; the second arrow is the same picture flipped.
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((1, 1, 14, 14), fill=(60, 60, 72, 255))
+    draw.polygon([(8, 4), (12, 11), (4, 11)], fill=color)
+    return picture
+
+
+def bar_thumb(color):
+    # The top cap in the first six rows; the row below it is stretched for the middle.
+    picture = image(14, 7)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((1, 2, 12, 6), fill=color)
+    draw.line((3, 0, 10, 0), fill=color)
+    draw.line((2, 1, 11, 1), fill=color)
+    return picture
+
+
+def bar_indicator():
+    return Image.new("RGBA", (8, 4), (60, 120, 200, 255))
+
+
+def progress_frame():
+    # The left end of a frame with an open middle; its last column is stretched along the bar.
+    picture = image(8, 16)
+    draw = ImageDraw.Draw(picture)
+    frame = (200, 200, 200, 255)
+    draw.line((2, 0, 7, 0), fill=frame)
+    draw.line((2, 15, 7, 15), fill=frame)
+    draw.line((0, 2, 0, 13), fill=frame)
+    draw.point([(1, 1), (1, 14)], fill=frame)
+    return picture
+
+
+def progress_fill():
+    # The start of the fill, rounded at its left; its last column fills the body.
+    picture = image(8, 12)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((2, 0, 7, 11), fill=(60, 180, 60, 255))
+    draw.rectangle((0, 2, 1, 9), fill=(60, 180, 60, 255))
+    return picture
+
+
+def progress_stripes():
+    # Slanted stripes that repeat every 16 pixels, for the moving fill.
+    picture = Image.new("RGBA", (32, 12), (60, 180, 60, 255))
+    draw = ImageDraw.Draw(picture)
+    for start in range(-12, 32, 16):
+        draw.polygon([(start, 11), (start + 6, 11), (start + 18, 0), (start + 12, 0)], fill=(120, 220, 120, 255))
+    return picture
+
+
 def tab_cap(color):
     # The left cap in the first eight columns; the column right of it is stretched between the caps.
     picture = image(9, 20)
@@ -125,6 +188,15 @@ PICTURES = {
     "scroll_arrow.png": scroll_arrow,
     "scroll_thumb.png": scroll_thumb,
     "progress_cap.png": progress_cap,
+    "bar_track.png": bar_track,
+    "bar_arrow.png": lambda: bar_arrow((190, 190, 200, 255)),
+    "bar_arrow_highlighted.png": lambda: bar_arrow((255, 255, 255, 255)),
+    "bar_thumb.png": lambda: bar_thumb((200, 200, 80, 255)),
+    "bar_thumb_highlighted.png": lambda: bar_thumb((250, 250, 130, 255)),
+    "bar_indicator.png": bar_indicator,
+    "progress_frame.png": progress_frame,
+    "progress_fill.png": progress_fill,
+    "progress_stripes.png": progress_stripes,
     "tab_normal.png": lambda: tab_cap((90, 90, 110, 255)),
     "tab_highlighted.png": lambda: tab_cap((120, 120, 150, 255)),
     "tab_selected.png": lambda: tab_cap((170, 150, 90, 255)),

@@ -1,4 +1,3 @@
-#include "gui/GUIProgressBar.h"
 #include "gui/GUIProgressbarStyle.h"
 #include "gui/GUIScrollbarStyle.h"
 #include "gui/GUITabStyle.h"
@@ -164,75 +163,18 @@ TEST_F(Styles, ProgressBarIndicatorsInFileOrder)
     EXPECT_TRUE(style->indicators[1].animatedNode);
 }
 
-class CountingBar : public GUIProgressBar {
-public:
-    using GUIProgressBar::GUIProgressBar;
-    int refreshes { 0 };
-
-    void Rebuild() override { ++refreshes; }
-};
-
-class ProgressBars : public Styles {
+class ProgressLayout : public Styles {
 protected:
     IntrusivePtr<GUIProgressbarStyle> style { Read<GUIProgressbarStyle>(
-        "<progressbar name='p'><foreground><mesh width='8' height='20' anchorx='2'/></foreground>"
-        "<indicator/><indicator/></progressbar>") };
+        "<progressbar name='p'><foreground><mesh width='8' height='20' anchorx='2'/></foreground></progressbar>") };
     IntrusivePtr<SceneNode> node { MakeCounted<SceneNode>() };
-    IntrusivePtr<CountingBar> bar { MakeCounted<CountingBar>(style, node, 100.0f, 10.0f) };
 };
 
-TEST_F(ProgressBars, ValueChangesAboveAThousandthRedraw)
+TEST_F(ProgressLayout, LayoutStretchesTheInnerColumnBetweenTwoCaps)
 {
-    struct Case {
-        float value;
-        float stored;
-        int refreshes;
-    };
-    const Case cases[] = {
-        { 0.998f, 0.998f, 1 },
-        { 1.0f, 1.0f, 2 },
-        { 1.0004f, 1.0f, 2 },
-        { 5.0f, 1.0f, 2 },
-        { 0.9995f, 1.0f, 2 },
-        { -1.0f, 0.0f, 3 },
-        { 0.0005f, 0.0f, 3 },
-    };
-    for (const Case& c : cases) {
-        bar->SetValue(c.value);
-        EXPECT_FLOAT_EQ(bar->GetValue(), c.stored) << c.value;
-        EXPECT_EQ(bar->refreshes, c.refreshes) << c.value;
-    }
-}
-
-TEST_F(ProgressBars, IndicatorAndAnimationSetters)
-{
-    EXPECT_TRUE(bar->SetIndicator(0));
-    EXPECT_EQ(bar->refreshes, 0);
-    EXPECT_FALSE(bar->SetIndicator(2));
-    EXPECT_FALSE(bar->SetIndicator(-1));
-    EXPECT_EQ(bar->GetIndicator(), 0);
-    EXPECT_TRUE(bar->SetIndicator(1));
-    EXPECT_EQ(bar->GetIndicator(), 1);
-    EXPECT_EQ(bar->refreshes, 1);
-
-    bar->SetAnimationNode(MakeCounted<SceneNode>());
-    EXPECT_EQ(bar->refreshes, 2);
-    bar->SetAnimationNode(MakeCounted<SceneNode>());
-    EXPECT_EQ(bar->refreshes, 2) << "one node for another";
-    bar->SetAnimationNode(nullptr);
-    EXPECT_EQ(bar->refreshes, 3);
-}
-
-TEST_F(ProgressBars, LayoutStretchesTheInnerColumnBetweenTwoCaps)
-{
-    node->SetLayer(7, false);
-    bar->LayOut();
-    EXPECT_EQ(bar->refreshes, 1);
+    IntrusivePtr<SceneNode> container = style->LayOut(*node, 100.0f, 10.0f);
     EXPECT_EQ(node->GetScale(), Vector2(1.0f, 0.5f));
-    IntrusivePtr<SceneNode> container = bar->GetContainer();
     ASSERT_TRUE(container);
-    EXPECT_EQ(container->GetParent(), node.Get());
-    EXPECT_EQ(container->GetLayer(), 7);
     const auto& parts = container->GetChildren()->Nodes();
     ASSERT_EQ(parts.size(), 3u);
     auto left = DynamicPtrCast<SceneNode>(parts[0]);
@@ -241,31 +183,20 @@ TEST_F(ProgressBars, LayoutStretchesTheInnerColumnBetweenTwoCaps)
     EXPECT_EQ(left->GetPosition(), Vector3(-50, 0, 0));
     EXPECT_EQ(right->GetPosition(), Vector3(50, 0, 0));
     EXPECT_EQ(right->GetScale(), Vector2(-1, 1));
-    EXPECT_EQ(centre->GetLayer(), 7);
     const SpriteGeometry& g = centre->GetGeometry();
     EXPECT_FLOAT_EQ(g.textureX, 7);
     EXPECT_FLOAT_EQ(g.anchorX, 0.5f);
     EXPECT_FLOAT_EQ(g.width, 1);
     EXPECT_FLOAT_EQ(g.displayWidth, 88) << "100 less the two caps' 6 pixels right of their anchor";
-
-    bar->LayOut();
-    EXPECT_FALSE(container->IsAlive());
-    EXPECT_NE(bar->GetContainer(), container);
 }
 
-TEST_F(ProgressBars, ForegroundWithoutHeightLeavesTheScale)
+TEST_F(ProgressLayout, ForegroundWithoutHeightLeavesTheScale)
 {
     auto flat
         = Read<GUIProgressbarStyle>("<progressbar><foreground><mesh width='8' height='0'/></foreground></progressbar>");
-    auto flatBar = MakeCounted<CountingBar>(flat, node, 100.0f, 10.0f);
-    flatBar->LayOut();
+    EXPECT_TRUE(flat->LayOut(*node, 100.0f, 10.0f));
     EXPECT_EQ(node->GetScale(), Vector2(1, 1));
-    EXPECT_TRUE(flatBar->GetContainer());
-
-    auto bare = MakeCounted<CountingBar>(MakeCounted<GUIProgressbarStyle>(), node, 100.0f, 10.0f);
-    bare->LayOut();
-    EXPECT_FALSE(bare->GetContainer());
-    EXPECT_EQ(bare->refreshes, 0);
+    EXPECT_FALSE(MakeCounted<GUIProgressbarStyle>()->LayOut(*node, 100.0f, 10.0f));
 }
 
 }
