@@ -6,6 +6,7 @@
 #include "core/util/xml/XMLElement.h"
 #include "gui/EditBoxText.h"
 #include "gui/GUIScreen.h"
+#include "gui/GUIScrollBar.h"
 #include "gui/LanguageResources.h"
 #include "gui/LinkManager.h"
 #include "gui/NodeTemplateCache.h"
@@ -34,6 +35,11 @@ constexpr float kSelectionDepth = -0.01f;
 constexpr float kCaretHeightShare = 0.9f;
 constexpr float kCaretMargin = 6.0f;
 constexpr float kSelectionPastEnd = 2.0f;
+// Bars sit this far outside the box.
+constexpr float kBarGap = 2.0f;
+constexpr float kBarDepth = -1.0f;
+constexpr float kShareChange = 0.01f;
+constexpr float kLengthChange = 1.0f;
 constexpr int32_t kEditCursor = 3;
 constexpr int32_t kLinkCursor = 1;
 constexpr uint8_t kOpaque = 255;
@@ -129,6 +135,10 @@ GUIEditBox::~GUIEditBox()
         component->SetUserObject(nullptr);
         for (int32_t index = 0; index < kEventCount; ++index)
             component->SetHandler(index, nullptr);
+    }
+    for (const IntrusivePtr<GUIScrollBar>& bar : { m_barH, m_barV }) {
+        if (bar)
+            bar->SetChangeCallback(nullptr);
     }
 }
 
@@ -483,6 +493,8 @@ void GUIEditBox::ScrollToLine(int32_t line)
 
 void GUIEditBox::ScrollToEnd()
 {
+    if (m_barV && m_barV->IsEnabled())
+        return;
     ScrollToLine(m_maxFirstLine);
 }
 
@@ -492,26 +504,109 @@ void GUIEditBox::SetHorizontalScroll(float offset)
     m_horizontalOffset = overflow <= 0 || offset < 0 ? 0 : std::min(offset, overflow);
     if (m_lineRoot && m_lineRoot->GetNode())
         m_lineRoot->GetNode()->SetPosition(-m_horizontalOffset, 0, kLineRootDepth);
+    if (m_barH)
+        m_barH->SetValue(static_cast<int32_t>(std::lround(m_horizontalOffset)));
 }
 
 void GUIEditBox::UpdateScrollBars()
 {
     if (!m_root)
         return;
+    if (m_barV)
+        UpdateVerticalBar();
     auto overflow = static_cast<int32_t>(m_textWidth - m_width);
     SetHorizontalScroll(overflow < 0 ? 0 : m_horizontalOffset);
+    if (m_barH)
+        UpdateHorizontalBar(overflow);
+}
+
+void GUIEditBox::UpdateVerticalBar()
+{
+    if (m_maxFirstLine <= 0) {
+        m_barV->SetValue(0);
+        m_barV->SetVisible(false);
+        return;
+    }
+    int32_t visible = GetVisibleLineCount();
+    m_barV->SetPageStep(visible);
+    m_barV->SetArrowStep(1);
+    m_barV->SetMaxValue(m_maxFirstLine);
+    if (std::fabs(m_barV->GetLength() - m_height) > kLengthChange)
+        m_barV->SetLength(m_height);
+    if (IntrusivePtr<GUIComponent> bar = m_barV->GetComponent(); bar && bar->GetNode())
+        bar->GetNode()->SetPosition((m_barV->GetThickness() + m_width) * 0.5f + kBarGap, 0, kBarDepth);
+    float share = static_cast<float>(visible) / static_cast<float>(GetLineCount());
+    if (std::fabs(share - m_lastShareV) > kShareChange) {
+        m_barV->SetThumbShare(share);
+        m_lastShareV = share;
+    }
+    m_barV->SetValue(m_firstVisibleLine);
+    m_barV->SetVisible(m_scrollBarV && IsMultiline());
+}
+
+void GUIEditBox::UpdateHorizontalBar(int32_t overflow)
+{
+    if (overflow <= 0) {
+        m_barH->SetVisible(false);
+        return;
+    }
+    m_barH->SetPageStep(static_cast<int32_t>(m_width));
+    m_barH->SetArrowStep(1);
+    m_barH->SetMaxValue(overflow);
+    if (std::fabs(m_barH->GetLength() - m_width) > kLengthChange)
+        m_barH->SetLength(m_width);
+    if (IntrusivePtr<GUIComponent> bar = m_barH->GetComponent(); bar && bar->GetNode())
+        bar->GetNode()->SetPosition(0, (m_barH->GetThickness() + m_height) * 0.5f + kBarGap, kBarDepth);
+    float share = m_textWidth > 0 ? m_width / m_textWidth : 1.0f;
+    if (std::fabs(share - m_lastShareH) > kShareChange) {
+        m_barH->SetThumbShare(share);
+        m_lastShareH = share;
+    }
+    m_barH->SetVisible(m_scrollBarH);
+}
+
+IntrusivePtr<GUIScrollBar> GUIEditBox::MakeScrollBar(bool vertical)
+{
+    auto bar = MakeCounted<GUIScrollBar>(*m_root, kScrollBarStyle, vertical, vertical ? m_height : m_width,
+        [this](const IntrusivePtr<GUIScrollBar>& changed) { OnScrollBarChanged(changed); });
+    bar->SetUserData(vertical ? 0 : 1);
+    bar->name = name + (vertical ? "_scrollbar_v" : "_scrollbar_h");
+    bar->SetVisible(false);
+    return bar;
 }
 
 void GUIEditBox::EnableHorizontalScrollBar(bool enable)
 {
     m_scrollBarH = enable;
+    if (enable && !m_barH && m_root)
+        m_barH = MakeScrollBar(false);
     UpdateScrollBars();
 }
 
 void GUIEditBox::EnableVerticalScrollBar(bool enable)
 {
     m_scrollBarV = enable;
+    if (enable && !m_barV && m_root)
+        m_barV = MakeScrollBar(true);
     UpdateScrollBars();
+}
+
+void GUIEditBox::OnScrollBarChanged(const IntrusivePtr<GUIScrollBar>& bar)
+{
+    if (!bar)
+        return;
+    if (bar->GetUserData() == 0)
+        ScrollToLine(bar->GetValue());
+    else
+        SetHorizontalScroll(static_cast<float>(bar->GetValue()));
+}
+
+void GUIEditBox::OnWheel(int32_t index)
+{
+    if (!m_barV)
+        return;
+    m_barV->SetValue(m_barV->GetValue() + (index == GUIComponent::kWheelForward ? -1 : 1));
+    OnScrollBarChanged(m_barV);
 }
 
 bool GUIEditBox::MoveCaret(Position position, bool extend)
@@ -676,6 +771,10 @@ void GUIEditBox::Detach()
 {
     IntrusivePtr<GUIEditBox> self(this);
     SetFocus(false);
+    for (const IntrusivePtr<GUIScrollBar>& bar : { m_barH, m_barV }) {
+        if (bar)
+            bar->Detach();
+    }
     GUIBaseObject::Detach();
 }
 
@@ -790,6 +889,7 @@ void GUIEditBox::OnComponentEvent(int32_t index, int32_t x, int32_t y)
     switch (index) {
     case GUIComponent::kWheelForward:
     case GUIComponent::kWheelBackward:
+        OnWheel(index);
         break;
     case GUIComponent::kMouseMove:
         UpdateHover();

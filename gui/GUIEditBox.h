@@ -4,6 +4,7 @@
 #include "gui/GUIBaseObject.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIPanel.h"
+#include "gui/GUIScrollBar.h"
 #include "gui/SigSlot.h"
 #include "media/Font.h"
 #include "media/SceneNode.h"
@@ -74,6 +75,7 @@ public:
     static constexpr int64_t kFocusCheckPeriod = 200;
     static constexpr int64_t kLinkRefreshPeriod = 1000;
     static constexpr float kTextWidthMargin = 6.0f;
+    static constexpr const char* kScrollBarStyle = "scrollbar";
     // As a column or a line: the end of the line or the last line.
     static constexpr int32_t kWholeLine = 1000000;
 
@@ -158,6 +160,10 @@ public:
     void UpdateScrollBars();
     void EnableHorizontalScrollBar(bool enable);
     void EnableVerticalScrollBar(bool enable);
+    // The vertical bar (user data 0) scrolls by lines, the horizontal one (user data 1) by pixels.
+    void OnScrollBarChanged(const IntrusivePtr<GUIScrollBar>& bar);
+    IntrusivePtr<GUIScrollBar> GetHorizontalScrollBar() const { return m_barH; }
+    IntrusivePtr<GUIScrollBar> GetVerticalScrollBar() const { return m_barV; }
 
     // The focus.
     void SetFocus(bool focus);
@@ -251,6 +257,10 @@ private:
     // The end of the inserted chunks; the caret stays.
     Position InsertParsed(LineList& parsed);
     float LineHeight() const;
+    IntrusivePtr<GUIScrollBar> MakeScrollBar(bool vertical);
+    void UpdateVerticalBar();
+    void UpdateHorizontalBar(int32_t overflow);
+    void OnWheel(int32_t index);
     // Characters of the charset only; single-line boxes lose their line breaks.
     std::string FilterInput(const std::string& text) const;
 
@@ -315,4 +325,6 @@ private:
     IntrusivePtr<SceneNode> m_panelNode;
     IntrusivePtr<SceneNode> m_caretNode;
     IntrusivePtr<SceneNode> m_selectionNode;
+    IntrusivePtr<GUIScrollBar> m_barH;
+    IntrusivePtr<GUIScrollBar> m_barV;
 };

@@ -392,6 +392,39 @@ TEST_F(GUIEditBoxTest, LinksActivateByModeAndShowTheHandCursor)
     Frame(screen, x, y);
 }
 
+TEST_F(GUIEditBoxTest, EachWheelStepScrollsTheViewByOneLine)
+{
+    IntrusivePtr<GUIScreen> screen = Open();
+    IntrusivePtr<GUIEditBox> view = Box(screen, "view");
+    IntrusivePtr<GUIScrollBar> bar = view->GetVerticalScrollBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->name, "view_scrollbar_v");
+    ASSERT_GT(view->GetMaxFirstLine(), 1);
+    int x = 0;
+    int y = 0;
+    PointOf(*view, 0, 0, x, y);
+    Frame(screen, x, y);
+    EXPECT_TRUE(RowHasRed(y, x, x + 30));
+    engine_events::TurnWheel(-1);
+    Frame(screen, x, y);
+    EXPECT_EQ(view->GetFirstVisibleLine(), 1);
+    EXPECT_EQ(bar->GetValue(), 1);
+    EXPECT_FALSE(RowHasRed(y, x, x + 30)) << "the second line is at the top";
+    engine_events::TurnWheel(1);
+    Frame(screen, x, y);
+    EXPECT_EQ(view->GetFirstVisibleLine(), 0);
+    EXPECT_TRUE(RowHasRed(y, x, x + 30));
+
+    bar->SetEnabled(true);
+    view->ScrollToEnd();
+    EXPECT_EQ(view->GetFirstVisibleLine(), 0) << "not while the thumb is dragged";
+    bar->SetEnabled(false);
+    view->ScrollToEnd();
+    EXPECT_EQ(view->GetFirstVisibleLine(), view->GetMaxFirstLine());
+    EXPECT_EQ(bar->GetValue(), view->GetMaxFirstLine());
+    EXPECT_FALSE(Box(screen, "login")->GetVerticalScrollBar()) << "single-line boxes have no bars";
+}
+
 TEST_F(GUIEditBoxTest, AFocusedBoxMadeUnfocusableLosesTheFocus)
 {
     IntrusivePtr<GUIScreen> screen = Open();
