@@ -1,17 +1,15 @@
 #include "core/app/Application.h"
-#include "core/app/Config.h"
 #include "core/log/LogLevel.h"
 #include "core/task/Timer.h"
 #include "gui/GUIProgressBar.h"
-#include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
-#include "media/input/InputManager.h"
 #include "platform/HGE.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
+#include "support/GuiScene.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/SceneGraphSetUp.h"
@@ -40,34 +38,14 @@ int WindowY(float y)
     return static_cast<int>(std::lround(y)) + kHeight / 2;
 }
 
-// The buttons as the engine saw them: the dummy video driver never gives the window the mouse focus.
-class EngineButtons : public Mouse {
-public:
-    explicit EngineButtons(HGE* hge)
-        : m_hge(hge)
-    {
-    }
-    bool IsLeftDown() const override { return m_hge->Input_GetKeyState(HGEK_LBUTTON); }
-    bool IsRightDown() const override { return m_hge->Input_GetKeyState(HGEK_RBUTTON); }
-
-private:
-    HGE* m_hge;
-};
-
 class ScrollBars : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(LinkProjectData(), "");
-        ConfigData& settings = *Config::Instance()->data;
-        settings.systemCursor = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        graph = StartSceneGraph(storage, kWidth, kHeight);
-        ASSERT_TRUE(graph->IsInitialised());
+        graph = StartGuiScene(storage, kWidth, kHeight);
+        ASSERT_TRUE(graph);
         hge = graph->GetEngine();
-        InputManager::Instance()->ReplaceMouse(MakeCounted<EngineButtons>(hge));
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
         log = LogCapture::AttachToMainLog();
         ClickBlockedUntil = 0;
         Advance(1000);
