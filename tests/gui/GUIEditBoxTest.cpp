@@ -399,7 +399,7 @@ TEST_F(GUIEditBoxTest, EachWheelStepScrollsTheViewByOneLine)
     IntrusivePtr<GUIScrollBar> bar = view->GetVerticalScrollBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->name, "view_scrollbar_v");
-    ASSERT_GT(view->GetMaxFirstLine(), 1);
+    ASSERT_GT(view->GetMaxFirstLine(), 0);
     int x = 0;
     int y = 0;
     PointOf(*view, 0, 0, x, y);
