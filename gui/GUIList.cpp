@@ -368,8 +368,10 @@ void GUIList::InsertLine(int32_t index, const std::string& text)
 
 void GUIList::AddLine(const std::string& text)
 {
+    // Whether the view showed the end is read before the insertion moves the end away.
+    bool showedEnd = m_scrollPos >= static_cast<int32_t>(GetContentHeight() - m_height);
     InsertLine(GetCount(), text);
-    if (!m_scrollBar || m_scrollBar->GetValue() == m_scrollBar->GetMaxValue())
+    if (!m_scrollBar || showedEnd)
         ScrollToEnd();
 }
 

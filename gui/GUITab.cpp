@@ -213,10 +213,11 @@ void GUITab::ReadElement(GUIComponent& host, const XMLElement& element)
         width = second.x - first.x;
     }
     IntrusivePtr<GUITabStyle> style = styleName.empty() ? nullptr : GUIRepository::Instance()->FindTabStyle(styleName);
-    if (!style)
+    if (!style) {
         LogLine(LogLevelWarning) << "GUITab: invalid style! " << styleName;
-    if (!Build(host, style, width))
         return;
+    }
+    Build(host, style, width);
     GetComponent()->SetPositionVec(centre);
     m_autoClose = ToBool(element.GetAttribute("autoclose"));
     IfAttribute(element, "autoswitch", [this](const std::string& text) { m_autoSwitch = ToBool(text); });
