@@ -124,6 +124,8 @@ IntrusivePtr<SceneNode> GUIList::Rectangle(float width, float height, uint32_t c
     auto node = MakeCounted<SceneNode>();
     SpriteGeometry g = node->GetGeometry();
     g.SetColor(color);
+    // A see-through background must not make the lines see-through.
+    g.colorAppliesToChild = false;
     node->SetGeometry(g);
     SetRectangle(*node, width, height);
     return node;
