@@ -188,30 +188,8 @@ void GUITab::ReadElement(GUIComponent& host, const XMLElement& element)
     std::string styleName = element.GetAttribute("style");
     float width = ParseRelativeValue(element.GetAttribute("width"), ScreenWidth);
     Vector3 centre;
-    Vector3 first;
-    Vector3 second;
-    bool hasFirst = false;
-    bool hasSecond = false;
-    for (const XMLElement::Child& child : element.children) {
-        const std::string& tag = child.first;
-        if (tag == "position") {
-            ParsePosition(*child.second, centre);
-        } else if (tag == "lefttop" || tag == "topleft") {
-            ParsePosition(*child.second, first);
-            hasFirst = true;
-        } else if (tag == "rightbottom" || tag == "bottomright") {
-            ParsePosition(*child.second, second);
-            hasSecond = true;
-        }
-    }
-    if (hasFirst || hasSecond) {
-        if (!hasSecond)
-            second = Vector3(first.x + width, first.y, first.z);
-        if (!hasFirst)
-            first = Vector3(second.x - width, second.y, second.z);
-        centre = Vector3((first.x + second.x) * 0.5f, (first.y + second.y) * 0.5f, (first.z + second.z) * 0.5f);
-        width = second.x - first.x;
-    }
+    float height = 0;
+    ReadWidgetPlacement(element, centre, width, height);
     IntrusivePtr<GUITabStyle> style = styleName.empty() ? nullptr : GUIRepository::Instance()->FindTabStyle(styleName);
     if (!style) {
         LogLine(LogLevelWarning) << "GUITab: invalid style! " << styleName;
