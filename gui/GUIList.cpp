@@ -346,10 +346,11 @@ void GUIList::InsertLine(int32_t index, const std::string& text)
 
 void GUIList::AddLine(const std::string& text)
 {
-    // Whether the view showed the end is read before the insertion moves the end away.
-    bool showedEnd = m_scrollPos >= static_cast<int32_t>(GetContentHeight() - m_height);
+    // Asked before the insertion: the rebuild after it moves the bar's maximum past the value.
+    bool showedEnd = !m_scrollBar
+        || (m_scrollBar->IsVisible() && m_scrollBar->GetValue() == m_scrollBar->GetMaxValue());
     InsertLine(GetCount(), text);
-    if (!m_scrollBar || showedEnd)
+    if (showedEnd)
         ScrollToEnd();
 }
 

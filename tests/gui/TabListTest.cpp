@@ -328,7 +328,7 @@ TEST_F(TabsAndLists, ListShowsAWindowOfReusedLines)
 
     list->ScrollToLine(100);
     EXPECT_EQ(list->GetFirstLine(), 100);
-    EXPECT_EQ(list->GetLineComponents()[1]->GetCaption(), "Line 102");
+    EXPECT_EQ(list->GetLineComponents()[2]->GetCaption(), "Line 103");
     list->SetScrollPos(100 * 16 + 5);
     EXPECT_FLOAT_EQ(list->GetLineRoot()->GetPosition().y, -5);
     list->Clear();
