@@ -120,7 +120,9 @@ GUITabItem::GUITabItem(const XMLElement& element)
     fixedWidths[kSelected] = ParseFloat(element.GetAttribute("selectedwidth"));
     int32_t font = StringToInt(element.GetAttribute("font"));
     int32_t selectedFont = font;
-    IfAttribute(element, "selectedfont", [&selectedFont](const std::string& text) { selectedFont = StringToInt(text); });
+    IfAttribute(element, "selectedfont", [&selectedFont](const std::string& text) {
+        selectedFont = StringToInt(text);
+    });
     SetCaption(Translated(element.GetAttribute("caption")), font);
     SetSelectedCaption(Translated(element.GetAttribute("captionselected")), selectedFont);
 }
