@@ -290,6 +290,22 @@ TEST_F(TabsAndLists, PixelsShowTheSelectedTabAndTheLitArrow)
     EXPECT_NE(PixelAt(kStripX + 150 + 1, kStripY - 2), 0xFF9628u) << "no highlighted tab left on the right";
 }
 
+TEST_F(TabsAndLists, CaptionsMeasureEvenOrTakeTheirFixedWidth)
+{
+    GUITabItem item("General", "", 1, false);
+    EXPECT_GT(item.measuredWidths[0], 0);
+    EXPECT_EQ(static_cast<int32_t>(item.measuredWidths[0]) % 2, 0) << item.measuredWidths[0];
+    EXPECT_FLOAT_EQ(item.sizes[0].x, item.measuredWidths[0]);
+    EXPECT_EQ(item.captions[1], "General") << "the selected caption follows an empty one";
+    item.fixedWidths = { 60, 0.5f };
+    item.SetSelectedCaption("Chosen", 2);
+    EXPECT_FLOAT_EQ(item.sizes[0].x, 60);
+    EXPECT_FLOAT_EQ(item.sizes[1].x, item.measuredWidths[1]) << "below 1 measures";
+    EXPECT_EQ(item.fonts[1], 2);
+    item.SetSelectedCaption("", 0);
+    EXPECT_EQ(item.captions[1], "Chosen") << "an empty text changes nothing";
+}
+
 TEST_F(TabsAndLists, MissingStyleBuildsNothing)
 {
     size_t widgets = screen->GetObjects().size();
