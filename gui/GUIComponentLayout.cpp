@@ -4,9 +4,11 @@
 #include "core/log/LogLine.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIEditBox.h"
+#include "gui/GUIList.h"
 #include "gui/GUIProgressBar.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIScrollBar.h"
+#include "gui/GUITab.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextMarkup.h"
@@ -175,6 +177,10 @@ void GUIComponent::ParseElement(const std::string& tag, const XMLElement& elemen
         MakeCounted<GUIScrollBar>(*this, element);
     } else if (tag == "progressbar") {
         MakeCounted<GUIProgressBar>(*this, element);
+    } else if (tag == "tabsheets") {
+        MakeCounted<GUITab>(*this, element);
+    } else if (tag == "list") {
+        MakeCounted<GUIList>(*this, element);
     } else if (tag == "event") {
         ParseEvent(element);
     } else if (tag == "layer") {

@@ -176,6 +176,48 @@ def tab_cap(color):
     return picture
 
 
+def tab_strip_parts():
+    # Close button, scroll arrow and the marks of a tab strip; the left arrow is the right one mirrored.
+    def cross(color):
+        picture = image(10, 10)
+        draw = ImageDraw.Draw(picture)
+        draw.line((1, 1, 8, 8), fill=color, width=2)
+        draw.line((1, 8, 8, 1), fill=color, width=2)
+        return picture
+
+    def arrow(color):
+        picture = image(12, 16)
+        ImageDraw.Draw(picture).polygon([(3, 3), (9, 8), (3, 13)], fill=color)
+        return picture
+
+    def arrow_glow():
+        picture = image(12, 16)
+        ImageDraw.Draw(picture).rectangle((0, 0, 11, 15), outline=(255, 150, 40, 255), width=2)
+        return picture
+
+    def line():
+        # The ground line the tabs stand on, at the bottom of a tab's height.
+        picture = image(4, 20)
+        ImageDraw.Draw(picture).rectangle((0, 18, 3, 19), fill=(170, 150, 90, 255))
+        return picture
+
+    def mark():
+        # An orange stripe over the caption of a tab that wants attention.
+        picture = image(8, 20)
+        ImageDraw.Draw(picture).rectangle((0, 2, 7, 3), fill=(255, 150, 40, 255))
+        return picture
+
+    return {
+        "tab_close.png": lambda: cross((200, 200, 210, 255)),
+        "tab_close_selected.png": lambda: cross((255, 90, 70, 255)),
+        "tab_scroll.png": lambda: arrow((190, 190, 200, 255)),
+        "tab_scroll_selected.png": lambda: arrow((255, 255, 255, 255)),
+        "tab_scroll_highlight.png": arrow_glow,
+        "tab_line.png": line,
+        "tab_highlight.png": mark,
+    }
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -201,6 +243,7 @@ PICTURES = {
     "tab_highlighted.png": lambda: tab_cap((120, 120, 150, 255)),
     "tab_selected.png": lambda: tab_cap((170, 150, 90, 255)),
 }
+PICTURES.update(tab_strip_parts())
 
 
 def main():
