@@ -1,10 +1,12 @@
 #include "gui/GUIComponent.h"
+#include "gui/GUIGrid.h"
 
 #include "client/TextConversion.h"
 #include "core/log/LogLine.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIProgressBar.h"
 #include "gui/GUIScreen.h"
+#include "gui/GUIScrollArea.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
@@ -174,6 +176,10 @@ void GUIComponent::ParseElement(const std::string& tag, const XMLElement& elemen
         MakeCounted<GUIScrollBar>(*this, element);
     } else if (tag == "progressbar") {
         MakeCounted<GUIProgressBar>(*this, element);
+    } else if (tag == "grid") {
+        MakeCounted<GUIGrid>(*this, element);
+    } else if (tag == "scrollarea") {
+        MakeCounted<GUIScrollArea>(*this, element);
     } else if (tag == "event") {
         ParseEvent(element);
     } else if (tag == "layer") {
