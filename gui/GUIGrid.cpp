@@ -34,7 +34,7 @@ constexpr int32_t kComponentType = 4;
 constexpr int32_t kExtraComponentType = 1;
 // Sizes from a layout are held within this, and the cells of one grid to this many, whatever a file says.
 constexpr float kMaxSize = 65536.0f;
-constexpr int32_t kMaxCells = 10000;
+constexpr int32_t kMaxCells = 1024;
 constexpr const char* kScrollBarStyle = "scrollbar";
 
 constexpr int32_t kCellEvents[] = { GUIComponent::kClick, GUIComponent::kRightClick, GUIComponent::kMouseIn,
@@ -211,7 +211,8 @@ void GUIGrid::Build(GUIComponent& parent)
         LogLine(LogLevelWarning) << "GUIGrid: no screen for " << name;
         return;
     }
-    m_root = GUIComponent::ConstructChild(parent, MakeColorQuad(m_width, m_height, m_backgroundColor, false), kComponentType);
+    m_root = GUIComponent::ConstructChild(
+        parent, MakeColorQuad(m_width, m_height, m_backgroundColor, false), kComponentType);
     m_root->name = name + "_root";
     m_root->SetPosition(0, 0, kRootDepth);
     m_root->SetUserObject(this);
@@ -235,8 +236,8 @@ void GUIGrid::Build(GUIComponent& parent)
     m_lineRoot->SetWidth(0);
     m_lineRoot->SetHeight(0);
 
-    m_selector = GUIComponent::ConstructChild(*m_lineRoot, MakeColorQuad(m_cellWidth, m_cellHeight, m_selectorColor, true),
-        kComponentType);
+    m_selector = GUIComponent::ConstructChild(
+        *m_lineRoot, MakeColorQuad(m_cellWidth, m_cellHeight, m_selectorColor, true), kComponentType);
     m_selector->name = name + "_selector";
     m_selector->SetVisible(false);
     m_selector->GetNode()->SetLayer(screen->GetLayer(), false);
@@ -438,8 +439,6 @@ void GUIGrid::HideAll()
 {
     m_selector->SetVisible(false);
     m_selector->GetNode()->DetachAll();
-    for (const IntrusivePtr<GUIComponent>& cell : m_cells)
-        cell->SetVisible(false);
     for (const IntrusivePtr<GUIComponent>& extra : m_extraComponents) {
         Vector3 position = extra->GetPosition();
         extra->SetPosition(position.x, kParkedY, position.z);
@@ -458,7 +457,8 @@ void GUIGrid::Rebuild()
     bool enabled = m_root->IsOwnEnabled();
     HideAll();
     float y = 0;
-    for (size_t i = 0; i < m_cells.size(); ++i) {
+    size_t shown = 0;
+    for (size_t i = 0; i < m_cells.size(); ++i, ++shown) {
         GUIComponent& cell = *m_cells[i];
         int32_t index = first + static_cast<int32_t>(i);
         float cellHeight = RowHeight(index);
@@ -493,6 +493,8 @@ void GUIGrid::Rebuild()
         cell.SetCenter(underBar ? barOffset / 2 : 0, centreY);
         FillCell(cell, index, cellHeight, enabled);
     }
+    for (size_t i = shown; i < m_cells.size(); ++i)
+        m_cells[i]->SetVisible(false);
     m_root->ApplyVisibility(m_root->IsVisible());
     UpdateScrollBar();
 }

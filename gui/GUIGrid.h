@@ -111,6 +111,7 @@ private:
     void ForgetComponents();
     float RowHeight(int32_t index) const;
     void ClampScrollPos();
+    // Hides the selector and parks the extra components out of sight.
     void HideAll();
     // Fills the cell and places the selector on it when it shows the selected item.
     void FillCell(GUIComponent& cell, int32_t index, float cellHeight, bool enabled);

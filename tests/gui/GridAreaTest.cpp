@@ -149,8 +149,8 @@ protected:
 
     void Wheel(float x, float y, int steps)
     {
-        engine_events::TurnWheel(steps);
         Frame(x, y);
+        engine_events::TurnWheel(steps);
         Frame(x, y);
     }
 
@@ -162,7 +162,9 @@ protected:
 
     uint32_t PixelAt(float x, float y)
     {
-        std::vector<uint32_t> pixels = RenderFrame(graph);
+        // Cleared first, the whole window: translucent cells drawn over the last frame would add up.
+        hge->Gfx_SetClipping();
+        std::vector<uint32_t> pixels = RenderFrame(graph, 0xFF000000);
         if (pixels.empty())
             return 0;
         return pixels.at(static_cast<size_t>(WindowY(y)) * kWidth + static_cast<size_t>(WindowX(x))) & 0xFFFFFF;
@@ -358,7 +360,7 @@ TEST_F(GridArea, BadSizesAndRefusedComponentsBuildWithoutHarm)
         grid->AddItem(Item("x"));
         grid->Select(0);
         grid->SetScrollPos(50);
-        EXPECT_LE(grid->GetCells().size(), 10000u) << text;
+        EXPECT_LE(grid->GetCells().size(), 1024u) << text;
         EXPECT_GE(grid->GetScrollPos(), 0) << text;
     }
     IntrusivePtr<GUIGrid> first = screen->GetObject<GUIGrid>("a");
