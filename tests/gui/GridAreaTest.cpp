@@ -11,6 +11,7 @@
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
 #include "platform/HGE.h"
+#include "support/EngineButtons.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/LogCapture.h"
@@ -51,20 +52,6 @@ int WindowY(float y)
 {
     return static_cast<int>(std::lround(y)) + kHeight / 2;
 }
-
-// The buttons as the engine saw them: the dummy video driver never gives the window the mouse focus.
-class EngineButtons : public Mouse {
-public:
-    explicit EngineButtons(HGE* hge)
-        : m_hge(hge)
-    {
-    }
-    bool IsLeftDown() const override { return m_hge->Input_GetKeyState(HGEK_LBUTTON); }
-    bool IsRightDown() const override { return m_hge->Input_GetKeyState(HGEK_RBUTTON); }
-
-private:
-    HGE* m_hge;
-};
 
 // A 10 x 10 quad of one colour, centred.
 IntrusivePtr<GUIGridItem> Item(const std::string& caption, uint32_t color = 0xFFFFFFFF)
