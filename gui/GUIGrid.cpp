@@ -465,7 +465,6 @@ void GUIGrid::Rebuild()
         if (m_type == kList && y - offset > m_height)
             break;
         cell.GetNode()->DetachAll();
-        cell.SetVisible(true);
         int32_t square = index / m_columns + index % m_columns;
         cell.GetNode()->SetColor(square % 2 == 0 ? m_cellColor1 : m_cellColor2);
         auto row = static_cast<int32_t>(i) / m_columns;
@@ -492,10 +491,11 @@ void GUIGrid::Rebuild()
         bool underBar = barOffset < 0 && static_cast<int32_t>(i) % m_columns == m_columns - 1;
         cell.SetCenter(underBar ? barOffset / 2 : 0, centreY);
         FillCell(cell, index, cellHeight, enabled);
+        // Shown after filling: the cell's subtree takes the grid's visibility, hidden inside a hidden grid.
+        cell.SetVisible(true);
     }
     for (size_t i = shown; i < m_cells.size(); ++i)
         m_cells[i]->SetVisible(false);
-    m_root->ApplyVisibility(m_root->IsVisible());
     UpdateScrollBar();
 }
 
@@ -511,7 +511,7 @@ void GUIGrid::FillCell(GUIComponent& cell, int32_t index, float cellHeight, bool
     float shift = selected ? -m_selectedExtraHeight / 2 : 0.0f;
     int32_t layer = GetScreen() ? GetScreen()->GetLayer() : 0;
     IntrusivePtr<SceneNode> copy = CopyOf(*item->node, layer);
-    copy->SetPositionVec(Vector3(0, shift, kItemDepth), true);
+    copy->SetPositionVec(Vector3(0, shift, kItemDepth), false);
     copy->SetAlpha(enabled ? kEnabledAlpha : kDisabledAlpha);
     cell.GetNode()->Attach(copy);
     cell.SetHint(item->caption);
@@ -530,10 +530,10 @@ void GUIGrid::PlaceSelector(const GUIComponent& cell, const GUIGridItem& item, f
     int32_t layer = GetScreen() ? GetScreen()->GetLayer() : 0;
     IntrusivePtr<SceneNode> copy = CopyOf(*item.node, layer);
     if (m_selectionTint != 0) {
-        copy->SetPositionVec(Vector3(0, shift, kSelectorCopyDepth), true);
+        copy->SetPositionVec(Vector3(0, shift, kSelectorCopyDepth), false);
         copy->SetColorRecursive(m_selectionTint, true);
     } else {
-        copy->SetPositionVec(Vector3(kShadowOffset, shift + kShadowOffset, kSelectorCopyDepth), true);
+        copy->SetPositionVec(Vector3(kShadowOffset, shift + kShadowOffset, kSelectorCopyDepth), false);
         copy->SetColorRecursive(kShadowColor, true);
     }
     m_selector->GetNode()->Attach(copy);
