@@ -1,6 +1,7 @@
 #include "client/GameClient.h"
 
 #include "battle/control/BattleController.h"
+#include "client/ChatSender.h"
 #include "client/MessageDispatch.h"
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
@@ -13,13 +14,16 @@
 #include "core/util/Md5.h"
 #include "gui/Screen.h"
 #include "gui/ScreenManager.h"
+#include "gui/LinkManager.h"
 #include "gui/TextMarkup.h"
 #include "client/AutorizationClient.h"
+#include "lobby/ChatLinkHandlers.h"
 #include "lobby/MessageQueue.h"
 #include "media/SceneGraph.h"
 #include "platform/WindowAttention.h"
 #include "rules/GameRules.h"
 #include "screens/commerce/ShopScreen.h"
+#include "screens/lobby/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
@@ -62,6 +66,10 @@ void GameClient::GCTask::Execute()
 
 GameClient::GameClient()
 {
+    LinkManager* links = LinkManager::Instance();
+    links->RegisterHandler("www", MakeCounted<LinkHandler_WWW>());
+    links->RegisterHandler("nick", MakeCounted<LinkHandler_Nick>());
+    links->RegisterHandler("ip", MakeCounted<LinkHandler_IP>());
     Reset();
 }
 
@@ -205,6 +213,9 @@ void GameClient::Update()
             Dispatch(DataGramFromStream(frame->payload));
         }
     }
+    UpdateTournamentNotices();
+    UpdateBlockpostNotices();
+    UpdateAwayState();
     BattleController::Instance()->Update();
 }
 
@@ -327,6 +338,8 @@ void GameClient::Reset()
 bool GameClient::AbortActivities(int32_t pauseMs)
 {
     actionPauseUntil = Now() + pauseMs;
+    if (autoCombat)
+        SetAutoCombat(false);
     if (IntrusivePtr<UnitStorageScreen> storageScreen = FindScreen<UnitStorageScreen>(kUnitStorageScreen))
         storageScreen->SaveChanges();
     BattleController::Instance()->ClosePopups();
@@ -382,6 +395,16 @@ bool GameClient::IsOnMarket(int64_t itemId) const
 bool GameClient::IsTournamentMatchPhase() const
 {
     return tournament && tournament->IsActive() && tournament->matchState.state == TournamentMatchState::kStateMatch;
+}
+
+bool GameClient::SetAutoCombat(bool on)
+{
+    if (!SendChatText("", on ? "/autocombat 1" : "/autocombat 0", true))
+        return false;
+    autoCombat = on;
+    if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
+        location->UpdateRandomBattlePanel();
+    return true;
 }
 
 std::string MakePasswordDigest(const std::string& password)

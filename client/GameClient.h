@@ -30,6 +30,9 @@
 #include <string>
 #include <vector>
 
+inline constexpr const char* kDefaultShopHost = "https://tarvex.example";
+inline constexpr const char* kDefaultPlatformHost = "https://platform.tarvex.example";
+
 // The session with a game server and the stores of everything the lobby knows about the own account.
 class GameClient {
 public:
@@ -96,6 +99,23 @@ public:
     int32_t GetRelation(const std::string& nick) const;
     bool IsOnMarket(int64_t itemId) const;
     bool IsTournamentMatchPhase() const;
+    // Sends "/autocombat 1" or "/autocombat 0"; the value is kept only when the command went out.
+    bool SetAutoCombat(bool on);
+
+    // Reports going away after 5 and 15 minutes without input or focus, and coming back (message 116).
+    void UpdateAwayState();
+    // Counts down to the tournament's start in the chat.
+    void UpdateTournamentNotices();
+    // Counts down to the blockpost battles: the current area's own and, for clan members, the others'.
+    void UpdateBlockpostNotices();
+    // The moderator, trade and clan channels follow the own player's flags, location and clan.
+    void UpdateStandardChannels();
+    // The shop page addresses for the account; every query value percent-encoded.
+    void BuildShopUrls();
+    // Asks the platform to send the activation mail again; true when the web server answered.
+    bool ResendActivation();
+    // The market page of an item: the id in upper-case hexadecimal put in by text replacement.
+    std::string GetShopMarketUrl(uint64_t itemId) const;
 
     IntrusivePtr<SocketClient> GetSocket() const { return m_socket; }
     IntrusivePtr<GCTask> GetTask() const { return m_task; }
@@ -115,6 +135,9 @@ public:
     std::string shopChargeUrl;
     std::string shopMarketUrl;
     std::string shopFreeUrl;
+    // The game's web host of the shop pages and the maker's platform host.
+    std::string shopHost { kDefaultShopHost };
+    std::string platformHost { kDefaultPlatformHost };
     int32_t state { kStateNone };
     bool playRequested { false };
     int64_t lastChatTime { 0 };

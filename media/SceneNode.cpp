@@ -1,5 +1,6 @@
 #include "media/SceneNode.h"
 
+#include "core/object/SlotPool.h"
 #include "media/SceneGraph.h"
 
 #include <algorithm>
@@ -58,6 +59,23 @@ void GrowBounds(const VisualNode& node, bool visibleOnly, Vector2& min, Vector2&
     max.y = std::max(max.y, bottom);
 }
 
+// Never destroyed: nodes held by singletons outlive every static object.
+SlotPool& Pool()
+{
+    static SlotPool* pool = new SlotPool(sizeof(SceneNode));
+    return *pool;
+}
+
+}
+
+void* SceneNode::operator new(size_t size)
+{
+    return Pool().New(size);
+}
+
+void SceneNode::operator delete(void* pointer, size_t size)
+{
+    Pool().Delete(pointer, size);
 }
 
 SceneNode::SceneNode()

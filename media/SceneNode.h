@@ -28,6 +28,10 @@ public:
     SceneNode(const SceneNode& other);
     ~SceneNode() override;
 
+    // Nodes come from slabs kept for reuse: particles are spawned and purged by the hundred thousand.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer, size_t size);
+
     // Scene nodes in existence, for the debug overlay.
     static int32_t GetCount() { return s_count; }
 

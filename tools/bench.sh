@@ -45,9 +45,11 @@ import json, pathlib, re, statistics, sys
 from collections import defaultdict
 
 # Goal per road: the most its time may be as a multiple of its baseline's.
-GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0}
+GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0,
+         "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5}
 # Growth goal: the most the time per item may grow from the smallest to the largest n.
-GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": None, "NestedNodeFile": None, "NestedClone": None}
+GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": None, "NestedNodeFile": None, "NestedClone": None,
+          "RouteWaveOpen_Road": 1.5, "RouteWaveMaze_Road": 1.5}
 
 runs = defaultdict(list)
 counters = defaultdict(lambda: defaultdict(list))

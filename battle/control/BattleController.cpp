@@ -13,6 +13,7 @@ void BattleController::QueueDatagram(const IntrusivePtr<DataGram>& message)
 void BattleController::EndBattle()
 {
     m_running = false;
+    highlightedItems.clear();
 }
 
 void BattleController::ClosePopups()

@@ -3,7 +3,9 @@
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
 
+#include <cstdint>
 #include <deque>
+#include <set>
 
 // The battle's driver: the running flag and the queue of battle messages replayed one per frame.
 class BattleController {
@@ -26,9 +28,28 @@ public:
     void SetRunning(bool running) { m_running = running; }
     size_t GetQueueSize() const { return m_queue.size(); }
     const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
+    // The running battle's game id and flags word, from its game parameters.
+    int64_t GetGameId() const { return m_gameId; }
+    int16_t GetBattleFlags() const { return m_battleFlags; }
+    void SetGameParams(int64_t gameId, int16_t battleFlags)
+    {
+        m_gameId = gameId;
+        m_battleFlags = battleFlags;
+    }
+
+    // The local player's team.
+    int8_t ownTeam { 0 };
+    // The local player only watches the battle.
+    bool watcher { false };
+    // No two participants share a team.
+    bool ownTeamEach { false };
+    // Items marked in the battle's pictures; emptied at battle end.
+    std::set<int64_t> highlightedItems;
 
 private:
     bool m_running { false };
     bool m_weaponSwitchCharged { false };
+    int64_t m_gameId { 0 };
+    int16_t m_battleFlags { 0 };
     std::deque<IntrusivePtr<DataGram>> m_queue;
 };

@@ -1,6 +1,7 @@
 #include "core/app/ShellOpen.h"
 
 #include "core/log/LogLine.h"
+#include "core/util/WebAddress.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
 #include "platform/Shell.h"
@@ -37,9 +38,10 @@ void ShellOpen(const std::string& target)
 {
     std::string opened = IsWebAddress(target) ? target : LocalFolder(target);
     if (opened.empty()) {
-        LogLine(LogLevelWarning) << "Refusing to open \"" << target << "\": not a web address or a folder";
+        LogLine(LogLevelWarning) << "Refusing to open \"" << AddressForLog(target)
+                                 << "\": not a web address or a folder";
         return;
     }
     if (!platform::OpenWithDesktop(opened))
-        LogLine(LogLevelError) << "Cannot start xdg-open for \"" << opened << "\"";
+        LogLine(LogLevelError) << "Cannot start xdg-open for \"" << AddressForLog(opened) << "\"";
 }

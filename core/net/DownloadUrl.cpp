@@ -1,6 +1,7 @@
 #include "core/net/DownloadUrl.h"
 
 #include "core/log/LogLine.h"
+#include "core/util/WebAddress.h"
 #include "platform/HttpClient.h"
 
 bool DownloadUrl(const std::string& url, uint32_t timeoutMs, void* buffer, uint32_t* size)
@@ -10,7 +11,7 @@ bool DownloadUrl(const std::string& url, uint32_t timeoutMs, void* buffer, uint3
     if (!result.started)
         return false;
     if (!result.opened) {
-        LogLine(LogLevelError) << "Cannot access URL: " << url;
+        LogLine(LogLevelError) << "Cannot access URL: " << AddressForLog(url);
         if (reading)
             *size = 0;
         return false;

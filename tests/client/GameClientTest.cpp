@@ -1,4 +1,6 @@
 #include "client/GameClient.h"
+#include "gui/LinkManager.h"
+#include "lobby/ChatLinkHandlers.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,22 @@ TEST(GameClient, CommandLineSecretIsADigestOrAPassword)
         EXPECT_EQ(data.passwordDigest, c.digest) << c.secret;
         EXPECT_EQ(data.HasCredentials(), c.credentials) << c.login << " " << c.secret;
     }
+}
+
+TEST(GameClient, RegistersTheChatLinkHandlers)
+{
+    GameClient::Instance();
+    const struct {
+        const char* kind;
+        int32_t id;
+    } cases[] = { { "nick", LinkHandler_Nick::kId }, { "www", LinkHandler_WWW::kId }, { "ip", LinkHandler_IP::kId } };
+    for (const auto& c : cases) {
+        IntrusivePtr<LinkHandler> handler = LinkManager::Instance()->GetHandler(c.kind);
+        ASSERT_TRUE(handler) << c.kind;
+        EXPECT_EQ(handler->id, c.id) << c.kind;
+    }
+    EXPECT_FALSE(LinkManager::Instance()->Activate(":www|", 1));
+    EXPECT_FALSE(LinkManager::Instance()->Activate(":www|https://tarvex.example/", 2));
 }
 
 TEST(GameClient, DisconnectWhenNotConnectedResetsTheState)

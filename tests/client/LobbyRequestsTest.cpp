@@ -7,13 +7,14 @@
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
 
+#include "LobbyPeerFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
 template<class T>
 void Append(Bytes& bytes, T value)
@@ -37,57 +38,7 @@ void AppendPlainItem(Bytes& bytes, const Stuff& item)
     Append(bytes, item.durability);
 }
 
-class LobbyRequests : public testing::Test {
-protected:
-    LobbyRequests()
-    {
-        Application::Instance();
-        BaseFile::ShortStringLengths = true;
-    }
-
-    ~LobbyRequests() override
-    {
-        client->Disconnect();
-        BattleController::Instance()->SetRunning(false);
-    }
-
-    void Connect()
-    {
-        ASSERT_TRUE(peer.IsListening());
-        ASSERT_TRUE(client->Connect("127.0.0.1", peer.GetPort()));
-        ASSERT_TRUE(peer.Accept());
-    }
-
-    void Advance(int64_t milliseconds)
-    {
-        clock.AdvanceMilliseconds(milliseconds);
-        Application::Instance()->GetTimer()->Execute();
-    }
-
-    // The id and body of the next message the peer received.
-    void ExpectReceived(uint16_t type, const Bytes& body)
-    {
-        client->GetSocket()->Poll(0);
-        ASSERT_TRUE(peer.WaitForMessages(++m_received)) << type;
-        const IntrusivePtr<DataGram>& message = peer.GetMessages()[m_received - 1];
-        EXPECT_EQ(message->type, type);
-        Bytes got;
-        if (message->body) {
-            BaseFile& stream = *message->body;
-            got.resize(static_cast<size_t>(stream.GetSize() - stream.GetPosition()));
-            stream.Read(got.data(), static_cast<int32_t>(got.size()));
-        }
-        EXPECT_EQ(got, body) << type;
-    }
-
-    ManualClock clock;
-    TempFolder folder;
-    IntrusivePtr<LogCapture> capture { LogCapture::AttachToMainLog() };
-    ScriptedPeer peer;
-    GameClient* client { GameClient::Instance() };
-
-private:
-    size_t m_received { 0 };
+class LobbyRequests : public LobbyPeerFixture {
 };
 
 TEST_F(LobbyRequests, BodiesWithoutRecordsByteForByte)

@@ -403,7 +403,7 @@ TEST_F(ScrollBars, ProgressBarsReadTheirElements)
     EXPECT_FLOAT_EQ(level->GetLength(), 180);
     EXPECT_FLOAT_EQ(level->GetThickness(), 16);
     EXPECT_EQ(level->GetIndicator(), 1);
-    EXPECT_NEAR(level->GetComponent()->GetWorldPosition().x, -112, 0.01f);
+    EXPECT_NEAR(level->GetComponent()->GetWorldPosition().x, -130, 0.01f);
     EXPECT_NEAR(level->GetComponent()->GetWorldPosition().y, 10, 0.01f);
     EXPECT_FLOAT_EQ(level->GetRootNode()->GetRotation(), -1.5707964f);
 

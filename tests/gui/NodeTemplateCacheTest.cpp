@@ -254,9 +254,12 @@ TEST_F(Templates, NumbersOutOfRangeAreBounded)
 TEST_F(Templates, NestingBeyondTheLimitIsRefused)
 {
     auto nested = [](int depth) {
-        std::string body = "<layer>1</layer>";
+        std::string body;
         for (int i = 1; i < depth; ++i)
-            body = "<node>" + body + "</node>";
+            body += "<node>";
+        body += "<layer>1</layer>";
+        for (int i = 1; i < depth; ++i)
+            body += "</node>";
         return body;
     };
     IntrusivePtr<SceneNode> deepest = Build(nested(NodeTemplateCache::kMaxNodeDepth));

@@ -1,69 +1,16 @@
 #include "core/util/xml/XMLElement.h"
 
 #include "core/log/LogLine.h"
+#include "core/object/SlotPool.h"
 
-#include <memory>
-#include <new>
 #include <vector>
 
 namespace {
 
-class ElementPool {
-public:
-    void* Allocate()
-    {
-        ++m_live;
-        if (m_free) {
-            FreeSlot* slot = m_free;
-            m_free = slot->next;
-            return slot;
-        }
-        if (m_unused == 0) {
-            if (m_nextSlab == m_slabs.size())
-                m_slabs.push_back(std::make_unique_for_overwrite<std::byte[]>(kSlotSize * kSlotsPerSlab));
-            m_next = m_slabs[m_nextSlab++].get();
-            m_unused = kSlotsPerSlab;
-        }
-        void* slot = m_next;
-        m_next += kSlotSize;
-        --m_unused;
-        return slot;
-    }
-
-    void Free(void* pointer)
-    {
-        // With no element left, the next document fills the slabs again from the start, in order.
-        if (--m_live == 0) {
-            m_free = nullptr;
-            m_nextSlab = 0;
-            m_unused = 0;
-            return;
-        }
-        auto* slot = static_cast<FreeSlot*>(pointer);
-        slot->next = m_free;
-        m_free = slot;
-    }
-
-private:
-    struct FreeSlot {
-        FreeSlot* next;
-    };
-
-    static constexpr size_t kSlotSize = (sizeof(XMLElement) + alignof(XMLElement) - 1) / alignof(XMLElement) * alignof(XMLElement);
-    static constexpr size_t kSlotsPerSlab = 512;
-
-    FreeSlot* m_free { nullptr };
-    std::byte* m_next { nullptr };
-    size_t m_unused { 0 };
-    size_t m_nextSlab { 0 };
-    size_t m_live { 0 };
-    std::vector<std::unique_ptr<std::byte[]>> m_slabs;
-};
-
 // Never destroyed: trees held by singletons outlive every static object.
-ElementPool& Pool()
+SlotPool& Pool()
 {
-    static ElementPool* pool = new ElementPool();
+    static SlotPool* pool = new SlotPool(sizeof(XMLElement));
     return *pool;
 }
 
@@ -71,20 +18,12 @@ ElementPool& Pool()
 
 void* XMLElement::operator new(size_t size)
 {
-    if (size != sizeof(XMLElement))
-        return ::operator new(size);
-    return Pool().Allocate();
+    return Pool().New(size);
 }
 
 void XMLElement::operator delete(void* pointer, size_t size)
 {
-    if (!pointer)
-        return;
-    if (size != sizeof(XMLElement)) {
-        ::operator delete(pointer);
-        return;
-    }
-    Pool().Free(pointer);
+    Pool().Delete(pointer, size);
 }
 
 XMLElement::~XMLElement()

@@ -77,6 +77,7 @@ TEST(DownloadUrl, FailuresLogTheUrl)
     }
     const std::vector<std::pair<std::string, uint32_t>> failing = {
         { server.Url("/missing"), kTimeout },   // 404
+        { server.Url("/missing?hash=secret"), kTimeout },
         { closedPort, kTimeout },               // nobody listens
         { server.Url("/silent"), 100 },         // never answers
         { "file:///etc/passwd", kTimeout },     // not http
@@ -88,7 +89,9 @@ TEST(DownloadUrl, FailuresLogTheUrl)
         uint32_t size = sizeof buffer;
         EXPECT_FALSE(DownloadUrl(url, timeout, buffer, &size)) << url;
         EXPECT_EQ(size, 0u);
-        EXPECT_TRUE(capture->ContainsAtLevel("Cannot access URL: " + url, LogLevelError.value)) << url;
+        const std::string logged = url.substr(0, url.find('?'));
+        EXPECT_TRUE(capture->ContainsAtLevel("Cannot access URL: " + logged, LogLevelError.value)) << url;
+        EXPECT_FALSE(capture->Contains("secret")) << url;
     }
 }
 

@@ -1,0 +1,14 @@
+#include "lobby/ChannelCode.h"
+
+#include "client/NameTables.h"
+#include "core/util/TextCase.h"
+
+int32_t ChannelCodeOf(const std::string& name)
+{
+    const std::string lowered = ToLower(name);
+    for (size_t code = 0; code < ChatChannelNames.size(); ++code) {
+        if (lowered == ChatChannelNames[code])
+            return static_cast<int32_t>(code);
+    }
+    return kChannelPrivate;
+}

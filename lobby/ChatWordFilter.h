@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// True when a word of the text (a run of letters and digits) is on the banned list, after both are
+// lower-cased and look-alike letters folded.
+bool ContainsBannedWord(const std::string& text);

@@ -1,0 +1,77 @@
+#include "client/GameClient.h"
+#include "lobby/ChannelCode.h"
+#include "lobby/ChatWordFilter.h"
+#include "lobby/MessageManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ChannelCodeOf, FixedNamesByIndexEverythingElsePrivate)
+{
+    const struct {
+        std::string name;
+        int32_t code;
+    } cases[] = {
+        { "$bc", 0 }, { "$BC", 0 }, { "$bt", 1 }, { "", 2 }, { "$t", 3 }, { "$m", 4 }, { "$c", 5 }, { "$sc", 6 },
+        { "$SD", 7 }, { "$bc ", 9 }, { "Bob", 9 }, { "$bob", 9 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChannelCodeOf(c.name), c.code) << c.name;
+}
+
+TEST(ContainsBannedWord, WholeWordsWithLookAlikesFolded)
+{
+    const struct {
+        std::string text;
+        bool banned;
+    } cases[] = {
+        { "", false },
+        { " ,.!? ", false },
+        { "what an idiot", true },
+        { "MORON!", true },
+        { "id10t", false },
+        { "idi0t", true },
+        { "idiotic", false },
+        { "id-iot", false },
+        { "\xE4\xF3\xF0\xE0\xEA", true },
+        { "\xE4\xF3\xF0\xE0\xEA\xE8", false },
+        { "\xE8\xE4\xE8\xEE\xF2 here", true },
+        { "\xE8\xE4\xE8\x30\xF2", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContainsBannedWord(c.text), c.banned) << c.text;
+}
+
+TEST(MessageManager, ChannelsByKeyAndRemovalByName)
+{
+    GameClient::Instance()->ownPlayer = MakeCounted<Player>();
+    GameClient::Instance()->ownPlayer->clanId = 4;
+    MessageManager manager;
+    EXPECT_FALSE(manager.CreateChannel("$sd", true, false));
+    EXPECT_FALSE(manager.CreateChannel("$SC", true, false));
+    IntrusivePtr<MsgChannelData> clan = manager.CreateChannel("$C", true, false);
+    IntrusivePtr<MsgChannelData> bob = manager.CreateChannel("Bob", false, false);
+    ASSERT_TRUE(clan && bob);
+    EXPECT_EQ(clan->name, "$c");
+    EXPECT_EQ(clan->key, "$C$4");
+    EXPECT_FALSE(clan->isPrivate);
+    EXPECT_TRUE(bob->isPrivate);
+    EXPECT_LT(clan->serial, bob->serial);
+    EXPECT_EQ(manager.FindChannel("$c"), clan);
+    EXPECT_EQ(manager.FindChannel("BOB"), bob);
+    EXPECT_FALSE(manager.FindChannel("$sd"));
+    bob->active = true;
+    EXPECT_EQ(manager.FindChannel("$sd"), bob);
+
+    GameClient::Instance()->ownPlayer->clanId = 5;
+    EXPECT_FALSE(manager.FindChannel("$c"));
+    manager.CreateChannel("$c", true, false);
+    manager.RemoveChannels("bob");
+    EXPECT_EQ(manager.channels.size(), 3u);
+    manager.RemoveChannels("$c");
+    ASSERT_EQ(manager.channels.size(), 1u);
+    EXPECT_EQ(manager.channels.front(), bob);
+}
+
+}

@@ -1,0 +1,230 @@
+#!/usr/bin/python3
+"""Draws the pictures of the map objects, the cell highlight, the hit-point bar and the breaking effect,
+and writes the breaking sound.
+
+A map cell is a diamond 60 pixels wide and 30 high; an object stands with its foot on the cell's centre.
+Run from the repository root: /usr/bin/python3 tools/make-map-object-art.py
+"""
+import ctypes
+import ctypes.util
+import math
+import os
+
+from PIL import Image, ImageDraw
+
+OUTPUT = "data/-object"
+SOUND = "data/sound/armorbroken.ogg"
+
+CLEAR = (0, 0, 0, 0)
+WHITE = (255, 255, 255, 255)
+OUTLINE = (30, 25, 20, 255)
+GREEN = (70, 130, 50, 255)
+DARK_GREEN = (40, 90, 35, 255)
+GREY = (130, 130, 125, 255)
+STONE = (165, 160, 150, 255)
+WOOD = (140, 95, 50, 255)
+DARK_WOOD = (95, 60, 30, 255)
+BRASS = (200, 170, 60, 255)
+CLOTH = (170, 150, 110, 255)
+RED = (200, 40, 30, 255)
+RUST = (160, 70, 40, 255)
+
+
+def image(width, height):
+    return Image.new("RGBA", (width, height), CLEAR)
+
+
+def box(draw, left, top, width, height, depth, face, side):
+    """An upright block seen from the map's view: a front face, a darker side and a lighter top."""
+    right = left + width
+    bottom = top + height
+    draw.polygon([(left, top), (right, top), (right, bottom), (left, bottom)], fill=face, outline=OUTLINE)
+    draw.polygon([(right, top), (right + depth, top - depth // 2), (right + depth, bottom - depth // 2),
+                  (right, bottom)], fill=side, outline=OUTLINE)
+    top_colour = tuple(min(255, c + 30) for c in face[:3]) + (255,)
+    draw.polygon([(left, top), (left + depth, top - depth // 2), (right + depth, top - depth // 2), (right, top)],
+                 fill=top_colour, outline=OUTLINE)
+
+
+def bush():
+    picture = image(48, 44)
+    draw = ImageDraw.Draw(picture)
+    for x, y, r in ((14, 26, 12), (32, 26, 12), (23, 16, 13)):
+        draw.ellipse((x - r, y - r, x + r, y + r), fill=GREEN, outline=DARK_GREEN)
+    return picture
+
+
+def rock():
+    picture = image(40, 28)
+    ImageDraw.Draw(picture).polygon([(4, 24), (8, 8), (20, 3), (34, 9), (37, 24)], fill=STONE, outline=OUTLINE)
+    return picture
+
+
+def fence():
+    picture = image(96, 56)
+    draw = ImageDraw.Draw(picture)
+    for x in range(6, 92, 14):
+        draw.rectangle((x, 8 + x // 4, x + 6, 40 + x // 4), fill=WOOD, outline=OUTLINE)
+    draw.line((6, 18, 90, 40), fill=DARK_WOOD, width=4)
+    return picture
+
+
+def shed():
+    picture = image(120, 110)
+    draw = ImageDraw.Draw(picture)
+    box(draw, 20, 50, 60, 50, 36, STONE, GREY)
+    draw.polygon([(14, 52), (50, 18), (86, 52)], fill=RUST, outline=OUTLINE)
+    draw.polygon([(86, 52), (50, 18), (86, 0), (122, 34)], fill=RED, outline=OUTLINE)
+    return picture
+
+
+def wall(corner):
+    picture = image(64, 80)
+    draw = ImageDraw.Draw(picture)
+    box(draw, 10, 24, 34 if corner else 44, 50, 16, STONE, GREY)
+    if corner:
+        draw.rectangle((10, 14, 26, 24), fill=STONE, outline=OUTLINE)
+    return picture
+
+
+def door(opened):
+    picture = image(48, 72)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((6, 4, 42, 70), fill=DARK_WOOD, outline=OUTLINE)
+    if opened:
+        draw.rectangle((10, 8, 38, 70), fill=(20, 15, 10, 255))
+        draw.polygon([(10, 8), (2, 16), (2, 70), (10, 70)], fill=WOOD, outline=OUTLINE)
+    else:
+        draw.rectangle((10, 8, 38, 70), fill=WOOD, outline=OUTLINE)
+        draw.ellipse((31, 38, 35, 42), fill=BRASS)
+    return picture
+
+
+def crate(opened, colour):
+    picture = image(56, 52)
+    draw = ImageDraw.Draw(picture)
+    box(draw, 8, 20, 34, 28, 12, colour, DARK_WOOD)
+    if opened:
+        draw.polygon([(8, 20), (8, 4), (42, 4), (42, 20)], fill=colour, outline=OUTLINE)
+    else:
+        draw.line((8, 32, 42, 32), fill=BRASS, width=3)
+    return picture
+
+
+def bag():
+    picture = image(36, 36)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((4, 10, 32, 34), fill=CLOTH, outline=OUTLINE)
+    draw.polygon([(13, 12), (18, 2), (23, 12)], fill=CLOTH, outline=OUTLINE)
+    return picture
+
+
+def barrel():
+    picture = image(40, 56)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((6, 8, 34, 50), fill=RUST, outline=OUTLINE)
+    draw.ellipse((6, 2, 34, 14), fill=(190, 100, 60, 255), outline=OUTLINE)
+    for y in (20, 38):
+        draw.line((6, y, 34, y), fill=OUTLINE, width=2)
+    return picture
+
+
+def post(colour):
+    picture = image(24, 60)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((8, 4, 16, 58), fill=colour, outline=OUTLINE)
+    draw.ellipse((4, 0, 20, 12), fill=colour, outline=OUTLINE)
+    return picture
+
+
+def ground_patch():
+    picture = image(60, 30)
+    ImageDraw.Draw(picture).polygon([(0, 15), (30, 0), (60, 15), (30, 30)], fill=(90, 80, 60, 140))
+    return picture
+
+
+def highlight():
+    picture = image(8, 8)
+    ImageDraw.Draw(picture).rectangle((0, 0, 7, 7), fill=(255, 255, 255, 90))
+    return picture
+
+
+def hit_point_bar():
+    picture = image(8, 6)
+    ImageDraw.Draw(picture).rectangle((0, 0, 7, 5), fill=(220, 40, 30, 255))
+    return picture
+
+
+def splinters():
+    picture = image(32, 32)
+    draw = ImageDraw.Draw(picture)
+    for angle in range(0, 360, 45):
+        x = 16 + 13 * math.cos(math.radians(angle))
+        y = 16 + 13 * math.sin(math.radians(angle))
+        draw.line((16, 16, x, y), fill=WOOD, width=3)
+    return picture
+
+
+PICTURES = {
+    "mapobject/bush.png": bush,
+    "mapobject/rock.png": rock,
+    "mapobject/fence.png": fence,
+    "mapobject/shed.png": shed,
+    "mapobject/wall.png": lambda: wall(False),
+    "mapobject/wall_corner.png": lambda: wall(True),
+    "mapobject/door_closed.png": lambda: door(False),
+    "mapobject/door_opened.png": lambda: door(True),
+    "mapobject/crate_closed.png": lambda: crate(False, WOOD),
+    "mapobject/crate_opened.png": lambda: crate(True, WOOD),
+    "mapobject/chest_closed.png": lambda: crate(False, (120, 60, 40, 255)),
+    "mapobject/chest_opened.png": lambda: crate(True, (120, 60, 40, 255)),
+    "mapobject/bag.png": bag,
+    "mapobject/barrel.png": barrel,
+    "mapobject/post_blue.png": lambda: post((60, 90, 170, 255)),
+    "mapobject/post_yellow.png": lambda: post((200, 180, 60, 255)),
+    "mapobject/post_white.png": lambda: post((220, 220, 220, 255)),
+    "mapobject/ground_patch.png": ground_patch,
+    "status/highlight_area.png": highlight,
+    "status/hpbar_indicator.png": hit_point_bar,
+    "effect/splinters.png": splinters,
+}
+
+
+class SoundInfo(ctypes.Structure):
+    _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
+                ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+
+
+def write_breaking_sound(path):
+    """A short falling crack: noise-like partials under a fast decay, Ogg Vorbis through libsndfile."""
+    library = ctypes.CDLL(ctypes.util.find_library("sndfile"))
+    library.sf_open.restype = ctypes.c_void_p
+    library.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(SoundInfo)]
+    library.sf_writef_short.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_short), ctypes.c_int64]
+    library.sf_close.argtypes = [ctypes.c_void_p]
+    rate = 22050
+    count = rate * 2 // 5
+    samples = (ctypes.c_short * count)()
+    for i in range(count):
+        t = i / rate
+        tone = math.sin(2 * math.pi * 180 * t) + 0.6 * math.sin(2 * math.pi * 433 * t * (1 - t))
+        tone += 0.4 * math.sin(2 * math.pi * 1291 * t + 3 * math.sin(2 * math.pi * 37 * t))
+        samples[i] = int(9000 * tone * math.exp(-9 * t))
+    info = SoundInfo(0, rate, 1, 0x200060, 0, 0)  # Ogg container, Vorbis data
+    handle = library.sf_open(path.encode(), 0x20, ctypes.byref(info))
+    if not handle:
+        raise SystemExit("cannot write " + path)
+    library.sf_writef_short(handle, samples, count)
+    library.sf_close(handle)
+
+
+def main():
+    for name, draw in PICTURES.items():
+        path = os.path.join(OUTPUT, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        draw().save(path)
+    write_breaking_sound(SOUND)
+
+
+if __name__ == "__main__":
+    main()
