@@ -93,6 +93,7 @@ public:
     void SetHintExtra(const IntrusivePtr<SceneNode>& node) { m_hintExtra = node; }
     IntrusivePtr<SceneNode> GetHintExtra() const { return m_hintExtra; }
     bool GetForceHint() const { return m_forceHint; }
+    // The hint shows even while the component is disabled.
     void SetForceHint(bool force) { m_forceHint = force; }
 
     void SetVisible(bool visible);

@@ -1,4 +1,5 @@
 #include "gui/GUIComponent.h"
+#include "gui/GUIGrid.h"
 
 #include "client/TextConversion.h"
 #include "core/log/LogLine.h"
@@ -7,6 +8,7 @@
 #include "gui/GUIList.h"
 #include "gui/GUIProgressBar.h"
 #include "gui/GUIScreen.h"
+#include "gui/GUIScrollArea.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUITab.h"
 #include "gui/LanguageResources.h"
@@ -181,6 +183,10 @@ void GUIComponent::ParseElement(const std::string& tag, const XMLElement& elemen
         MakeCounted<GUITab>(*this, element);
     } else if (tag == "list") {
         MakeCounted<GUIList>(*this, element);
+    } else if (tag == "grid") {
+        MakeCounted<GUIGrid>(*this, element);
+    } else if (tag == "scrollarea") {
+        MakeCounted<GUIScrollArea>(*this, element);
     } else if (tag == "event") {
         ParseEvent(element);
     } else if (tag == "layer") {

@@ -381,6 +381,17 @@ void SceneNode::SetColorRecursive(uint32_t color, bool self)
     }
 }
 
+void SceneNode::SetPixelSnap(bool snap, bool recursive)
+{
+    SetVivid(snap);
+    if (!recursive)
+        return;
+    for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
+        if (auto* node = dynamic_cast<SceneNode*>(child.Get()))
+            node->SetPixelSnap(snap, true);
+    }
+}
+
 void SceneNode::GetBounds(Vector2& min, Vector2& max, bool includeSelf, bool visibleOnly) const
 {
     min = Vector2(kNoBounds, kNoBounds);

@@ -65,6 +65,9 @@ public:
 
     void SetVisible(bool visible, bool recursive, bool self);
     void SetColorRecursive(uint32_t color, bool self);
+    // Drawn at positions floored to whole pixels (the vivid flag), optionally the whole subtree.
+    void SetPixelSnap(bool snap, bool recursive);
+    bool IsPixelSnap() const { return IsVivid(); }
     void SetTextureFile(const std::string& path);
     void SetDynamicTexture(const IntrusivePtr<DynamicTexture>& texture);
     // Paints the static part of the subtree into one texture on this node and drops the painted nodes.
