@@ -111,6 +111,9 @@ void Map::RebuildObstacles()
 // while reserving, -1 wins over anything met before it.
 void Map::AddObstacles(const MapItem& item)
 {
+    // An item that never took a valid state covers no cell.
+    if (!item.GetPrototype() || !item.GetCellMatrix())
+        return;
     const MapObjectProto& proto = *item.GetPrototype();
     const Matrix& values = *item.GetCellMatrix();
     bool gone = (proto.type == MapObjectProto::kTypeContainer || proto.type == MapObjectProto::kTypeDestructible)

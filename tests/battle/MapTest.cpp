@@ -53,6 +53,12 @@ TEST_F(MapTest, ObstaclesCombineByValueAndReservation)
     }
 }
 
+TEST_F(MapTest, AnItemWithoutAValidStateCoversNothing)
+{
+    Place(map, CellPoint(2, 2), 3, 9);
+    EXPECT_EQ(map.GetObstacle(CellPoint(2, 2)), 0);
+}
+
 TEST_F(MapTest, PassabilityKeepsBlockingValuesAndReservationsWhileGenerating)
 {
     Place(map, CellPoint(0, 0), 1);
