@@ -11,10 +11,6 @@ class GUIComponent;
 class GUIScreen;
 class XMLElement;
 
-// The centre of a widget element from its "position" child or its corners, which also give its width and height;
-// a missing corner is the other one moved by the given width and height.
-void ReadWidgetPlacement(const XMLElement& element, Vector3& centre, float& width, float& height);
-
 // Base of every widget: declared in a component of a screen, listed by that screen, which keeps it alive.
 class GUIBaseObject : public Object, public Named {
 public:

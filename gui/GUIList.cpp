@@ -8,6 +8,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/LinkManager.h"
 #include "gui/TextBlock.h"
+#include "gui/WidgetParts.h"
 #include "media/NodeXml.h"
 #include "media/SceneGraph.h"
 

@@ -10,6 +10,7 @@
 #include "gui/GUIVocabulary.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextRun.h"
+#include "gui/WidgetParts.h"
 #include "media/NodeXml.h"
 #include "media/SceneGraph.h"
 
