@@ -336,8 +336,8 @@ bool Stuff::DamageAtDistance(float distance, float splashOffset, int16_t& outMin
     } else {
         const float span = std::floor(farthest) - nearest;
         if (span < kShortestSpan) {
-            low = nearMin;
-            high = nearMax;
+            low = static_cast<float>(nearMin);
+            high = static_cast<float>(nearMax);
         } else {
             const float share = (std::floor(std::max(distance, nearest)) - nearest) / span;
             low = std::trunc(static_cast<float>(nearMin) + share * minSpan);

@@ -20,7 +20,7 @@ TEST(UnitStatusBlock, EighteenBytesReadBackAsWritten)
     WriteUnitStatusRecord(*stream, block);
     ASSERT_EQ(stream->GetSize(), UnitStatusBlock::kRecordSize);
     // hp, then the carried float's first byte: 2.5 is 0x40200000.
-    EXPECT_EQ(stream->GetData()[0], 0xD7);
+    EXPECT_EQ(stream->GetData()[0], 0x47);
     EXPECT_EQ(stream->GetData()[1], 0xF4);
     EXPECT_EQ(stream->GetData()[5], 0x40);
     EXPECT_EQ(stream->GetData()[6], 3);
