@@ -174,8 +174,9 @@ void Stuff::GetWeaponValues(DamageValues& out, const StatBonus* bonus) const
         return;
     out = weapon->damage;
     const auto ap = static_cast<float>(weapon->ap);
-    if (weapon->weapontype == WeaponProto::kClassHeavyGun && bonus && bonus->features[kFeatureMinigunCritical] != 0)
-        out[kValueCriticalChance] += static_cast<float>(bonus->features[kFeatureMinigunCritical]) * kMinigunCriticalStep;
+    const int8_t minigunCritical = bonus ? bonus->features[kFeatureMinigunCritical] : int8_t { 0 };
+    if (weapon->weapontype == WeaponProto::kClassHeavyGun && minigunCritical != 0)
+        out[kValueCriticalChance] += static_cast<float>(minigunCritical) * kMinigunCriticalStep;
     if (HasModification(kCriticalChance))
         out[kValueCriticalChance] += kCriticalChanceStep;
     if (HasModification(kCriticalPower))
@@ -208,7 +209,8 @@ void Stuff::GetWeaponValues(DamageValues& out, const StatBonus* bonus) const
     out[kValueCriticalPower] += bonus->stats[kStatCriticalPower];
     out[kValueCriticalChance] += GetSkillActionValue(kActionCriticalChance, bonus);
     out[kValueCriticalPower] += GetSkillActionValue(kActionCriticalPower, bonus);
-    const bool thrown = weapon->weapontype == WeaponProto::kClassGrenade || weapon->weapontype == WeaponProto::kClassMine;
+    const bool thrown
+        = weapon->weapontype == WeaponProto::kClassGrenade || weapon->weapontype == WeaponProto::kClassMine;
     if (out[kValuePoison] > 0.0f && thrown)
         out[kValuePoison] *= GetSkillActionValue(kActionMaxDamage, bonus) + 1.0f;
 }
