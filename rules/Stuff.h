@@ -9,8 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class Map;
+class WeaponProto;
+struct ShotTarget;
 struct StatBonus;
+struct UnitStatusBlock;
 
 // One item a player owns; what it shares with its kind comes from its prototype.
 class Stuff : public Object {
@@ -77,6 +82,38 @@ public:
 
     void GetGambleTerms(int32_t& cost, float& chanceUp, float& chanceSame, float& chanceDown) const;
 
+    // Values of the item in an owner's hands: bonus and effects may be null; items of other kinds give 0.
+    void GetWeaponValues(DamageValues& out, const StatBonus* bonus) const;
+    int16_t GetDamage1Min() const;
+    int16_t GetDamage1Max() const;
+    int16_t GetDamage2Min() const;
+    int16_t GetDamage2Max() const;
+    // splashOffset: the damaged cell's distance from the impact cell, -1 for a direct hit.
+    // False with outMin -1 below the minimum distance, with outMax -1 beyond the maximum.
+    bool DamageAtDistance(float distance, float splashOffset, int16_t& outMin, int16_t& outMax,
+        const StatBonus* bonus) const;
+    float GetMinDistance(const StatBonus* bonus) const;
+    float GetMaxDistance(const StatBonus* bonus) const;
+    bool IsInRange(float distance, const StatBonus* bonus) const;
+    // 0.1 to 1.
+    float GetAccuracyAt(float distance, const StatBonus* bonus, const UnitStatusBlock* effects) const;
+    float GetDispersion(const StatBonus* bonus, const UnitStatusBlock* effects) const;
+    int32_t GetDispersionRadius(const StatBonus* bonus, const UnitStatusBlock* effects) const;
+    // The width of the fire sector; 0 for a weapon that hits one cell.
+    float GetShotAngle() const;
+    bool IsSplashWeapon() const;
+    bool HasLineOfFire(const CellPoint& from, const CellPoint& to, Map& map, CellPoint* blockingCell) const;
+    // Keeps the candidates a shot at the target would hit, with their distance and hit chance; the target moves to
+    // the impact cell when the line is blocked.
+    bool FilterShotZone(const CellPoint& shooter, CellPoint* target, std::vector<ShotTarget>& candidates, Map& map,
+        const StatBonus* bonus, const UnitStatusBlock* effects) const;
+    uint16_t GetAmmoPerShot() const;
+    // Prototype ids of the accepted ammunition.
+    const std::vector<int32_t>& GetSupplyList() const;
+    int16_t GetHealAmount(const StatBonus* bonus) const;
+    float GetTrapViewRadius(const StatBonus* bonus) const;
+    int32_t GetTrapDetectLevel(const StatBonus* bonus) const;
+
     int64_t id { 0 };
     uint16_t protoId { 0 };
     int16_t count { 1 };
@@ -89,6 +126,15 @@ private:
     bool HasModification(uint8_t modification) const { return modifications.HasModification(modification); }
     int32_t GetKind() const { return m_prototype ? m_prototype->GetKind() : -1; }
     bool PassesLevelTest(int16_t level) const;
+    // Null for an item of another kind.
+    const WeaponProto* GetWeaponProto() const;
+    int32_t GetWeaponClass() const;
+    float GetSkillActionValue(int32_t action, const StatBonus* bonus) const;
+    int16_t GetDamageBonus() const;
+    int16_t GetDamageMax(int16_t prototypeMax) const;
+    int16_t GetDamageMin(int16_t prototypeMin, int16_t prototypeMax, int16_t damageMax) const;
+    bool AddsToShotZone(const ShotTarget& candidate, const CellPoint& shooter, const CellPoint& target, Map& map,
+        float direction, const StatBonus* bonus) const;
     bool ShowsWearWarning() const;
     void AddOverlays(SceneNode& picture, const StatBonus* bonus, int32_t level, uint8_t flags) const;
     void AddCountLabel(SceneNode& root) const;

@@ -3,6 +3,13 @@
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
 #include "rules/PrototypeRepository.h"
+#include "rules/StatBonus.h"
+
+namespace {
+
+constexpr int32_t kFeatureRadiusOptic = 5;
+
+}
 
 ArmorProto::ArmorProto(const XMLElement& element)
     : StuffProto(element)
@@ -72,6 +79,13 @@ OpticProto::OpticProto(const XMLElement& element)
         if (child.first == "viewradius")
             viewradius = ParseFloat(child.second->text);
     }
+}
+
+float OpticProto::GetViewRadius(const StatBonus* bonus) const
+{
+    if (!bonus)
+        return viewradius;
+    return viewradius + static_cast<float>(bonus->features[kFeatureRadiusOptic]);
 }
 
 StuffUpgradeProto::StuffUpgradeProto(const XMLElement& element)

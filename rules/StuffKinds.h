@@ -2,6 +2,8 @@
 
 #include "rules/StuffProto.h"
 
+struct StatBonus;
+
 // The prototype classes of the item kinds other than weapons.
 
 class ArmorProto : public StuffProto {
@@ -68,6 +70,9 @@ public:
 
     int32_t GetKind() const override { return kKindOptic; }
     std::string GetIconMarkup() const override { return "#{s_optic}"; }
+
+    // With the owner's radius_optic perk feature; bonus may be null.
+    float GetViewRadius(const StatBonus* bonus) const;
 
     float viewradius { 1.0f };
 };

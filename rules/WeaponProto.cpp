@@ -98,3 +98,8 @@ std::string WeaponProto::GetIconMarkup() const
         return "";
     return std::string("#{s_") + WeaponClassWords[static_cast<size_t>(weapontype)] + "}";
 }
+
+bool WeaponProto::IsSplash() const
+{
+    return weapontype == kClassGrenade || weapontype == kClassRocketLauncher || weapontype == kClassMine;
+}

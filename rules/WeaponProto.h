@@ -9,7 +9,14 @@ extern std::vector<int32_t> DefaultSupplyList;
 
 class WeaponProto : public StuffProto {
 public:
+    static constexpr int32_t kClassPistol = 1;
+    static constexpr int32_t kClassShotgun = 2;
+    static constexpr int32_t kClassSubmachinegun = 3;
+    static constexpr int32_t kClassAssaultRifle = 4;
     static constexpr int32_t kClassGrenade = 6;
+    static constexpr int32_t kClassRocketLauncher = 7;
+    static constexpr int32_t kClassHeavyGun = 8;
+    static constexpr int32_t kClassEnergy = 9;
     static constexpr int32_t kClassMine = 10;
 
     explicit WeaponProto(const XMLElement& element);
@@ -19,6 +26,8 @@ public:
     int32_t GetSkillIndex() const override;
     // Empty for an unknown class.
     std::string GetIconMarkup() const override;
+    // Grenades, rocket launchers and mines hit an area.
+    bool IsSplash() const;
 
     int32_t weapontype { -1 };
     int32_t faceanimationclass { 0 };

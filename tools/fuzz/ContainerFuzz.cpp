@@ -1,10 +1,12 @@
 #include "DispatchFuzzSupport.h"
 
 #include "battle/world/GameContainer.h"
+#include "battle/world/UnitStatusBlock.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -15,26 +17,68 @@ IntrusivePtr<MemoryFile> Written(const GameContainer& container)
     return stream;
 }
 
+bool SameBytes(const MemoryFile& a, const MemoryFile& b)
+{
+    return a.GetSize() == b.GetSize() && std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetSize())) == 0;
 }
 
-// The bytes as a container's stream form; a container that reads writes itself back unchanged.
+// A status record that reads whole writes the same bytes back.
+void CheckStatusRecord(const IntrusivePtr<MemoryFile>& input)
+{
+    input->Seek(0, BaseFile::kSeekBegin);
+    UnitStatusBlock block;
+    ReadUnitStatusRecord(*input, block);
+    if (input->HasOverrun())
+        return;
+    IntrusivePtr<MemoryFile> output = MakeCounted<MemoryFile>();
+    WriteUnitStatusRecord(*output, block);
+    if (output->GetSize() != UnitStatusBlock::kRecordSize
+        || std::memcmp(output->GetData(), input->GetData(), UnitStatusBlock::kRecordSize) != 0)
+        __builtin_trap();
+}
+
+// What the screens ask of a container, and what they change.
+void AskEverything(GameContainer& container)
+{
+    int32_t total = 0;
+    container.CountProto(49000, total);
+    container.FindAmmoFor(container.GetAt(0));
+    container.FindUpgradeFor(50131);
+    container.GetWeight();
+    container.GetKindFactorSum();
+    container.SumSpecialItemCharge(30);
+    container.ValidContainer();
+    std::set<int64_t> removed;
+    container.MergeStacks(0, &removed);
+    container.Sort();
+    if (container.GetCount() > 0)
+        container.MoveStuff(container.GetAt(0)->id, container.GetCount() / 2);
+}
+
+}
+
+// The bytes as a unit status record and as a container's stream form; a container that reads writes itself back
+// unchanged, and its copy equals it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartHeadlessClient();
     IntrusivePtr<MemoryFile> input = MakeCounted<MemoryFile>();
     input->Write(data, static_cast<int32_t>(size));
+    CheckStatusRecord(input);
     input->Seek(0, BaseFile::kSeekBegin);
-    GameContainer container(0, 0);
-    if (!container.Read(*input))
+    auto container = MakeCounted<GameContainer>(0, 0);
+    if (!container->Read(*input))
         return 0;
-    IntrusivePtr<MemoryFile> first = Written(container);
+    IntrusivePtr<MemoryFile> first = Written(*container);
     first->Seek(0, BaseFile::kSeekBegin);
-    GameContainer copy(0, 0);
-    if (!copy.Read(*first))
+    auto copy = MakeCounted<GameContainer>(*container);
+    if (!copy->Equals(container))
         __builtin_trap();
-    IntrusivePtr<MemoryFile> second = Written(copy);
-    if (first->GetSize() != second->GetSize()
-        || std::memcmp(first->GetData(), second->GetData(), static_cast<size_t>(first->GetSize())) != 0)
+    GameContainer again(0, 0);
+    if (!again.Read(*first))
         __builtin_trap();
+    if (!SameBytes(*first, *Written(again)))
+        __builtin_trap();
+    AskEverything(*copy);
     return 0;
 }
