@@ -5,6 +5,7 @@
 #include "client/MessageReader.h"
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
+#include "client/messages/FindScreen.h"
 #include "client/messages/MessagePopup.h"
 #include "core/app/ShellOpen.h"
 #include "core/log/LogLine.h"
@@ -38,13 +39,6 @@ constexpr int8_t kChangeAdded = 1;
 constexpr std::array<EScreenName, 3> kProfileBlockers = { kApproveScreen, kPopupScreen, kClanInfoScreen };
 
 std::string s_giveMoneyUrl;
-
-template<class T>
-IntrusivePtr<T> FindScreen(EScreenName name)
-{
-    IntrusivePtr<Screen> screen = ScreenManager::Instance()->FindByName(ScreenNames[name]);
-    return IntrusivePtr<T>(dynamic_cast<T*>(screen.Get()));
-}
 
 std::string Text(const char* key)
 {

@@ -7,6 +7,7 @@
 #include "client/MessageReader.h"
 #include "client/NameTables.h"
 #include "client/config/UserConfig.h"
+#include "client/messages/FindScreen.h"
 #include "client/messages/MessagePopup.h"
 #include "core/log/LogLine.h"
 #include "core/util/FileTime.h"
@@ -41,13 +42,6 @@ constexpr int64_t kBanForever = -1;
 constexpr int64_t kHourUnits = 36000000000LL;
 constexpr int64_t kMinuteUnits = 600000000LL;
 constexpr float kBanTextWidth = 400.0f;
-
-template<class T>
-IntrusivePtr<T> FindScreen(const char* name)
-{
-    IntrusivePtr<Screen> screen = ScreenManager::Instance()->FindByName(name);
-    return IntrusivePtr<T>(dynamic_cast<T*>(screen.Get()));
-}
 
 std::string Text(const char* key)
 {
@@ -135,16 +129,16 @@ void ApplyOwnPlayer(GameClient& client, const IntrusivePtr<Player>& read, bool c
 
 void RefreshTeamScreens(GameClient& client)
 {
-    if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(ScreenNames[kLocationScreen]))
+    if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
         location->UpdatePlayerInfo();
-    if (IntrusivePtr<UnitPercScreen> perks = FindScreen<UnitPercScreen>(ScreenNames[kUnitPercScreen])) {
+    if (IntrusivePtr<UnitPercScreen> perks = FindScreen<UnitPercScreen>(kUnitPercScreen)) {
         BattleController::Instance()->ClosePopups();
         const int32_t shown = perks->selectedUnit;
         perks->selectedUnit = -1;
         perks->ReloadTeam();
         perks->SelectUnit(shown);
     }
-    if (IntrusivePtr<UnitStorageScreen> storage = FindScreen<UnitStorageScreen>(ScreenNames[kUnitStorageScreen])) {
+    if (IntrusivePtr<UnitStorageScreen> storage = FindScreen<UnitStorageScreen>(kUnitStorageScreen)) {
         const int32_t slot = storage->shownUnit;
         const bool valid = slot >= 0 && static_cast<size_t>(slot) < GameClient::kTeamSize;
         storage->SetContainers(valid ? client.unitContainers[static_cast<size_t>(slot)] : nullptr, client.storage);
