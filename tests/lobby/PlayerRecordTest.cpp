@@ -12,6 +12,14 @@ protected:
     PlayerRecord() { BaseFile::ShortStringLengths = true; }
 };
 
+// A stream positioned at the start of the bytes.
+IntrusivePtr<MemoryFile> Readable(const Bytes& bytes)
+{
+    IntrusivePtr<MemoryFile> stream = Readable(bytes);
+    stream->Seek(0, BaseFile::kSeekBegin);
+    return stream;
+}
+
 Player SamplePlayer()
 {
     Player player;
@@ -44,7 +52,7 @@ Player SamplePlayer()
 TEST_F(PlayerRecord, ReadsEveryFieldInWireOrderAndStopsAtTheRecordsEnd)
 {
     const Player sent = SamplePlayer();
-    IntrusivePtr<MemoryFile> stream = Stream(PlayerWire(sent, true, true));
+    IntrusivePtr<MemoryFile> stream = Readable(PlayerWire(sent, true, true));
     Player read;
     read.Read(*stream);
 
@@ -82,7 +90,7 @@ TEST_F(PlayerRecord, AbsentMarksAndExtraValueKeepWhatTheRecordHeld)
     Player player;
     player.awards.fresh[4] = true;
     player.extraValue = 99;
-    IntrusivePtr<MemoryFile> stream = Stream(PlayerWire(SamplePlayer(), false, false));
+    IntrusivePtr<MemoryFile> stream = Readable(PlayerWire(SamplePlayer(), false, false));
     player.Read(*stream);
     EXPECT_EQ(stream->GetPosition(), stream->GetSize());
     EXPECT_TRUE(player.awards.fresh[4]);
@@ -92,7 +100,7 @@ TEST_F(PlayerRecord, AbsentMarksAndExtraValueKeepWhatTheRecordHeld)
 
 TEST_F(PlayerRecord, AbilitiesKeepTheLastAmountOfARepeatedTypeAndAddTheirBase)
 {
-    IntrusivePtr<MemoryFile> stream = Stream(Concat({ { 3, 0 }, { 2, 4, 0 }, { 4, 1, 0 }, { 2, 6, 0 } }));
+    IntrusivePtr<MemoryFile> stream = Readable(Concat({ { 3, 0 }, { 2, 4, 0 }, { 4, 1, 0 }, { 2, 6, 0 } }));
     AbilityStorage storage;
     storage.values[9] = 1;
     storage.Read(*stream);
@@ -110,7 +118,7 @@ TEST_F(PlayerRecord, LockListReadsEachLockAndTotalsOnlyPositiveCosts)
     for (int32_t cost : costs)
         wire << int64_t { 1 } << int64_t { 2 } << int64_t { 30 } << int64_t { 20 } << uint16_t { 6 } << cost
              << WireText("spam");
-    IntrusivePtr<MemoryFile> stream = Stream(wire.Get());
+    IntrusivePtr<MemoryFile> stream = Readable(wire.Get());
     PlayerLockList list;
     list.Read(*stream);
 
@@ -131,7 +139,7 @@ TEST_F(PlayerRecord, PrizeNoticeReadsItsTwentyEightBytes)
     Wire wire;
     wire << int16_t { -2 } << int32_t { 7 } << int32_t { 8 } << int64_t { 900 } << int16_t { -3 } << uint16_t { 65000 }
          << int32_t { 11 } << uint16_t { 12 };
-    IntrusivePtr<MemoryFile> stream = Stream(wire.Get());
+    IntrusivePtr<MemoryFile> stream = Readable(wire.Get());
     PrizeNotify notice(PrizeNotify::kKindNone, 0, 0);
     notice.Read(*stream);
     EXPECT_EQ(stream->GetPosition(), 28);
