@@ -15,7 +15,7 @@ protected:
 // A stream positioned at the start of the bytes.
 IntrusivePtr<MemoryFile> Readable(const Bytes& bytes)
 {
-    IntrusivePtr<MemoryFile> stream = Readable(bytes);
+    IntrusivePtr<MemoryFile> stream = Stream(bytes);
     stream->Seek(0, BaseFile::kSeekBegin);
     return stream;
 }
