@@ -1,5 +1,8 @@
 #include "client/MessageDispatch.h"
 
+#include "client/messages/AccountMessages.h"
+#include "client/messages/SessionMessages.h"
+
 #include <algorithm>
 #include <array>
 
@@ -12,12 +15,15 @@ struct DispatchEntry {
 
 // Every id the server sends, ascending; an entry gets its handler when the handler is built.
 constexpr auto kDispatchTable = std::to_array<DispatchEntry>({
-    { 13, nullptr }, { 104, nullptr }, { 105, nullptr }, { 106, nullptr }, { 107, nullptr }, { 108, nullptr },
-    { 110, nullptr }, { 111, nullptr }, { 112, nullptr }, { 114, nullptr }, { 115, nullptr }, { 117, nullptr },
+    { 13, HandleEnterGameReply }, { 104, HandleAccountUpdate }, { 105, HandleOwnPlayer },
+    { 106, HandleLocationStatus }, { 107, HandlePlayerInfo }, { 108, HandleChargeNotice },
+    { 110, HandleUnitData }, { 111, nullptr }, { 112, nullptr }, { 114, HandlePrizeNotify },
+    { 115, HandleGiveMoneyUrl }, { 117, nullptr },
     { 119, nullptr }, { 120, nullptr }, { 121, nullptr }, { 122, nullptr }, { 123, nullptr }, { 124, nullptr },
-    { 125, nullptr }, { 126, nullptr }, { 127, nullptr }, { 128, nullptr }, { 129, nullptr }, { 201, nullptr },
+    { 125, nullptr }, { 126, nullptr }, { 127, nullptr }, { 128, nullptr }, { 129, HandleServerPoll }, { 201, nullptr },
     { 202, nullptr }, { 203, nullptr }, { 204, nullptr }, { 205, nullptr }, { 207, nullptr }, { 208, nullptr },
-    { 210, nullptr }, { 211, nullptr }, { 212, nullptr }, { 302, nullptr }, { 303, nullptr }, { 307, nullptr },
+    { 210, nullptr }, { 211, nullptr }, { 212, HandleStuffUpdate }, { 302, nullptr }, { 303, nullptr },
+    { 307, nullptr },
     { 308, nullptr }, { 309, nullptr }, { 310, nullptr }, { 402, nullptr }, { 403, nullptr }, { 505, nullptr },
 });
 

@@ -30,6 +30,29 @@ public:
     MessageReader& operator>>(std::string& value) { return ReadString(value, kMaxStringLength); }
     MessageReader& operator>>(CellPoint& value) { return *this >> value.x >> value.y; }
 
+    // Reads a record with its own stream reader (a callable taking the body, returning false for a bad
+    // record); a record running past the body's end refuses the message.
+    template<class ReadRecord>
+    bool Record(ReadRecord&& read)
+    {
+        if (!m_valid)
+            return false;
+        if (!m_body) {
+            Refuse("the body ends early");
+            return false;
+        }
+        const bool readOk = read(*m_body);
+        if (m_body->HasOverrun() || m_body->GetPosition() > m_body->GetSize()) {
+            Refuse("the body ends early");
+            return false;
+        }
+        if (!readOk) {
+            Refuse("a record is malformed");
+            return false;
+        }
+        return true;
+    }
+
     // Refuses a string longer than maxLength bytes or than what is left; a zero byte ends the text.
     MessageReader& ReadString(std::string& value, int32_t maxLength);
     // Refuses a negative count or one that the rest of the body cannot hold at minItemSize bytes each.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/object/BaseCounted.h"
+#include "core/util/file/BaseFile.h"
+#include "lobby/AwardCounters.h"
+#include "rules/AbilityStorage.h"
 
 #include <array>
 #include <cstdint>
@@ -9,23 +12,62 @@
 // The full record of a player.
 class Player : public Object {
 public:
+    static constexpr uint16_t kFlagDeserter = 0x0004;
     static constexpr uint16_t kFlagKeepsMarkup = 0x0080;
     // Moderator, helper or administrator: any of these bits.
     static constexpr uint16_t kFlagsStaff = 0x00C8;
     static constexpr size_t kTimeCount = 8;
     static constexpr size_t kTimeSilenceEnd = 1;
+    static constexpr size_t kTimeDeserterEnd = 4;
+    static constexpr size_t kShortValueCount = 6;
+    static constexpr size_t kShortRandomBattleCost = 3;
+    static constexpr size_t kCounterCount = 13;
+    static constexpr size_t kCounterCoins1 = 9;
+    static constexpr size_t kCounterCoins2 = 10;
+    static constexpr size_t kCounterReferral1 = 11;
+    static constexpr size_t kCounterReferral2 = 12;
+    static constexpr size_t kUnitCount = 3;
+    static constexpr size_t kAddressCount = 3;
+
+    struct Address {
+        uint32_t ip { 0 };
+        int64_t time { 0 };
+    };
+
+    // The wire form; every streamed field is replaced (the extra value only when it is present).
+    void Read(BaseFile& stream);
 
     const std::string& GetNick() const { return m_nick; }
     void SetNick(const std::string& nick) { m_nick = nick; }
+    // Kind 1 and 2 the coins of that kind, any other kind their sum.
+    int64_t GetCoins(int32_t kind) const;
+    // The unit slot holding the id, or -1.
+    int32_t FindUnitIndex(int64_t unitId) const;
 
+    int64_t extraValue { 0 };
+    int64_t id { 0 };
+    std::array<int64_t, kUnitCount> unitIds {};
     uint16_t level { 0 };
     std::string affiliate;
     std::string referrer;
     uint16_t flags { 0 };
     uint16_t locationId { 0 };
     uint16_t clanId { 0 };
-    // Server file times; entry 1 is the end of a chat silence.
+    uint8_t clanRank { 0 };
+    std::string infoMessage;
+    // Server file times; entry 1 is the end of a chat silence, 4 of the deserter penalty.
     std::array<int64_t, kTimeCount> times {};
+    std::array<uint16_t, kShortValueCount> shortValues {};
+    std::array<int32_t, kCounterCount> counters {};
+    IntrusivePtr<AbilityStorage> abilities { MakeCounted<AbilityStorage>() };
+    AwardCounters awards;
+    std::array<Address, kAddressCount> addresses {};
+    // Filled only for another player's profile.
+    int8_t accountFlags { 0 };
+    uint8_t country { 0 };
+    std::array<int8_t, 2> attackCharges {};
+    // Local file time.
+    int64_t randomBattleTime { 0 };
 
 private:
     std::string m_nick;

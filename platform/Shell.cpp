@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -11,6 +12,7 @@ namespace platform {
 namespace {
 
 std::vector<pid_t> s_openers;
+std::function<bool(const std::string&)> s_openerOverride;
 
 // Openers finish on their own; collect the ones that have, so none stays a zombie for long.
 void ReapFinishedOpeners()
@@ -20,8 +22,15 @@ void ReapFinishedOpeners()
 
 }
 
+void SetDesktopOpenerOverride(std::function<bool(const std::string&)> opener)
+{
+    s_openerOverride = std::move(opener);
+}
+
 bool OpenWithDesktop(const std::string& target)
 {
+    if (s_openerOverride)
+        return s_openerOverride(target);
     ReapFinishedOpeners();
     std::string program = "xdg-open";
     std::string argument = target;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/object/IntrusivePtr.h"
+#include "core/util/file/BaseFile.h"
 
 #include <cstdint>
 #include <map>
@@ -9,6 +10,11 @@
 class AbilityStorage : public Object {
 public:
     AbilityStorage() = default;
+
+    // Empties the map, then a count and that many (type, amount) pairs; a repeated type keeps the last.
+    void Read(BaseFile& stream);
+    // The stored amount plus the type's fixed base allowance.
+    int32_t GetValue(int32_t type) const;
 
     std::map<int32_t, int16_t> values;
 };

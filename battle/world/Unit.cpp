@@ -3,6 +3,42 @@
 #include "battle/world/GameContainer.h"
 #include "core/util/file/StreamOperators.h"
 
+void Unit::Read(BaseFile& stream)
+{
+    stream >> ownerId >> unitId >> name;
+    for (int64_t& id : equipSlots)
+        stream >> id;
+    face.Read(stream);
+    bool noStats = false;
+    stream >> noStats;
+    if (!noStats)
+        stats->Read(stream);
+}
+
+OutfitInfo ReadOutfitInfo(BaseFile& stream)
+{
+    OutfitInfo outfit;
+    for (OutfitInfo::Weapon& weapon : outfit.weapons) {
+        int16_t protoId = 0;
+        stream >> protoId;
+        if (protoId == 0)
+            continue;
+        weapon.protoId = static_cast<uint16_t>(protoId);
+        for (uint16_t& part : weapon.parts) {
+            int16_t value = 0;
+            stream >> value;
+            part = static_cast<uint16_t>(value);
+        }
+        weapon.modifications.Read(stream);
+    }
+    int16_t armorId = 0;
+    stream >> armorId;
+    outfit.armorProtoId = static_cast<uint16_t>(armorId);
+    if (armorId != 0)
+        outfit.armorModifications.Read(stream);
+    return outfit;
+}
+
 bool CanEquipInSlot(const Stuff& item, int32_t slot)
 {
     const IntrusivePtr<StuffProto>& proto = item.GetPrototype();

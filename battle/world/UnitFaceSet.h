@@ -10,6 +10,8 @@ class UnitFaceSet {
 public:
     static constexpr size_t kPlaces = 13;
 
+    // An override of 1350 or 1400 in place 8 is dropped with its value.
+    void Read(BaseFile& stream);
     void Write(BaseFile& stream) const;
 
     std::array<uint16_t, kPlaces> baseIds {};

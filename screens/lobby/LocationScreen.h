@@ -13,7 +13,11 @@ public:
 
     void UpdateRandomBattlePanel() { ++randomBattlePanelUpdates; }
     void UpdateBlockpostPanel() { ++blockpostPanelUpdates; }
+    void UpdatePlayerInfo() { ++playerInfoUpdates; }
+    void UpdateClanPanel() { ++clanPanelUpdates; }
 
     int32_t randomBattlePanelUpdates { 0 };
     int32_t blockpostPanelUpdates { 0 };
+    int32_t playerInfoUpdates { 0 };
+    int32_t clanPanelUpdates { 0 };
 };

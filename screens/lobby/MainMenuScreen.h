@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/object/IntrusivePtr.h"
 #include "gui/Screen.h"
 
 // The main menu, shown when a session ends.
@@ -8,4 +9,13 @@ public:
     MainMenuScreen();
 
     void ProcessInput() override { }
+
+    static IntrusivePtr<MainMenuScreen> Find();
+    // Texts and buttons from the session.
+    void Refresh() { ++refreshes; }
+
+    int32_t refreshes { 0 };
 };
+
+// Shows the main menu on top of the screen stack.
+void SwitchToMainMenuScreen();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/object/IntrusivePtr.h"
+#include "core/object/Singleton.h"
+#include "core/util/file/BaseFile.h"
+
+#include <cstdint>
+#include <deque>
+
+// A prize notice; kind -1 has nothing to show.
+class PrizeNotify : public Object {
+public:
+    static constexpr int32_t kKindNone = -1;
+
+    PrizeNotify(int32_t prizeKind, int32_t prizeId, int32_t prizeValue)
+        : kind(prizeKind)
+        , id(prizeId)
+        , value(prizeValue)
+    {
+    }
+
+    void Read(BaseFile& stream);
+
+    int32_t kind { kKindNone };
+    int32_t id { 0 };
+    int32_t value { 0 };
+    int64_t itemId { 0 };
+    int16_t value2 { -1 };
+    uint16_t value3 { 0 };
+    int32_t value4 { 0 };
+    uint16_t value5 { 0 };
+};
+
+// The program-wide notices waiting to be shown, oldest first.
+class PrizeNotifyQueue {
+public:
+    static PrizeNotifyQueue* Instance() { return Singleton<PrizeNotifyQueue>::Instance(); }
+
+    void Push(const IntrusivePtr<PrizeNotify>& notice) { m_notices.push_back(notice); }
+    // The oldest notice, or null.
+    IntrusivePtr<PrizeNotify> Pop();
+    size_t GetCount() const { return m_notices.size(); }
+    void Clear() { m_notices.clear(); }
+
+private:
+    std::deque<IntrusivePtr<PrizeNotify>> m_notices;
+};

@@ -1,0 +1,61 @@
+#include "support/LobbyWire.h"
+
+Wire::Wire()
+    : m_stream(MakeCounted<MemoryFile>())
+{
+}
+
+Wire& Wire::operator<<(const Bytes& bytes)
+{
+    m_stream->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return *this;
+}
+
+Bytes PlayerWire(const Player& player, bool withMarks, bool withExtra)
+{
+    Wire wire;
+    wire << player.id << static_cast<uint16_t>(player.abilities->values.size());
+    for (const auto& [type, amount] : player.abilities->values)
+        wire << static_cast<uint8_t>(type) << static_cast<uint16_t>(amount);
+    for (int64_t unitId : player.unitIds)
+        wire << unitId;
+    wire << player.flags << player.locationId << player.clanId << player.clanRank << WireText(player.GetNick())
+         << static_cast<int16_t>(player.level) << WireText(player.infoMessage) << WireText(player.affiliate)
+         << WireText(player.referrer);
+    for (int64_t time : player.times)
+        wire << time;
+    for (uint16_t value : player.shortValues)
+        wire << value;
+    for (int32_t counter : player.counters)
+        wire << counter;
+    for (uint16_t counter : player.awards.counters)
+        wire << counter;
+    wire << static_cast<uint8_t>(withMarks ? 1 : 0);
+    if (withMarks) {
+        for (bool mark : player.awards.fresh)
+            wire << static_cast<uint8_t>(mark ? 1 : 0);
+    }
+    for (const Player::Address& address : player.addresses)
+        wire << address.ip << address.time;
+    wire << static_cast<uint8_t>(withExtra ? 1 : 0);
+    if (withExtra)
+        wire << player.extraValue;
+    return wire.Get();
+}
+
+Bytes UnitWire(const Unit& unit, bool withStats)
+{
+    Wire wire;
+    wire << unit.ownerId << unit.unitId << WireText(unit.name);
+    for (int64_t id : unit.equipSlots)
+        wire << id;
+    IntrusivePtr<MemoryFile> face = MakeCounted<MemoryFile>();
+    unit.face.Write(*face);
+    wire << Content(face) << static_cast<uint8_t>(withStats ? 0 : 1);
+    if (withStats) {
+        IntrusivePtr<MemoryFile> stats = MakeCounted<MemoryFile>();
+        unit.stats->Write(*stats);
+        wire << Content(stats);
+    }
+    return wire.Get();
+}

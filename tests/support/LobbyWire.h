@@ -1,0 +1,30 @@
+#pragma once
+
+#include "battle/world/Unit.h"
+#include "core/util/file/StreamOperators.h"
+#include "lobby/Player.h"
+#include "support/Bytes.h"
+
+// Builds message bodies value by value, little-endian, strings with 16-bit lengths.
+class Wire {
+public:
+    Wire();
+
+    template<class T>
+    Wire& operator<<(const T& value)
+    {
+        *m_stream << value;
+        return *this;
+    }
+    Wire& operator<<(const Bytes& bytes);
+
+    Bytes Get() const { return Content(m_stream); }
+
+private:
+    IntrusivePtr<MemoryFile> m_stream;
+};
+
+// The player record as the server writes it; the award marks and the extra value only when asked.
+Bytes PlayerWire(const Player& player, bool withMarks = true, bool withExtra = false);
+// The unit record; without stats the record ends after the no-stats byte.
+Bytes UnitWire(const Unit& unit, bool withStats = true);
