@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Action.h"
 #include "gui/Screen.h"
 
 // The main menu, shown when a session ends.
@@ -9,3 +10,12 @@ public:
 
     void ProcessInput() override { }
 };
+
+// Pushes a main menu and lets the held server messages through again.
+class SwitchScreen : public Action {
+public:
+    void Execute() override;
+};
+
+// Holds the server's messages and fades to a new main menu.
+void SwitchToMainMenuScreen();
