@@ -31,7 +31,7 @@ protected:
         ASSERT_EQ(LinkProjectData({ "-gui", "language", "texture" }), "");
         StartGraph();
         InputManager::Instance()->ReplaceMouse(mouse);
-        InputManager::Instance()->SetKeyboard(keyboard);
+        InputManager::Instance()->ReplaceKeyboard(keyboard);
     }
 
     static void WriteList(const std::string& text) { std::ofstream("data/intro.xml") << text; }
@@ -86,6 +86,7 @@ TEST_F(IntroScreenTest, AClickCountsOnlyAfterTheFirstSecond)
     FrameAt(1001 + TransitionScreen::kSwitchPointMs);
     EXPECT_EQ(Names(), (std::vector<std::string> { "IntroScreen", "*TransitionScreen" }));
     EXPECT_TRUE(log->Contains("Intro screen N 2 created"));
+    FrameAt(1001 + TransitionScreen::kDurationMs);
     intro = nullptr;
     EXPECT_TRUE(log->Contains("IntroScreen destroyed."));
 }

@@ -138,6 +138,7 @@ TEST_F(LoaderScreenTest, WithoutReplyTheMainMenuOpensWithoutMusic)
 
 TEST_F(LoaderScreenTest, DrawsItsLines)
 {
+    FrameAt(10);
     graph->UpdateNodes();
     std::vector<uint32_t> pixels = RenderFrame(graph, 0);
     ASSERT_FALSE(pixels.empty());

@@ -30,7 +30,12 @@ protected:
         FrameAt(0);
     }
 
-    void TearDown() override { ScreenManager::Instance()->RemoveAll(); }
+    // The task list lets go of the removed screens in its next pass, before the log ends at exit.
+    void TearDown() override
+    {
+        ScreenManager::Instance()->RemoveAll();
+        Application::Instance()->GetTaskManager()->Update();
+    }
 
     // One pass of the tasks with the clock at ms after the start.
     void FrameAt(int64_t ms)

@@ -103,6 +103,8 @@ protected:
         settings.languageDetected = true;
         graph = StartSceneGraph(storage, 320, 240);
         ASSERT_TRUE(graph->IsInitialised());
+        clock.AdvanceMilliseconds(1000);
+        Application::Instance()->GetTimer()->Execute();
     }
 
     // The callout's text panel and pointer.
