@@ -116,3 +116,11 @@ inline std::string GiveMoneyUrl;
 
 // The characters allowed in nicks.
 inline constexpr const char* kNickCharacters = "qwertyuiopasdfghjklzxcvbnm_QWERTYUIOPASDFGHJKLZXCVBNM1234567890-";
+// The characters allowed in logins: the nick characters and those of an e-mail address.
+inline const std::string kLoginCharacters = std::string(kNickCharacters) + "@.";
+
+// A clan rank tab 1..5 as its clan top category 2, 4 .. 10; 0 for any other tab.
+constexpr int32_t IndexToEvenCount(int32_t index)
+{
+    return index >= 1 && index <= 5 ? index * 2 : 0;
+}

@@ -86,3 +86,13 @@ std::string ToString(long long value)
 {
     return Int64ToString(value);
 }
+
+std::string IntToString(int32_t value)
+{
+    return FormatSigned(value);
+}
+
+std::string ToString(int value)
+{
+    return IntToString(value);
+}

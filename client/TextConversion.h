@@ -18,9 +18,11 @@ std::string UShortToString(uint16_t value);
 std::string ByteToString(uint8_t value);
 std::string CharToString(int8_t value);
 std::string Int64ToString(int64_t value);
+std::string IntToString(int32_t value);
 
 std::string ToString(short value);
 std::string ToString(unsigned short value);
 std::string ToString(unsigned char value);
 std::string ToString(char value);
 std::string ToString(long long value);
+std::string ToString(int value);

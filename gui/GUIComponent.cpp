@@ -16,6 +16,12 @@
 
 namespace {
 
+void PlayButtonSound(const std::string& path)
+{
+    if (!path.empty())
+        SoundRepository::Instance()->PlayByName(path);
+}
+
 constexpr float kTinyPosition = 0.00001f;
 constexpr float kCaptionDepth = -2.0f;
 constexpr float kMinWrapWidth = 10.0f;
@@ -178,7 +184,7 @@ void GUIComponent::FireEvent(int32_t index, int32_t x, int32_t y)
     switch (index) {
     case kClick:
         if (vis && en && !bound && m_type == kTypeButton) {
-            SoundRepository::Instance()->PlayByName(kDefaultClickSound);
+            PlayButtonSound(ButtonSounds.click);
             skipRecipe = true;
         }
         break;
@@ -193,7 +199,7 @@ void GUIComponent::FireEvent(int32_t index, int32_t x, int32_t y)
             }
             m_hovered = true;
             if (!bound && m_type == kTypeButton)
-                SoundRepository::Instance()->PlayByName(kDefaultMouseOverSound);
+                PlayButtonSound(ButtonSounds.mouseOver);
         }
         if (ScreenTakesInput() && vis && (en || m_forceHint)) {
             MarkScreenHint();
@@ -204,7 +210,7 @@ void GUIComponent::FireEvent(int32_t index, int32_t x, int32_t y)
         m_holdBase = 0;
         if (vis) {
             if (en && !bound && m_type == kTypeButton)
-                SoundRepository::Instance()->PlayByName(kDefaultMouseOutSound);
+                PlayButtonSound(ButtonSounds.mouseOut);
             if (en || m_forceHint)
                 m_hovered = false;
         }

@@ -14,6 +14,14 @@ inline constexpr const char* kDefaultMouseOverSound = "/sound/mouseover.wav";
 inline constexpr const char* kDefaultMouseOutSound = "/sound/mouseout.wav";
 inline constexpr const char* kDefaultClickSound = "/sound/mouseclick.wav";
 
+// The sounds that buttons without looks of their own play; start-up may change them, an empty path plays nothing.
+struct ButtonSoundSet {
+    std::string mouseOver { kDefaultMouseOverSound };
+    std::string mouseOut { kDefaultMouseOutSound };
+    std::string click { kDefaultClickSound };
+};
+inline ButtonSoundSet ButtonSounds;
+
 // The cursor's button indicator: none, then the left and the right button.
 inline constexpr const char* kMouseButtonTextures[] = { "/texture/gui/mouse/none.png",
     "/texture/gui/mouse/leftbtn.png", "/texture/gui/mouse/rightbtn.png" };

@@ -27,14 +27,19 @@ IntrusivePtr<XMLElement> FirstElement(XMLLoader& loader, std::string* name)
 
 IntrusivePtr<MapObjectProto> MapRepository::GetMapObjectProto(const std::string& name)
 {
-    if (m_objectProtos.empty() && !m_loading)
-        LoadMapObjectProtos(std::string(kPrototypeRoot) + kObjectFolder);
+    Preload();
     auto found = m_objectProtos.find(name);
     if (found == m_objectProtos.end()) {
         LogLine(LogLevelWarning) << "Object prototype not found: " << name;
         return nullptr;
     }
     return found->second;
+}
+
+void MapRepository::Preload()
+{
+    if (m_objectProtos.empty() && !m_loading)
+        LoadMapObjectProtos(std::string(kPrototypeRoot) + kObjectFolder);
 }
 
 void MapRepository::LoadMapObjectProtos(const std::string& folder)

@@ -23,6 +23,8 @@ public:
     // Null, with a log line, for an unknown name.
     IntrusivePtr<MapObjectProto> GetMapObjectProto(const std::string& name);
     void LoadMapObjectProtos(const std::string& folder);
+    // The object prototypes, unless they are loaded already.
+    void Preload();
 
     size_t GetMapObjectProtoCount() const { return m_objectProtos.size(); }
 

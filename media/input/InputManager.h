@@ -29,6 +29,7 @@ public:
     void SetMouse(const IntrusivePtr<Mouse>& mouse);
     // Takes the place of the mouse in use (a stand-in where the desktop gives the window no mouse focus).
     void ReplaceMouse(const IntrusivePtr<Mouse>& mouse) { m_mouse = mouse; }
+    void ReplaceKeyboard(const IntrusivePtr<Keyboard>& keyboard) { m_keyboard = keyboard; }
 
     // System clock milliseconds of the last key press or mouse movement.
     int64_t GetLastInputTime() const { return m_lastInput; }

@@ -1,52 +1,128 @@
 #include "screens/lobby/LoaderScreen.h"
 
+#include "battle/world/MapRepository.h"
+#include "client/GameClient.h"
+#include "core/app/Application.h"
+#include "core/app/Config.h"
+#include "core/log/LogLine.h"
 #include "gui/GUIRepository.h"
+#include "gui/GUIVocabulary.h"
 #include "gui/LanguageResources.h"
+#include "gui/ScreenManager.h"
+#include "gui/TextBlock.h"
 #include "media/SceneGraph.h"
+#include "rules/PrototypeRepository.h"
+#include "rules/UnitFaceRepository.h"
+#include "screens/lobby/IntroScreen.h"
+#include "screens/lobby/MainMenuScreen.h"
+#include "screens/lobby/common/AmbienceManager.h"
+#include "sound/SoundRepository.h"
 
 namespace {
 
-constexpr float kTitleY = -40.0f;
-constexpr float kLineY = 40.0f;
+constexpr const char* kMessageName = "message";
+constexpr const char* kWaitingTextKey = "authorization";
+
+int64_t Now()
+{
+    return Application::Instance()->GetTimer()->GetTime();
+}
+
+void ShowGameMouse(bool shown)
+{
+    if (IntrusivePtr<GameMouse> mouse = ScreenManager::Instance()->GetGameMouse())
+        mouse->Show(shown);
+}
 
 }
 
 LoaderScreen::LoaderScreen()
-    : m_root(MakeCounted<SceneNode>())
 {
     name = kScreenName;
-    // Every later screen is built from layouts that use the repository's aliases and styles.
-    GUIRepository* repository = GUIRepository::Instance();
-    if (repository->GetFilePath().empty())
-        repository->Load(GUIRepository::kFileName);
-
-    LanguageResources* language = LanguageResources::Instance();
-    AddLine(language->GetText("Screen.Loader.title"), kTitleFontSlot, kTitleColor, kTitleY);
-    AddLine(language->GetText("Screen.Loader.loading"), kLineFontSlot, kLineColor, kLineY);
-    if (SceneGraph* graph = SceneGraph::Current())
-        graph->RegisterNode(m_root, true, true);
+    m_startTime = Now();
+    ButtonSounds.mouseOver = kMouseOverSound;
+    ButtonSounds.mouseOut.clear();
+    ButtonSounds.click = kClickSound;
+    BakeTextBlocks = true;
+    Load(kLayoutPath);
+    ShowGameMouse(false);
+    m_message = GetComponent(kMessageName);
 }
 
 LoaderScreen::~LoaderScreen()
 {
-    SceneGraph::Unregister(m_root.Get(), true, true, false);
+    m_message = nullptr;
 }
 
-void LoaderScreen::AddLine(const std::string& text, int32_t fontSlot, uint32_t color, float y)
+void LoaderScreen::Execute()
 {
-    IntrusivePtr<Font> font = LanguageResources::Instance()->GetFont(fontSlot);
-    if (!font || text.empty())
+    IntrusivePtr<LoaderScreen> self(this);
+    GUIScreen::Execute();
+    if (--m_frameCountdown > 0)
         return;
-    float width = font->GetTextWidth(text);
-    float pen = -width / 2;
-    for (char c : text) {
-        uint8_t code = static_cast<uint8_t>(c);
-        const Font::Character& character = font->GetCharacter(code);
-        IntrusivePtr<SceneNode> glyph = font->CreateGlyph(code, color, Font::kNoShadow, 0);
-        if (glyph) {
-            glyph->SetPosition(static_cast<float>(static_cast<int>(pen + character.width / 2)), y, 0);
-            m_root->Attach(glyph);
+    int64_t now = Now();
+    if (now < m_startTime + kFirstStepMs)
+        return;
+    switch (m_step) {
+    case kStepPreload:
+        m_step = kStepPreloaded;
+        Preload();
+        break;
+    case kStepPreloaded:
+        if (!IsLoginPending()) {
+            StartIntroWhenDue(now);
+            break;
         }
-        pen += character.width;
+        if (m_message)
+            m_message->SetCaption(LanguageResources::Instance()->GetText(kWaitingTextKey));
+        m_step = kStepWaitingForReply;
+        break;
+    case kStepWaitingForReply:
+        if (GameClient::Instance()->loginData.error != LoginData::kNoReply) {
+            m_step = kStepReplied;
+        } else if (now > m_startTime + kReplyWaitMs) {
+            m_step = kStepGaveUp;
+            SwitchToMainMenuScreen();
+        }
+        break;
+    case kStepReplied:
+        StartIntroWhenDue(now);
+        break;
+    default:
+        break;
     }
+}
+
+void LoaderScreen::Preload()
+{
+    LogLine(LogLevelInfo) << "Preload started";
+    if (SceneGraph* graph = SceneGraph::Current())
+        graph->Update();
+    SoundRepository::Instance()->LoadPreloadList(kPreloadListPath);
+    LogLine(LogLevelInfo) << "Sound preloaded";
+    MapRepository::Instance()->Preload();
+    PrototypeRepository::Instance()->LoadAll();
+    UnitFaceRepository::Instance()->Preload();
+    GUIRepository::Instance()->Load(GUIRepository::kFileName);
+    LogLine(LogLevelInfo) << "Preload succeeded.";
+}
+
+bool LoaderScreen::IsLoginPending() const
+{
+    const LoginData& login = GameClient::Instance()->loginData;
+    return login.HasCredentials() && login.error == LoginData::kNoReply;
+}
+
+void LoaderScreen::StartIntroWhenDue(int64_t now)
+{
+    if (now <= m_startTime + kIntroAfterMs)
+        return;
+    m_step = kStepIntroStarted;
+    ShowGameMouse(true);
+    const ConfigData& settings = *Config::Instance()->data;
+    SoundRepository* sounds = SoundRepository::Instance();
+    sounds->SetVolume(settings.soundVolume, SoundRepository::kSoundGroup);
+    sounds->SetVolume(settings.musicVolume, SoundRepository::kMusicGroup);
+    AmbienceManager::Instance()->PlayMusic(kMenuMusicPath);
+    SwitchToIntroScreen(0);
 }

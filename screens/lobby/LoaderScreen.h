@@ -1,30 +1,51 @@
 #pragma once
 
 #include "core/object/IntrusivePtr.h"
-#include "gui/Screen.h"
-#include "media/SceneNode.h"
+#include "gui/GUIComponent.h"
+#include "gui/GUIScreen.h"
 
-#include <string>
+#include <cstdint>
 
-// The program's first screen: the game's title and the loading line, in the current language.
-class LoaderScreen : public Screen {
+// The program's first screen: after a few frames it preloads the repositories, waits for the reply to a login
+// given on the command line, starts the menu music and hands over to the intro.
+class LoaderScreen : public GUIScreen {
 public:
     static constexpr const char* kScreenName = "LoaderScreen";
-    static constexpr int32_t kTitleFontSlot = 4;
-    static constexpr int32_t kLineFontSlot = 1;
-    static constexpr uint32_t kTitleColor = 0xFFE8C878;
-    static constexpr uint32_t kLineColor = 0xFFD0D0D0;
+    static constexpr const char* kLayoutPath = "/-gui/intro/loaderscreen.xml";
+    static constexpr const char* kPreloadListPath = "/sound/preload.xml";
+    static constexpr const char* kMenuMusicPath = "/sound/menumusic.xml";
+    static constexpr const char* kMouseOverSound = "/sound/mouseover.ogg";
+    static constexpr const char* kClickSound = "/sound/mouseclick.ogg";
+    static constexpr int64_t kQuietFrames = 10;
+    static constexpr int64_t kFirstStepMs = 300;
+    static constexpr int64_t kIntroAfterMs = 2000;
+    static constexpr int64_t kReplyWaitMs = 30000;
+
+    enum EStep : int32_t {
+        kStepPreload = 0,
+        kStepPreloaded = 1,
+        kStepWaitingForReply = 2,
+        kStepReplied = 3,
+        kStepIntroStarted = 4,
+        kStepGaveUp = 5,
+    };
 
     LoaderScreen();
     ~LoaderScreen() override;
 
-    void ProcessInput() override { }
+    void Execute() override;
 
-    IntrusivePtr<SceneNode> GetRoot() const { return m_root; }
+    int32_t GetStep() const { return m_step; }
+    IntrusivePtr<GUIComponent> GetMessage() const { return m_message; }
 
 private:
-    // A line of glyphs centred on (0, y) of the screen.
-    void AddLine(const std::string& text, int32_t fontSlot, uint32_t color, float y);
+    void Preload();
+    bool IsLoginPending() const;
+    // The 2000 ms check of the replied and preloaded steps.
+    void StartIntroWhenDue(int64_t now);
 
-    IntrusivePtr<SceneNode> m_root;
+    int64_t m_startTime { 0 };
+    int32_t m_step { kStepPreload };
+    int64_t m_frameCountdown { kQuietFrames };
+    IntrusivePtr<GUIComponent> m_message;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/object/IntrusivePtr.h"
+#include "gui/Action.h"
 #include "gui/Screen.h"
 
 // The main menu, shown when a session ends.
@@ -17,5 +18,11 @@ public:
     int32_t refreshes { 0 };
 };
 
-// Shows the main menu on top of the screen stack.
+// Pushes a main menu and lets the held server messages through again.
+class SwitchScreen : public Action {
+public:
+    void Execute() override;
+};
+
+// Holds the server's messages and fades to a new main menu.
 void SwitchToMainMenuScreen();

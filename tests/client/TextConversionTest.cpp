@@ -1,3 +1,4 @@
+#include "client/NameTables.h"
 #include "client/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,18 @@ TEST(TextConversion, NumbersToTextKeepTheirSignedness)
     EXPECT_EQ(ToString(static_cast<unsigned char>(200)), "200");
     EXPECT_EQ(ToString(static_cast<char>(-56)), "-56");
     EXPECT_EQ(ToString(9'000'000'000LL), "9000000000");
+    EXPECT_EQ(ToString(INT32_MIN), "-2147483648");
+    EXPECT_EQ(ToString(0), "0");
+    EXPECT_EQ(IntToString(INT32_MAX), "2147483647");
 }
 
+}
+
+TEST(TextConversion, RankTabsBecomeEvenTopCategories)
+{
+    const int32_t expected[] = { 0, 2, 4, 6, 8, 10, 0 };
+    for (int32_t index = 0; index <= 6; ++index)
+        EXPECT_EQ(IndexToEvenCount(index), expected[index]) << index;
+    EXPECT_EQ(IndexToEvenCount(-1), 0);
+    EXPECT_EQ(kLoginCharacters, std::string(kNickCharacters) + "@.");
 }

@@ -1,0 +1,71 @@
+#!/usr/bin/python3
+"""Writes the button sounds and the menu theme as Ogg Vorbis through libsndfile.
+
+Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
+"""
+import ctypes
+import ctypes.util
+import math
+
+RATE = 22050
+OGG_VORBIS = 0x200060
+WRITE = 0x20
+
+
+class SoundInfo(ctypes.Structure):
+    _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
+                ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+
+
+def write_ogg(path, samples):
+    library = ctypes.CDLL(ctypes.util.find_library("sndfile"))
+    library.sf_open.restype = ctypes.c_void_p
+    library.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(SoundInfo)]
+    library.sf_writef_short.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_short), ctypes.c_int64]
+    library.sf_close.argtypes = [ctypes.c_void_p]
+    frames = (ctypes.c_short * len(samples))(*samples)
+    info = SoundInfo(0, RATE, 1, OGG_VORBIS, 0, 0)
+    handle = library.sf_open(path.encode(), WRITE, ctypes.byref(info))
+    if not handle:
+        raise SystemExit("cannot write " + path)
+    library.sf_writef_short(handle, frames, len(samples))
+    library.sf_close(handle)
+
+
+def blip(seconds, frequency, decay, level):
+    count = int(RATE * seconds)
+    return [int(level * math.sin(2 * math.pi * frequency * i / RATE) * math.exp(-decay * i / RATE))
+            for i in range(count)]
+
+
+def click():
+    """A short knock: a low thump with a bright edge."""
+    low = blip(0.08, 220, 60, 9000)
+    high = blip(0.08, 1800, 140, 4000)
+    return [a + b for a, b in zip(low, high)]
+
+
+def theme():
+    """Eight bars of slow minor chords with a soft pulse; loops without a click at its ends."""
+    chords = [(220.0, 261.6, 329.6), (174.6, 220.0, 261.6), (196.0, 246.9, 293.7), (164.8, 207.7, 246.9)]
+    bar = 2.0
+    samples = []
+    for index in range(8):
+        notes = chords[index % len(chords)]
+        for i in range(int(RATE * bar)):
+            t = i / RATE
+            envelope = min(1.0, t / 0.2, (bar - t) / 0.2)
+            pulse = 0.75 + 0.25 * math.sin(2 * math.pi * 2 * t)
+            value = sum(math.sin(2 * math.pi * f * t) + 0.3 * math.sin(4 * math.pi * f * t) for f in notes)
+            samples.append(int(2600 * envelope * pulse * value))
+    return samples
+
+
+def main():
+    write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
+    write_ogg("data/sound/mouseclick.ogg", click())
+    write_ogg("data/sound/menutheme.ogg", theme())
+
+
+if __name__ == "__main__":
+    main()
