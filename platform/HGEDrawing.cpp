@@ -14,13 +14,15 @@ SDL_Color ColorOf(uint32_t argb)
         static_cast<uint8_t>(argb >> 24) };
 }
 
-// A vertex with its colour in floats, so that a cut through a triangle can blend it.
 constexpr int kValues = 8;
 
+// A vertex with its colour in floats, so that a cut through a polygon can blend it.
 struct Corner {
     float values[kValues]; // x, y, u, v, r, g, b, a
 };
 
+constexpr int kX = 0;
+constexpr int kY = 1;
 constexpr int kU = 2;
 constexpr int kV = 3;
 constexpr int kColor = 4;
@@ -44,7 +46,7 @@ SDL_Vertex VertexOf(const Corner& corner, float column, float row)
 {
     const float* c = corner.values;
     SDL_Vertex vertex;
-    vertex.position = SDL_FPoint { c[0], c[1] };
+    vertex.position = SDL_FPoint { c[kX], c[kY] };
     vertex.tex_coord = SDL_FPoint { std::clamp(c[kU] - column, 0.0f, 1.0f), std::clamp(c[kV] - row, 0.0f, 1.0f) };
     vertex.color = SDL_Color { ColorByte(c[kColor]), ColorByte(c[kColor + 1]), ColorByte(c[kColor + 2]),
         ColorByte(c[kColor + 3]) };
@@ -109,7 +111,7 @@ void DrawTile(SDL_Renderer* renderer, SDL_Texture* texture, const std::vector<Co
     for (int k = 1; k < count; ++k) {
         const float* a = tile[static_cast<size_t>(k)].values;
         const float* b = tile[static_cast<size_t>(top)].values;
-        if (a[1] < b[1] || (a[1] == b[1] && a[0] < b[0]))
+        if (a[kY] < b[kY] || (a[kY] == b[kY] && a[kX] < b[kX]))
             top = k;
     }
     std::vector<SDL_Vertex> vertices;
