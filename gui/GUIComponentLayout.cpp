@@ -12,6 +12,7 @@
 #include "gui/GUIScrollBar.h"
 #include "gui/GUITab.h"
 #include "gui/LanguageResources.h"
+#include "gui/LayoutHelpers.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextMarkup.h"
 #include "media/NodeXml.h"
@@ -63,15 +64,6 @@ int32_t ReadHeight(const std::string& text)
 std::string Translated(const std::string& text)
 {
     return LanguageResources::Instance()->Translate(text);
-}
-
-// Calls the reader with the attribute's text when it is there and not empty.
-template<class Reader>
-void IfAttribute(const XMLElement& element, const char* attribute, Reader reader)
-{
-    std::string text = element.GetAttribute(attribute);
-    if (!text.empty())
-        reader(text);
 }
 
 // The document element of a resource file and its name; null when there is none.

@@ -7,6 +7,7 @@
 #include "core/util/xml/XMLElement.h"
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
+#include "gui/LayoutHelpers.h"
 #include "media/NodeXml.h"
 
 #include <algorithm>
@@ -22,19 +23,6 @@ constexpr int32_t kPanelType = 0;
 // Reference lengths of "%" sizes along and across the bar.
 constexpr float kScreenHeight = 600.0f;
 constexpr float kScreenWidth = 800.0f;
-
-IntrusivePtr<SceneNode> Copy(const IntrusivePtr<SceneNode>& node)
-{
-    return node ? DynamicPtrCast<SceneNode>(node->CloneTree(true)) : nullptr;
-}
-
-template<class Reader>
-void IfAttribute(const XMLElement& element, const char* attribute, Reader reader)
-{
-    std::string text = element.GetAttribute(attribute);
-    if (!text.empty())
-        reader(text);
-}
 
 }
 
@@ -188,9 +176,9 @@ void GUIProgressBar::Refresh()
     float start = -m_length / 2;
     if (m_style->cornerWidth > kSmallestCorner && pair.staticNode) {
         if (m_value > kValueStep)
-            AddFillPiece(Copy(pair.staticNode), start);
+            AddFillPiece(CopyNodeTree(pair.staticNode), start);
         if (m_value >= 1.0f - kValueStep) {
-            IntrusivePtr<SceneNode> end = Copy(pair.staticNode);
+            IntrusivePtr<SceneNode> end = CopyNodeTree(pair.staticNode);
             end->SetScale(-1, 1);
             AddFillPiece(end, -start);
         }
@@ -198,7 +186,7 @@ void GUIProgressBar::Refresh()
     if (m_value > 0) {
         float filled = m_value * m_length;
         if (m_animation != 0 && pair.animatedNode) {
-            m_animatedImage = Copy(pair.animatedNode);
+            m_animatedImage = CopyNodeTree(pair.animatedNode);
             SpriteGeometry g = m_animatedImage->GetGeometry();
             m_animationWrap = g.displayWidth;
             m_animatedTextureX = g.textureX;
@@ -209,7 +197,7 @@ void GUIProgressBar::Refresh()
             ApplyAnimationOffset();
             AddFillPiece(m_animatedImage, start);
         } else if (pair.staticNode) {
-            IntrusivePtr<SceneNode> body = Copy(pair.staticNode);
+            IntrusivePtr<SceneNode> body = CopyNodeTree(pair.staticNode);
             SpriteGeometry g = body->GetGeometry();
             g.textureX += g.width - 1;
             g.width = 1;

@@ -5,6 +5,7 @@
 #include "core/util/xml/XMLElement.h"
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
+#include "gui/LayoutHelpers.h"
 #include "media/NodeXml.h"
 
 #include <algorithm>
@@ -27,14 +28,9 @@ constexpr float kHorizontalReference = 800.0f;
 // A background or indicator of this fill type repeats its texture instead of stretching it.
 constexpr int32_t kRepeatedFill = 1;
 
-IntrusivePtr<SceneNode> Copy(const IntrusivePtr<SceneNode>& node)
-{
-    return node ? DynamicPtrCast<SceneNode>(node->CloneTree(true)) : nullptr;
-}
-
 IntrusivePtr<SceneNode> CopyFlipped(const IntrusivePtr<SceneNode>& node, bool flip)
 {
-    IntrusivePtr<SceneNode> copy = Copy(node);
+    IntrusivePtr<SceneNode> copy = CopyNodeTree(node);
     if (copy && flip) {
         SpriteGeometry g = copy->GetGeometry();
         g.flipVertical = !g.flipVertical;
@@ -46,14 +42,6 @@ IntrusivePtr<SceneNode> CopyFlipped(const IntrusivePtr<SceneNode>& node, bool fl
 IntrusivePtr<EventData> Look(const IntrusivePtr<SceneNode>& node)
 {
     return MakeCounted<EventData>(nullptr, nullptr, node);
-}
-
-template<class Reader>
-void IfAttribute(const XMLElement& element, const char* attribute, Reader reader)
-{
-    std::string text = element.GetAttribute(attribute);
-    if (!text.empty())
-        reader(text);
 }
 
 void ForgetOwner(const IntrusivePtr<GUIComponent>& component)
@@ -156,7 +144,7 @@ bool GUIScrollBar::Build(GUIComponent& host, const IntrusivePtr<GUIScrollbarStyl
     IntrusivePtr<GUIComponent> root = MakeRoot(host);
     SetComponent(root);
     if (style->indicator) {
-        m_indicator = Copy(style->indicator);
+        m_indicator = CopyNodeTree(style->indicator);
         m_indicator->SetLayer(root->GetNode()->GetLayer(), true);
         root->GetNode()->Attach(m_indicator);
     }
@@ -170,7 +158,7 @@ bool GUIScrollBar::Build(GUIComponent& host, const IntrusivePtr<GUIScrollbarStyl
 
 IntrusivePtr<GUIComponent> GUIScrollBar::MakeRoot(GUIComponent& host)
 {
-    IntrusivePtr<SceneNode> background = Copy(m_style->background);
+    IntrusivePtr<SceneNode> background = CopyNodeTree(m_style->background);
     if (background && !m_vertical)
         background->SetRotation(kQuarterTurn, false);
     if (!background) {

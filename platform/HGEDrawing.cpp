@@ -1,11 +1,186 @@
 #include "platform/HGEState.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+// Beyond this many texture repeats a quad is drawn with its coordinates clamped instead.
+constexpr double kMaxTiles = 4096;
 
 SDL_Color ColorOf(uint32_t argb)
 {
     return SDL_Color { static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
         static_cast<uint8_t>(argb >> 24) };
+}
+
+constexpr int kValues = 8;
+
+// A vertex with its colour in floats, so that a cut through a polygon can blend it.
+struct Corner {
+    float values[kValues]; // x, y, u, v, r, g, b, a
+};
+
+constexpr int kX = 0;
+constexpr int kY = 1;
+constexpr int kU = 2;
+constexpr int kV = 3;
+constexpr int kColor = 4;
+// The two triangles of a quad.
+constexpr int kQuadIndices[6] = { 0, 1, 2, 0, 2, 3 };
+
+Corner CornerOf(const SDL_Vertex& vertex)
+{
+    return Corner { { vertex.position.x, vertex.position.y, vertex.tex_coord.x, vertex.tex_coord.y,
+        static_cast<float>(vertex.color.r), static_cast<float>(vertex.color.g), static_cast<float>(vertex.color.b),
+        static_cast<float>(vertex.color.a) } };
+}
+
+uint8_t ColorByte(float value)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f)));
+}
+
+// The corner in one repeat of the texture, whose corner is (column, row).
+SDL_Vertex VertexOf(const Corner& corner, float column, float row)
+{
+    const float* c = corner.values;
+    SDL_Vertex vertex;
+    vertex.position = SDL_FPoint { c[kX], c[kY] };
+    vertex.tex_coord = SDL_FPoint { std::clamp(c[kU] - column, 0.0f, 1.0f), std::clamp(c[kV] - row, 0.0f, 1.0f) };
+    vertex.color = SDL_Color { ColorByte(c[kColor]), ColorByte(c[kColor + 1]), ColorByte(c[kColor + 2]),
+        ColorByte(c[kColor + 3]) };
+    return vertex;
+}
+
+// The part of a convex polygon on the side of the line coordinate[axis] = limit that keeps (sign +1: above).
+std::vector<Corner> Cut(const std::vector<Corner>& polygon, int axis, float limit, float sign)
+{
+    std::vector<Corner> kept;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Corner& from = polygon[i];
+        const Corner& to = polygon[(i + 1) % polygon.size()];
+        float fromSide = sign * (from.values[axis] - limit);
+        float toSide = sign * (to.values[axis] - limit);
+        if (fromSide >= 0)
+            kept.push_back(from);
+        if ((fromSide < 0) == (toSide < 0))
+            continue;
+        float t = fromSide / (fromSide - toSide);
+        Corner crossing;
+        for (int k = 0; k < kValues; ++k)
+            crossing.values[k] = from.values[k] + t * (to.values[k] - from.values[k]);
+        crossing.values[axis] = limit;
+        kept.push_back(crossing);
+    }
+    return kept;
+}
+
+bool IsFinite(const SDL_Vertex& vertex)
+{
+    return std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y) && std::isfinite(vertex.tex_coord.x)
+        && std::isfinite(vertex.tex_coord.y);
+}
+
+bool WithinTexture(const SDL_Vertex& vertex)
+{
+    const SDL_FPoint& t = vertex.tex_coord;
+    return t.x >= 0 && t.x <= 1 && t.y >= 0 && t.y <= 1;
+}
+
+bool IsParallelogram(const SDL_Vertex (&quad)[4])
+{
+    Corner c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = CornerOf(quad[i]);
+    for (int k = 0; k < kValues; ++k) {
+        if (c[0].values[k] + c[2].values[k] != c[1].values[k] + c[3].values[k])
+            return false;
+    }
+    return true;
+}
+
+// Draws one polygon on its own: the software renderer takes two triangles in a row for a rectangle.
+void DrawTile(SDL_Renderer* renderer, SDL_Texture* texture, const std::vector<Corner>& tile, float column, float row)
+{
+    if (tile.size() < 3)
+        return;
+    auto count = static_cast<int>(tile.size());
+    // From the top-left corner on, as a quad's vertices are.
+    int top = 0;
+    for (int k = 1; k < count; ++k) {
+        const float* a = tile[static_cast<size_t>(k)].values;
+        const float* b = tile[static_cast<size_t>(top)].values;
+        if (a[kY] < b[kY] || (a[kY] == b[kY] && a[kX] < b[kX]))
+            top = k;
+    }
+    std::vector<SDL_Vertex> vertices;
+    for (int k = 0; k < count; ++k)
+        vertices.push_back(VertexOf(tile[static_cast<size_t>((top + k) % count)], column, row));
+    std::vector<int> indices;
+    for (int k = 1; k + 1 < count; ++k)
+        indices.insert(indices.end(), { 0, k, k + 1 });
+    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+        static_cast<int>(indices.size()));
+}
+
+// A quad whose texture coordinates go beyond 0 ... 1, cut at each repeat of the texture so that it wraps;
+// beyond kMaxTiles repeats it is drawn with its coordinates clamped.
+void DrawRepeated(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&quad)[4])
+{
+    if (!std::all_of(quad, quad + 4, IsFinite))
+        return;
+    float low[2] = { quad[0].tex_coord.x, quad[0].tex_coord.y };
+    float high[2] = { low[0], low[1] };
+    for (const SDL_Vertex& vertex : quad) {
+        const float t[2] = { vertex.tex_coord.x, vertex.tex_coord.y };
+        for (int axis = 0; axis < 2; ++axis) {
+            low[axis] = std::min(low[axis], t[axis]);
+            high[axis] = std::max(high[axis], t[axis]);
+        }
+    }
+    double first[2];
+    double last[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        first[axis] = std::floor(static_cast<double>(low[axis]));
+        last[axis] = std::max(first[axis], std::ceil(static_cast<double>(high[axis])) - 1);
+    }
+    std::vector<std::vector<Corner>> pieces;
+    // A parallelogram maps its texture the same on both triangles and is cut whole.
+    if (IsParallelogram(quad)) {
+        pieces.push_back({ CornerOf(quad[0]), CornerOf(quad[1]), CornerOf(quad[2]), CornerOf(quad[3]) });
+    } else {
+        for (int triangle = 0; triangle < 2; ++triangle) {
+            pieces.emplace_back();
+            for (int k = 0; k < 3; ++k)
+                pieces.back().push_back(CornerOf(quad[kQuadIndices[triangle * 3 + k]]));
+        }
+    }
+    if ((last[0] - first[0] + 1) * (last[1] - first[1] + 1) > kMaxTiles) {
+        for (const std::vector<Corner>& piece : pieces)
+            DrawTile(renderer, texture, piece, 0, 0);
+        return;
+    }
+    for (const std::vector<Corner>& piece : pieces) {
+        for (double column = first[0]; column <= last[0]; ++column) {
+            for (double row = first[1]; row <= last[1]; ++row) {
+                auto u = static_cast<float>(column);
+                auto v = static_cast<float>(row);
+                std::vector<Corner> tile = Cut(Cut(piece, kU, u, 1), kU, u + 1, -1);
+                DrawTile(renderer, texture, Cut(Cut(tile, kV, v, 1), kV, v + 1, -1), u, v);
+            }
+        }
+    }
+}
+
+// The quad's two triangles; where its texture coordinates leave 0 ... 1 the texture repeats.
+void DrawQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&quad)[4])
+{
+    if (!texture || std::all_of(quad, quad + 4, WithinTexture)) {
+        SDL_RenderGeometry(renderer, texture, quad, 4, kQuadIndices, 6);
+        return;
+    }
+    DrawRepeated(renderer, texture, quad);
 }
 
 }
@@ -45,7 +220,6 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
     State& s = *m_state;
     if (!s.renderer || !quad)
         return;
-    static const int kIndices[6] = { 0, 1, 2, 0, 2, 3 };
     SDL_Vertex vertices[4];
     for (int i = 0; i < 4; ++i) {
         const hgeVertex& v = quad->v[i];
@@ -57,7 +231,7 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
     State::Texture* texture = quad->tex ? s.FindTexture(quad->tex) : nullptr;
     if (!texture) {
         SDL_SetRenderDrawBlendMode(s.renderer, blend);
-        SDL_RenderGeometry(s.renderer, nullptr, vertices, 4, kIndices, 6);
+        DrawQuad(s.renderer, nullptr, vertices);
         return;
     }
     SDL_ScaleMode scaleMode = s.textureFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
@@ -69,7 +243,7 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
     }
     SDL_SetTextureBlendMode(texture->texture, blend);
     if (!(quad->blend & BLEND_COLORADD)) {
-        SDL_RenderGeometry(s.renderer, texture->texture, vertices, 4, kIndices, 6);
+        DrawQuad(s.renderer, texture->texture, vertices);
         return;
     }
     // Added colour: the texture under white, then the vertex colour through the texture's alpha, added.
@@ -78,9 +252,9 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
         white[i] = vertices[i];
         white[i].color.r = white[i].color.g = white[i].color.b = 255;
     }
-    SDL_RenderGeometry(s.renderer, texture->texture, white, 4, kIndices, 6);
+    DrawQuad(s.renderer, texture->texture, white);
     if (SDL_Texture* silhouette = s.Silhouette(*texture))
-        SDL_RenderGeometry(s.renderer, silhouette, vertices, 4, kIndices, 6);
+        DrawQuad(s.renderer, silhouette, vertices);
 }
 
 void HGE::Gfx_SetClipping(int x, int y, int width, int height)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -482,6 +483,48 @@ TEST_F(ScrollBars, ProgressPixelsShowHalfAFill)
     EXPECT_EQ(PixelAt(15, kProgressY), 0x3CB43Cu) << "filled up to the middle";
     EXPECT_EQ(PixelAt(25, kProgressY), 0x202030u) << "empty past the middle";
     EXPECT_EQ(PixelAt(60, kProgressY - 7.6f), 0xC8C8C8u) << "frame";
+}
+
+// The sample's "moving" bar: its stripes (32 pixels of texture, a stripe every 16) fill 195 pixels from x = -110.
+TEST_F(ScrollBars, AnimatedFillDrawsItsStripesAlongTheWholeBodyAndMovesThem)
+{
+    IntrusivePtr<GUIProgressBar> bar = screen->GetObject<GUIProgressBar>("moving");
+    ASSERT_TRUE(bar && bar->GetAnimatedImage());
+    constexpr float kFrom = -100;
+    constexpr int kPixels = 180;
+    // True for a stripe's pixel, false for the fill's; a row of the bar's middle.
+    auto stripes = [this, kFrom]() {
+        std::vector<uint32_t> pixels = RenderFrame(graph);
+        std::vector<bool> row;
+        if (pixels.empty())
+            return row;
+        for (int i = 0; i < kPixels; ++i) {
+            uint32_t pixel = pixels.at(static_cast<size_t>(WindowY(0)) * kWidth + WindowX(kFrom + i)) & 0xFFFFFF;
+            EXPECT_TRUE(pixel == 0x3CB43Cu || pixel == 0x78DC78u) << std::hex << pixel << " at " << kFrom + i;
+            row.push_back(pixel == 0x78DC78u);
+        }
+        return row;
+    };
+    Frame(0, 0);
+    std::vector<bool> before = stripes();
+    ASSERT_EQ(before.size(), static_cast<size_t>(kPixels));
+    for (int i = 0; i + 16 < kPixels; ++i)
+        EXPECT_EQ(before[i], before[i + 16]) << "repeats every 16 pixels, at " << kFrom + i;
+    EXPECT_TRUE(std::count(before.begin() + 100, before.end(), true) > 0) << "stripes far past the texture's width";
+
+    float offset = bar->GetAnimationOffset();
+    for (int64_t ms : { 26, 26 }) {
+        Advance(ms);
+        bar->Update();
+    }
+    // Two steps of 2 pixels, one of which may be the wrap from 0 to 32.
+    auto moved = static_cast<int>(std::lround(std::fmod(offset - bar->GetAnimationOffset() + 32, 32.0f)));
+    ASSERT_TRUE(moved == 2 || moved == 4) << moved;
+    std::vector<bool> after = stripes();
+    ASSERT_EQ(after.size(), static_cast<size_t>(kPixels));
+    EXPECT_NE(after, before);
+    for (int i = moved; i < kPixels; ++i)
+        EXPECT_EQ(after[i], before[i - moved]) << "moved on, at " << kFrom + i;
 }
 
 TEST_F(ScrollBars, ProgressWithoutStyleOrIndicators)

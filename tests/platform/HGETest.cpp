@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -116,6 +118,64 @@ TEST_F(Engine, DrawsTexturedQuadsInEachBlendMode)
         }
         EXPECT_EQ(outside, c.background | 0xFF000000u);
     }
+}
+
+// A 2x2 texture drawn on a 32x32 quad with texture coordinates 0 ... 2 shows each texel on 8x8 pixels.
+TEST_F(Engine, TextureCoordinatesBeyondTheTextureRepeatIt)
+{
+    const uint32_t texels[4] = { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF };
+    HTEXTURE texture = hge->Texture_Create(2, 2);
+    uint32_t* pixels = hge->Texture_Lock(texture, false);
+    std::copy(texels, texels + 4, pixels);
+    hge->Texture_Unlock(texture);
+
+    struct Case {
+        const char* name;
+        float u0;
+        float v0;
+        float span;
+        int blend;
+        int shift; // texels the pattern starts later along each axis
+    };
+    const Case cases[] = {
+        { "from the texture's corner", 0, 0, 2, BLEND_DEFAULT, 0 },
+        { "moved on by one texel", 0.5f, 0.5f, 2, BLEND_DEFAULT, 1 },
+        { "from before the texture", -1.5f, -2.5f, 2, BLEND_DEFAULT, 1 },
+        { "colour added", 3, 1, 2, BLEND_COLORADD | BLEND_ALPHABLEND, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(hge->Gfx_BeginScene());
+        hge->Gfx_Clear(0xFF000000);
+        hgeQuad quad = Quad(8, 8, 40, 40, texture, (c.blend & BLEND_COLORADD) ? 0xFF000000 : 0xFFFFFFFF, c.blend);
+        for (hgeVertex& v : quad.v) {
+            v.tx = c.u0 + v.tx * c.span;
+            v.ty = c.v0 + v.ty * c.span;
+        }
+        hge->Gfx_RenderQuad(&quad);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                int texel = (column + c.shift) % 2 + 2 * ((row + c.shift) % 2);
+                EXPECT_EQ(PixelAt(12 + 8 * column, 12 + 8 * row), texels[texel]) << column << "," << row;
+            }
+        }
+        EXPECT_EQ(PixelAt(9, 9), texels[c.shift == 0 ? 0 : 3]) << "the quad's own edge";
+        EXPECT_EQ(PixelAt(44, 20), 0xFF000000u) << "nothing outside the quad";
+        hge->Gfx_EndScene();
+    }
+
+    // Ten thousand repeats are drawn clamped; coordinates that are no numbers draw nothing.
+    const float ends[] = { 10000.0f, std::nanf("") };
+    for (float end : ends) {
+        ASSERT_TRUE(hge->Gfx_BeginScene());
+        hge->Gfx_Clear(0xFF000000);
+        hgeQuad quad = Quad(8, 8, 40, 40, texture, 0xFFFFFFFF, BLEND_DEFAULT);
+        quad.v[1].tx = quad.v[2].tx = end;
+        hge->Gfx_RenderQuad(&quad);
+        EXPECT_EQ(PixelAt(12, 12) != 0xFF000000u, !std::isnan(end)) << end;
+        hge->Gfx_EndScene();
+    }
+    hge->Texture_Free(texture);
 }
 
 TEST_F(Engine, ClippingLimitsDrawingUntilReset)
