@@ -14,10 +14,24 @@ public:
     static constexpr uint16_t kFlagsStaff = 0x00C8;
     static constexpr size_t kTimeCount = 8;
     static constexpr size_t kTimeSilenceEnd = 1;
+    static constexpr size_t kUnitCount = 3;
+    // The highest privilege bit also turns on the diagnostic lines of item hints.
+    static constexpr uint16_t kFlagDiagnostics = kFlagKeepsMarkup;
 
     const std::string& GetNick() const { return m_nick; }
     void SetNick(const std::string& nick) { m_nick = nick; }
 
+    // The unit's index among the player's units, -1 for a unit of another player.
+    int32_t FindUnitIndex(int64_t unitId) const
+    {
+        for (size_t i = 0; i < kUnitCount; ++i) {
+            if (unitId != 0 && unitIds[i] == unitId)
+                return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
+
+    int64_t id { 0 };
     uint16_t level { 0 };
     std::string affiliate;
     std::string referrer;
@@ -26,6 +40,7 @@ public:
     uint16_t clanId { 0 };
     // Server file times; entry 1 is the end of a chat silence.
     std::array<int64_t, kTimeCount> times {};
+    std::array<int64_t, kUnitCount> unitIds {};
 
 private:
     std::string m_nick;
