@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <string>
 
+class GameContainer;
 struct StatBonus;
+struct UnitStatusBlock;
 
 // One item a player owns; what it shares with its kind comes from its prototype.
 class Stuff : public Object {
@@ -76,6 +78,13 @@ public:
     void GetArmorResistances(DamageValues& out) const;
 
     void GetGambleTerms(int32_t& cost, float& chanceUp, float& chanceSame, float& chanceDown) const;
+
+    // Hint lines of the item's kind.
+    std::string BuildArmorHint(const StatBonus* bonus) const;
+    std::string BuildSupplyHint(const StatBonus* bonus, const GameContainer* container) const;
+    std::string BuildUpgradeHint(
+        const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
+    std::string BuildSpecialHint() const;
 
     int64_t id { 0 };
     uint16_t protoId { 0 };
