@@ -6,13 +6,14 @@
 #include "rules/ModificationSet.h"
 #include "rules/StuffProto.h"
 
+class GameContainer;
+struct UnitStatusBlock;
+
 #include <array>
 #include <cstdint>
 #include <string>
 
-class GameContainer;
 struct StatBonus;
-struct UnitStatusBlock;
 
 // One item a player owns; what it shares with its kind comes from its prototype.
 class Stuff : public Object {
@@ -71,6 +72,13 @@ public:
     // The picture for grids, slots and hints; null when the prototype has no visual.
     IntrusivePtr<SceneNode> CreateIconNode(const StatBonus* bonus, int32_t level, uint8_t flags) const;
 
+    // Hint lines of the item's kind.
+    std::string BuildArmorHint(const StatBonus* bonus) const;
+    std::string BuildSupplyHint(const StatBonus* bonus, const GameContainer* container) const;
+    std::string BuildUpgradeHint(
+        const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
+    std::string BuildSpecialHint() const;
+
     ECompare Compare(const IntrusivePtr<Stuff>& other) const;
 
     float GetMinDamageResistance() const;
@@ -78,13 +86,6 @@ public:
     void GetArmorResistances(DamageValues& out) const;
 
     void GetGambleTerms(int32_t& cost, float& chanceUp, float& chanceSame, float& chanceDown) const;
-
-    // Hint lines of the item's kind.
-    std::string BuildArmorHint(const StatBonus* bonus) const;
-    std::string BuildSupplyHint(const StatBonus* bonus, const GameContainer* container) const;
-    std::string BuildUpgradeHint(
-        const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
-    std::string BuildSpecialHint() const;
 
     int64_t id { 0 };
     uint16_t protoId { 0 };
