@@ -4,9 +4,6 @@
 #include "rules/PrototypeRepository.h"
 #include "rules/StatManager.h"
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 constexpr const char* kPositiveColour = "#{!0xFF22FF22}";
@@ -26,18 +23,6 @@ constexpr float kPercentScale = 100.0f;
 std::string Text(const std::string& key)
 {
     return LanguageResources::Instance()->GetText(key);
-}
-
-int32_t RoundedPercent(float value)
-{
-    const double rounded = std::floor(static_cast<double>(value * kPercentScale + 0.5f));
-    if (std::isnan(rounded))
-        return 0;
-    if (rounded <= std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    if (rounded >= std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(rounded);
 }
 
 std::string ValueText(int32_t value, const char* suffix, bool coloured)
@@ -68,7 +53,7 @@ std::string BuildStatBonusText(const StatBonus& bonus, bool coloured, bool withS
         if (bonus.stats[i] == 0.0f)
             continue;
         const bool percent = i >= kFirstPercentStat;
-        const int32_t value = percent ? RoundedPercent(bonus.stats[i]) : bonus.GetStat(i);
+        const int32_t value = percent ? RoundHalfUp(bonus.stats[i] * kPercentScale) : bonus.GetStat(i);
         if (value == 0)
             continue;
         PlaceLine(text, value,
