@@ -28,7 +28,7 @@ void StatBonus::Add(const StatBonus& other)
         features[i] = static_cast<int8_t>(features[i] + other.features[i]);
 }
 
-int32_t RoundHalfUp(float value)
+int32_t RoundStatValue(float value)
 {
     double rounded = std::floor(static_cast<double>(value) + 0.5);
     if (std::isnan(rounded))
@@ -44,5 +44,5 @@ int32_t StatBonus::GetStat(int32_t index) const
 {
     if (index < 0 || index >= kStatCount)
         return 0;
-    return RoundHalfUp(stats[index]);
+    return RoundStatValue(stats[index]);
 }

@@ -53,7 +53,7 @@ std::string BuildStatBonusText(const StatBonus& bonus, bool coloured, bool withS
         if (bonus.stats[i] == 0.0f)
             continue;
         const bool percent = i >= kFirstPercentStat;
-        const int32_t value = percent ? RoundHalfUp(bonus.stats[i] * kPercentScale) : bonus.GetStat(i);
+        const int32_t value = percent ? RoundStatValue(bonus.stats[i] * kPercentScale) : bonus.GetStat(i);
         if (value == 0)
             continue;
         PlaceLine(text, value,
