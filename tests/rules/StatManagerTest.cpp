@@ -59,6 +59,13 @@ constexpr const char* kTexts = "<hierarchy><Stat><hp>HP</hp><accuracy>Accuracy</
 constexpr const char* kPreset = "<skills><level2><hp>10</hp><force>4</force></level2>"
                                 "<level3><hp>10</hp><force>4</force></level3></skills>";
 
+IntrusivePtr<MemoryFile> Rewound(const Bytes& bytes)
+{
+    IntrusivePtr<MemoryFile> stream = Stream(bytes);
+    stream->Seek(0, BaseFile::kSeekBegin);
+    return stream;
+}
+
 class StatManagerTest : public testing::Test {
 protected:
     void SetUp() override
@@ -102,14 +109,14 @@ TEST_F(StatManagerTest, NewManagerStreamsItsPlaceholderAndReadingDropsUnknownIds
     Bytes skills(24, 0);
     skills[2 * kSkillTrap] = 0xFE;
     skills[2 * kSkillTrap + 1] = 0xFF;
-    ASSERT_TRUE(read.Read(*Stream(Concat({ skills, { 4, 0, 0, 0, 1, 0, 0x39, 0x30, 40, 0 } }))));
+    ASSERT_TRUE(read.Read(*Rewound(Concat({ skills, { 4, 0, 0, 0, 1, 0, 0x39, 0x30, 40, 0 } }))));
     EXPECT_EQ(read.GetPerks(), (std::set<int16_t> { 0, 1, 40 }));
     EXPECT_EQ(read.skills[kSkillTrap], -2);
     EXPECT_TRUE(capture->ContainsAtLevel("Unit Perk not found: 12345", LogLevelWarning.value));
     EXPECT_EQ(read.CountPerks(), 1) << "the implant does not count";
     EXPECT_EQ(read.CountSkillPoints(), 0);
 
-    EXPECT_FALSE(read.Read(*Stream(Concat({ Bytes(24, 0), { 2, 0, 30, 0 } }))));
+    EXPECT_FALSE(read.Read(*Rewound(Concat({ Bytes(24, 0), { 2, 0, 30, 0 } }))));
     EXPECT_EQ(read.GetPerks(), (std::set<int16_t> { 0, 1, 40 })) << "a short stream changes nothing";
 
     StatManager copy(StatManager::kOwnerClan);

@@ -100,7 +100,7 @@ TEST_F(StuffHintTest, RequirementBlock)
         EXPECT_EQ(GetStuffRequirementError(MakeItem(1, c.proto), &bonus, c.level, nullptr, c.penalty), c.text)
             << c.proto << " at " << c.level;
     }
-    EXPECT_EQ(GetStuffRequirementError(MakeItem(1, kSniperProto), nullptr, 1, nullptr, false), "");
+    EXPECT_EQ(GetStuffRequirementError(MakeItem(1, kSniperProto), nullptr, 0, nullptr, false), "");
 
     const StatBonus before = bonus;
     const std::string hint = BuildStuffHint(MakeItem(1, kHardGrenadeProto), &bonus, nullptr, 1, nullptr, true, true);
