@@ -25,7 +25,8 @@ constexpr int32_t kStatCriticalChance = 9;
 // and one giving 199.6 (12), a sapper that unlocks the trap skill (20) and a trapper needing 5 trap points (21),
 // a base perk (30) and one that needs it (31), an implant (40), a cycle of two same-named perks (50, 51) and
 // a perk of another name that needs grade I (60), one that needs grade III (61), a perk that unlocks the pistol
-// skill and gives trap points (22), one that gives pistol points (23) and a line whose lowest grade needs 500 hp (70, 71).
+// skill and gives trap points (22), one that gives pistol points (23) and a line whose lowest grade needs 500 hp
+// (70, 71).
 constexpr const char* kUnitPerks = "<group>"
     "<perc><id>1</id><name>line</name><category>2</category><accuracy>0.05</accuracy></perc>"
     "<perc><id>2</id><name>line</name><category>2</category><required_perc>1</required_perc></perc>"
