@@ -28,6 +28,8 @@ public:
     static constexpr size_t kCounterReferral2 = 12;
     static constexpr size_t kUnitCount = 3;
     static constexpr size_t kAddressCount = 3;
+    // The highest privilege bit also turns on the diagnostic lines of item hints.
+    static constexpr uint16_t kFlagDiagnostics = kFlagKeepsMarkup;
 
     struct Address {
         uint32_t ip { 0 };

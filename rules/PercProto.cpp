@@ -2,6 +2,7 @@
 
 #include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "gui/LanguageResources.h"
 
 namespace {
 
@@ -22,6 +23,23 @@ PercProto::PercProto(const IntrusivePtr<XMLElement>& element)
     }
     for (const XMLElement::Child& child : element->children)
         ReadChild(child.first, child.second->text);
+}
+
+std::string PercProto::GetTitle() const
+{
+    return name.empty() ? std::string() : LanguageResources::Instance()->GetText(name);
+}
+
+std::string PercProto::GetDescription() const
+{
+    return description.empty() ? std::string() : LanguageResources::Instance()->GetText(description);
+}
+
+std::string PercProto::GetIconMarkup(bool variant) const
+{
+    if (icon.empty())
+        return std::string();
+    return "#{" + icon + (variant ? "_s}" : "}");
 }
 
 void PercProto::ReadChild(const std::string& childName, const std::string& text)

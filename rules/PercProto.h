@@ -18,6 +18,12 @@ public:
 
     explicit PercProto(const IntrusivePtr<XMLElement>& element);
 
+    // Translations of the name and the description; empty for an empty key.
+    std::string GetTitle() const;
+    std::string GetDescription() const;
+    // The icon markup, of the "_s" variant when asked; empty without an icon.
+    std::string GetIconMarkup(bool variant) const;
+
     std::string name;
     std::string description;
     std::string icon;

@@ -155,9 +155,7 @@ IntrusivePtr<PercProto> PrototypeRepository::FindPerk(int32_t ownerKind, int16_t
     if (ownerKind != kUnitPerks && ownerKind != kClanPerks)
         return nullptr;
     const bool unit = ownerKind == kUnitPerks;
-    PerkMap& perks = unit ? m_unitPerks : m_clanPerks;
-    if (perks.empty())
-        LoadPerks(perks, m_root + (unit ? kUnitPerkFolder : kClanPerkFolder));
+    const PerkMap& perks = *GetPerkMap(ownerKind);
     auto found = perks.find(id);
     if (found == perks.end()) {
         LogLine(LogLevelWarning) << (unit ? "Unit Perk not found: " : "Clan Perk not found: ")
@@ -167,11 +165,15 @@ IntrusivePtr<PercProto> PrototypeRepository::FindPerk(int32_t ownerKind, int16_t
     return found->second;
 }
 
-const PrototypeRepository::PerkMap* PrototypeRepository::GetPerkMap(int32_t ownerKind) const
+const PrototypeRepository::PerkMap* PrototypeRepository::GetPerkMap(int32_t ownerKind)
 {
-    if (ownerKind == kUnitPerks)
-        return &m_unitPerks;
-    return ownerKind == kClanPerks ? &m_clanPerks : nullptr;
+    if (ownerKind != kUnitPerks && ownerKind != kClanPerks)
+        return nullptr;
+    const bool unit = ownerKind == kUnitPerks;
+    PerkMap& perks = unit ? m_unitPerks : m_clanPerks;
+    if (perks.empty())
+        LoadPerks(perks, m_root + (unit ? kUnitPerkFolder : kClanPerkFolder));
+    return &perks;
 }
 
 IntrusivePtr<Ability> PrototypeRepository::FindAbility(uint16_t id)

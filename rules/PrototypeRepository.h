@@ -39,8 +39,8 @@ public:
     IntrusivePtr<StuffUpgradeProto> FindUpgradeByInstalledId(uint16_t id) const;
     // Null without a log for an owner kind other than unit or clan.
     IntrusivePtr<PercProto> FindPerk(int32_t ownerKind, int16_t id);
-    // Null for an owner kind other than unit or clan; does not load.
-    const PerkMap* GetPerkMap(int32_t ownerKind) const;
+    // Null for an owner kind other than unit or clan; loads the kind's perks when it has none.
+    const PerkMap* GetPerkMap(int32_t ownerKind);
     IntrusivePtr<Ability> FindAbility(uint16_t id);
     IntrusivePtr<ClanMedalProto> FindClanMedal(uint16_t id);
 

@@ -28,12 +28,9 @@ void StatBonus::Add(const StatBonus& other)
         features[i] = static_cast<int8_t>(features[i] + other.features[i]);
 }
 
-int32_t StatBonus::GetStat(int32_t index) const
+int32_t RoundStatValue(float value)
 {
-    if (index < 0 || index >= kStatCount)
-        return 0;
-    double rounded = std::floor(static_cast<double>(stats[index]) + 0.5);
-    // Data can hold any float: values beyond an int stop at its ends, and NaN counts as 0.
+    double rounded = std::floor(static_cast<double>(value) + 0.5);
     if (std::isnan(rounded))
         return 0;
     if (rounded <= std::numeric_limits<int32_t>::min())
@@ -41,4 +38,11 @@ int32_t StatBonus::GetStat(int32_t index) const
     if (rounded >= std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(rounded);
+}
+
+int32_t StatBonus::GetStat(int32_t index) const
+{
+    if (index < 0 || index >= kStatCount)
+        return 0;
+    return RoundStatValue(stats[index]);
 }

@@ -12,6 +12,9 @@ inline constexpr int32_t kPerkFeatureCount = 17;
 extern const std::array<const char*, kStatCount> StatNames;
 extern const std::array<const char*, kPerkFeatureCount> PerkFeatureNames;
 
+// Rounded half up; values beyond an int stop at its ends, and NaN counts as 0.
+int32_t RoundStatValue(float value);
+
 // What a unit or a clan gets from its perks, its skill points and its level.
 struct StatBonus {
     StatBonus() = default;

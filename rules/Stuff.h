@@ -6,6 +6,9 @@
 #include "rules/ModificationSet.h"
 #include "rules/StuffProto.h"
 
+class GameContainer;
+struct UnitStatusBlock;
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -73,6 +76,13 @@ public:
     static std::string GetIconMarkup(const IntrusivePtr<Stuff>& item);
     // The picture for grids, slots and hints; null when the prototype has no visual.
     IntrusivePtr<SceneNode> CreateIconNode(const StatBonus* bonus, int32_t level, uint8_t flags) const;
+
+    // Hint lines of the item's kind.
+    std::string BuildArmorHint(const StatBonus* bonus) const;
+    std::string BuildSupplyHint(const StatBonus* bonus, const GameContainer* container) const;
+    std::string BuildUpgradeHint(
+        const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
+    std::string BuildSpecialHint() const;
 
     ECompare Compare(const IntrusivePtr<Stuff>& other) const;
 
