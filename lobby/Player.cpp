@@ -39,7 +39,7 @@ int64_t Player::GetCoins(int32_t kind) const
 int32_t Player::FindUnitIndex(int64_t unitId) const
 {
     for (size_t slot = 0; slot < kUnitCount; ++slot) {
-        if (unitIds[slot] == unitId)
+        if (unitId != 0 && unitIds[slot] == unitId)
             return static_cast<int32_t>(slot);
     }
     return -1;

@@ -6,6 +6,7 @@
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "gui/TransitionScreen.h"
 #include "lobby/PrizeNotify.h"
 #include "platform/Shell.h"
 #include "screens/commerce/MarketScreen.h"
@@ -101,6 +102,13 @@ protected:
 
     std::string Text(const char* key) { return LanguageResources::Instance()->GetText(key); }
 
+    // The main menu is open or a fade is on its way to it.
+    static bool MainMenuShownOrComing()
+    {
+        IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+        return MainMenuScreen::Find() != nullptr || dynamic_cast<TransitionScreen*>(top.Get()) != nullptr;
+    }
+
     std::vector<std::string> opened;
 };
 
@@ -125,7 +133,7 @@ TEST_F(AccountMessages, AccountUpdateEntersTheGameOnlyAfterAPlayRequestOfAnUnloc
         EXPECT_EQ(client->loginData.deletionCountdown, c.hasCharacter ? 3 : -1);
         EXPECT_EQ(client->playRequested, !c.entersGame);
         EXPECT_EQ(client->IsIncomingPaused(), !c.entersGame);
-        EXPECT_EQ(MainMenuScreen::Find() != nullptr, !c.entersGame);
+        EXPECT_EQ(MainMenuShownOrComing(), !c.entersGame);
     }
     ExpectReceived(103, { 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
     ExpectNothingMoreSent();

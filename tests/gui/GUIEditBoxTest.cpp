@@ -403,15 +403,17 @@ TEST_F(GUIEditBoxTest, EachWheelStepScrollsTheViewByOneLine)
     int x = 0;
     int y = 0;
     PointOf(*view, 0, 0, x, y);
-    Frame(screen, x, y);
+    // The wheel goes to the box under the cursor, a little inside its edge.
+    const int mouseX = x + 4;
+    Frame(screen, mouseX, y);
     EXPECT_TRUE(RowHasRed(y, x, x + 30));
     engine_events::TurnWheel(-1);
-    Frame(screen, x, y);
+    Frame(screen, mouseX, y);
     EXPECT_EQ(view->GetFirstVisibleLine(), 1);
     EXPECT_EQ(bar->GetValue(), 1);
     EXPECT_FALSE(RowHasRed(y, x, x + 30)) << "the second line is at the top";
     engine_events::TurnWheel(1);
-    Frame(screen, x, y);
+    Frame(screen, mouseX, y);
     EXPECT_EQ(view->GetFirstVisibleLine(), 0);
     EXPECT_TRUE(RowHasRed(y, x, x + 30));
 
