@@ -226,6 +226,18 @@ TEST_F(GridArea, AddItemScrollsByTheCellCount)
     EXPECT_EQ(matrix->GetScrollPos(), 24) << "clamped by the rebuild";
 }
 
+TEST_F(GridArea, AnItemWithoutANodeIsAnEmptyCellAndKeepsItsValue)
+{
+    auto item = MakeCounted<GUIGridItem>(nullptr, "", -7, -1);
+    matrix->AddItem(item);
+    ASSERT_EQ(matrix->GetItemCount(), 1);
+    EXPECT_EQ(matrix->GetCells()[0]->GetHint(), "");
+    EXPECT_EQ(matrix->GetItem(0)->valueLow, -7);
+    EXPECT_EQ(matrix->GetItem(0)->valueHigh, -1);
+    EXPECT_EQ(matrix->GetItem(0)->GetValue(), -7);
+    EXPECT_EQ(MakeCounted<GUIGridItem>(nullptr, "", 1, 2)->GetValue(), 0x200000001LL);
+}
+
 TEST_F(GridArea, SelectionFiresSwitchThenChangeAndSkipsInactiveItems)
 {
     Fill(*matrix, 4);

@@ -22,8 +22,18 @@ public:
     std::string caption;
     int32_t valueLow { 0 };
     int32_t valueHigh { 0 };
+
+    // The caller's 64-bit value from its two halves.
+    int64_t GetValue() const
+    {
+        return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(valueHigh)) << 32)
+            | static_cast<uint32_t>(valueLow));
+    }
+
     // An inactive item cannot be selected; its cell shows the inactive cursor.
     bool active { true };
+    // Kept alive with the item for the caller (a ranking row keeps its clan name here).
+    IntrusivePtr<Object> companion;
     // A one-column grid's row height for this item when it is at least the grid's row height.
     int32_t rowHeight { 0 };
 };
