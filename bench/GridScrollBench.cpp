@@ -1,6 +1,7 @@
 // A 5 x 5 matrix grid of the sample layout scrolled row by row: a step with 10,000 items should cost what it costs
 // with 100 (within 1.2 times), and at most 1.5 times the plain work of cloning the visible items' nodes into 30
 // nodes (baseline). Filling the grid between BeginUpdate and EndUpdate should take linear time (BM_GridFill).
+#include "HeadlessEngine.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "gui/GUIGrid.h"
@@ -24,15 +25,7 @@ constexpr int32_t kRowsCycled = 10;
 IntrusivePtr<GUIScreen> StartScreen()
 {
     static IntrusivePtr<GUIScreen> screen = [] {
-        std::filesystem::path storage = std::filesystem::temp_directory_path() / "tarvex-grid-bench";
-        std::filesystem::create_directories(storage);
-        std::filesystem::current_path(TARVEX_SOURCE_DIR);
-        Application::Instance()->SetStoragePath(storage.string() + "/");
-        ConfigData& settings = *Config::Instance()->data;
-        settings.fullScreen = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        SceneGraph::Instance();
+        StartHeadlessEngine("tarvex-grid-bench");
         GUIRepository::Instance()->Load(GUIRepository::kFileName);
         auto loaded = MakeCounted<GUIScreen>();
         loaded->Load(kSample);

@@ -1,6 +1,7 @@
 // Scrolling the sample's text list one line per step with 100 and with 100,000 lines (road), beside re-captioning
 // the same visible line components directly with the texts they would show (baseline). A step should cost the same
 // for both line counts (within 1.2 times) and at most 1.3 times the baseline's.
+#include "HeadlessEngine.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "gui/GUIList.h"
@@ -22,15 +23,7 @@ constexpr const char* kSample = "/-gui/samples/tabs-list.xml";
 IntrusivePtr<GUIScreen> StartScreen()
 {
     static IntrusivePtr<GUIScreen> screen = [] {
-        std::filesystem::path storage = std::filesystem::temp_directory_path() / "tarvex-list-bench";
-        std::filesystem::create_directories(storage);
-        std::filesystem::current_path(TARVEX_SOURCE_DIR);
-        Application::Instance()->SetStoragePath(storage.string() + "/");
-        ConfigData& settings = *Config::Instance()->data;
-        settings.fullScreen = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        SceneGraph::Instance();
+        StartHeadlessEngine("tarvex-list-bench");
         GUIRepository::Instance()->Load(GUIRepository::kFileName);
         auto loaded = MakeCounted<GUIScreen>();
         loaded->Load(kSample);
