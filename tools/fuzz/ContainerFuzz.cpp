@@ -17,7 +17,7 @@ IntrusivePtr<MemoryFile> Written(const GameContainer& container)
     return stream;
 }
 
-bool SameBytes(const MemoryFile& a, const MemoryFile& b)
+bool SameBytes(MemoryFile& a, MemoryFile& b)
 {
     return a.GetSize() == b.GetSize() && std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetSize())) == 0;
 }
