@@ -131,6 +131,7 @@ bool SceneGraph::Run()
 bool SceneGraph::BeginFrame()
 {
     m_engine->Gfx_BeginScene(0);
+    m_clip = ClipState {};
     m_engine->Gfx_Clear(0);
     return true;
 }

@@ -196,6 +196,8 @@ bool HGE::Gfx_BeginScene(HTEXTURE target)
         s.error = "Gfx_BeginScene: render targets are not supported";
         return false;
     }
+    // A scene starts on the whole screen, whatever clipping the last one ended with.
+    SDL_RenderSetClipRect(s.renderer, nullptr);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "core/app/Application.h"
 #include "core/log/LogLevel.h"
-#include "core/task/Timer.h"
 #include "gui/GUIProgressBar.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIScrollBar.h"
@@ -8,10 +7,7 @@
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "support/EngineEvents.h"
-#include "support/EngineFrame.h"
-#include "support/GuiScene.h"
-#include "support/LogCapture.h"
-#include "support/ManualClock.h"
+#include "support/GuiSampleTest.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/XmlText.h"
 
@@ -24,35 +20,15 @@
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
 constexpr const char* kSample = "/-gui/samples/bars.xml";
 
-// Window pixels of GUI coordinates.
-int WindowX(float x)
-{
-    return static_cast<int>(std::lround(x)) + kWidth / 2;
-}
-
-int WindowY(float y)
-{
-    return static_cast<int>(std::lround(y)) + kHeight / 2;
-}
-
-class ScrollBars : public testing::Test {
+class ScrollBars : public GuiSampleTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LinkProjectData(), "");
-        graph = StartGuiScene(storage, kWidth, kHeight);
-        ASSERT_TRUE(graph);
-        hge = graph->GetEngine();
-        log = LogCapture::AttachToMainLog();
-        ClickBlockedUntil = 0;
-        Advance(1000);
-        screen = MakeCounted<GUIScreen>();
-        ASSERT_TRUE(screen->Load(kSample));
-        ScreenManager::Instance()->Push(screen, 0, true);
+        OpenSample(kSample);
+        if (HasFatalFailure())
+            return;
         vbar = screen->GetObject<GUIScrollBar>("vbar");
         hbar = screen->GetObject<GUIScrollBar>("hbar");
         ASSERT_TRUE(vbar && hbar);
@@ -62,56 +38,6 @@ protected:
             });
     }
 
-    void TearDown() override { ScreenManager::Instance()->RemoveAll(); }
-
-    void Advance(int64_t ms)
-    {
-        clock.AdvanceMilliseconds(ms);
-        Application::Instance()->GetTimer()->Execute();
-        Application::Instance()->GetGameTimer()->Execute();
-    }
-
-    // One frame with the mouse at a point in GUI coordinates, after the given time has passed.
-    void Frame(float x, float y, int64_t ms = 10)
-    {
-        Advance(ms);
-        hge->Input_SetMousePos(static_cast<float>(WindowX(x)), static_cast<float>(WindowY(y)));
-        RunOneFrame(hge, [&] { screen->Execute(); });
-    }
-
-    void Press(float x, float y, int64_t ms = 10)
-    {
-        engine_events::PressButton(1);
-        Frame(x, y, ms);
-    }
-
-    void Release(float x, float y, int64_t ms = 10)
-    {
-        engine_events::ReleaseButton(1);
-        Frame(x, y, ms);
-    }
-
-    void Click(float x, float y)
-    {
-        Frame(x, y);
-        Press(x, y);
-        Release(x, y);
-    }
-
-    uint32_t PixelAt(float x, float y)
-    {
-        std::vector<uint32_t> pixels = RenderFrame(graph);
-        if (pixels.empty())
-            return 0;
-        return pixels.at(static_cast<size_t>(WindowY(y)) * kWidth + static_cast<size_t>(WindowX(x))) & 0xFFFFFF;
-    }
-
-    ManualClock clock;
-    TempFolder storage;
-    SceneGraph* graph { nullptr };
-    HGE* hge { nullptr };
-    IntrusivePtr<LogCapture> log;
-    IntrusivePtr<GUIScreen> screen;
     IntrusivePtr<GUIScrollBar> vbar;
     IntrusivePtr<GUIScrollBar> hbar;
     std::vector<std::string> reports;

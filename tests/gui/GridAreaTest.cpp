@@ -1,22 +1,14 @@
 #include "core/app/Application.h"
-#include "core/app/Config.h"
 #include "core/log/LogLevel.h"
-#include "core/task/Timer.h"
 #include "gui/GUIGrid.h"
-#include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIScrollArea.h"
 #include "gui/ScreenManager.h"
 #include "gui/WidgetParts.h"
 #include "media/SceneGraph.h"
-#include "media/input/InputManager.h"
 #include "platform/HGE.h"
-#include "support/EngineButtons.h"
 #include "support/EngineEvents.h"
-#include "support/EngineFrame.h"
-#include "support/LogCapture.h"
-#include "support/ManualClock.h"
-#include "support/SceneGraphSetUp.h"
+#include "support/GuiSampleTest.h"
 #include "support/XmlText.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +20,6 @@
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
 constexpr const char* kSample = "/-gui/samples/grid-area.xml";
 
 // The matrix grid of the sample: 5 x 5 cells of 24 pixels centred on (-120, -50); the cell (c, r) has its
@@ -42,16 +32,6 @@ constexpr float kAreaX = 70;
 constexpr float kAreaY = 90;
 constexpr float kKnobX = 40;
 constexpr float kKnobY = 80;
-
-int WindowX(float x)
-{
-    return static_cast<int>(std::lround(x)) + kWidth / 2;
-}
-
-int WindowY(float y)
-{
-    return static_cast<int>(std::lround(y)) + kHeight / 2;
-}
 
 // A 10 x 10 quad of one colour, centred.
 IntrusivePtr<GUIGridItem> Item(const std::string& caption, uint32_t color = 0xFFFFFFFF)
@@ -74,26 +54,13 @@ int Brightness(uint32_t color)
     return static_cast<int>(Channel(color, 16) + Channel(color, 8) + Channel(color, 0));
 }
 
-class GridArea : public testing::Test {
+class GridArea : public GuiSampleTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LinkProjectData(), "");
-        ConfigData& settings = *Config::Instance()->data;
-        settings.systemCursor = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        graph = StartSceneGraph(storage, kWidth, kHeight);
-        ASSERT_TRUE(graph->IsInitialised());
-        hge = graph->GetEngine();
-        InputManager::Instance()->ReplaceMouse(MakeCounted<EngineButtons>(hge));
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
-        log = LogCapture::AttachToMainLog();
-        ClickBlockedUntil = 0;
-        Advance(1000);
-        screen = MakeCounted<GUIScreen>();
-        ASSERT_TRUE(screen->Load(kSample));
-        ScreenManager::Instance()->Push(screen, 0, true);
+        OpenSample(kSample);
+        if (HasFatalFailure())
+            return;
         matrix = screen->GetObject<GUIGrid>("matrix");
         list = screen->GetObject<GUIGrid>("list");
         area = screen->GetObject<GUIScrollArea>("area");
@@ -106,65 +73,14 @@ protected:
         }
     }
 
-    void TearDown() override { ScreenManager::Instance()->RemoveAll(); }
-
-    void Advance(int64_t ms)
-    {
-        clock.AdvanceMilliseconds(ms);
-        Application::Instance()->GetTimer()->Execute();
-        Application::Instance()->GetGameTimer()->Execute();
-    }
-
-    void Frame(float x, float y, int64_t ms = 10)
-    {
-        Advance(ms);
-        hge->Input_SetMousePos(static_cast<float>(WindowX(x)), static_cast<float>(WindowY(y)));
-        RunOneFrame(hge, [&] { screen->Execute(); });
-    }
-
-    void Press(float x, float y)
-    {
-        engine_events::PressButton(1);
-        Frame(x, y);
-    }
-
-    void Release(float x, float y)
-    {
-        engine_events::ReleaseButton(1);
-        Frame(x, y);
-    }
-
-    void Wheel(float x, float y, int steps)
-    {
-        Frame(x, y);
-        engine_events::TurnWheel(steps);
-        Frame(x, y);
-    }
-
     void Fill(GUIGrid& grid, int count)
     {
         for (int i = 0; i < count; ++i)
             grid.AddItem(Item("item " + std::to_string(i)));
     }
 
-    uint32_t PixelAt(float x, float y)
-    {
-        // Cleared first, the whole window: translucent cells drawn over the last frame would add up.
-        hge->Gfx_SetClipping();
-        std::vector<uint32_t> pixels = RenderFrame(graph, 0xFF000000);
-        if (pixels.empty())
-            return 0;
-        return pixels.at(static_cast<size_t>(WindowY(y)) * kWidth + static_cast<size_t>(WindowX(x))) & 0xFFFFFF;
-    }
-
     int32_t Cursor() { return ScreenManager::Instance()->GetGameMouse()->GetCursorId(); }
 
-    ManualClock clock;
-    TempFolder storage;
-    SceneGraph* graph { nullptr };
-    HGE* hge { nullptr };
-    IntrusivePtr<LogCapture> log;
-    IntrusivePtr<GUIScreen> screen;
     IntrusivePtr<GUIGrid> matrix;
     IntrusivePtr<GUIGrid> list;
     IntrusivePtr<GUIScrollArea> area;

@@ -1,22 +1,14 @@
 #include "core/app/Application.h"
-#include "core/app/Config.h"
 #include "core/log/LogLevel.h"
-#include "core/task/Timer.h"
 #include "gui/GUIList.h"
-#include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
 #include "gui/LinkManager.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
-#include "media/input/InputManager.h"
 #include "platform/HGE.h"
-#include "support/EngineButtons.h"
 #include "support/EngineEvents.h"
-#include "support/EngineFrame.h"
-#include "support/LogCapture.h"
-#include "support/ManualClock.h"
-#include "support/SceneGraphSetUp.h"
+#include "support/GuiSampleTest.h"
 #include "support/XmlText.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +19,6 @@
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
 constexpr const char* kSample = "/-gui/samples/tabs-list.xml";
 
 // The sample's strip: 300 long at (-10, -110); every tab is 2 x 2 + 44 + 2 x 8 - 1 = 63 wide (a removable one has a
@@ -55,37 +45,14 @@ void RecordSlot(const IntrusivePtr<GUITab>& tab, int32_t value)
     Record(tab, value, Slot);
 }
 
-int WindowX(float x)
-{
-    return static_cast<int>(std::lround(x)) + kWidth / 2;
-}
-
-int WindowY(float y)
-{
-    return static_cast<int>(std::lround(y)) + kHeight / 2;
-}
-
-class TabsAndLists : public testing::Test {
+class TabsAndLists : public GuiSampleTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LinkProjectData(), "");
-        ConfigData& settings = *Config::Instance()->data;
-        settings.systemCursor = false;
-        settings.language = "English";
-        settings.languageDetected = true;
-        graph = StartSceneGraph(storage, kWidth, kHeight);
-        ASSERT_TRUE(graph->IsInitialised());
-        hge = graph->GetEngine();
-        InputManager::Instance()->ReplaceMouse(MakeCounted<EngineButtons>(hge));
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
-        log = LogCapture::AttachToMainLog();
-        ClickBlockedUntil = 0;
+        OpenSample(kSample);
+        if (HasFatalFailure())
+            return;
         calls.clear();
-        Advance(1000);
-        screen = MakeCounted<GUIScreen>();
-        ASSERT_TRUE(screen->Load(kSample));
-        ScreenManager::Instance()->Push(screen, 0, true);
         tabs = screen->GetObject<GUITab>("tabs");
         list = screen->GetObject<GUIList>("log");
         ASSERT_TRUE(tabs && list);
@@ -97,67 +64,14 @@ protected:
         tabs->SetHandler(20, RecordSlot<20>);
     }
 
-    void TearDown() override { ScreenManager::Instance()->RemoveAll(); }
-
-    void Advance(int64_t ms)
-    {
-        clock.AdvanceMilliseconds(ms);
-        Application::Instance()->GetTimer()->Execute();
-        Application::Instance()->GetGameTimer()->Execute();
-    }
-
-    void Frame(float x, float y, int64_t ms = 10)
-    {
-        Advance(ms);
-        hge->Input_SetMousePos(static_cast<float>(WindowX(x)), static_cast<float>(WindowY(y)));
-        RunOneFrame(hge, [&] { screen->Execute(); });
-    }
-
-    void Press(float x, float y)
-    {
-        engine_events::PressButton(1);
-        Frame(x, y);
-    }
-
-    void Release(float x, float y)
-    {
-        engine_events::ReleaseButton(1);
-        Frame(x, y);
-    }
-
-    void Click(float x, float y)
-    {
-        Frame(x, y, 200);
-        Press(x, y);
-        Release(x, y);
-    }
-
-    void Wheel(float x, float y, int steps)
-    {
-        Frame(x, y);
-        engine_events::TurnWheel(steps);
-        Frame(x, y);
-    }
-
-    uint32_t PixelAt(float x, float y)
-    {
-        std::vector<uint32_t> pixels = RenderFrame(graph);
-        if (pixels.empty())
-            return 0;
-        return pixels.at(static_cast<size_t>(WindowY(y)) * kWidth + static_cast<size_t>(WindowX(x))) & 0xFFFFFF;
-    }
+    // Hovering first for longer than the click lock.
+    void Click(float x, float y) { GuiSampleTest::Click(x, y, 200); }
 
     // Left edge of a shown tab in GUI coordinates.
     float TabLeft(int32_t slot) { return kStripX + tabs->GetTabComponent(slot)->GetPosition().x; }
 
     float LineY(int32_t shownLine) { return kListTop + (static_cast<float>(shownLine) + 0.5f) * kLineHeight; }
 
-    ManualClock clock;
-    TempFolder storage;
-    SceneGraph* graph { nullptr };
-    HGE* hge { nullptr };
-    IntrusivePtr<LogCapture> log;
-    IntrusivePtr<GUIScreen> screen;
     IntrusivePtr<GUITab> tabs;
     IntrusivePtr<GUIList> list;
 };
