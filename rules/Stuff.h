@@ -147,7 +147,7 @@ private:
     int32_t GetWeaponClass() const;
     float GetSkillActionValue(int32_t action, const StatBonus* bonus) const;
     int16_t GetDamageBonus() const;
-    // The owner's skill factors of the lowest and the highest damage; 1 for a weapon without a skill.
+    // The owner's skill factors of the lowest and the highest damage; both 1 below a skill requirement of -5.
     void GetSkillDamageFactors(const StatBonus* bonus, float& low, float& high) const;
     std::string BuildWeaponLines(const StatBonus* bonus, const UnitStatusBlock* effects) const;
     int16_t GetDamageMax(int16_t prototypeMax) const;
