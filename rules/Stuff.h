@@ -79,6 +79,12 @@ public:
 
     // Hint lines of the item's kind.
     std::string BuildArmorHint(const StatBonus* bonus) const;
+    std::string BuildWeaponHint(
+        const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
+    std::string BuildMedkitHint(const StatBonus* bonus) const;
+    std::string BuildTrapHint(
+        const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
+    std::string BuildOpticHint(const StatBonus* bonus) const;
     std::string BuildSupplyHint(const StatBonus* bonus, const GameContainer* container) const;
     std::string BuildUpgradeHint(
         const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
@@ -141,6 +147,9 @@ private:
     int32_t GetWeaponClass() const;
     float GetSkillActionValue(int32_t action, const StatBonus* bonus) const;
     int16_t GetDamageBonus() const;
+    // The owner's skill factors of the lowest and the highest damage; both 1 below a skill requirement of -5.
+    void GetSkillDamageFactors(const StatBonus* bonus, float& low, float& high) const;
+    std::string BuildWeaponLines(const StatBonus* bonus, const UnitStatusBlock* effects) const;
     int16_t GetDamageMax(int16_t prototypeMax) const;
     int16_t GetDamageMin(int16_t prototypeMin, int16_t prototypeMax, int16_t damageMax) const;
     bool AddsToShotZone(const ShotTarget& candidate, const CellPoint& shooter, const CellPoint& target, Map& map,

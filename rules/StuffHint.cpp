@@ -1,5 +1,6 @@
 #include "rules/StuffHint.h"
 
+#include "battle/world/GameContainer.h"
 #include "client/GameClient.h"
 #include "core/util/xml/TextHelpers.h"
 #include "gui/FormatText.h"
@@ -9,8 +10,11 @@
 #include "rules/PrototypeRepository.h"
 #include "rules/StatBonus.h"
 #include "rules/StuffKinds.h"
+#include "rules/WeaponProto.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -20,6 +24,9 @@ constexpr const char* kInvalidUpgrade = "#{!0xFFFF0000}Invalid Weapon Upgrade";
 constexpr const char* kApMark = "#{ap}";
 constexpr int32_t kSkillGrenade = 6;
 constexpr int32_t kAttachmentSilencer = 0;
+constexpr int32_t kAttachmentOptic = 1;
+constexpr int32_t kAttachmentGrenadeLauncher = 2;
+constexpr int32_t kAttachmentSword = 3;
 constexpr int32_t kAttachmentLaser = 4;
 // With the penalty, the owner's points in the item's skill count this much lower.
 constexpr int16_t kSkillPenalty = 20;
@@ -27,7 +34,12 @@ constexpr int16_t kWearShownBelow = 20000;
 constexpr float kPercentScale = 100.0f;
 // The value lines show normal damage, the four fractions as percentages and poison; never splash.
 constexpr int32_t kShownValueCount = 6;
+constexpr int32_t kCriticalChanceValue = 1;
+constexpr int32_t kShockValue = 3;
 constexpr int32_t kPoisonValue = 5;
+// Effects a trap or a thrown weapon leaves: turns from the effect's value.
+constexpr double kMineEffectTurns = 0.1;
+constexpr double kThrownPoisonTurns = 0.65;
 
 std::string Text(const std::string& key)
 {
@@ -57,6 +69,119 @@ std::string BuildValueLines(const DamageValues& values)
     return text;
 }
 
+// A weapon's effect values: whole normal damage and poison, the four fractions as percentages.
+int32_t RoundedWeaponValue(const DamageValues& values, int32_t index)
+{
+    const bool whole = index == 0 || index == kPoisonValue;
+    return static_cast<int32_t>(std::lround(whole ? values[index] : values[index] * kPercentScale));
+}
+
+int32_t Turns(int32_t value, double share)
+{
+    return static_cast<int32_t>(std::trunc(static_cast<double>(value) * share));
+}
+
+std::string BuildEffectLine(int32_t index, int32_t value, int32_t weaponClass)
+{
+    const std::string key = std::string("hint.") + DamageTypeWords[index];
+    if (weaponClass == WeaponProto::kClassMine && index >= kShockValue)
+        return Line(key + "_trap", { Turns(value, kMineEffectTurns), value });
+    const bool thrown = weaponClass == WeaponProto::kClassGrenade || weaponClass == WeaponProto::kClassRocketLauncher;
+    if (thrown && index == kPoisonValue)
+        return Line(key + "_trap", { Turns(value, kThrownPoisonTurns), value });
+    return Line(key, { value });
+}
+
+// Critical chance and power only for players who see diagnostics.
+std::string BuildEffectLines(const DamageValues& values, int32_t weaponClass)
+{
+    const bool criticals = OwnPlayerShowsDiagnostics();
+    std::string text;
+    for (int32_t i = kCriticalChanceValue; i <= kPoisonValue; ++i) {
+        const int32_t value = RoundedWeaponValue(values, i);
+        if (value != 0 && (i >= kShockValue || criticals))
+            text += BuildEffectLine(i, value, weaponClass);
+    }
+    return text;
+}
+
+std::string RangeText(int32_t low, int32_t high)
+{
+    if (low == high)
+        return std::to_string(low);
+    return std::to_string(low) + "-" + std::to_string(high);
+}
+
+int32_t Percent(float fraction)
+{
+    return static_cast<int32_t>(std::lround(fraction * kPercentScale));
+}
+
+bool Contains(const std::vector<int32_t>& ids, uint16_t id)
+{
+    return std::ranges::find(ids, static_cast<int32_t>(id)) != ids.end();
+}
+
+// The prototypes of the container's items that fit, in container order, each once.
+template <typename Fits>
+std::vector<IntrusivePtr<StuffProto>> CollectPrototypes(const GameContainer* container, Fits fits)
+{
+    std::vector<IntrusivePtr<StuffProto>> found;
+    if (!container)
+        return found;
+    for (int32_t i = 0; i < container->GetCount(); ++i) {
+        IntrusivePtr<Stuff> item = container->GetAt(i);
+        const IntrusivePtr<StuffProto>& proto = item->GetPrototype();
+        if (!proto || !fits(*item))
+            continue;
+        const auto same = [&proto](const IntrusivePtr<StuffProto>& other) { return other->id == proto->id; };
+        if (std::ranges::none_of(found, same))
+            found.push_back(proto);
+    }
+    return found;
+}
+
+std::string BuildAmmoLines(const std::vector<int32_t>& accepted, uint16_t perShot, const GameContainer* container)
+{
+    const std::string count = std::to_string(perShot);
+    const auto fits = [&accepted](const Stuff& item) {
+        return item.GetPrototype()->GetKind() == StuffProto::kKindSupply && Contains(accepted, item.protoId);
+    };
+    std::string text;
+    for (const IntrusivePtr<StuffProto>& ammo : CollectPrototypes(container, fits))
+        text += Text("hint.ammo") + ammo->pictogram + Text(ammo->description) + " (" + count + ")\n";
+    if (!text.empty())
+        return text;
+    std::string pictogram;
+    if (!accepted.empty() && accepted.front() > 0 && accepted.front() <= UINT16_MAX) {
+        const auto first = static_cast<uint16_t>(accepted.front());
+        if (IntrusivePtr<StuffProto> ammo = PrototypeRepository::Instance()->FindStuff(first))
+            pictogram = ammo->pictogram;
+    }
+    return Text("hint.ammorequire") + pictogram + "(" + count + ")\n";
+}
+
+std::string BuildPartLines(const Stuff& item)
+{
+    std::string parts;
+    bool any = false;
+    for (int32_t slot = 0; slot < kAttachmentSlotCount; ++slot) {
+        if (item.GetInstalledUpgrade(slot) == 0)
+            continue;
+        parts += Text(std::string("hint.buildin_") + AttachmentSlotWords[slot]);
+        any = true;
+    }
+    return any ? Text("hint.buildin") + parts : std::string();
+}
+
+// An item made only to describe a prototype's weapon.
+IntrusivePtr<Stuff> MakeWeaponItem(uint16_t protoId)
+{
+    IntrusivePtr<Stuff> weapon = MakeCounted<StuffWeapon>();
+    weapon->SetPrototype(protoId);
+    return weapon;
+}
+
 std::string BuildTitle(const Stuff& item, const IntrusivePtr<Stuff>& counted)
 {
     std::vector<std::string> lines;
@@ -77,8 +202,16 @@ std::string BuildKindLines(const Stuff& item, const StatBonus* bonus, const Unit
     switch (item.GetPrototype()->GetKind()) {
     case StuffProto::kKindArmor:
         return item.BuildArmorHint(bonus);
+    case StuffProto::kKindWeapon:
+        return item.BuildWeaponHint(bonus, effects, container);
+    case StuffProto::kKindMedkit:
+        return item.BuildMedkitHint(bonus);
+    case StuffProto::kKindTrap:
+        return item.BuildTrapHint(bonus, effects, container);
     case StuffProto::kKindSupply:
         return item.BuildSupplyHint(bonus, container);
+    case StuffProto::kKindOptic:
+        return item.BuildOpticHint(bonus);
     case StuffProto::kKindUpgrade:
         return item.BuildUpgradeHint(bonus, effects, container);
     case StuffProto::kKindSpecial:
@@ -127,7 +260,7 @@ int32_t RequirementSkillIndex(const Stuff& item)
 }
 
 std::string GetStuffRequirementError(const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t ownerLevel,
-    const GameContainer* /*container*/, bool skillPenalty)
+    const GameContainer* container, bool skillPenalty)
 {
     if (!item || !item->GetPrototype())
         return std::string();
@@ -146,6 +279,9 @@ std::string GetStuffRequirementError(const IntrusivePtr<Stuff>& item, const Stat
         && bonus->skills[skill] < requiredSkill + kSkillPenalty) {
         text += Line("Screen.Inventory.ErrorRequiredGrenadeSkill", { requiredSkill + kSkillPenalty });
     }
+    const bool weapon = item->GetPrototype()->GetKind() == StuffProto::kKindWeapon;
+    if (container && weapon && item->GetAmmoPerShot() != 0 && !container->FindAmmoFor(item))
+        text += Text("Screen.Inventory.ErrorRequiredAmmo");
     if (text.empty())
         return text;
     return Text("Screen.Inventory.ErrorRequired") + text + "\n";
@@ -198,15 +334,105 @@ std::string Stuff::BuildArmorHint(const StatBonus* /*bonus*/) const
     return Line("hint.armor", { std::to_string(maximum) + "%", lines });
 }
 
-std::string Stuff::BuildSupplyHint(const StatBonus* /*bonus*/, const GameContainer* /*container*/) const
+std::string Stuff::BuildWeaponLines(const StatBonus* bonus, const UnitStatusBlock* effects) const
+{
+    const WeaponProto& weapon = *GetWeaponProto();
+    DamageValues values {};
+    GetWeaponValues(values, bonus);
+    const std::string effectLines = BuildEffectLines(values, weapon.weapontype);
+    float low = 1.0f;
+    float high = 1.0f;
+    GetSkillDamageFactors(bonus, low, high);
+    const auto scaled = [](int16_t damage, float factor) {
+        return static_cast<int32_t>(std::lround(static_cast<float>(damage) * factor));
+    };
+    const int32_t nearLow = scaled(GetDamage1Min(), low);
+    const int32_t nearHigh = scaled(GetDamage1Max(), high);
+    const int32_t farLow = scaled(GetDamage2Min(), low);
+    const int32_t farHigh = scaled(GetDamage2Max(), high);
+    const std::string overall = RangeText(std::min(nearLow, farLow), std::max(nearHigh, farHigh));
+    const float nearest = GetMinDistance(bonus);
+    const float farthest = GetMaxDistance(bonus);
+    const auto nearDistance = static_cast<int32_t>(nearest);
+    const auto farDistance = static_cast<int32_t>(farthest);
+    const auto radius = static_cast<int32_t>(weapon.splashradius);
+    if (weapon.weapontype == WeaponProto::kClassMine)
+        return Line("hint.trapmine", { overall, radius, effectLines });
+    if (IsSplashWeapon()) {
+        return Line("hint.rocketlauncher", { overall, nearDistance, farDistance, radius,
+            GetDispersionRadius(bonus, effects), effectLines });
+    }
+    const std::string title = Line("hint.weapon_hint_title", { overall, RangeText(nearDistance, farDistance) });
+    const int32_t nearAccuracy = Percent(GetAccuracyAt(nearest, bonus, effects));
+    if (nearDistance == farDistance)
+        return title + Line("hint.weapon_hint_damageshort", { nearAccuracy, effectLines });
+    return title + Line("hint.weapon_hint_damagelong", { RangeText(nearLow, nearHigh), nearAccuracy,
+        RangeText(farLow, farHigh), Percent(GetAccuracyAt(farthest, bonus, effects)), effectLines });
+}
+
+std::string Stuff::BuildWeaponHint(
+    const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const
+{
+    if (!GetWeaponProto())
+        return std::string();
+    std::string text = BuildWeaponLines(bonus, effects);
+    if (const uint16_t perShot = GetAmmoPerShot(); perShot != 0)
+        text += BuildAmmoLines(GetSupplyList(), perShot, container);
+    return text + BuildPartLines(*this);
+}
+
+std::string Stuff::BuildMedkitHint(const StatBonus* bonus) const
+{
+    if (GetKind() != StuffProto::kKindMedkit)
+        return std::string();
+    return Line("hint.medikit", { static_cast<int32_t>(GetHealAmount(bonus)) });
+}
+
+std::string Stuff::BuildOpticHint(const StatBonus* bonus) const
+{
+    if (GetKind() != StuffProto::kKindOptic)
+        return std::string();
+    const float radius = static_cast<const OpticProto&>(*m_prototype).GetViewRadius(bonus);
+    return Line("hint.optic", { static_cast<int32_t>(static_cast<int16_t>(std::lround(radius))) });
+}
+
+std::string Stuff::BuildTrapHint(
+    const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const
+{
+    if (GetKind() != StuffProto::kKindTrap)
+        return std::string();
+    const IntrusivePtr<StuffProto>& weapon = static_cast<const TrapProto&>(*m_prototype).weapon;
+    std::string text;
+    const auto radius = static_cast<int32_t>(GetTrapViewRadius(bonus));
+    if (radius > 1 || !weapon)
+        text += Line("hint.viewradius", { radius });
+    if (const int32_t level = GetTrapDetectLevel(bonus); level > 1)
+        text += Line("hint.viewlevel", { level });
+    if (weapon)
+        text += MakeWeaponItem(weapon->id)->BuildWeaponHint(bonus, effects, container);
+    return text;
+}
+
+std::string Stuff::BuildSupplyHint(const StatBonus* /*bonus*/, const GameContainer* container) const
 {
     if (GetKind() != StuffProto::kKindSupply)
         return std::string();
-    return BuildValueLines(static_cast<const SupplyProto&>(*m_prototype).damage);
+    std::string text = BuildValueLines(static_cast<const SupplyProto&>(*m_prototype).damage);
+    const uint16_t supplyId = m_prototype->id;
+    const auto fits = [supplyId](const Stuff& item) {
+        return item.GetPrototype()->GetKind() == StuffProto::kKindWeapon && Contains(item.GetSupplyList(), supplyId);
+    };
+    const std::vector<IntrusivePtr<StuffProto>> weapons = CollectPrototypes(container, fits);
+    if (weapons.empty())
+        return text;
+    text += Text("hint.forweapon");
+    for (const IntrusivePtr<StuffProto>& weapon : weapons)
+        text += weapon->GetIconMarkup() + Text(weapon->description) + "\n";
+    return text;
 }
 
 std::string Stuff::BuildUpgradeHint(
-    const StatBonus* /*bonus*/, const UnitStatusBlock* /*effects*/, const GameContainer* /*container*/) const
+    const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const
 {
     if (GetKind() != StuffProto::kKindUpgrade)
         return std::string();
@@ -217,10 +443,23 @@ std::string Stuff::BuildUpgradeHint(
         return kInvalidUpgrade;
     std::string text = Text("hint.forstuff") + target->GetIconMarkup() + Text(target->description) + "\n";
     IntrusivePtr<StuffProto> installed = repository->FindStuff(upgrade.installedprotoid);
-    if (upgrade.type == kAttachmentSilencer && installed && installed->GetKind() == StuffProto::kKindSilencer)
-        text += BuildValueLines(static_cast<const SilencerProto&>(*installed).damage);
-    else if (upgrade.type == kAttachmentLaser)
+    switch (upgrade.type) {
+    case kAttachmentGrenadeLauncher:
+    case kAttachmentSword:
+        if (installed)
+            text += MakeWeaponItem(installed->id)->BuildWeaponHint(bonus, effects, container);
+        break;
+    case kAttachmentSilencer:
+        if (installed && installed->GetKind() == StuffProto::kKindSilencer)
+            text += BuildValueLines(static_cast<const SilencerProto&>(*installed).damage);
+        break;
+    case kAttachmentLaser:
         text += Text("hint.laserpointer");
+        break;
+    case kAttachmentOptic:
+    default:
+        break;
+    }
     return text;
 }
 

@@ -348,13 +348,20 @@ bool Stuff::DamageAtDistance(float distance, float splashOffset, int16_t& outMin
     }
     float lowFactor = 1.0f;
     float highFactor = 1.0f;
-    if (weapon->skill >= kLowestSkillForSkillDamage) {
-        lowFactor += GetSkillActionValue(kActionMinDamage, bonus);
-        highFactor += GetSkillActionValue(kActionMaxDamage, bonus);
-    }
+    GetSkillDamageFactors(bonus, lowFactor, highFactor);
     outMin = static_cast<int16_t>(std::trunc(low * lowFactor));
     outMax = static_cast<int16_t>(std::trunc(high * highFactor));
     return true;
+}
+
+void Stuff::GetSkillDamageFactors(const StatBonus* bonus, float& low, float& high) const
+{
+    low = 1.0f;
+    high = 1.0f;
+    if (!m_prototype || m_prototype->skill < kLowestSkillForSkillDamage)
+        return;
+    low += GetSkillActionValue(kActionMinDamage, bonus);
+    high += GetSkillActionValue(kActionMaxDamage, bonus);
 }
 
 float Stuff::GetAccuracyAt(float distance, const StatBonus* bonus, const UnitStatusBlock* effects) const
