@@ -236,7 +236,7 @@ TEST_F(MarketMessages, AssortmentCategoriesNestAtMostSixteenDeep)
     const struct {
         int32_t depth;
         bool stored;
-    } cases[] = { { 1, true }, { 16, true }, { 17, false }, { 400, false } };
+    } cases[] = { { 17, false }, { 400, false }, { 1, true }, { 16, true } };
     for (const auto& c : cases) {
         client->shopAssortment.Reset();
         EXPECT_EQ(Deliver(111, AssortmentWire(c.depth)), c.stored) << c.depth;

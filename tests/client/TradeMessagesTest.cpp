@@ -9,6 +9,7 @@
 #include "screens/team/TradeScreen.h"
 #include "support/DataItems.h"
 #include "support/LobbyWire.h"
+#include "sound/SoundRepository.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ Bytes PartnerTagWire(const std::string& nick)
     wire << WireText(nick) << uint8_t { 9 } << int8_t { 1 } << uint16_t { 0 } << uint16_t { 0 } << uint8_t { 0 }
          << uint8_t { 3 } << uint8_t { 0 } << int16_t { -1 };
     return wire.Get();
+}
+
+bool IsPlaying(const std::string& name)
+{
+    IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound("/sound/" + name + ".ogg");
+    return sound && sound->IsPlaying();
 }
 
 class TradeMessages : public LobbyPeerFixture {
@@ -181,12 +188,12 @@ TEST_F(TradeMessages, TradeResultSoundsAndTellsOnlyAfterAConfirmation)
         EXPECT_EQ(trade->GetTradeState(), TradeScreen::kStateOpen);
         const std::vector<std::string> lines = TakeLines("$sd");
         if (c.key) {
-            EXPECT_TRUE(capture->Contains(c.sound)) << c.type;
+            EXPECT_TRUE(IsPlaying(c.sound)) << c.type;
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0], LanguageResources::Instance()->GetText(c.key));
             EXPECT_FALSE(lines[0].empty());
         } else {
-            EXPECT_FALSE(capture->Contains("exchange_")) << c.type;
+            EXPECT_FALSE(IsPlaying("exchange_complete") || IsPlaying("exchange_failed")) << c.type;
             EXPECT_TRUE(lines.empty());
         }
         ScreenManager::Instance()->RemoveAll();
