@@ -305,8 +305,8 @@ void GameClient::Reset()
     lastChargeTime = 0;
     clanBattles = MakeCounted<ClanBattleTagBlock>();
     clanDiplomacy = MakeCounted<ClanDiplomacyTagBlock>();
-    marketPage = MakeCounted<MarketPage>(0);
-    marketPage2 = MakeCounted<MarketPage>(0);
+    marketPage = MakeCounted<MarketPage>();
+    marketPage2 = MakeCounted<MarketPage>();
     marketRecord.Reset();
     marketIds.clear();
     hostileClans.clear();
@@ -390,6 +390,35 @@ int32_t GameClient::GetRelation(const std::string& nick) const
 bool GameClient::IsOnMarket(int64_t itemId) const
 {
     return itemId != 0 && marketIds.contains(itemId);
+}
+
+int32_t GameClient::GetUnitSlot(int64_t unitId) const
+{
+    // Empty slots hold units of id 0.
+    if (unitId == 0)
+        return -1;
+    for (size_t slot = 0; slot < kTeamSize; ++slot) {
+        if (units[slot] && units[slot]->unitId == unitId)
+            return static_cast<int32_t>(slot);
+    }
+    return -1;
+}
+
+int32_t GameClient::FindOverloadedUnit() const
+{
+    constexpr int32_t kCarryingCapacityStat = 0;
+    const int32_t level = ownPlayer ? ownPlayer->level : 0;
+    for (size_t slot = 0; slot < kTeamSize; ++slot) {
+        if (!units[slot] || !unitContainers[slot])
+            continue;
+        StatBonus bonus;
+        units[slot]->stats->ComputeBonus(bonus, level);
+        if (clanData)
+            bonus.Add(clanData->bonus);
+        if (bonus.GetStat(kCarryingCapacityStat) < unitContainers[slot]->GetWeight())
+            return static_cast<int32_t>(slot);
+    }
+    return -1;
 }
 
 bool GameClient::IsTournamentMatchPhase() const

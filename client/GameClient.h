@@ -98,6 +98,10 @@ public:
     // 1 friend, 2 ignored, 0 neither.
     int32_t GetRelation(const std::string& nick) const;
     bool IsOnMarket(int64_t itemId) const;
+    // The slot 0 to 2 of the own unit, or -1 (also for id 0).
+    int32_t GetUnitSlot(int64_t unitId) const;
+    // The first slot whose container weighs more than its unit can carry, or -1.
+    int32_t FindOverloadedUnit() const;
     bool IsTournamentMatchPhase() const;
     // Sends "/autocombat 1" or "/autocombat 0"; the value is kept only when the command went out.
     bool SetAutoCombat(bool on);

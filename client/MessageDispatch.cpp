@@ -1,7 +1,9 @@
 #include "client/MessageDispatch.h"
 
 #include "client/messages/AccountMessages.h"
+#include "client/messages/MarketMessages.h"
 #include "client/messages/SessionMessages.h"
+#include "client/messages/TradeMessages.h"
 
 #include <algorithm>
 #include <array>
@@ -17,14 +19,15 @@ struct DispatchEntry {
 constexpr auto kDispatchTable = std::to_array<DispatchEntry>({
     { 13, HandleEnterGameReply }, { 104, HandleAccountUpdate }, { 105, HandleOwnPlayer },
     { 106, HandleLocationStatus }, { 107, HandlePlayerInfo }, { 108, HandleChargeNotice },
-    { 110, HandleUnitData }, { 111, nullptr }, { 112, nullptr }, { 114, HandlePrizeNotify },
+    { 110, HandleUnitData }, { 111, HandleShopAssortment }, { 112, HandleOpenShop }, { 114, HandlePrizeNotify },
     { 115, HandleGiveMoneyUrl }, { 117, nullptr },
     { 119, nullptr }, { 120, nullptr }, { 121, nullptr }, { 122, nullptr }, { 123, nullptr }, { 124, nullptr },
-    { 125, nullptr }, { 126, nullptr }, { 127, nullptr }, { 128, nullptr }, { 129, HandleServerPoll }, { 201, nullptr },
+    { 125, HandleShopBonuses }, { 126, HandleMarketPage }, { 127, HandleMarketInfo },
+    { 128, HandleOpenMarket }, { 129, HandleServerPoll }, { 201, nullptr },
     { 202, nullptr }, { 203, nullptr }, { 204, nullptr }, { 205, nullptr }, { 207, nullptr }, { 208, nullptr },
-    { 210, nullptr }, { 211, nullptr }, { 212, HandleStuffUpdate }, { 302, nullptr }, { 303, nullptr },
-    { 307, nullptr },
-    { 308, nullptr }, { 309, nullptr }, { 310, nullptr }, { 402, nullptr }, { 403, nullptr }, { 505, nullptr },
+    { 210, nullptr }, { 211, nullptr }, { 212, HandleStuffUpdate }, { 302, HandleTradeOpen },
+    { 303, HandleTradePartnerContainer }, { 307, HandleTradeState }, { 308, HandleTradeCompleted },
+    { 309, HandleTradeFailed }, { 310, HandleTradeProposal }, { 402, nullptr }, { 403, nullptr }, { 505, nullptr },
 });
 
 int64_t s_dispatchedBytes = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/object/IntrusivePtr.h"
+#include "core/util/file/BaseFile.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@ class PlayerTag : public Object {
 public:
     PlayerTag() = default;
     explicit PlayerTag(const std::string& tagNick) : nick(tagNick) { }
+
+    // The wire form; the short form ends after the flags.
+    void Read(BaseFile& stream, bool shortForm);
 
     std::string nick;
 };

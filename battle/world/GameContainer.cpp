@@ -162,6 +162,18 @@ IntrusivePtr<Stuff> GameContainer::FindUpgradeFor(uint16_t protoId) const
     return nullptr;
 }
 
+IntrusivePtr<Stuff> GameContainer::FindUpgradeFor(uint16_t weaponProtoId, uint16_t partId) const
+{
+    for (const IntrusivePtr<Stuff>& item : m_items) {
+        if (KindOf(*item) != StuffProto::kKindUpgrade)
+            continue;
+        const auto& proto = static_cast<const StuffUpgradeProto&>(*item->GetPrototype());
+        if (proto.forprotoid == weaponProtoId && proto.installedprotoid == partId)
+            return item;
+    }
+    return nullptr;
+}
+
 IntrusivePtr<Stuff> GameContainer::FindAmmoFor(const IntrusivePtr<Stuff>& weapon) const
 {
     if (!weapon || weapon->GetAmmoPerShot() == 0)

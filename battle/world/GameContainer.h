@@ -31,6 +31,8 @@ public:
     int32_t CountProto(uint16_t protoId, int32_t& total) const;
     // The first upgrade that installs the part.
     IntrusivePtr<Stuff> FindUpgradeFor(uint16_t protoId) const;
+    // The first upgrade for the weapon prototype that installs the part.
+    IntrusivePtr<Stuff> FindUpgradeFor(uint16_t weaponProtoId, uint16_t partId) const;
     // The first item the weapon accepts as ammunition; null for a weapon that uses none.
     IntrusivePtr<Stuff> FindAmmoFor(const IntrusivePtr<Stuff>& weapon) const;
     bool HasWeapon() const;

@@ -19,3 +19,6 @@ public:
 private:
     int32_t m_cartSize { 0 };
 };
+
+// Opens the shop.
+void SwitchToShopScreen();
