@@ -198,6 +198,13 @@ TEST_F(Engine, ClippingLimitsDrawingUntilReset)
     hgeQuad bottom = Quad(0, 30, 64, 40, texture, 0xFFFFFFFF, BLEND_DEFAULT);
     hge->Gfx_RenderQuad(&bottom);
     EXPECT_EQ(PixelAt(60, 35), 0xFFFFFFFFu);
+    hge->Gfx_SetClipping(0, 0, 16, 48);
+    hge->Gfx_EndScene();
+
+    // The next scene clears the whole screen, not only the rectangle the last one left set.
+    ASSERT_TRUE(hge->Gfx_BeginScene());
+    hge->Gfx_Clear(0xFF000000);
+    EXPECT_EQ(PixelAt(60, 35), 0xFF000000u);
     hge->Gfx_EndScene();
 }
 
