@@ -142,7 +142,6 @@ OutfitInfo MakeOutfitInfo(uint16_t weaponProtoId, uint16_t armorProtoId)
     auto weapon = MakeCounted<Stuff>();
     weapon->SetPrototype(weaponProtoId);
     if (IsKind(*weapon, StuffProto::kKindWeapon)) {
-        weapon->protoId = weaponProtoId;
         CopyWeapon(*weapon, outfit.weapons[0]);
         outfit.weapons[0].modifications = ModificationSet {};
     }
