@@ -52,7 +52,8 @@ IntrusivePtr<GameUnit> GameUnitManager::FindLivingUnit(int64_t unitId) const
 
 IntrusivePtr<GameUnit> GameUnitManager::FindLivingUnitAt(const CellPoint& cell) const
 {
-    auto found = std::ranges::find_if(m_units, [&cell](const auto& unit) { return unit->IsInPlay() && unit->cell == cell; });
+    auto found =
+        std::ranges::find_if(m_units, [&cell](const auto& unit) { return unit->IsInPlay() && unit->cell == cell; });
     return found == m_units.end() ? nullptr : *found;
 }
 
