@@ -22,6 +22,11 @@ std::string FrameOrder(int32_t frame, const std::vector<int32_t>& layers)
     return text + "</frameorder>";
 }
 
+size_t ChildCount(const IntrusivePtr<SceneNode>& node)
+{
+    return node->GetChildren() ? node->GetChildren()->Size() : 0;
+}
+
 class Layers : public testing::Test {
 protected:
     Layers()
@@ -88,7 +93,7 @@ TEST_F(Layers, TheOrderOfTheHighestFrameNotAboveTheFrameApplies)
     IntrusivePtr<SceneNode> frame = animation.BuildFrame(39);
     ASSERT_EQ(frame->GetChildren()->Size(), 2u);
     EXPECT_EQ(Depths(frame), (std::vector<float> { 0.0f, -0.01f }));
-    EXPECT_EQ(animation.BuildFrame(50)->GetChildren()->Size(), 0u) << "past the last frame";
+    EXPECT_EQ(ChildCount(animation.BuildFrame(50)), 0u) << "past the last frame";
 }
 
 TEST_F(Layers, WithoutAnOrderEveryLayerIsDrawnInIndexOrder)
@@ -101,7 +106,7 @@ TEST_F(Layers, WithoutAnOrderEveryLayerIsDrawnInIndexOrder)
     MultiLayerAnimation animation(layers, table, -0.5f);
     EXPECT_EQ(animation.FindOrder(9), nullptr);
     EXPECT_EQ(Depths(animation.BuildFrame(9)), (std::vector<float> { -0.5f, -2.5f, -13.0f }));
-    EXPECT_EQ(animation.BuildFrame(10)->GetChildren()->Size(), 1u);
+    EXPECT_EQ(ChildCount(animation.BuildFrame(10)), 1u);
     for (const LogCapture::Entry& entry : m_log->GetEntries())
         EXPECT_LT(entry.level, LogLevelWarning.value) << entry.text;
 }
@@ -120,7 +125,7 @@ TEST_F(Layers, BadFilesAndIndexesAreLogged)
     layers[4] = Set("b.xml", 5);
     MultiLayerAnimation animation(layers, table, -0.01f);
     EXPECT_TRUE(m_log->Contains("MultiLayerAnimation: layers have different frame count"));
-    EXPECT_EQ(animation.BuildFrame(1)->GetChildren()->Size(), 1u);
+    EXPECT_EQ(ChildCount(animation.BuildFrame(1)), 1u);
     EXPECT_TRUE(m_log->Contains("MultiLayerAnimation: invalid layer index: 27"));
     EXPECT_TRUE(m_log->Contains("MultiLayerAnimation: invalid layer index: -1"));
 }

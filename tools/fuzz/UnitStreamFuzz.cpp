@@ -1,22 +1,14 @@
 #include "DispatchFuzzSupport.h"
+#include "FuzzSupport.h"
 
 #include "battle/world/GameUnit.h"
 #include "battle/world/Unit.h"
-#include "core/util/file/memoryfile/MemoryFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-IntrusivePtr<MemoryFile> Input(const uint8_t* data, size_t size)
-{
-    IntrusivePtr<MemoryFile> input = MakeCounted<MemoryFile>();
-    input->Write(data, static_cast<int32_t>(size));
-    input->Seek(0, BaseFile::kSeekBegin);
-    return input;
-}
 
 // A face set that read writes 156 bytes that read back to the same set.
 void CheckFaceSet(const UnitFaceSet& face)
@@ -49,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartHeadlessClient();
     Unit unit(0, 0);
-    if (unit.Read(*Input(data, size)))
+    if (unit.Read(*FuzzStream(data, size)))
         AskUnit(unit);
 
     auto battleUnit = MakeCounted<GameUnit>();
-    if (battleUnit->Read(*Input(data, size))) {
+    if (battleUnit->Read(*FuzzStream(data, size))) {
         AskUnit(*battleUnit->unit);
         battleUnit->AddHitPoints(static_cast<int16_t>(size));
         battleUnit->GetHealthFraction();
@@ -64,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         battleUnit->SetPosition(CellPoint(1, 3), -1);
     }
 
-    IntrusivePtr<MemoryFile> outfitInput = Input(data, size);
+    IntrusivePtr<MemoryFile> outfitInput = FuzzStream(data, size);
     ReadOutfitInfo(*outfitInput);
     return 0;
 }
