@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/object/IntrusivePtr.h"
 #include "core/util/file/memoryfile/MemoryFile.h"
 
 #include <cstddef>
