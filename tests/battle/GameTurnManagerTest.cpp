@@ -32,7 +32,7 @@ Bytes ItemBytes(int64_t playerId, uint8_t team, int8_t index, int64_t unitId, bo
     player.SetNick("p" + std::to_string(playerId));
     Wire wire;
     wire << int8_t { -1 } << team << index << uint32_t { 30000 } << int8_t { -7 } << PlayerWire(player)
-         << uint8_t { withResult ? 1 : 0 };
+         << static_cast<uint8_t>(withResult ? 1 : 0);
     if (withResult) {
         wire << ResultBytes();
         for (uint16_t counter = 1; counter <= 18; ++counter)
