@@ -43,13 +43,10 @@ bool WriteStorageChange(BaseFile& body, GameClient& client)
 
 }
 
-bool SendCreateTeam(const NewTeam& team)
+bool SendCreateTeam(const StartingTeam& team)
 {
     IntrusivePtr<DataGram> message = NewMessage(kMessageCreateTeam);
-    for (size_t unit = 0; unit < kTeamUnits; ++unit) {
-        *message->body << team.names[unit];
-        team.faces[unit].Write(*message->body);
-    }
+    team.Write(*message->body);
     return Send(message);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/world/UnitFaceSet.h"
+#include "battle/world/StartingTeam.h"
 #include "lobby/ClanMedalList.h"
 
 #include <array>
@@ -20,16 +20,10 @@ inline constexpr uint16_t kMessageEnterLocation = 201;
 inline constexpr uint16_t kMessageUnitStorageChange = 209;
 inline constexpr uint16_t kMessageRequestAnswer = 211;
 
-inline constexpr size_t kTeamUnits = 3;
-
-// What the team screen confirms: a name and an appearance per unit.
-struct NewTeam {
-    std::array<std::string, kTeamUnits> names;
-    std::array<UnitFaceSet, kTeamUnits> faces;
-};
+inline constexpr size_t kTeamUnits = StartingTeam::kUnits;
 
 // Each builder returns what GameClient::Send returns, or false when it refuses before building.
-bool SendCreateTeam(const NewTeam& team);
+bool SendCreateTeam(const StartingTeam& team);
 // The text is reduced to the nick characters.
 bool SendDeleteCharacter(const std::string& text);
 bool SendJoinWorld(int64_t characterId);

@@ -50,3 +50,9 @@ float CellPoint::Length() const
     float square = LengthSquared();
     return square == 0 ? 0.0f : std::sqrt(square);
 }
+
+bool CellPoint::IsZero() const
+{
+    constexpr float kZeroLength = 0.000001f;
+    return Length() < kZeroLength;
+}

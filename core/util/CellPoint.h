@@ -24,4 +24,6 @@ struct CellPoint {
 
     float LengthSquared() const;
     float Length() const;
+    // Shorter than a millionth.
+    bool IsZero() const;
 };

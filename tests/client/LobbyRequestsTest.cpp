@@ -74,13 +74,13 @@ TEST_F(LobbyRequests, BodiesWithoutRecordsByteForByte)
 TEST_F(LobbyRequests, TeamCreationWritesNameAndAppearancePerUnit)
 {
     Connect();
-    NewTeam team;
+    StartingTeam team;
     team.names = { "Ann", "", "Bo" };
     for (size_t unit = 0; unit < kTeamUnits; ++unit) {
         for (size_t place = 0; place < UnitFaceSet::kPlaces; ++place) {
             team.faces[unit].baseIds[place] = static_cast<uint16_t>(unit * 100 + place);
             team.faces[unit].overrideIds[place] = static_cast<uint16_t>(0xF000 + place);
-            team.faces[unit].values[place] = -static_cast<int64_t>(place);
+            team.faces[unit].expiries[place] = -static_cast<int64_t>(place);
         }
     }
     Bytes expected;
@@ -90,7 +90,7 @@ TEST_F(LobbyRequests, TeamCreationWritesNameAndAppearancePerUnit)
             Append(expected, id);
         for (uint16_t id : team.faces[unit].overrideIds)
             Append(expected, id);
-        for (int64_t value : team.faces[unit].values)
+        for (int64_t value : team.faces[unit].expiries)
             Append(expected, value);
     }
     ASSERT_TRUE(SendCreateTeam(team));

@@ -89,3 +89,11 @@ bool RefreshCachedDocument(const std::string& path)
 {
     return NodeTemplateCache::Instance()->LoadXml(path, true) != nullptr;
 }
+
+IntrusivePtr<MemoryFile> FuzzStream(const uint8_t* data, size_t size)
+{
+    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
+    stream->Write(data, static_cast<int32_t>(size));
+    stream->Seek(0, BaseFile::kSeekBegin);
+    return stream;
+}

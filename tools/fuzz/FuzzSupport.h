@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/object/IntrusivePtr.h"
+#include "core/util/file/memoryfile/MemoryFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,3 +26,6 @@ SceneGraph* StartHeadlessEngine();
 // Parses the file into the shared document cache, replacing what was cached under its path;
 // false when it is no XML document, so the readers would see the old one.
 bool RefreshCachedDocument(const std::string& path);
+
+// The bytes as a memory stream positioned at its start.
+IntrusivePtr<MemoryFile> FuzzStream(const uint8_t* data, size_t size);

@@ -1,0 +1,36 @@
+#include "DispatchFuzzSupport.h"
+#include "FuzzSupport.h"
+
+#include "battle/world/GameTurnManager.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The bytes as a player record, as one participant and as the participant list of a battle start.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartHeadlessClient();
+    Player player;
+    player.Read(*FuzzStream(data, size));
+    player.FindUnitIndex(player.unitIds[0]);
+
+    PlayerItem item;
+    item.Read(*FuzzStream(data, size));
+    item.result.IsAborted();
+    item.awards.HasNew();
+
+    GameTurnManager turns(*FuzzStream(data, size));
+    for (const IntrusivePtr<PlayerItem>& participant : turns.GetPlayers()) {
+        turns.FindPlayerByUnit(participant->player->unitIds[1]);
+        turns.FindPlayerByIndex(participant->index);
+    }
+    GameTurnManager::PlayerList list;
+    turns.GetTeamPlayers(1, list);
+    turns.IsSingleTeam();
+    if (!turns.GetPlayers().empty()) {
+        int64_t first = turns.GetPlayers().front()->player->id;
+        turns.ClearTimeLeft(first);
+        turns.RemovePlayer(first);
+    }
+    return 0;
+}
