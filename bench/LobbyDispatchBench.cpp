@@ -1,19 +1,17 @@
 // Received lobby messages, half 204 chat lines and half 202 updates of a 200-player location list, taken from
 // the connection's receive queue by GameClient::Update on a manual clock, beside the same bodies read with the
 // stream operators into plain records pushed into a vector.
+#include "HeadlessClient.h"
+
 #include "client/GameClient.h"
 #include "core/app/Application.h"
-#include "core/app/Config.h"
 #include "core/util/file/StreamOperators.h"
 #include "lobby/MessageQueue.h"
-#include "media/SceneGraph.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,20 +20,6 @@ namespace {
 constexpr int32_t kListPlayers = 200;
 constexpr uint16_t kMessageChat = 204;
 constexpr uint16_t kMessageListUpdate = 202;
-
-void StartClient()
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    std::filesystem::current_path(TARVEX_SOURCE_DIR);
-    BaseFile::ShortStringLengths = true;
-    const std::string storage = std::filesystem::temp_directory_path().string() + "/tarvex-bench/";
-    std::filesystem::create_directories(storage);
-    Application::Instance()->SetStoragePath(storage);
-    Config::Instance()->data->fullScreen = false;
-    SceneGraph::Instance();
-}
 
 std::string Nick(int32_t index)
 {
@@ -72,7 +56,7 @@ class Session {
 public:
     Session()
     {
-        StartClient();
+        StartHeadlessClient();
         client = GameClient::Instance();
         client->Connect("127.0.0.1", peer.GetPort());
         peer.Accept();

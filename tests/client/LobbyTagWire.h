@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/GameClient.h"
 #include "support/Bytes.h"
 #include "support/LobbyWire.h"
 
@@ -46,4 +47,15 @@ inline Bytes TagsWire(const std::vector<TagSpec>& tags)
     for (const TagSpec& tag : tags)
         wire << TagWire(tag);
     return wire.Get();
+}
+
+// The nicks of the session's player list of a kind, in its order.
+inline std::vector<std::string> ListedNicks(const GameClient& client, int32_t kind)
+{
+    std::vector<std::string> nicks;
+    if (client.playerLists[kind]) {
+        for (const IntrusivePtr<PlayerTag>& tag : client.playerLists[kind]->GetTags())
+            nicks.push_back(tag->nick);
+    }
+    return nicks;
 }

@@ -50,15 +50,7 @@ protected:
         return screen;
     }
 
-    std::vector<std::string> Nicks(int32_t kind) const
-    {
-        std::vector<std::string> nicks;
-        if (client->playerLists[kind]) {
-            for (const IntrusivePtr<PlayerTag>& tag : client->playerLists[kind]->GetTags())
-                nicks.push_back(tag->nick);
-        }
-        return nicks;
-    }
+    std::vector<std::string> Nicks(int32_t kind) const { return ListedNicks(*client, kind); }
 };
 
 TEST_F(LocationMessages, EntryWithTheLobbyClosedFadesToANewLocationScreenThatLetsMessagesThrough)
