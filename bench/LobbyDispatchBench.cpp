@@ -74,7 +74,7 @@ public:
         for (int32_t i = 0; i < kListPlayers; ++i)
             list->Insert(MakeCounted<PlayerTag>(Nick(i)));
         client->playerLists[GameClient::kListLocation] = list;
-        NetClient* connection = client->GetSocket()->GetClient();
+        IntrusivePtr<NetClient> connection = client->GetSocket()->GetClient();
         for (size_t i = 0; i < bodies.size(); ++i) {
             IntrusivePtr<DataGram> message = MakeCounted<DataGram>(i % 2 == 0 ? kMessageChat : kMessageListUpdate);
             message->body = bodies[i];

@@ -7,12 +7,19 @@
 #include "gui/TextMarkup.h"
 #include "lobby/Player.h"
 
-#include <cctype>
+#include <algorithm>
 
 namespace {
 
 // Characters that would end or split the nick's link code.
 constexpr const char* kLinkBreakers = "{}|#";
+
+// The C library's ASCII upper case, compared as unsigned bytes.
+unsigned char UpperAscii(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
 
 }
 
@@ -124,7 +131,8 @@ bool PlayerTagLess::operator()(const IntrusivePtr<PlayerTag>& a, const Intrusive
         if (a->outfit && b->outfit && a->outfit->lastOnline != b->outfit->lastOnline)
             return a->outfit->lastOnline > b->outfit->lastOnline;
     }
-    return ToUpper(a->nick) < ToUpper(b->nick);
+    return std::lexicographical_compare(a->nick.begin(), a->nick.end(), b->nick.begin(), b->nick.end(),
+        [](char x, char y) { return UpperAscii(x) < UpperAscii(y); });
 }
 
 bool PlayerTagBlock::Read(BaseFile& stream)
@@ -158,15 +166,22 @@ IntrusivePtr<PlayerTag> PlayerTagBlock::FindByNick(const std::string& nick) cons
 
 bool PlayerTagSortedBlock::Read(BaseFile& stream)
 {
-    m_tags.clear();
+    Clear();
     uint16_t count = 0;
     stream >> count;
     for (uint16_t index = 0; index < count && !stream.HasOverrun(); ++index) {
         auto tag = MakeCounted<PlayerTag>();
         tag->Read(stream);
-        m_tags.insert(tag);
+        Add(tag);
     }
     return !stream.HasOverrun();
+}
+
+void PlayerTagSortedBlock::Add(const IntrusivePtr<PlayerTag>& tag)
+{
+    auto [place, added] = m_tags.insert(tag);
+    if (added)
+        m_byNick.emplace(tag->nick, place);
 }
 
 void PlayerTagSortedBlock::Insert(const IntrusivePtr<PlayerTag>& tag)
@@ -174,18 +189,29 @@ void PlayerTagSortedBlock::Insert(const IntrusivePtr<PlayerTag>& tag)
     if (!tag)
         return;
     RemoveByNick(tag->nick);
-    m_tags.insert(tag);
+    Add(tag);
 }
 
 bool PlayerTagSortedBlock::RemoveByNick(const std::string& nick)
 {
-    for (auto tag = m_tags.begin(); tag != m_tags.end(); ++tag) {
-        if ((*tag)->nick == nick) {
-            m_tags.erase(tag);
-            return true;
-        }
+    auto [first, last] = m_byNick.equal_range(nick);
+    if (first == last)
+        return false;
+    // The first of that nick in the list's order.
+    auto earliest = first;
+    for (auto entry = first; entry != last; ++entry) {
+        if (m_tags.key_comp()(*entry->second, *earliest->second))
+            earliest = entry;
     }
-    return false;
+    m_tags.erase(earliest->second);
+    m_byNick.erase(earliest);
+    return true;
+}
+
+void PlayerTagSortedBlock::Clear()
+{
+    m_tags.clear();
+    m_byNick.clear();
 }
 
 IntrusivePtr<PlayerTag> PlayerTagSortedBlock::FindByNick(const std::string& nick) const

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Player;
@@ -122,11 +123,17 @@ public:
     // Null outside the order.
     IntrusivePtr<PlayerTag> GetTag(int32_t index) const;
     IntrusivePtr<PlayerTag> FindClanLeader() const;
-    void Clear() { m_tags.clear(); }
+    void Clear();
     size_t GetCount() const { return m_tags.size(); }
 
     const std::set<IntrusivePtr<PlayerTag>, PlayerTagLess>& GetTags() const { return m_tags; }
 
 private:
-    std::set<IntrusivePtr<PlayerTag>, PlayerTagLess> m_tags;
+    using TagSet = std::set<IntrusivePtr<PlayerTag>, PlayerTagLess>;
+
+    void Add(const IntrusivePtr<PlayerTag>& tag);
+
+    TagSet m_tags;
+    // The tags by exact nick, so that a replacement needs no walk through the list.
+    std::unordered_multimap<std::string, TagSet::iterator> m_byNick;
 };
