@@ -1,19 +1,16 @@
 // Lobby requests built and sent through the session to a connected scripted peer (201, and 209 with a full
 // storage and three equipped units), beside the same bytes written into a memory stream and framed directly.
+#include "HeadlessClient.h"
+
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
 #include "client/messages/LobbyRequests.h"
 #include "core/app/Application.h"
-#include "core/app/Config.h"
 #include "core/net/NetDatagram.h"
 #include "core/util/file/StreamOperators.h"
-#include "media/SceneGraph.h"
 #include "support/ScriptedPeer.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -30,20 +27,6 @@ IntrusivePtr<Stuff> NewItem(int64_t id, uint16_t proto)
     item->id = id;
     item->text = proto == 100 ? "a letter" : "";
     return item;
-}
-
-void StartClient()
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    std::filesystem::current_path(TARVEX_SOURCE_DIR);
-    BaseFile::ShortStringLengths = true;
-    const std::string storage = std::filesystem::temp_directory_path().string() + "/tarvex-bench/";
-    std::filesystem::create_directories(storage);
-    Application::Instance()->SetStoragePath(storage);
-    Config::Instance()->data->fullScreen = false;
-    SceneGraph::Instance();
 }
 
 // A full storage and three units, each wearing a vest and two rifles.
@@ -72,7 +55,7 @@ class Session {
 public:
     Session()
     {
-        StartClient();
+        StartHeadlessClient();
         client = GameClient::Instance();
         client->Connect("127.0.0.1", peer.GetPort());
         peer.Accept();
