@@ -31,9 +31,10 @@ std::string DigestOf(const IntrusivePtr<DataGram>& message)
     if (!body)
         return "";
     body->Seek(0, BaseFile::kSeekBegin);
+    uint16_t type = 0;
     std::string login;
     std::string digest;
-    *body >> login >> digest;
+    *body >> type >> login >> digest;
     return digest;
 }
 

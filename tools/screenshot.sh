@@ -152,10 +152,12 @@ if ((road)); then
     DISPLAY=$display xdotool mouseup 1
     sleep 0.3
   }
-  type_into() {
-    click "$1" "$2"
-    DISPLAY=$display xdotool key ctrl+a
-    DISPLAY=$display xdotool type --delay 40 "$3"
+  # The password box selects its whole text when it takes the focus from the login box.
+  type_password() {
+    click 40 -60
+    click 40 -20
+    DISPLAY=$display xdotool type --delay 60 "$1"
+    sleep 0.3
   }
   sleep 0.5
   snap road-1-loader
@@ -167,12 +169,12 @@ if ((road)); then
   snap road-3-main-menu
   sleep 1.5
   snap road-4-login
-  type_into 40 -20 "wrong-again"
+  type_password "wrong-again"
   click 0 50
   sleep 2.5
   snap road-5-error
   click 0 110
-  type_into 40 -20 "right-password"
+  type_password "right-password"
   click 0 50
   sleep 0.5
   snap road-6-waiting
