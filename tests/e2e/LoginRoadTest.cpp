@@ -87,6 +87,12 @@ TEST(LoginRoad, CommandLineLoginRunsIntoTheLobbyWithoutInput)
     for (const std::string& secret : { std::string(kPassword), digest, std::string(kAccountHash) })
         EXPECT_EQ(everything.find(secret), std::string::npos) << secret << "\n" << log;
     EXPECT_EQ(log.find("Client: unknown command"), std::string::npos) << log;
+    size_t at = 0;
+    for (const char* step : { "Preload succeeded.", "Intro screen N 1 created", "Loaded: /-gui/mainmenuscreen.xml",
+             "Loaded: /-gui/loginscreen.xml", "Entering GameServer: 127.0.0.1:", "* Entered to GameServer" }) {
+        at = log.find(step, at);
+        EXPECT_NE(at, std::string::npos) << step << "\n" << log;
+    }
 }
 
 }
