@@ -159,13 +159,14 @@ if ((road)); then
     DISPLAY=$display xdotool type --delay 60 "$1"
     sleep 0.3
   }
-  sleep 0.5
+  wait_log "Preload started"
+  sleep 0.3
   snap road-1-loader
   wait_log "Intro screen N 1 created"
   sleep 0.8
   snap road-2-intro
   wait_log "IntroScreen destroyed." 2
-  sleep 0.4
+  sleep 0.3
   snap road-3-main-menu
   sleep 1.5
   snap road-4-login
