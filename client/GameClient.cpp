@@ -23,7 +23,7 @@
 #include "platform/WindowAttention.h"
 #include "rules/GameRules.h"
 #include "screens/commerce/ShopScreen.h"
-#include "screens/lobby/LocationScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"

@@ -13,7 +13,10 @@
 #include "lobby/AwardCounters.h"
 #include "lobby/BlockpostInfo.h"
 #include "lobby/ClanData.h"
+#include "lobby/ClanBattleTagBlock.h"
+#include "lobby/ClanDiplomacyTagBlock.h"
 #include "lobby/ClanTagBlock.h"
+#include "lobby/ClanTop.h"
 #include "lobby/MarketPage.h"
 #include "lobby/MessageManager.h"
 #include "lobby/Player.h"
@@ -110,6 +113,13 @@ public:
     void UpdateBlockpostNotices();
     // The moderator, trade and clan channels follow the own player's flags, location and clan.
     void UpdateStandardChannels();
+    // A server file time on the local clock; unchanged before the clocks are compared.
+    int64_t ToLocalTime(int64_t serverTime) const { return timeSync ? serverTime - timeSync->offset : serverTime; }
+    // The eleven ranked clan lists from the clan rating and the clans known.
+    void RebuildClanTagBlocks();
+    // Merges a player-list event into the list of its kind and tells the user what changed.
+    void OnPlayerEvent(int32_t kind, const IntrusivePtr<PlayerTagSortedBlock>& block);
+
     // The shop page addresses for the account; every query value percent-encoded.
     void BuildShopUrls();
     // Asks the platform to send the activation mail again; true when the web server answered.

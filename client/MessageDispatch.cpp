@@ -1,7 +1,11 @@
 #include "client/MessageDispatch.h"
 
 #include "client/messages/AccountMessages.h"
+#include "client/messages/ClanMessages.h"
+#include "client/messages/LocationMessages.h"
+#include "client/messages/PlayerEventMessages.h"
 #include "client/messages/SessionMessages.h"
+#include "client/messages/TournamentMessages.h"
 
 #include <algorithm>
 #include <array>
@@ -18,11 +22,14 @@ constexpr auto kDispatchTable = std::to_array<DispatchEntry>({
     { 13, HandleEnterGameReply }, { 104, HandleAccountUpdate }, { 105, HandleOwnPlayer },
     { 106, HandleLocationStatus }, { 107, HandlePlayerInfo }, { 108, HandleChargeNotice },
     { 110, HandleUnitData }, { 111, nullptr }, { 112, nullptr }, { 114, HandlePrizeNotify },
-    { 115, HandleGiveMoneyUrl }, { 117, nullptr },
-    { 119, nullptr }, { 120, nullptr }, { 121, nullptr }, { 122, nullptr }, { 123, nullptr }, { 124, nullptr },
-    { 125, nullptr }, { 126, nullptr }, { 127, nullptr }, { 128, nullptr }, { 129, HandleServerPoll }, { 201, nullptr },
-    { 202, nullptr }, { 203, nullptr }, { 204, nullptr }, { 205, nullptr }, { 207, nullptr }, { 208, nullptr },
-    { 210, nullptr }, { 211, nullptr }, { 212, HandleStuffUpdate }, { 302, nullptr }, { 303, nullptr },
+    { 115, HandleGiveMoneyUrl }, { 117, HandleClanData },
+    { 119, HandleClanTagBlock }, { 120, HandleClanBattleTagBlock }, { 121, HandleClanDiplomacy },
+    { 122, HandleClanTop }, { 123, HandleClanInfo }, { 124, HandlePlayerTop },
+    { 125, nullptr }, { 126, nullptr }, { 127, nullptr }, { 128, nullptr }, { 129, HandleServerPoll },
+    { 201, HandleLocationPlayers }, { 202, HandlePlayerListUpdate }, { 203, HandlePlayerLeft },
+    { 204, HandleChatMessage }, { 205, HandleOnlineInfo }, { 207, HandleTournamentInfo },
+    { 208, HandleBlockpostInfo }, { 210, HandlePlayerEvent }, { 211, HandlePlayerRequest },
+    { 212, HandleStuffUpdate }, { 302, nullptr }, { 303, nullptr },
     { 307, nullptr },
     { 308, nullptr }, { 309, nullptr }, { 310, nullptr }, { 402, nullptr }, { 403, nullptr }, { 505, nullptr },
 });

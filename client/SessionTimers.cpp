@@ -4,6 +4,7 @@
 #include "battle/control/BattleController.h"
 #include "battle/world/LocationManager.h"
 #include "client/NameTables.h"
+#include "client/messages/HandlerSupport.h"
 #include "client/messages/LobbyRequests.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
@@ -15,7 +16,7 @@
 #include "gui/ScreenManager.h"
 #include "lobby/MessageQueue.h"
 #include "media/input/InputManager.h"
-#include "screens/lobby/LocationScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 
 #include <iterator>
 #include <string_view>
@@ -55,11 +56,6 @@ int64_t s_lastRegistrationNotice = 0;
 int64_t Now()
 {
     return Application::Instance()->GetTimer()->GetTime();
-}
-
-void PushSystemLine(EChatChannel channel, const std::string& text)
-{
-    MessageQueue::Instance()->Push(MakeCounted<MSGData>("", ChatChannelNames[channel], text));
 }
 
 IntrusivePtr<LocationScreen> FindLocationScreen()
@@ -110,13 +106,13 @@ void GameClient::UpdateAwayState()
 
 void GameClient::UpdateTournamentNotices()
 {
-    if (state != kStateLobby || !IsTournamentMatchPhase() || tournament->startTime == 0)
+    if (state != kStateLobby || !IsTournamentMatchPhase() || tournament->settings.startTime == 0)
         return;
     BattleController* battle = BattleController::Instance();
     if (battle->IsRunning() && (battle->GetBattleFlags() & kExclusiveBattleFlag) != 0)
         return;
     const int64_t now = GetFileTimeNow(true);
-    const int64_t remaining = tournament->startTime - now;
+    const int64_t remaining = tournament->settings.startTime - now;
     if (remaining < 0)
         return;
     const int64_t interval = remaining <= kFileTimeHour ? kFileTimeTenMinutes : kFileTimeHour;

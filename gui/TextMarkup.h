@@ -42,5 +42,10 @@ std::string StripMarkup(const std::string& text, uint32_t flags);
 // The first length bytes of the text, cut earlier where the cut would split a code.
 std::string TruncateOutsideCodes(const std::string& text, uint32_t length);
 
+// Outside text (another player's name) made safe to insert into a markup template: every "#" that could
+// open a code, or complete one with what follows the text, is followed by an empty offset code, so the
+// text is drawn as typed and can't forge a link, an icon or a colour.
+std::string EscapeMarkup(const std::string& text);
+
 // A layout's caption element into the caption style; absent attributes leave the fields as they are.
 void ReadCaptionElement(const XMLElement& element, CaptionStyle& style);

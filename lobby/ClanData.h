@@ -1,7 +1,70 @@
 #pragma once
 
-#include "core/object/BaseCounted.h"
+#include "core/object/IntrusivePtr.h"
+#include "core/util/file/BaseFile.h"
+#include "lobby/ClanMedalList.h"
+#include "rules/StatBonus.h"
+#include "rules/StatManager.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The twenty clan features ("b_" bonuses) with their levels.
+class ClanFeatures {
+public:
+    static constexpr size_t kCount = 20;
+    static constexpr size_t kExtraMembers = 19;
+
+    struct Entry {
+        // 1 or more owned, 0 not owned, -1 ready to apply, -2 to be discarded.
+        int8_t level { 0 };
+        int8_t cap { 0 };
+    };
+
+    // Cap, then level, of each feature in index order.
+    void Read(BaseFile& stream);
+    void Clear() { entries = {}; }
+    static int32_t GetMaxLevel(size_t index);
+    static int32_t GetKind(size_t index);
+    // Features of the kind whose level is not 0, in index order.
+    void CollectActive(int32_t kind, std::vector<int16_t>& list) const;
+
+    std::array<Entry, kCount> entries {};
+};
 
 // The full data of one clan.
 class ClanData : public Object {
+public:
+    static constexpr size_t kStatCount = 8;
+    static constexpr size_t kWeeklyCount = 5;
+    static constexpr size_t kDateCount = 3;
+    static constexpr size_t kStatBoughtMembers = 7;
+
+    ClanData() = default;
+    // A clan made locally, created and changed now.
+    ClanData(uint16_t clanId, int64_t leader, const std::string& clanName);
+
+    // The short form keeps the leader, description and medals; false for a short stream.
+    bool Read(BaseFile& stream);
+
+    uint16_t GetId() const { return id; }
+    int64_t GetLeaderId() const { return leaderId; }
+    int32_t GetMaxMembers() const;
+
+    IntrusivePtr<ClanMedalList> medals { MakeCounted<ClanMedalList>() };
+    bool changed { false };
+    IntrusivePtr<StatManager> statManager { MakeCounted<StatManager>(StatManager::kOwnerClan) };
+    StatBonus bonus;
+    ClanFeatures features;
+    uint16_t id { 0 };
+    int64_t leaderId { 0 };
+    int8_t flag { 0 };
+    std::string name;
+    std::string description;
+    std::array<uint16_t, kStatCount> stats {};
+    std::array<uint32_t, kWeeklyCount> weekly {};
+    // Server file times: created, blockpost attacked, members changed.
+    std::array<int64_t, kDateCount> dates {};
 };

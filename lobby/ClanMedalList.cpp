@@ -1,5 +1,6 @@
 #include "lobby/ClanMedalList.h"
 
+#include "client/GameClient.h"
 #include "core/util/file/StreamOperators.h"
 
 #include <algorithm>
@@ -21,4 +22,24 @@ void ClanMedalList::Write(BaseFile& stream) const
     stream << static_cast<uint16_t>(count);
     for (size_t index = 0; index < count; ++index)
         medals[index].Write(stream);
+}
+
+bool ClanMedal::Read(BaseFile& stream)
+{
+    stream >> medalId >> protoId >> position >> awardTime;
+    return !stream.HasOverrun();
+}
+
+bool ClanMedalList::Read(BaseFile& stream)
+{
+    medals.clear();
+    uint16_t count = 0;
+    stream >> count;
+    for (uint16_t index = 0; index < count && !stream.HasOverrun(); ++index) {
+        ClanMedal medal;
+        medal.Read(stream);
+        medal.awardTime = GameClient::Instance()->ToLocalTime(medal.awardTime);
+        medals.push_back(medal);
+    }
+    return !stream.HasOverrun();
 }

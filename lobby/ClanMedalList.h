@@ -9,6 +9,7 @@
 // One award of a clan.
 class ClanMedal {
 public:
+    bool Read(BaseFile& stream);
     void Write(BaseFile& stream) const;
 
     uint32_t medalId { 0 };
@@ -21,6 +22,8 @@ public:
 // A clan's awards in their arranged order.
 class ClanMedalList : public Object {
 public:
+    // Empties the list, then a count and the medals; their award times move to the local clock.
+    bool Read(BaseFile& stream);
     void Write(BaseFile& stream) const;
 
     std::vector<ClanMedal> medals;

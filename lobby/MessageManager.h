@@ -38,9 +38,17 @@ public:
     IntrusivePtr<MsgChannelData> GetActiveChannel() const;
     // Every channel of exactly that name.
     void RemoveChannels(const std::string& name);
+    // The screen controls the chat shows in; nulls unbind it from any screen.
+    void BindGui(const IntrusivePtr<Object>& tabs, const IntrusivePtr<Object>& input)
+    {
+        boundTabs = tabs;
+        boundInput = input;
+    }
 
     std::vector<IntrusivePtr<MsgChannelData>> channels;
     std::string ownNick;
+    IntrusivePtr<Object> boundTabs;
+    IntrusivePtr<Object> boundInput;
 };
 
 // A channel's identity: battle, location and clan channels carry the id of theirs after a "$".

@@ -44,3 +44,36 @@ int32_t Player::FindUnitIndex(int64_t unitId) const
     }
     return -1;
 }
+
+void Player::SetLocation(uint16_t id)
+{
+    locationId = id;
+    changed = true;
+}
+
+void Player::SetFlags(uint16_t value)
+{
+    flags = value;
+    changed = true;
+}
+
+void Player::SetClanId(uint16_t id)
+{
+    if (id != clanId)
+        clanRank = 0;
+    clanId = id;
+    changed = true;
+}
+
+void Player::SetClanRank(uint8_t rank)
+{
+    clanRank = clanId == 0 ? 0 : rank;
+    changed = true;
+}
+
+void Player::SetTableValue(size_t index, int64_t value)
+{
+    if (index < kTimeCount)
+        times[index] = value;
+    changed = true;
+}

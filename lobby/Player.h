@@ -46,6 +46,16 @@ public:
     // The unit slot holding the id, or -1.
     int32_t FindUnitIndex(int64_t unitId) const;
 
+    // Setters of the own player's record; each marks it changed.
+    void SetLocation(uint16_t id);
+    void SetFlags(uint16_t value);
+    // A new clan clears the rank.
+    void SetClanId(uint16_t id);
+    // Always 0 without a clan.
+    void SetClanRank(uint8_t rank);
+    // An index outside the table of times changes nothing.
+    void SetTableValue(size_t index, int64_t value);
+
     int64_t extraValue { 0 };
     int64_t id { 0 };
     std::array<int64_t, kUnitCount> unitIds {};
@@ -70,6 +80,7 @@ public:
     std::array<int8_t, 2> attackCharges {};
     // Local file time.
     int64_t randomBattleTime { 0 };
+    bool changed { false };
 
 private:
     std::string m_nick;

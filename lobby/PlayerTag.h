@@ -1,35 +1,132 @@
 #pragma once
 
+#include "battle/world/Unit.h"
 #include "core/object/IntrusivePtr.h"
+#include "core/util/file/BaseFile.h"
 
+#include <array>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
+
+class Player;
+
+// What a player's three units wear, and when the player was last online.
+class PlayerOutfit : public Object {
+public:
+    static constexpr size_t kFaceIds = 13;
+    static constexpr size_t kUnits = 3;
+
+    struct UnitLook {
+        OutfitInfo outfit;
+        std::array<int16_t, kFaceIds> faceIds {};
+    };
+
+    // The last-online time moves to the local clock.
+    void Read(BaseFile& stream);
+
+    std::array<UnitLook, kUnits> units {};
+    // Local file time; 0 is unknown.
+    int64_t lastOnline { 0 };
+};
 
 // The short public record of a player.
 class PlayerTag : public Object {
 public:
+    static constexpr uint16_t kFlagBanned = 0x0001;
+    static constexpr uint16_t kFlagSilenced = 0x0002;
+    static constexpr uint16_t kFlagDeserter = 0x0004;
+    static constexpr uint16_t kFlagHidden = 0x0400;
+    static constexpr uint16_t kFlagOutfit = 0x4000;
+    static constexpr uint16_t kFlagsStaff = 0x00C8;
+    static constexpr int32_t kStateInLocation = 0;
+    static constexpr int32_t kStateOffline = 4;
+    static constexpr uint8_t kRankLeader = 7;
+    static constexpr size_t kRatingCount = 5;
+    static constexpr int64_t kBanForever = -1;
+
     PlayerTag() = default;
     explicit PlayerTag(const std::string& tagNick) : nick(tagNick) { }
+    // The tag of a player as others see him, against the local clock now.
+    PlayerTag(const Player& player, int32_t state);
+
+    void Clear();
+    // The full form or, with shortForm, the fields up to the flag word; false for a short stream.
+    bool Read(BaseFile& stream, bool shortForm = false);
+
+    bool IsStaff() const { return (flags & kFlagsStaff) != 0; }
+    bool IsClanLeader() const { return clanId != 0 && clanRank == kRankLeader; }
+    bool IsBanned() const { return (flags & kFlagBanned) != 0; }
+    bool IsSilenced() const { return (flags & kFlagSilenced) != 0; }
+
+    // "#{:nick|" nick, "|" level when asked and not 0, "}"; a nick that would break the link is shown as typed.
+    std::string GetNickLink(bool withLevel) const;
 
     std::string nick;
+    uint8_t level { 0 };
+    uint16_t clanId { 0 };
+    uint8_t clanRank { 0 };
+    int8_t ratingGrade { 0 };
+    uint8_t away { 0 };
+    uint16_t flags { 0 };
+    // 0 in the location, 1 combat, 2 shop, 3 trade, 4 offline.
+    int32_t locationState { 0 };
+    int64_t silenceEnd { 0 };
+    int64_t banEnd { 0 };
+    uint8_t country { 0 };
+    // -1 is none.
+    int16_t areaId { -1 };
+    std::string gameName;
+    IntrusivePtr<PlayerOutfit> outfit;
+    // The values in the player rating's lists; not on the tag's own wire form.
+    std::array<int32_t, kRatingCount> ratingValues {};
 };
 
-// A list of player tags.
+// 3 for flag 0x80, else 2 for 0x40, else 1 for 0x08, else 0.
+int32_t PlayerStatusLevel(uint16_t flags);
+
+// The lobby's order of player lists (sort mode 0 staff first, 1 clan leader and latest outfit first).
+struct PlayerTagLess {
+    int32_t mode { 0 };
+    bool operator()(const IntrusivePtr<PlayerTag>& a, const IntrusivePtr<PlayerTag>& b) const;
+};
+
+// Player tags in wire order.
 class PlayerTagBlock : public Object {
 public:
+    // Count and tags in the full form; false for a short stream.
+    bool Read(BaseFile& stream);
+    // Null outside the list.
+    IntrusivePtr<PlayerTag> GetTag(int32_t index) const;
+    // Exact comparison.
+    IntrusivePtr<PlayerTag> FindByNick(const std::string& nick) const;
+
     std::vector<IntrusivePtr<PlayerTag>> tags;
 };
 
-// Player tags kept sorted by nick.
+// Player tags in the lobby's order; of two tags the order finds equivalent only the first is kept.
 class PlayerTagSortedBlock : public Object {
 public:
-    // Removes a tag of the same nick first.
+    explicit PlayerTagSortedBlock(int32_t sortMode = 0) : m_tags(PlayerTagLess { sortMode }) { }
+
+    // Empties the block, then the count and tags in the full form; false for a short stream.
+    bool Read(BaseFile& stream);
+    // Removes a tag of exactly the same nick first.
     void Insert(const IntrusivePtr<PlayerTag>& tag);
+    // True when a tag of exactly that nick was there and is removed.
+    bool RemoveByNick(const std::string& nick);
+    bool UpdateTag(const std::string& nick) { return RemoveByNick(nick); }
     // Compares the nicks with ASCII capitals lowered; null when there is none.
     IntrusivePtr<PlayerTag> FindByNick(const std::string& nick) const;
+    // Null outside the order.
+    IntrusivePtr<PlayerTag> GetTag(int32_t index) const;
+    IntrusivePtr<PlayerTag> FindClanLeader() const;
+    void Clear() { m_tags.clear(); }
+    size_t GetCount() const { return m_tags.size(); }
 
-    const std::vector<IntrusivePtr<PlayerTag>>& GetTags() const { return m_tags; }
+    const std::set<IntrusivePtr<PlayerTag>, PlayerTagLess>& GetTags() const { return m_tags; }
 
 private:
-    std::vector<IntrusivePtr<PlayerTag>> m_tags;
+    std::set<IntrusivePtr<PlayerTag>, PlayerTagLess> m_tags;
 };

@@ -2,6 +2,7 @@
 
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
+#include "gui/LanguageResources.h"
 
 void LocationArea::Read(const XMLElement& element)
 {
@@ -15,6 +16,8 @@ void LocationArea::Read(const XMLElement& element)
             id = StringToShort(value.text);
         } else if (child.first == "requiredlevel_min") {
             requiredlevel_min = StringToShort(value.text);
+        } else if (child.first == "title") {
+            title = value.text;
         } else if (child.first == "blockpost") {
             blockpost = MakeCounted<BlockpostSettings>();
             blockpost->Read(value);
@@ -39,4 +42,11 @@ void LocationArea::ReadSetting(const XMLElement& element)
     }
     if (setting.settingid != 0)
         settings.push_back(setting);
+}
+
+std::string LocationArea::GetTitle() const
+{
+    if (title.empty() || requiredlevel_min > kMaxTitledLevel)
+        return "???";
+    return LanguageResources::Instance()->GetText(title);
 }

@@ -41,3 +41,14 @@ IntrusivePtr<LocationArea> LocationManager::GetArea(int16_t id) const
     auto found = m_areas.find(id);
     return found == m_areas.end() ? nullptr : found->second;
 }
+
+void LocationManager::ResetOnlineCounters(bool all)
+{
+    for (auto& [id, area] : m_areas) {
+        area->playersOnline = 0;
+        if (!all)
+            continue;
+        area->topClanId = 0;
+        area->ownerCount = 0;
+    }
+}

@@ -21,6 +21,8 @@ public:
     // Drops the areas held before; an area without settings is not kept.
     void Load(const IntrusivePtr<BaseFile>& stream);
     IntrusivePtr<LocationArea> GetArea(int16_t id) const;
+    // Players online of every area to 0; with all, the owning clans and their counts too.
+    void ResetOnlineCounters(bool all);
     const std::map<int16_t, IntrusivePtr<LocationArea>>& GetAreas() const { return m_areas; }
 
 private:

@@ -6,6 +6,7 @@
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
 #include "client/messages/FindScreen.h"
+#include "client/messages/HandlerSupport.h"
 #include "client/messages/MessagePopup.h"
 #include "core/app/ShellOpen.h"
 #include "core/log/LogLine.h"
@@ -16,7 +17,7 @@
 #include "lobby/PrizeNotify.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"
-#include "screens/lobby/LocationScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/PlayerInfoScreen.h"
 #include "screens/team/UnitPercScreen.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int32_t kPollPauseMs = 3000;
 constexpr const char* kCounterSound = "/sound/counter.ogg";
-constexpr const char* kActiveChannel = "$sd";
 constexpr const char* kTargetMarker = "&target=";
 constexpr const char* kAccessMarker = "&access=";
 constexpr int32_t kCapacityStat = 1;
@@ -45,25 +45,7 @@ std::string Text(const char* key)
     return LanguageResources::Instance()->GetText(key);
 }
 
-void PushSystemLine(const std::string& text)
-{
-    MessageQueue::Instance()->Push(MakeCounted<MSGData>("", kActiveChannel, text));
-}
 
-// Messages about the own player wait for the first message 105.
-bool HasOwnPlayer(uint16_t id)
-{
-    if (GameClient::Instance()->ownPlayer)
-        return true;
-    LogLine(LogLevelWarning) << "Client: message " << static_cast<int32_t>(id) << " refused: no own player yet";
-    return false;
-}
-
-int64_t ToLocalTime(int64_t serverTime)
-{
-    const IntrusivePtr<TimeSynchronizer>& sync = GameClient::Instance()->timeSync;
-    return sync ? serverTime - sync->offset : serverTime;
-}
 
 bool IsWebAddress(const std::string& url)
 {
@@ -107,13 +89,13 @@ void ReportCharge(int64_t gain, const std::array<int8_t, 2>& before, const std::
         if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(kCounterSound))
             sound->Play();
         if (!shopOpen && !storageOpen)
-            PushSystemLine(FormatText(Text("msg.charged"), { gain }));
+            PushSystemLine(kChannelActive, FormatText(Text("msg.charged"), { gain }));
     }
     if (after[0] <= before[0] && after[1] <= before[1])
         return;
     if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
         location->UpdateClanPanel();
-    PushSystemLine(
+    PushSystemLine(kChannelActive,
         FormatText(Text("attack.gotability"), { static_cast<int32_t>(after[0]), static_cast<int32_t>(after[1]) }));
 }
 
@@ -233,7 +215,7 @@ bool HandleChargeNotice(const IntrusivePtr<DataGram>& message)
         player.counters[Player::kCounterCoins1 + index] = static_cast<int32_t>(body.values[index]);
     player.shortValues[Player::kShortRandomBattleCost] = body.randomBattleCost;
     player.attackCharges = body.charges;
-    player.randomBattleTime = ToLocalTime(body.randomBattleTime);
+    player.randomBattleTime = GameClient::Instance()->ToLocalTime(body.randomBattleTime);
 
     if (IntrusivePtr<ShopScreen> shop = FindScreen<ShopScreen>(kShopScreen))
         shop->UpdateDiscounts();

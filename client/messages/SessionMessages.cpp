@@ -15,7 +15,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
-#include "screens/lobby/LocationScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/team/UnitPercScreen.h"

@@ -11,7 +11,7 @@
 #include "platform/Shell.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"
-#include "screens/lobby/LocationScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/PlayerInfoScreen.h"
 #include "screens/team/UnitPercScreen.h"

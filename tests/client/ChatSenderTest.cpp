@@ -1,7 +1,7 @@
 #include "client/ChatSender.h"
 #include "client/config/UserConfig.h"
 #include "gui/ScreenManager.h"
-#include "screens/lobby/LocationScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 
 #include "LobbyPeerFixture.h"
 

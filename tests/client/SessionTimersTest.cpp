@@ -3,7 +3,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "media/input/InputManager.h"
-#include "screens/lobby/LocationScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "support/HttpTestServer.h"
 
 #include "LobbyPeerFixture.h"
@@ -112,11 +112,11 @@ TEST_F(SessionTimers, TournamentNoticesHourlyThenEveryTenMinutes)
 {
     ASSERT_EQ(LinkProjectData({ "language" }), "");
     ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(0));
-    client->tournament->flags = Tournament::kFlagActive;
+    client->tournament->settings.flags = Tournament::kFlagActive;
     client->tournament->matchState.state = TournamentMatchState::kStateMatch;
     const int64_t localOffset = GetFileTimeNow(true) - kWallClock;
     const int64_t start = GetFileTimeNow(true) + 2 * 60 * kFileTimeMinute + 5 * kFileTimeSecond;
-    client->tournament->startTime = start;
+    client->tournament->settings.startTime = start;
     const std::string later = "Do not forget to take part.";
     const std::string soon = "Get ready for your match!";
     const struct {

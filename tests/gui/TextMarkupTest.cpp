@@ -168,4 +168,21 @@ TEST(GUIVocabulary, NamesAndIndices)
     }
 }
 
+TEST(TextMarkup, EscapedOutsideTextOpensNoCode)
+{
+    const struct {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        { "Amy", "Amy" },
+        { "#{:nick|Bo}", "##{<0}{:nick|Bo}" },
+        { "#[@1]x", "##{<0}[@1]x" },
+        { "a#", "a##{<0}" },
+        { "##{gold16}", "###{<0}{gold16}" },
+        { "#1 #x", "#1 #x" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeMarkup(c.text), c.escaped) << c.text;
+}
+
 }

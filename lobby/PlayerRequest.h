@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/object/IntrusivePtr.h"
+#include "core/object/Singleton.h"
+#include "core/util/file/BaseFile.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// Another player's request waiting for the own player's answer.
+class PlayerRequest : public Object {
+public:
+    static constexpr int32_t kKindTrade = 2;
+    static constexpr int32_t kDefaultLifetimeMs = 60000;
+
+    // The next process-wide request id; created now on the application clock.
+    PlayerRequest(int64_t requestValue, int32_t requestKind);
+
+    // False for a short stream; the creation time stays.
+    bool Read(BaseFile& stream);
+    bool IsKind2() const { return kind == kKindTrade; }
+    bool IsExpired() const;
+
+    int32_t requestId { 0 };
+    int64_t value { 0 };
+    std::string nick;
+    uint16_t clanId { 0 };
+    int32_t kind { 0 };
+    int32_t lifetime { kDefaultLifetimeMs };
+    // Application clock milliseconds.
+    int64_t created { 0 };
+    int64_t addresseeId { 0 };
+};
+
+// The requests waiting for an answer, the next one first.
+class PlayerRequestQueue {
+public:
+    static PlayerRequestQueue* Instance() { return Singleton<PlayerRequestQueue>::Instance(); }
+
+    // A trade request waits behind the others; any other kind goes to the front.
+    void Add(const IntrusivePtr<PlayerRequest>& request);
+    IntrusivePtr<PlayerRequest> Pop();
+    size_t GetCount() const { return m_requests.size(); }
+    void Clear() { m_requests.clear(); }
+
+private:
+    std::deque<IntrusivePtr<PlayerRequest>> m_requests;
+};

@@ -1,0 +1,8 @@
+#include "screens/commerce/MapScreen.h"
+
+#include "client/NameTables.h"
+
+MapScreen::MapScreen()
+{
+    name = ScreenNames[kMapScreen];
+}

@@ -1,0 +1,8 @@
+#include "screens/commerce/TournamentScreen.h"
+
+#include "client/NameTables.h"
+
+TournamentScreen::TournamentScreen()
+{
+    name = ScreenNames[kTournamentScreen];
+}

@@ -1,0 +1,52 @@
+#include "DispatchFuzzSupport.h"
+
+#include "core/net/DataGram.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+constexpr uint8_t kBattleBit = 0x01;
+constexpr uint8_t kOwnPlayerBit = 0x02;
+constexpr uint8_t kEventsBit = 0x04;
+constexpr size_t kHeaderSize = 2;
+
+// The lobby's messages: clans, tops, location lists, chat, events, tournament and blockposts.
+constexpr std::array<uint16_t, 16> kLobbyIds
+    = { 117, 119, 120, 121, 122, 123, 124, 201, 202, 203, 204, 205, 207, 208, 210, 211 };
+
+// A list of every kind and the clan stores, so that events and rebuilds meet stored records.
+void SeedLists()
+{
+    GameClient* client = GameClient::Instance();
+    for (size_t kind = 0; kind < GameClient::kPlayerListCount; ++kind) {
+        auto list = MakeCounted<PlayerTagSortedBlock>();
+        list->Insert(MakeCounted<PlayerTag>("Amy"));
+        client->playerLists[kind] = list;
+    }
+    client->allClans = MakeCounted<ClanTagBlock>();
+    client->clanTop = MakeCounted<ClanTop>();
+}
+
+}
+
+// First byte: the id among the lobby's; second: battle, own-player and stored-lists flags; the rest: the body.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < kHeaderSize)
+        return 0;
+    StartHeadlessClient();
+    const uint16_t id = kLobbyIds[data[0] % kLobbyIds.size()];
+    ResetSession((data[1] & kBattleBit) != 0, (data[1] & kOwnPlayerBit) != 0);
+    if ((data[1] & kEventsBit) != 0)
+        SeedLists();
+
+    IntrusivePtr<MemoryFile> payload = MakeCounted<MemoryFile>();
+    *payload << id;
+    payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
+    GameClient::Instance()->Dispatch(DataGramFromStream(payload));
+    EndInput();
+    return 0;
+}
