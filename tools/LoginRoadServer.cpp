@@ -94,7 +94,7 @@ private:
         } else if (type == 103) {
             m_game.Send(Message(105, { 0 }));
             Wire area;
-            area << kAreaId << uint16_t(0);
+            area << kAreaId << uint16_t(0) << uint8_t(0);
             m_game.Send(Message(201, area.Get()));
         }
     }

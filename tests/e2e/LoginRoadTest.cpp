@@ -75,11 +75,17 @@ TEST(LoginRoad, CommandLineLoginRunsIntoTheLobbyWithoutInput)
     ASSERT_TRUE(client.WaitForLog("* Entered to GameServer")) << client.ReadLog();
     ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
     ASSERT_TRUE(game.Send(Message(105, { 0 })));
+    // Area 1, nobody else there, no chat history: the lobby opens.
+    ASSERT_TRUE(game.Send(Message(201, Concat({ U16(1), U16(0), { 0 } }))));
+    // The location switch holds the messages until the lobby's first frame: the poll's answer shows it came.
+    ASSERT_TRUE(game.Send(Message(129)));
+    ASSERT_TRUE(game.WaitForMessages(2, kRoadWaitMs)) << client.ReadLog();
+    EXPECT_EQ(game.GetMessages()[1]->type, 129);
 
     client.Signal(SIGTERM);
     EXPECT_EQ(client.Wait(), 0);
     ASSERT_TRUE(game.WaitForClientClose());
-    ASSERT_GE(game.GetMessages().size(), 2u);
+    ASSERT_EQ(game.GetMessages().size(), 3u);
     EXPECT_EQ(game.GetMessages().back()->type, 106);
 
     const std::string log = client.ReadLog();
