@@ -10,7 +10,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libzip-dev libcurl4-openssl-dev
   clang-16 libclang-rt-16-dev
-  locales fonts-dejavu-core python3 python3-pil xvfb x11-utils imagemagick
+  locales fonts-dejavu-core python3 python3-pil xvfb x11-utils imagemagick xdotool
 )
 
 missing=()

@@ -5,10 +5,18 @@
 #   tools/screenshot.sh --layout /-gui/samples/sample.xml [output.png]   (default: docs/sample-screen.png)
 # and with --popup, a popup of that kind (1 confirmation, 2 information, 3 input) over the layout:
 #   tools/screenshot.sh --layout /-gui/samples/editbox.xml --popup 1 docs/popup.png
+# With --road, plays the sign-in road against tools/LoginRoadServer.cpp, typing with xdotool, and saves a picture
+# of each screen into the folder (default: docs):
+#   tools/screenshot.sh --road [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 layout=""
 popup=()
+road=0
+if [[ ${1:-} == --road ]]; then
+  road=1
+  shift
+fi
 if [[ ${1:-} == --layout ]]; then
   layout=${2:?"--layout needs a layout path such as /-gui/samples/sample.xml"}
   shift 2
@@ -17,7 +25,12 @@ if [[ ${1:-} == --layout ]]; then
     shift 2
   fi
 fi
-if [[ -n $layout ]]; then
+if ((road)); then
+  output=${1:-docs}
+  title="Tarvex (build Jun 18 2012 10:42:29)"
+  cmake -S . -B build/road -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
+  cmake --build build/road --target tarvex login_road_server -j "${SCREENSHOT_JOBS:-$(nproc)}"
+elif [[ -n $layout ]]; then
   output=${1:-docs/sample-screen.png}
   title="Tarvex layout viewer"
   cmake -S . -B build/viewer -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
@@ -38,8 +51,13 @@ printf '<config><fullscreen>0</fullscreen><windowwidth>800</windowwidth><windowh
 
 xvfb_pid=""
 client_pid=""
-# The client ends (and writes its files) before its display and its folders go.
+server_pid=""
+# The client ends (and writes its files) before its display, its server and its folders go.
 cleanup() {
+  if [[ -n $server_pid ]]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
   if [[ -n $client_pid ]]; then
     kill "$client_pid" 2>/dev/null || true
     wait "$client_pid" 2>/dev/null || true
@@ -67,12 +85,33 @@ while [[ ! -s $home/display ]]; do
 done
 display=:$(head -n1 "$home/display")
 
+auth_port=7000
+if ((road)); then
+  build/road/tests/login_road_server >"$home/ports" 2>"$home/server-output.txt" &
+  server_pid=$!
+  deadline=$((SECONDS + wait_limit))
+  while [[ ! -s $home/ports ]]; do
+    if ! kill -0 "$server_pid" 2>/dev/null || ((SECONDS >= deadline)); then
+      echo "The road server did not start." >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  read -r auth_port _ <"$home/ports"
+fi
+
 if [[ -n $layout ]]; then
   DISPLAY=$display SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/viewer/tests/layout_viewer "$layout" "${popup[@]}" \
     >"$home/client-output.txt" 2>&1 &
 else
   DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
     SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/release/tarvex -a guest guest 127.0.0.1 7000 \
+    >"$home/client-output.txt" 2>&1 &
+fi
+if ((road)); then
+  # The command line's password is wrong: the server refuses it and the main menu opens the login page.
+  DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
+    SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/road/tarvex -a player wrong-password 127.0.0.1 "$auth_port" \
     >"$home/client-output.txt" 2>&1 &
 fi
 client_pid=$!
@@ -88,6 +127,76 @@ while [[ -z $window ]]; do
   sleep 0.2
   window=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1) || true
 done
+if ((road)); then
+  mkdir -p "$output"
+  log="$home/share/kelvad/tarvex/log.txt"
+  # Waits until the log holds the line (the given number of times).
+  wait_log() {
+    local limit=$((SECONDS + wait_limit))
+    until (($(grep -cF -- "$1" "$log" 2>/dev/null || true) >= ${2:-1})); do
+      if ((SECONDS >= limit)); then
+        echo "The client never logged: $1" >&2
+        exit 1
+      fi
+      sleep 0.1
+    done
+  }
+  snap() {
+    DISPLAY=$display import -window "$window" "$output/$1.png"
+    echo "Saved $output/$1.png"
+  }
+  # Window points from GUI points (origin at the centre of the 800 x 600 window).
+  click() {
+    DISPLAY=$display xdotool mousemove --window "$window" $((400 + $1)) $((300 + $2)) mousedown 1
+    sleep 0.15
+    DISPLAY=$display xdotool mouseup 1
+    sleep 0.3
+  }
+  # The password box selects its whole text when it takes the focus from the login box.
+  type_password() {
+    click 40 -60
+    click 40 -20
+    DISPLAY=$display xdotool type --delay 60 "$1"
+    sleep 0.3
+  }
+  wait_log "Preload started"
+  sleep 0.3
+  snap road-1-loader
+  wait_log "Intro screen N 1 created"
+  sleep 0.8
+  snap road-2-intro
+  wait_log "IntroScreen destroyed." 2
+  sleep 0.3
+  snap road-3-main-menu
+  sleep 1.5
+  snap road-4-login
+  type_password "wrong-again"
+  click 0 50
+  sleep 2.5
+  snap road-5-error
+  click 0 110
+  type_password "right-password"
+  click 0 50
+  sleep 0.5
+  snap road-6-waiting
+  wait_log "Authorization success. Nick count: 2, server count: 2"
+  sleep 0.5
+  snap road-7-nicks
+  click -80 -85
+  click -80 110
+  sleep 0.5
+  snap road-8-servers
+  click 0 -20
+  click -80 110
+  wait_log "* Entered to GameServer"
+  sleep 1.5
+  snap road-9-entered
+  click 0 -60
+  sleep 2.5
+  snap road-10-lobby
+  exit 0
+fi
+
 # Frames with the first screen drawn.
 sleep 2
 

@@ -142,8 +142,9 @@ TEST_F(AccountMessages, AccountUpdateEntersTheGameOnlyAfterAPlayRequestOfAnUnloc
 TEST_F(AccountMessages, AccountUpdateRefreshesAnOpenMainMenu)
 {
     IntrusivePtr<MainMenuScreen> menu = Open<MainMenuScreen>();
+    const int32_t before = menu->GetRefreshCount();
     EXPECT_TRUE(Deliver(104, Concat({ { 0 }, AccountWire(0) })));
-    EXPECT_EQ(menu->refreshes, 1);
+    EXPECT_EQ(menu->GetRefreshCount(), before + 1);
     EXPECT_EQ(MainMenuScreen::Find(), menu);
 }
 

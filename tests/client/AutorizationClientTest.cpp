@@ -346,6 +346,7 @@ TEST_F(Authorization, ShortAndLyingBodiesStoreNothing)
         { "suggestion count past the body", 15, Concat({ { 0, 2, 1, 3, 0 }, WireText("a") }) },
     };
     IntrusivePtr<LoginScreen> screen = OpenLoginScreen();
+    screen->SetPage(LoginScreen::kPageLogin);
     for (const Case& c : cases) {
         Data().Reset();
         Data().servers = { MakeCounted<GameServerInfo>() };

@@ -102,6 +102,7 @@ TEST_F(SessionMessages, EnterAcceptedStoresTheAccountAndEntersStateOne)
     ScreenManager::Instance()->Push(login, 0, true);
     client->messages.ownNick = "Other";
     client->messages.CreateChannel("$t", false, false);
+    const int32_t before = menu->GetRefreshCount();
 
     EXPECT_TRUE(Deliver(13, EnterAccepted("Kestrel")));
     EXPECT_EQ(client->state, GameClient::kStateEntered);
@@ -115,7 +116,7 @@ TEST_F(SessionMessages, EnterAcceptedStoresTheAccountAndEntersStateOne)
     EXPECT_TRUE(capture->Contains("* Entered to GameServer"));
     EXPECT_TRUE(client->messages.channels.empty());
     EXPECT_EQ(LoginScreen::Find(), nullptr);
-    EXPECT_EQ(menu->refreshes, 1);
+    EXPECT_EQ(menu->GetRefreshCount(), before + 1);
 }
 
 TEST_F(SessionMessages, EnterWithAStrayByteStoresNothing)

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "screens/lobby/common/GUIGridItem.h"
+
+#include <string>
+
+// A grid row of marked-up text: a text block in font 0 with a black shadow, at (x, -8) inside its cell.
+IntrusivePtr<GUIGridItem> MakeTextRowItem(const std::string& text, float x, const std::string& hint);

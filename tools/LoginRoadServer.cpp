@@ -1,0 +1,114 @@
+// A small authorization and game server for the screenshot road: it refuses every login but the right
+// password, then offers two nicks and two game servers, takes the sign-in and brings the player into the lobby
+// after play. It prints its two ports and runs until it is killed.
+#include "client/GameClient.h"
+#include "core/util/file/BaseFile.h"
+#include "support/AccountWire.h"
+#include "support/LobbyWire.h"
+#include "support/ScriptedPeer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr const char* kRightPassword = "right-password";
+constexpr const char* kHash = "road-account-hash";
+constexpr uint8_t kWrongPassword = 6;
+constexpr int64_t kPollMs = 20;
+constexpr auto kReplyDelay = std::chrono::milliseconds(1500);
+constexpr int64_t kCharacterId = 77;
+constexpr uint16_t kCharacterLevel = 3;
+constexpr int64_t kServerTime = 133000000000000000LL;
+constexpr uint16_t kAreaId = 1;
+
+// The login's digest sits after the 16-bit type and the login text.
+std::string DigestOf(const IntrusivePtr<DataGram>& message)
+{
+    IntrusivePtr<BaseFile> body = message->body;
+    if (!body)
+        return "";
+    body->Seek(0, BaseFile::kSeekBegin);
+    uint16_t type = 0;
+    std::string login;
+    std::string digest;
+    *body >> type >> login >> digest;
+    return digest;
+}
+
+class Road {
+public:
+    void Run()
+    {
+        std::printf("%u %u\n", static_cast<uint32_t>(m_auth.GetPort()), static_cast<uint32_t>(m_game.GetPort()));
+        std::fflush(stdout);
+        for (;;) {
+            ServeAuthorization();
+            ServeGame();
+        }
+    }
+
+private:
+    void ServeAuthorization()
+    {
+        if (!m_auth.IsConnected() && !m_auth.Accept(kPollMs))
+            return;
+        m_auth.Pump();
+        if (m_auth.GetMessages().empty()) {
+            if (m_auth.HasClientClosed())
+                m_auth.Close();
+            return;
+        }
+        const bool right = DigestOf(m_auth.GetMessages().front()) == MakePasswordDigest(kRightPassword);
+        std::this_thread::sleep_for(kReplyDelay);
+        const Bytes reply = right ? LoginReplyWire(false, { { "Kestrel", 1, 3 }, { "Wren", 0, 0 } },
+                                        { { m_game.GetPort(), 1, "Northern front" }, { m_game.GetPort(), 2, "Southern front" } })
+                                  : LoginRefusalWire(kWrongPassword);
+        m_auth.Send(Message(7, reply));
+        m_auth.ClearReceived();
+        m_auth.WaitForClientClose();
+        m_auth.Close();
+    }
+
+    void ServeGame()
+    {
+        if (!m_game.IsConnected() && !m_game.Accept(kPollMs))
+            return;
+        m_game.Pump();
+        for (const IntrusivePtr<DataGram>& message : m_game.GetMessages())
+            Answer(message->type);
+        m_game.ClearReceived();
+        if (m_game.HasClientClosed())
+            m_game.Close();
+    }
+
+    void Answer(uint16_t type)
+    {
+        const char* nick = "Kestrel";
+        if (type == 13) {
+            std::this_thread::sleep_for(kReplyDelay);
+            m_game.Send(Message(13, EnterReplyWire(nick, kHash, kServerTime)));
+            m_game.Send(Message(104, AccountUpdateWire(nick, kHash, kCharacterId, kCharacterLevel)));
+        } else if (type == 103) {
+            m_game.Send(Message(105, { 0 }));
+            Wire area;
+            area << kAreaId << uint16_t(0) << uint8_t(0);
+            m_game.Send(Message(201, area.Get()));
+        }
+    }
+
+    ScriptedPeer m_auth;
+    ScriptedPeer m_game;
+};
+
+}
+
+int main()
+{
+    BaseFile::ShortStringLengths = true;
+    Road road;
+    road.Run();
+    return 0;
+}
