@@ -39,7 +39,7 @@ bool LoadResourceDocument(const std::string& path, IntrusivePtr<XMLElement>& roo
 
 IntrusivePtr<MapObjectProto> MapRepository::GetMapObjectProto(const std::string& name)
 {
-    Preload();
+    PreloadObjectProtos();
     auto found = m_objectProtos.find(name);
     if (found == m_objectProtos.end()) {
         LogLine(LogLevelWarning) << "Object prototype not found: " << name;
@@ -48,10 +48,15 @@ IntrusivePtr<MapObjectProto> MapRepository::GetMapObjectProto(const std::string&
     return found->second;
 }
 
-void MapRepository::Preload()
+void MapRepository::PreloadObjectProtos()
 {
     if (m_objectProtos.empty() && !m_loading)
         LoadMapObjectProtos(std::string(kPrototypeRoot) + kObjectFolder);
+}
+
+void MapRepository::Preload()
+{
+    PreloadObjectProtos();
     if (m_settings.empty())
         LoadMapSettings(std::string(kPrototypeRoot) + kSettingFolder);
 }

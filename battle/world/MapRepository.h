@@ -46,6 +46,7 @@ public:
     const std::map<uint16_t, IntrusivePtr<MapSetting>>& GetMapSettings() const { return m_settings; }
 
 private:
+    void PreloadObjectProtos();
     void LoadObjectFile(const std::string& path);
     void Store(const IntrusivePtr<MapObjectProto>& proto, const std::string& path);
     void LoadParticles(const std::string& path);

@@ -26,7 +26,8 @@ TEST_F(MapCompoundTest, OneTwoByOneGroupTakesSixDrawsAndTheFirstSpot)
         uint32_t checkValue;
     } cases[] = { { 1, CellPoint(5, 36), 1030492215u }, { 12345, CellPoint(5, 41), 3681394607u } };
     for (const auto& test : cases) {
-        IntrusivePtr<MapSetting> setting = MakeSingleCompoundSetting(MakeCompound({ MakeGroup(twoByOne, 0, 0) }), 50, 50);
+        IntrusivePtr<MapSetting> setting
+            = MakeSingleCompoundSetting(MakeCompound({ MakeGroup(twoByOne, 0, 0) }), 50, 50);
         Random random;
         random.SetSeed(test.seed);
         MapDynamicObjectList dynamicObjects;

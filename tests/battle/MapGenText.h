@@ -20,6 +20,22 @@ IntrusivePtr<MapSetting> MakeSingleCompoundSetting(const IntrusivePtr<MapCompoun
 // The prototype name, cell and state of each item, one per line.
 std::string DescribeItems(const MapItemList& items);
 
+// What one generation produced, in comparable form.
+struct GenerationSummary {
+    uint32_t checkValue { 0 };
+    int32_t draws { 0 };
+    std::string items;
+    // Kind, state and cell of each dynamic object, one per line.
+    std::string dynamicObjects;
+    // The cells under the decorations of the map view's background, in order.
+    std::string decorations;
+    uint64_t groundChecksum { 0 };
+};
+
+GenerationSummary Generate(const MapSetting& setting, uint32_t seed, uint16_t flags);
+// FNV-1a of the text.
+uint64_t Digest(const std::string& text);
+
 // A working folder of the test's own with the engine started; the project's map objects or whole data tree
 // are linked in on request, files of the test's own are written beside them.
 class MapGenFiles : public testing::Test {
