@@ -6,12 +6,15 @@
 #include "core/util/NumberParsing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr float kChanceStep = 0.000001f;
 constexpr float kAvoidanceMinimum = 0.5f;
+// Beyond any 16-bit map.
+constexpr float kMaxReach = 65536.0f;
 constexpr int32_t kContainerGround = 5;
 
 const std::array<const char*, MapCompound::kChainPieceCount> kChainPieceNames
@@ -275,8 +278,15 @@ bool MapCompound::IsSpotFree(
 
 bool MapCompound::IsNearAvoidedGround(const Matrix& ground, const CellPoint& centre) const
 {
-    for (int32_t mx = 0; mx < ground.GetWidth(); ++mx) {
-        for (int32_t my = 0; my < ground.GetHeight(); ++my) {
+    // Only cells of the square round the centre can lie within the distance; one more cell keeps float rounding
+    // of long distances out of the answer.
+    int32_t reach = static_cast<int32_t>(std::ceil(std::min(avoidDistance, kMaxReach))) + 1;
+    int32_t left = std::max(0, centre.x - reach);
+    int32_t right = std::min(ground.GetWidth() - 1, centre.x + reach);
+    int32_t top = std::max(0, centre.y - reach);
+    int32_t bottom = std::min(ground.GetHeight() - 1, centre.y + reach);
+    for (int32_t mx = left; mx <= right; ++mx) {
+        for (int32_t my = top; my <= bottom; ++my) {
             if (IsGroundAvoided(ground.At(mx, my)) && (centre - CellPoint(mx, my)).Length() < avoidDistance)
                 return true;
         }

@@ -36,6 +36,40 @@ bool IsAttemptAllowed(const SettingItem& item, int32_t placedImportant, uint16_t
     return (flags & MapSetting::kVeryImportantFlag) != 0;
 }
 
+// The map's passability with threshold 1 as a rebuild from all its items would give it, kept up to date item by
+// item: the same values without a rebuild and a copy for every attempt.
+class GenerationPassability {
+public:
+    explicit GenerationPassability(const Map& map)
+        : m_map(map)
+        , m_obstacles(map.width, map.height)
+        , m_passability(map.width, map.height)
+    {
+        for (const IntrusivePtr<MapItem>& item : map.GetItems())
+            Add(*item);
+    }
+
+    void Add(const MapItem& item)
+    {
+        m_map.AddObstaclesTo(item, m_obstacles);
+        for (int32_t row = 0; row < item.GetHeight(); ++row) {
+            for (int32_t column = 0; column < item.GetWidth(); ++column) {
+                int32_t x = item.cell.x + column;
+                int32_t y = item.cell.y + row;
+                if (m_obstacles.IsInside(x, y))
+                    m_passability.At(x, y) = m_map.GetCellPassability(m_obstacles.At(x, y), kPassabilityThreshold);
+            }
+        }
+    }
+
+    const Matrix& Get() const { return m_passability; }
+
+private:
+    const Map& m_map;
+    Matrix m_obstacles;
+    Matrix m_passability;
+};
+
 }
 
 IntrusivePtr<Map> MapSetting::Generate(Random& random, MapDynamicObjectList& dynamicObjects, uint16_t flags) const
@@ -89,17 +123,19 @@ void MapSetting::PlaceRandomCompounds(
 {
     int32_t placedImportant = 0;
     MapItemList items;
+    GenerationPassability passability(map);
     for (const IntrusivePtr<SettingItem>& item : compounds) {
         for (int32_t k = 0; k < item->maxcount; ++k) {
             if (!IsAttemptAllowed(*item, placedImportant, flags))
                 continue;
             if (!PassesChance(random.NextFloat(), item->chance))
                 continue;
-            IntrusivePtr<Matrix> passability = map.GetPassability(kPassabilityThreshold);
             const MapCompound& compound = *item->compounds[random.Next() % item->compounds.size()];
-            if (!compound.Generate(*passability, *map.ground, random, items, map.GetItems()))
+            if (!compound.Generate(passability.Get(), *map.ground, random, items, map.GetItems()))
                 continue;
             AddGeneratedItems(map, items, dynamicObjects);
+            for (const IntrusivePtr<MapItem>& added : items)
+                passability.Add(*added);
             if (item->importantlevel > 0)
                 ++placedImportant;
         }
