@@ -1,6 +1,7 @@
 #include "battle/world/GroundCompound.h"
 
 #include "battle/view/MapView.h"
+#include "battle/world/MapRepository.h"
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
 #include "gui/NodeTemplateCache.h"
@@ -31,11 +32,12 @@ void PaintSquare(Matrix& ground, const CellPoint& cell, int32_t thickness, int32
 IntrusivePtr<GroundCompound> GroundCompound::Parse(const IntrusivePtr<XMLElement>& root)
 {
     auto compound = MakeCounted<GroundCompound>();
-    if (!root || root->children.empty() || root->children.front().first != "mapgroundcompound") {
+    const XMLElement* top = FindTopElement(root, "mapgroundcompound");
+    if (!top) {
         LogLine(LogLevelWarning) << "Invalid map ground compound found";
         return compound;
     }
-    for (const auto& [name, child] : root->children.front().second->children)
+    for (const auto& [name, child] : top->children)
         compound->ReadChild(name, *child);
     return compound;
 }

@@ -43,11 +43,12 @@ int16_t EffectiveStep(int16_t step)
 IntrusivePtr<MapCompound> MapCompound::Parse(const IntrusivePtr<XMLElement>& root)
 {
     auto compound = MakeCounted<MapCompound>();
-    if (!root || root->children.empty() || root->children.front().first != "mapcompound") {
+    const XMLElement* top = FindTopElement(root, "mapcompound");
+    if (!top) {
         LogLine(LogLevelWarning) << "Invalid map compound found.";
         return compound;
     }
-    for (const auto& [name, child] : root->children.front().second->children)
+    for (const auto& [name, child] : top->children)
         compound->ReadChild(name, *child);
     return compound;
 }

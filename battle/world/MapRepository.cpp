@@ -198,6 +198,13 @@ void MapRepository::LoadParticles(const std::string& path)
     }
 }
 
+const XMLElement* FindTopElement(const IntrusivePtr<XMLElement>& root, const std::string& name)
+{
+    if (!root || root->children.empty() || root->children.front().first != name)
+        return nullptr;
+    return root->children.front().second.Get();
+}
+
 void LoadResourceList(const std::string& path, std::vector<std::string>& list)
 {
     IntrusivePtr<MemoryFile> stream = NodeTemplateCache::Instance()->ReadResource(path);

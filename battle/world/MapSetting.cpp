@@ -8,11 +8,12 @@
 IntrusivePtr<MapSetting> MapSetting::Parse(const IntrusivePtr<XMLElement>& root)
 {
     auto setting = MakeCounted<MapSetting>();
-    if (!root || root->children.empty() || root->children.front().first != "mapsetting") {
+    const XMLElement* top = FindTopElement(root, "mapsetting");
+    if (!top) {
         LogLine(LogLevelWarning) << "Invalid map setting found";
         return setting;
     }
-    for (const auto& [name, child] : root->children.front().second->children)
+    for (const auto& [name, child] : top->children)
         setting->ReadChild(name, *child);
     return setting;
 }
