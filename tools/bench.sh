@@ -46,10 +46,10 @@ from collections import defaultdict
 
 # Goal per road: the most its time may be as a multiple of its baseline's.
 GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0,
-         "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5}
+         "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5, "MapGenerate": 10.0}
 # Growth goal: the most the time per item may grow from the smallest to the largest n.
 GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": None, "NestedNodeFile": None, "NestedClone": None,
-          "RouteWaveOpen_Road": 1.5, "RouteWaveMaze_Road": 1.5}
+          "RouteWaveOpen_Road": 1.5, "RouteWaveMaze_Road": 1.5, "MapGenerate_Road": 1.5}
 
 runs = defaultdict(list)
 counters = defaultdict(lambda: defaultdict(list))

@@ -103,13 +103,13 @@ void Map::RebuildObstacles()
         return;
     m_obstacles = MakeCounted<Matrix>(width, height);
     for (const IntrusivePtr<MapItem>& item : m_items)
-        AddObstacles(*item);
+        AddObstaclesTo(*item, *m_obstacles);
     dirty = false;
 }
 
 // The larger value wins; a taken-away container or destroyed object stops blocking once the battle runs;
 // while reserving, -1 wins over anything met before it.
-void Map::AddObstacles(const MapItem& item)
+void Map::AddObstaclesTo(const MapItem& item, Matrix& obstacles) const
 {
     // An item that never took a valid state covers no cell.
     if (!item.GetPrototype() || !item.GetCellMatrix())
@@ -123,10 +123,10 @@ void Map::AddObstacles(const MapItem& item)
         for (int32_t column = 0; column < item.GetWidth(); ++column) {
             int32_t x = item.cell.x + column;
             int32_t y = item.cell.y + row;
-            if (!m_obstacles->IsInside(x, y))
+            if (!obstacles.IsInside(x, y))
                 continue;
             int32_t value = values.At(column, row);
-            int32_t& current = m_obstacles->At(x, y);
+            int32_t& current = obstacles.At(x, y);
             if ((value > current && counts) || (value == kReserved && reserveMode))
                 current = value;
         }
@@ -147,10 +147,8 @@ IntrusivePtr<Matrix> Map::GetPassability(int32_t threshold)
     auto passability = MakeCounted<Matrix>(*m_obstacles);
     int32_t* values = passability->Data();
     size_t count = static_cast<size_t>(passability->GetWidth()) * static_cast<size_t>(passability->GetHeight());
-    for (size_t i = 0; i < count; ++i) {
-        if (values[i] < threshold && !(values[i] == kReserved && reserveMode))
-            values[i] = 0;
-    }
+    for (size_t i = 0; i < count; ++i)
+        values[i] = GetCellPassability(values[i], threshold);
     return passability;
 }
 

@@ -47,6 +47,13 @@ public:
     void RebuildObstacles();
     int32_t GetObstacle(const CellPoint& cell);
     IntrusivePtr<Matrix> GetPassability(int32_t threshold);
+    // The item's obstacle values added to the matrix under the map's current modes, as a rebuild adds them.
+    void AddObstaclesTo(const MapItem& item, Matrix& obstacles) const;
+    // The passability of a cell with that obstacle value: 0 where it lets through.
+    int32_t GetCellPassability(int32_t obstacle, int32_t threshold) const
+    {
+        return obstacle < threshold && !(obstacle == kReserved && reserveMode) ? 0 : obstacle;
+    }
     bool IsLineFree(const CellPoint& from, const CellPoint& to, float maxDistance, int32_t threshold,
         CellPoint* blocking, bool reportPrevious);
     std::vector<CellPoint> GetBlockingCells(const CellPoint& from, const CellPoint& to, int32_t threshold);
@@ -66,7 +73,6 @@ public:
     int16_t height { 0 };
 
 private:
-    void AddObstacles(const MapItem& item);
     void RevealAround(const MapMarker& marker, Matrix& visibility);
 
     MapItemList m_items;

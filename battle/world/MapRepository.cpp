@@ -23,11 +23,23 @@ IntrusivePtr<XMLElement> FirstElement(XMLLoader& loader, std::string* name)
     return root->children.front().second;
 }
 
+// Reads the resource through the engine and parses it from memory; false when it does not exist. The root is null
+// when the bytes are no document.
+bool LoadResourceDocument(const std::string& path, IntrusivePtr<XMLElement>& root)
+{
+    IntrusivePtr<MemoryFile> stream = NodeTemplateCache::Instance()->ReadResource(path);
+    if (!stream)
+        return false;
+    XMLLoader loader { IntrusivePtr<BaseFile>(stream) };
+    root = loader.Execute();
+    return true;
+}
+
 }
 
 IntrusivePtr<MapObjectProto> MapRepository::GetMapObjectProto(const std::string& name)
 {
-    Preload();
+    PreloadObjectProtos();
     auto found = m_objectProtos.find(name);
     if (found == m_objectProtos.end()) {
         LogLine(LogLevelWarning) << "Object prototype not found: " << name;
@@ -36,10 +48,89 @@ IntrusivePtr<MapObjectProto> MapRepository::GetMapObjectProto(const std::string&
     return found->second;
 }
 
-void MapRepository::Preload()
+void MapRepository::PreloadObjectProtos()
 {
     if (m_objectProtos.empty() && !m_loading)
         LoadMapObjectProtos(std::string(kPrototypeRoot) + kObjectFolder);
+}
+
+void MapRepository::Preload()
+{
+    PreloadObjectProtos();
+    if (m_settings.empty())
+        LoadMapSettings(std::string(kPrototypeRoot) + kSettingFolder);
+}
+
+IntrusivePtr<MapSetting> MapRepository::GetMapSetting(uint16_t id)
+{
+    if (m_settings.empty())
+        LoadMapSettings(std::string(kPrototypeRoot) + kSettingFolder);
+    auto found = m_settings.find(id);
+    if (found == m_settings.end()) {
+        LogLine(LogLevelWarning) << "MapSetting not found. ID: " << uint32_t(id);
+        return nullptr;
+    }
+    return found->second;
+}
+
+void MapRepository::LoadMapSettings(const std::string& folder)
+{
+    std::vector<std::string> files;
+    LoadResourceList(folder + kSettingList, files);
+    for (const std::string& file : files) {
+        std::string path = folder + file;
+        IntrusivePtr<XMLElement> root;
+        if (!LoadResourceDocument(path, root)) {
+            LogLine(LogLevelWarning) << "MapSetting prototype not found: " << path;
+            continue;
+        }
+        IntrusivePtr<MapSetting> setting = MapSetting::Parse(root);
+        if (setting->id == 0) {
+            LogLine(LogLevelWarning) << "Cannot load MapSettings: " << path;
+            continue;
+        }
+        // A map without cells would divide by its size while it is generated.
+        if (!setting->HasValidSize()) {
+            LogLine(LogLevelWarning) << "Invalid MapSetting size: " << path;
+            continue;
+        }
+        m_settings[setting->id] = setting;
+        LogLine(LogLevelInfo) << "MapSetting loaded. Name: " << file << ", ID: " << uint32_t(setting->id);
+    }
+}
+
+IntrusivePtr<MapCompound> MapRepository::GetMapCompound(const std::string& name)
+{
+    auto found = m_compounds.find(name);
+    if (found != m_compounds.end())
+        return found->second;
+    std::string path = std::string(kPrototypeRoot) + kCompoundFolder + name + ".xml";
+    IntrusivePtr<XMLElement> root;
+    if (!LoadResourceDocument(path, root)) {
+        LogLine(LogLevelError) << "Map compound not found: " << path;
+        return nullptr;
+    }
+    IntrusivePtr<MapCompound> compound = MapCompound::Parse(root);
+    m_compounds[name] = compound;
+    LogLine(LogLevelInfo) << "Loaded map compound: " << name;
+    return compound;
+}
+
+IntrusivePtr<GroundCompound> MapRepository::GetGroundCompound(const std::string& name)
+{
+    auto found = m_groundCompounds.find(name);
+    if (found != m_groundCompounds.end())
+        return found->second;
+    std::string path = std::string(kPrototypeRoot) + kGroundCompoundFolder + name + ".xml";
+    IntrusivePtr<XMLElement> root;
+    if (!LoadResourceDocument(path, root)) {
+        LogLine(LogLevelWarning) << "GroundCompound prototype not found: " << path;
+        return nullptr;
+    }
+    IntrusivePtr<GroundCompound> compound = GroundCompound::Parse(root);
+    m_groundCompounds[name] = compound;
+    LogLine(LogLevelInfo) << "Loaded map groundcompound: " << name;
+    return compound;
 }
 
 void MapRepository::LoadMapObjectProtos(const std::string& folder)
@@ -105,6 +196,13 @@ void MapRepository::LoadParticles(const std::string& path)
                                          << child->text;
         }
     }
+}
+
+const XMLElement* FindTopElement(const IntrusivePtr<XMLElement>& root, const std::string& name)
+{
+    if (!root || root->children.empty() || root->children.front().first != name)
+        return nullptr;
+    return root->children.front().second.Get();
 }
 
 void LoadResourceList(const std::string& path, std::vector<std::string>& list)

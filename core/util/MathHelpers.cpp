@@ -46,8 +46,8 @@ int32_t SaturatingInt(double value)
 
 float RoundToStep(float value, float step)
 {
-    float scaled = value / step;
-    float shifted = scaled + 0.5f;
+    // The quotient and the half are added in double precision and rounded once, as the server does.
+    float shifted = static_cast<float>(static_cast<double>(value) / step + 0.5);
     float whole = std::floor(shifted);
     return whole * step;
 }

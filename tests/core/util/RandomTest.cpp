@@ -52,4 +52,23 @@ TEST(Random, NextFloatRange)
     }
 }
 
+TEST(Random, ATraceRecordsEveryDrawWithItsKindAndCount)
+{
+    Random random;
+    random.SetSeed(1);
+    std::vector<Random::Draw> trace;
+    random.SetTrace(&trace);
+    uint32_t first = random.Next();
+    float second = random.NextFloat();
+    random.SetTrace(nullptr);
+    random.Next();
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_EQ(trace[0].kind, Random::Draw::kNext);
+    EXPECT_EQ(trace[0].value, first);
+    EXPECT_EQ(trace[0].step, 1);
+    EXPECT_EQ(trace[1].kind, Random::Draw::kFloat);
+    EXPECT_EQ(trace[1].fraction, second);
+    EXPECT_EQ(trace[1].step, 2);
+}
+
 }

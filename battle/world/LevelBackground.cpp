@@ -1,0 +1,64 @@
+#include "battle/world/LevelBackground.h"
+
+#include "battle/view/MapView.h"
+#include "core/log/LogLine.h"
+#include "core/util/NumberParsing.h"
+#include "gui/NodeTemplateCache.h"
+
+IntrusivePtr<LevelBackground> LevelBackground::Parse(const XMLElement& element)
+{
+    auto background = MakeCounted<LevelBackground>();
+    for (const auto& [name, child] : element.children) {
+        if (name == "ground") {
+            background->groundNode = child->text;
+            continue;
+        }
+        if (name != "groundelement")
+            continue;
+        GroundElement entry;
+        for (const auto& [field, value] : child->children) {
+            if (field == "node")
+                entry.node = value->text;
+            else if (field == "maxcount")
+                entry.maxcount = StringToInt(value->text);
+        }
+        if (entry.node.empty())
+            LogLine(LogLevelWarning) << "Empty ground element found";
+        else
+            background->elements.push_back(entry);
+    }
+    return background;
+}
+
+void LevelBackground::Generate(Random& random, const Matrix& ground) const
+{
+    if (groundNode.empty()) {
+        LogLine(LogLevelError) << "Level background node is not specified";
+        return;
+    }
+    int16_t width = static_cast<int16_t>(ground.GetWidth());
+    int16_t height = static_cast<int16_t>(ground.GetHeight());
+    MapView* view = MapView::Instance();
+    view->Setup(width, height, nullptr);
+    NodeTemplateCache* templates = NodeTemplateCache::Instance();
+    IntrusivePtr<SceneNode> picture = templates->Spawn(groundNode, 0);
+    float depth = kFirstDepth;
+    // A map without cells has nowhere to scatter; its settings are refused at load.
+    bool scatter = width > 0 && height > 0;
+    for (const GroundElement& element : elements) {
+        for (int32_t k = 0; scatter && k < element.maxcount; ++k) {
+            int32_t y = static_cast<int32_t>(random.Next() % static_cast<uint32_t>(height));
+            int32_t x = static_cast<int32_t>(random.Next() % static_cast<uint32_t>(width));
+            if (!picture)
+                continue;
+            IntrusivePtr<SceneNode> decoration = templates->Spawn(element.node, 0);
+            if (!decoration)
+                continue;
+            Vector3 point = view->CellToScreen(CellPoint(x, y), false);
+            decoration->SetPosition(point.x, point.y, depth);
+            picture->Attach(decoration);
+        }
+        depth = static_cast<float>(depth - kDepthStep);
+    }
+    view->Setup(width, height, picture);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/object/IntrusivePtr.h"
+#include "core/util/CellPoint.h"
+
+#include <cstdint>
+
+// A thing on the battle map that changes or moves: a door, container, trap, unit or destructible object.
+class MapDynamicObject : public Object {
+public:
+    MapDynamicObject() = default;
+    MapDynamicObject(int32_t kind, int8_t state, const CellPoint& cell, int64_t id)
+        : kind(kind)
+        , state(state)
+        , cell(cell)
+        , id(id)
+    {
+    }
+
+    int32_t kind { 0 };
+    int8_t state { 0 };
+    CellPoint cell { -1, -1 };
+    int32_t extra { 0 };
+    int64_t id { 0 };
+    float radius { 0.0f };
+    uint8_t team { 0 };
+    uint8_t viewLevel { 1 };
+    uint8_t stealthLevel { 1 };
+    int16_t hp { 0 };
+};
