@@ -1,8 +1,31 @@
 #include "lobby/PlayerTag.h"
 
+#include "core/util/file/StreamOperators.h"
 #include "gui/TextMarkup.h"
 
 #include <algorithm>
+
+void PlayerTag::Read(BaseFile& stream, bool shortForm)
+{
+    stream >> nick >> level >> ratingGrade >> clanId;
+    if (clanId != 0)
+        stream >> clanRank;
+    stream >> flags;
+    if (shortForm)
+        return;
+    uint8_t state = 0;
+    stream >> away >> state >> country;
+    locationState = state;
+    silenceEnd = 0;
+    banEnd = 0;
+    if (flags & kFlagSilenced)
+        stream >> silenceEnd;
+    if (flags & kFlagBanned)
+        stream >> banEnd;
+    stream >> areaId;
+    if (areaId >= 0)
+        stream >> gameName;
+}
 
 void PlayerTagSortedBlock::Insert(const IntrusivePtr<PlayerTag>& tag)
 {

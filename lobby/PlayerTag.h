@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/object/IntrusivePtr.h"
+#include "core/util/file/BaseFile.h"
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -11,7 +14,26 @@ public:
     PlayerTag() = default;
     explicit PlayerTag(const std::string& tagNick) : nick(tagNick) { }
 
+    static constexpr uint16_t kFlagBanned = 0x0001;
+    static constexpr uint16_t kFlagSilenced = 0x0002;
+    static constexpr uint16_t kFlagOutfit = 0x4000;
+
+    // The wire form; the short form ends after the flags word. Missing bytes read as zero.
+    void Read(BaseFile& stream, bool shortForm);
+
     std::string nick;
+    uint8_t level { 0 };
+    int8_t ratingGrade { 0 };
+    int16_t clanId { 0 };
+    uint8_t clanRank { 0 };
+    uint8_t away { 0 };
+    uint16_t flags { 0 };
+    int32_t locationState { 0 };
+    int64_t silenceEnd { 0 };
+    int64_t banEnd { 0 };
+    uint8_t country { 0 };
+    int16_t areaId { -1 };
+    std::string gameName;
 };
 
 // A list of player tags.

@@ -36,6 +36,16 @@ IntrusivePtr<MapObjectProto> MapRepository::GetMapObjectProto(const std::string&
     return found->second;
 }
 
+IntrusivePtr<MapSetting> MapRepository::GetMapSetting(uint16_t id)
+{
+    auto found = m_settings.find(id);
+    if (found == m_settings.end()) {
+        LogLine(LogLevelWarning) << "MapSetting not found. ID: " << static_cast<uint64_t>(id);
+        return nullptr;
+    }
+    return found->second;
+}
+
 void MapRepository::Preload()
 {
     if (m_objectProtos.empty() && !m_loading)

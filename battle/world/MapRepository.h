@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/world/MapObjectProto.h"
+#include "battle/world/MapSetting.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 
@@ -26,6 +27,9 @@ public:
     // The object prototypes, unless they are loaded already.
     void Preload();
 
+    // Null, with a Warning, for an unknown id.
+    IntrusivePtr<MapSetting> GetMapSetting(uint16_t id);
+
     size_t GetMapObjectProtoCount() const { return m_objectProtos.size(); }
 
 private:
@@ -34,6 +38,7 @@ private:
     void LoadParticles(const std::string& path);
 
     std::map<std::string, IntrusivePtr<MapObjectProto>> m_objectProtos;
+    std::map<uint16_t, IntrusivePtr<MapSetting>> m_settings;
     // The particle file looks prototypes up while they load.
     bool m_loading { false };
 };
