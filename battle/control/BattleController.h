@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/GameParams.h"
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
 
@@ -29,13 +30,13 @@ public:
     size_t GetQueueSize() const { return m_queue.size(); }
     const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
     // The running battle's game id and flags word, from its game parameters.
-    int64_t GetGameId() const { return m_gameId; }
-    int16_t GetBattleFlags() const { return m_battleFlags; }
-    void SetGameParams(int64_t gameId, int16_t battleFlags)
-    {
-        m_gameId = gameId;
-        m_battleFlags = battleFlags;
-    }
+    int64_t GetGameId() const { return m_gameParams.header.gameId; }
+    int16_t GetBattleFlags() const { return static_cast<int16_t>(m_gameParams.header.flags); }
+    const GameParams& GetGameParams() const { return m_gameParams; }
+    // The pre-game room's header; the map setting and the seed stay.
+    void SetGameHeader(const GameParamsHeader& header) { m_gameParams.header.CopyFrom(header); }
+    // At battle start: the received parameters replace the own ones.
+    void SetGameParams(const GameParams& params) { m_gameParams = params; }
 
     // The local player's team.
     int8_t ownTeam { 0 };
@@ -49,7 +50,6 @@ public:
 private:
     bool m_running { false };
     bool m_weaponSwitchCharged { false };
-    int64_t m_gameId { 0 };
-    int16_t m_battleFlags { 0 };
+    GameParams m_gameParams;
     std::deque<IntrusivePtr<DataGram>> m_queue;
 };

@@ -22,6 +22,18 @@ void BlockpostSettings::Read(const XMLElement& element)
             mainareaid = StringToShort(child.second->text);
         else if (child.first == "time")
             time = StringToInt(child.second->text);
+        else if (child.first == "levelmin")
+            levelmin = StringToShort(child.second->text);
+        else if (child.first == "levelmax")
+            levelmax = StringToShort(child.second->text);
+        else if (child.first == "bonusid")
+            bonusid = StringToShort(child.second->text);
+        else if (child.first == "score_win")
+            score_win = StringToInt(child.second->text);
+        else if (child.first == "score_lose")
+            score_lose = StringToInt(child.second->text);
+        else if (child.first == "score_skip")
+            score_skip = StringToInt(child.second->text);
     }
 }
 

@@ -18,4 +18,11 @@ public:
     int16_t mainareaid { 0 };
     // Minutes after midnight, server clock.
     int32_t time { 0 };
+    int16_t levelmin { 20 };
+    int16_t levelmax { 40 };
+    // A clan perk: the top clan's bonus.
+    int16_t bonusid { 0 };
+    int32_t score_win { 5000 };
+    int32_t score_lose { 1000 };
+    int32_t score_skip { 1000 };
 };

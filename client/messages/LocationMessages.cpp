@@ -18,7 +18,6 @@ namespace {
 constexpr int32_t kMinTagSize = 13;
 constexpr int32_t kMinHistoryLineSize = 12;
 // Area id, players online and owning clan.
-constexpr int32_t kMinCounterSize = 6;
 constexpr uint16_t kTopGapPlace = 100;
 
 struct HistoryLine {
@@ -31,13 +30,6 @@ struct LocationEntryBody {
     uint16_t locationId { 0 };
     IntrusivePtr<PlayerTagSortedBlock> players { MakeCounted<PlayerTagSortedBlock>() };
     std::vector<HistoryLine> history;
-};
-
-struct AreaCounters {
-    int16_t areaId { 0 };
-    uint16_t playersOnline { 0 };
-    int16_t ownerClanId { 0 };
-    int16_t ownerCount { 0 };
 };
 
 struct OwnPlace {
@@ -151,29 +143,12 @@ bool HandlePlayerLeft(const IntrusivePtr<DataGram>& message)
 bool HandleOnlineInfo(const IntrusivePtr<DataGram>& message)
 {
     MessageReader reader(message);
-    uint16_t wireCount = 0;
-    reader >> wireCount;
-    const auto count = static_cast<int16_t>(wireCount);
-    std::vector<AreaCounters> records;
-    for (int16_t index = 0; index < count && reader.CheckCount(count - index, kMinCounterSize); ++index) {
-        AreaCounters& record = records.emplace_back();
-        reader >> record.areaId >> record.playersOnline >> record.ownerClanId;
-        if (record.ownerClanId != 0)
-            reader >> record.ownerCount;
-    }
+    std::vector<AreaOnlineRecord> records;
+    reader.Record([&records](BaseFile& stream) { return ReadAreaOnlineRecords(stream, records); });
     if (!reader.Finish())
         return false;
 
-    LocationManager* locations = LocationManager::Instance();
-    locations->ResetOnlineCounters(true);
-    for (const AreaCounters& record : records) {
-        IntrusivePtr<LocationArea> area = locations->GetArea(record.areaId);
-        if (!area)
-            continue;
-        area->playersOnline = record.playersOnline;
-        area->topClanId = static_cast<uint16_t>(record.ownerClanId);
-        area->ownerCount = record.ownerCount;
-    }
+    LocationManager::Instance()->ApplyOnlineInfo(records);
     if (IntrusivePtr<LocationScreen> location = FindLocationScreen())
         location->UpdateOnlineCounter();
     if (IntrusivePtr<MapScreen> map = FindScreen<MapScreen>(kMapScreen))

@@ -184,24 +184,24 @@ TEST_F(LocationMessages, OnlineCountersClearEveryOtherAreaAndARefusedBodyKeepsTh
     both << uint16_t { 3 } << int16_t { 1 } << uint16_t { 40 } << int16_t { 7 } << int16_t { 2 } << int16_t { 2 }
          << uint16_t { 5 } << int16_t { 0 } << int16_t { 99 } << uint16_t { 1 } << int16_t { 0 };
     ASSERT_TRUE(Deliver(205, both.Get()));
-    EXPECT_EQ(first->playersOnline, 40);
+    EXPECT_EQ(first->onlineCount, 40);
     EXPECT_EQ(first->topClanId, 7);
-    EXPECT_EQ(first->ownerCount, 2);
-    EXPECT_EQ(second->playersOnline, 5);
+    EXPECT_EQ(first->topClanCount, 2);
+    EXPECT_EQ(second->onlineCount, 5);
     EXPECT_EQ(location->onlineCounterUpdates, 1);
     EXPECT_EQ(map->fills, 1);
 
     Wire one;
     one << uint16_t { 1 } << int16_t { 2 } << uint16_t { 6 } << int16_t { 0 };
     EXPECT_FALSE(Deliver(205, Concat({ one.Get(), { 0 } })));
-    EXPECT_EQ(first->playersOnline, 40);
+    EXPECT_EQ(first->onlineCount, 40);
     ASSERT_TRUE(Deliver(205, one.Get()));
-    EXPECT_EQ(first->playersOnline, 0);
+    EXPECT_EQ(first->onlineCount, 0);
     EXPECT_EQ(first->topClanId, 0);
-    EXPECT_EQ(first->ownerCount, 0);
-    EXPECT_EQ(second->playersOnline, 6);
+    EXPECT_EQ(first->topClanCount, 0);
+    EXPECT_EQ(second->onlineCount, 6);
     EXPECT_TRUE(Deliver(205, Bytes { 0xFF, 0xFF }));
-    EXPECT_EQ(second->playersOnline, 0);
+    EXPECT_EQ(second->onlineCount, 0);
 }
 
 TEST_F(LocationMessages, PlayerRatingBuildsTheTopListsAndPlacesTheOwnTagBelowAGap)

@@ -28,7 +28,7 @@ protected:
         UserConfig::Instance()->settings.notify = { true, true, true, true };
         EXPECT_EQ(LinkProjectData(), "");
         EXPECT_TRUE(LanguageResources::Instance()->SwitchTo(0));
-        const std::string areas = "<locations><area><id>3</id><title>location.area3</title>"
+        const std::string areas = "<locations><area><id>3</id><title>Screen.Map.area3</title>"
                                   "<setting><settingid>1</settingid></setting></area></locations>";
         IntrusivePtr<MemoryFile> stream = Stream(Bytes(areas.begin(), areas.end()));
         stream->Seek(0, BaseFile::kSeekBegin);
@@ -112,7 +112,7 @@ TEST_F(PlayerEventMessages, FriendNoticesTakeTheFirstThatAppliesThenTheLevel)
         { "online beats location", { .nick = "Amy", .state = 4 }, { .nick = "Amy", .areaId = 3 }, 0,
             { "$sd $msg.event_online|#{friend16}|#{:nick|Amy}" } },
         { "location", { .nick = "Amy" }, { .nick = "Amy", .areaId = 3 }, 0,
-            { "$sd $msg.event_location|#{friend16}|#{:nick|Amy}|Three Rivers" } },
+            { "$sd $msg.event_location|#{friend16}|#{:nick|Amy}|North Blockpost" } },
         { "unknown area ends the search", { .nick = "Amy" }, { .nick = "Amy", .areaId = 8, .game = "Duel" }, 0, {} },
         { "into a game", { .nick = "Amy", .areaId = 3 }, { .nick = "Amy", .areaId = 3, .game = "Duel" }, 0,
             { "$sd $msg.event_ingame|#{friend16}|#{:nick|Amy}|Duel" } },
@@ -158,7 +158,7 @@ TEST_F(PlayerEventMessages, FriendNoticesFollowTheirOptions)
         ASSERT_TRUE(Deliver(210, EventWire(1, { { .nick = "Amy", .level = 3, .areaId = 3 } })));
         const std::vector<std::string> lines = TakeAll();
         const std::vector<std::string> expected[] = {
-            { "$sd $msg.event_location|#{friend16}|#{:nick|Amy}|Three Rivers",
+            { "$sd $msg.event_location|#{friend16}|#{:nick|Amy}|North Blockpost",
                 "$sd $msg.event_levelup|#{friend16}|#{:nick|Amy}|3" },
             { "$sd $msg.event_online|#{friend16}|#{:nick|Amy}", "$sd $msg.event_levelup|#{friend16}|#{:nick|Amy}|3" },
             { "$sd $msg.event_online|#{friend16}|#{:nick|Amy}", "$sd $msg.event_levelup|#{friend16}|#{:nick|Amy}|3" },
