@@ -263,7 +263,7 @@ TEST_F(LocationHint, ABlockpostNamesItsTimeLevelsHolderAndBonus)
     GameClient* client = GameClient::Instance();
     client->allClans = MakeCounted<ClanTagBlock>();
     IntrusivePtr<ClanTag> clan = MakeCounted<ClanTag>();
-    clan->id = 7;
+    clan->clanId = 7;
     clan->name = "Wolves";
     client->allClans->clans.push_back(clan);
     area->topClanId = 7;
