@@ -230,8 +230,9 @@ TEST_F(GameScripts, BindingFindsAUnitThenATypedObjectOnItsCell)
     };
     for (const Case& test : cases) {
         EXPECT_EQ(script->GetBoundObjectPosition(test.name), test.position) << test.name;
-        if (script->binds.contains(test.name))
+        if (script->binds.contains(test.name)) {
             EXPECT_EQ(script->binds[test.name]->kind, test.kind) << test.name;
+        }
     }
     EXPECT_EQ(script->binds["unit"]->unitId, 42);
     EXPECT_TRUE(capture->ContainsAtLevel("Bind initialization failed for object: empty", LogLevelWarning.value));
@@ -254,7 +255,7 @@ TEST_F(GameScripts, TheFirstEvaluationWaitsForCreationPlusSeventeenHundredAndThe
         g_fired.clear();
         int64_t created = Now();
         IntrusivePtr<GameScript> script = RuntimeScript(Trigger("always", ""));
-        for (int64_t time = created; time <= created + test.bindAt + 400; time += 100) {
+        for (int64_t time = created; time <= created + test.firstAt + 400; time += 100) {
             AdvanceTo(time);
             if (time == created + test.bindAt)
                 BindAll(*script);
