@@ -17,6 +17,19 @@ int64_t Now()
     return Application::Instance()->GetTimer()->GetTime();
 }
 
+// The first entry of that name, or null with the warning.
+template<class Entry>
+IntrusivePtr<Entry> FindNamed(const std::vector<IntrusivePtr<Entry>>& entries, const std::string& name,
+    const char* warning)
+{
+    for (const IntrusivePtr<Entry>& entry : entries) {
+        if (entry->name == name)
+            return entry;
+    }
+    LogLine(LogLevelWarning) << warning << OutsideText(name);
+    return nullptr;
+}
+
 }
 
 GameScript::GameScript()
@@ -251,20 +264,10 @@ IntrusivePtr<ScriptBind> GameScript::FindBind(const std::string& bindName) const
 
 IntrusivePtr<ScriptAction> GameScript::FindAction(const std::string& actionName) const
 {
-    for (const IntrusivePtr<ScriptAction>& action : actions) {
-        if (action->name == actionName)
-            return action;
-    }
-    LogLine(LogLevelWarning) << "Script Action object not found: " << OutsideText(actionName);
-    return nullptr;
+    return FindNamed(actions, actionName, "Script Action object not found: ");
 }
 
 IntrusivePtr<ScriptTrigger> GameScript::FindTrigger(const std::string& triggerName) const
 {
-    for (const IntrusivePtr<ScriptTrigger>& trigger : triggers) {
-        if (trigger->name == triggerName)
-            return trigger;
-    }
-    LogLine(LogLevelWarning) << "Script Trigger object not found: " << OutsideText(triggerName);
-    return nullptr;
+    return FindNamed(triggers, triggerName, "Script Trigger object not found: ");
 }
