@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string WarningsAndErrors(const LogCapture& capture)
-{
-    std::string lines;
-    for (const LogCapture::Entry& entry : capture.GetEntries()) {
-        if (entry.level >= LogLevelWarning.value)
-            lines += entry.text + "\n";
-    }
-    return lines;
-}
-
 TEST(DataTree, TheWholeProjectTreeLoadsWithoutAWarning)
 {
     Application::Instance();
@@ -36,11 +26,11 @@ TEST(DataTree, TheWholeProjectTreeLoadsWithoutAWarning)
     MapRepository::Instance()->Preload();
     LocationManager::Instance()->Load(std::string(kLocationsFileName));
 
-    EXPECT_FALSE(PrototypeRepository::Instance()->FindStuff(kRifleProto) == nullptr);
+    EXPECT_NE(PrototypeRepository::Instance()->FindStuff(kRifleProto), nullptr);
     EXPECT_TRUE(UnitFaceRepository::Instance()->IsLoaded());
     EXPECT_FALSE(MapRepository::Instance()->GetMapSettings().empty());
     EXPECT_FALSE(LocationManager::Instance()->GetAreas().empty());
-    EXPECT_EQ(WarningsAndErrors(*capture), "");
+    EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value), "");
 }
 
 }
