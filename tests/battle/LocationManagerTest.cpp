@@ -1,4 +1,6 @@
 #include "battle/world/LocationManager.h"
+#include "battle/world/MapRepository.h"
+#include "core/app/Application.h"
 #include "client/GameClient.h"
 #include "core/util/FileTime.h"
 #include "core/util/file/StreamOperators.h"
@@ -6,6 +8,7 @@
 #include "lobby/Player.h"
 #include "rules/PrototypeRepository.h"
 #include "support/Bytes.h"
+#include "support/DataItems.h"
 #include "support/LogCapture.h"
 #include "support/ProjectData.h"
 
@@ -278,6 +281,26 @@ TEST_F(LocationHint, ABlockpostNamesItsTimeLevelsHolderAndBonus)
                         "#{perc_clan_drill_s}\n"), std::string::npos) << hint;
     area->topClanCount = 1;
     EXPECT_EQ(area->GetHint(MakePlayer(30, 0, 7)).find("(x"), std::string::npos);
+}
+
+TEST(LocationData, TheHintShowsTheSizeOfTheFirstRealSetting)
+{
+    Application::Instance();
+    TempFolder folder;
+    UseDataPrototypes(folder);
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    LocationManager::Instance()->Load(std::string(kLocationsFileName));
+    IntrusivePtr<LocationArea> area = LocationManager::Instance()->GetArea(1);
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->settings.front().settingid, 1);
+    IntrusivePtr<MapSetting> setting = MapRepository::Instance()->GetMapSetting(1);
+    ASSERT_TRUE(setting);
+    ASSERT_EQ(setting->width, 60);
+    ASSERT_EQ(setting->height, 56);
+    area->onlineCount = 2;
+    EXPECT_EQ(area->GetHint(MakePlayer(5, 0, 0)),
+        "#{!4294967074}Rusty Harbour#{!}\nOnline: 2\nMap: 60 x 56\nPlayers in a game: up to 6");
+    EXPECT_FALSE(capture->Contains("MapSetting not found"));
 }
 
 TEST(LocationData, TheProjectLocationsLoad)

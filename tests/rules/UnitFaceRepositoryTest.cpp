@@ -27,12 +27,7 @@ std::string Part(int32_t type, const std::string& visual)
 
 std::string Warnings(const LogCapture& capture)
 {
-    std::string lines;
-    for (const LogCapture::Entry& entry : capture.GetEntries()) {
-        if (entry.level >= LogLevelWarning.value)
-            lines += entry.text + "\n";
-    }
-    return lines;
+    return capture.TextsFromLevel(LogLevelWarning.value);
 }
 
 class UnitFaces : public testing::Test {

@@ -32,6 +32,16 @@ bool LogCapture::ContainsAtLevel(const std::string& text, int32_t level) const
     return false;
 }
 
+std::string LogCapture::TextsFromLevel(int32_t level) const
+{
+    std::string lines;
+    for (const Entry& entry : m_entries) {
+        if (entry.level >= level)
+            lines += entry.text + "\n";
+    }
+    return lines;
+}
+
 std::string LogCapture::AllText() const
 {
     std::string all;

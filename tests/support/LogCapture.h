@@ -28,6 +28,8 @@ public:
     bool Contains(const std::string& text) const;
     bool ContainsAtLevel(const std::string& text, int32_t level) const;
     std::string AllText() const;
+    // The texts of the lines at the level or above, one per line.
+    std::string TextsFromLevel(int32_t level) const;
     void Clear() { m_entries.clear(); }
 
 private:

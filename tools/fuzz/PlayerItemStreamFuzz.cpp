@@ -2,11 +2,13 @@
 #include "FuzzSupport.h"
 
 #include "battle/world/GameTurnManager.h"
+#include "client/messages/BattleResultMessage.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// The bytes as a player record, as one participant and as the participant list of a battle start.
+// The bytes as a player record, as one participant, as the participant list of a battle start and as
+// the body of a battle result.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartHeadlessClient();
@@ -32,5 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         turns.ClearTimeLeft(first);
         turns.RemovePlayer(first);
     }
+
+    auto result = MakeCounted<DataGram>(uint16_t { 502 });
+    result->body = FuzzStream(data, size);
+    BattleResultBody body;
+    ReadBattleResult(result, body);
     return 0;
 }
