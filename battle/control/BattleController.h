@@ -1,6 +1,8 @@
 #pragma once
 
 #include "battle/world/GameParams.h"
+#include "battle/world/GameTurnManager.h"
+#include "battle/world/GameUnitManager.h"
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
 
@@ -38,6 +40,14 @@ public:
     // At battle start: the received parameters replace the own ones.
     void SetGameParams(const GameParams& params) { m_gameParams = params; }
 
+    // Input locks: deadlines on the core clock; a new lock replaces the old deadline.
+    void LockActions(int32_t milliseconds);
+    bool AreActionsLocked() const;
+    void LockInventory(int32_t milliseconds);
+    bool IsInventoryLocked() const;
+    int64_t GetActionLockUntil() const { return m_actionLockUntil; }
+    int64_t GetInventoryLockUntil() const { return m_inventoryLockUntil; }
+
     // The local player's team.
     int8_t ownTeam { 0 };
     // The local player only watches the battle.
@@ -46,10 +56,23 @@ public:
     bool ownTeamEach { false };
     // Items marked in the battle's pictures; emptied at battle end.
     std::set<int64_t> highlightedItems;
+    // Core-clock time at which the battle began.
+    int64_t battleStartTime { 0 };
+    int64_t selectedUnitId { 0 };
+    // The participant whose turn it is; 0 once the local player has ended the turn.
+    int64_t turnPlayerId { 0 };
+    // Width in cells of the dangerous border zone; 0 when there is none.
+    int16_t dangerZoneMargin { 0 };
+    // -1 none; any other value: a clan feature was used in this turn.
+    int32_t usedClanFeature { -1 };
+    IntrusivePtr<GameUnitManager> unitManager;
+    IntrusivePtr<GameTurnManager> turnManager;
 
 private:
     bool m_running { false };
     bool m_weaponSwitchCharged { false };
     GameParams m_gameParams;
+    int64_t m_actionLockUntil { 0 };
+    int64_t m_inventoryLockUntil { 0 };
     std::deque<IntrusivePtr<DataGram>> m_queue;
 };

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class BaseFile;
+
 // A thing on the battle map that changes or moves: a door, container, trap, unit or destructible object.
 class MapDynamicObject : public Object {
 public:
@@ -16,6 +18,9 @@ public:
         , id(id)
     {
     }
+
+    // One entry of a map-objects report: 6, 14, 16 or 22 bytes by kind. False for a cut stream.
+    bool Read(BaseFile& stream);
 
     int32_t kind { 0 };
     int8_t state { 0 };

@@ -1,0 +1,30 @@
+#include "battle/world/MapDynamicObject.h"
+
+#include "core/util/file/StreamOperators.h"
+
+namespace {
+
+constexpr int32_t kKindPlain = 0;
+constexpr int32_t kKindTrap = 3;
+constexpr int32_t kKindUnit = 4;
+constexpr int32_t kKindDestructible = 5;
+
+} // namespace
+
+bool MapDynamicObject::Read(BaseFile& stream)
+{
+    *this = MapDynamicObject();
+    int8_t kindByte = 0;
+    stream >> kindByte >> state >> cell.x >> cell.y;
+    kind = kindByte;
+    if (kind != kKindPlain)
+        stream >> id;
+    if (kind == kKindDestructible)
+        stream >> hp;
+    if (kind == kKindTrap || kind == kKindUnit) {
+        int8_t extraByte = 0;
+        stream >> team >> radius >> viewLevel >> stealthLevel >> extraByte;
+        extra = extraByte;
+    }
+    return !stream.HasOverrun();
+}
