@@ -452,3 +452,15 @@ void SetLoginCredentials(LoginData& data, const std::string& login, const std::s
         data.passwordDigest = MakePasswordDigest(secret);
     }
 }
+
+bool IsOwnPlayerId(int64_t id)
+{
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    return id != 0 && own && own->id == id;
+}
+
+bool IsOwnUnit(int64_t unitId)
+{
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    return own && own->FindUnitIndex(unitId) >= 0;
+}

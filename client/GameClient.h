@@ -220,3 +220,8 @@ std::string MakePasswordDigest(const std::string& password);
 
 // The command line's secret is a digest when it has exactly 32 characters, else a password (or nothing).
 void SetLoginCredentials(LoginData& data, const std::string& login, const std::string& secret);
+
+// The id is the own player's; never for id 0.
+bool IsOwnPlayerId(int64_t id);
+// The own player lists a unit of that id.
+bool IsOwnUnit(int64_t unitId);

@@ -68,6 +68,10 @@ public:
     IntrusivePtr<GameUnitManager> unitManager;
     IntrusivePtr<GameTurnManager> turnManager;
 
+    // Battle requests: an end of turn waits for the item screens; map marks sent in this battle.
+    bool endTurnPending { false };
+    int32_t petCommandCount { 0 };
+
 private:
     bool m_running { false };
     bool m_weaponSwitchCharged { false };
