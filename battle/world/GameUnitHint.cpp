@@ -132,13 +132,10 @@ void PlaySound(const char* path)
         sound->Play();
 }
 
-void AddKeyframe(SceneNode& node, int64_t time, float scale, bool withScale, uint32_t color, bool withColor)
+void AddColorKeyframe(SceneNode& node, int64_t time, uint32_t color)
 {
     auto keyframe = MakeCounted<Keyframe>(time);
-    if (withScale)
-        keyframe->SetUniformScale(scale);
-    if (withColor)
-        keyframe->SetColor(color);
+    keyframe->SetColor(color);
     node.AddKeyframe(keyframe);
 }
 
@@ -158,8 +155,13 @@ void PlayLeaveEffect(const CellPoint& cell, UnitFaceManager& look)
         return;
     AttachLook(*effect, look);
     const int64_t start = effect->Now();
-    AddKeyframe(*effect, start + kLeaveSwellAt, 1.0f, true, 0, false);
-    AddKeyframe(*effect, start + kLeaveLifetime, kLeaveSwellScale, true, kFaded, true);
+    auto swelling = MakeCounted<Keyframe>(start + kLeaveSwellAt);
+    swelling->SetUniformScale(1.0f);
+    effect->AddKeyframe(swelling);
+    auto fading = MakeCounted<Keyframe>(start + kLeaveLifetime);
+    fading->SetUniformScale(kLeaveSwellScale);
+    fading->SetColor(kFaded);
+    effect->AddKeyframe(fading);
     effect->SetLifetime(kLeaveLifetime);
     effect->SetVelocity(Vector3(0.0f, kLeaveRise, 0.0f));
     MapView::Instance()->PlaceNode(cell, effect, false, kEffectLayer);
@@ -191,8 +193,8 @@ void PlaceGrave(const CellPoint& cell)
     grave->SetTimer(Application::Instance()->GetGameTimer(), true, true);
     grave->SetLifetime(kGraveLifetime);
     const int64_t now = grave->Now();
-    AddKeyframe(*grave, now + kGraveFadeFrom, 0, false, kOpaque, true);
-    AddKeyframe(*grave, now + kGraveLifetime, 0, false, kFaded, true);
+    AddColorKeyframe(*grave, now + kGraveFadeFrom, kOpaque);
+    AddColorKeyframe(*grave, now + kGraveLifetime, kFaded);
     view->GetRoot()->Attach(grave);
 }
 
