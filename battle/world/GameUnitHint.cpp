@@ -104,11 +104,9 @@ int32_t DamageStage(float fraction)
     return stage;
 }
 
-// At most the rounded hp stat, 0 below 0.
+// At most the rounded hp stat, never below 0.
 int32_t ShownHitPoints(const GameUnit& unit)
 {
-    if (unit.status.hp < 0)
-        return 0;
     return std::max(std::min<int32_t>(unit.status.hp, unit.bonus.GetStat(kStatHp)), 0);
 }
 
