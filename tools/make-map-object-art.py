@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws the pictures of the map objects, the cell highlight, the hit-point bar and the breaking effect,
-and writes the breaking sound.
+"""Draws the pictures of the map objects, the cell highlight, the hit-point bar, the breaking effect, the grave
+and the soul's glow, and writes the breaking sound.
 
 A map cell is a diamond 60 pixels wide and 30 high; an object stands with its foot on the cell's centre.
 Run from the repository root: /usr/bin/python3 tools/make-map-object-art.py
@@ -165,6 +165,29 @@ def splinters():
     return picture
 
 
+def grave():
+    """A headstone on a mound; its foot stands on the cell's centre."""
+    picture = image(40, 52)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((2, 38, 38, 50), fill=(95, 75, 50, 255), outline=OUTLINE)
+    draw.rectangle((12, 14, 28, 44), fill=STONE, outline=OUTLINE)
+    draw.pieslice((12, 4, 28, 24), 180, 360, fill=STONE, outline=OUTLINE)
+    draw.line((20, 18, 20, 34), fill=OUTLINE, width=2)
+    draw.line((15, 23, 25, 23), fill=OUTLINE, width=2)
+    return picture
+
+
+def soul_glow():
+    """A soft pale light, opaque at the centre and clear at the rim."""
+    picture = image(48, 48)
+    for y in range(48):
+        for x in range(48):
+            distance = math.hypot(x - 23.5, y - 23.5) / 24
+            if distance < 1:
+                picture.putpixel((x, y), (220, 235, 255, int(200 * (1 - distance) ** 2)))
+    return picture
+
+
 PICTURES = {
     "mapobject/bush.png": bush,
     "mapobject/rock.png": rock,
@@ -187,6 +210,8 @@ PICTURES = {
     "status/highlight_area.png": highlight,
     "status/hpbar_indicator.png": hit_point_bar,
     "effect/splinters.png": splinters,
+    "effect/soul_glow.png": soul_glow,
+    "grave.png": grave,
 }
 
 

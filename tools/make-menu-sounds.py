@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the button sounds and the menu theme as Ogg Vorbis through libsndfile.
+"""Writes the button sounds, the menu theme and the battle units' leave and death sounds as Ogg Vorbis
+through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -61,10 +62,35 @@ def theme():
     return samples
 
 
+def sweep(seconds, start, end, level):
+    """A tone gliding from start to end Hz under a rise-and-fall envelope."""
+    count = int(RATE * seconds)
+    phase = 0.0
+    samples = []
+    for i in range(count):
+        t = i / count
+        phase += 2 * math.pi * (start + (end - start) * t) / RATE
+        samples.append(int(level * math.sin(math.pi * t) * (math.sin(phase) + 0.3 * math.sin(3 * phase))))
+    return samples
+
+
+def leave():
+    """A unit leaves the battle: a soft rising glide."""
+    return sweep(0.6, 300, 900, 6000)
+
+
+def death():
+    """A unit falls: a short falling groan with a dull knock at its end."""
+    groan = sweep(0.45, 260, 110, 8000)
+    return groan + blip(0.12, 90, 40, 9000)
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
     write_ogg("data/sound/menutheme.ogg", theme())
+    write_ogg("data/sound/leave.ogg", leave())
+    write_ogg("data/sound/arfa.ogg", death())
 
 
 if __name__ == "__main__":

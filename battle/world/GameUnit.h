@@ -4,9 +4,11 @@
 #include "battle/world/Unit.h"
 #include "battle/world/UnitStatusBlock.h"
 #include "core/util/CellPoint.h"
+#include "media/SceneNode.h"
 #include "rules/StatBonus.h"
 
 #include <cstdint>
+#include <string>
 
 class VisualUnit;
 
@@ -59,6 +61,15 @@ public:
     IntrusivePtr<Stuff> GetWeapon(int32_t slot) const;
     bool IsInPlay() const { return deathTime <= 0; }
     bool IsStanding() const { return status.hp > 0; }
+
+    // The tooltip while the mouse rests on the unit: insight 0 to 2 decides the detail, extra ends the header.
+    IntrusivePtr<SceneNode> BuildHint(const std::string& extra, int8_t insight) const;
+    // The tooltip's text above its health line.
+    std::string BuildHintText(const std::string& extra, int8_t insight) const;
+    // The line over the tooltip's health bar: a damage stage for an enemy seen without insight, else numbers.
+    std::string BuildHealthText(int8_t insight) const;
+    // Takes the unit out of play and shows its death or its leaving; once.
+    void PlayDeathEffects();
 
     UnitStatusBlock status;
     StatBonus bonus;
