@@ -11,6 +11,12 @@ constexpr int32_t kKindDestructible = 5;
 
 } // namespace
 
+bool MapDynamicObject::Equals(const MapDynamicObject& other) const
+{
+    return cell == other.cell && state == other.state && hp == other.hp && radius == other.radius
+        && extra == other.extra;
+}
+
 bool MapDynamicObject::Read(BaseFile& stream)
 {
     *this = MapDynamicObject();

@@ -4,6 +4,7 @@
 #include "core/util/CellPoint.h"
 
 #include <cstdint>
+#include <vector>
 
 class BaseFile;
 
@@ -18,6 +19,11 @@ public:
         , id(id)
     {
     }
+    MapDynamicObject(const MapDynamicObject& other) = default;
+    MapDynamicObject& operator=(const MapDynamicObject& other) = default;
+
+    // Cell, state, hit points, radius and extra; team, levels, kind and id do not count.
+    bool Equals(const MapDynamicObject& other) const;
 
     // One entry of a map-objects report: 6, 14, 16 or 22 bytes by kind. False for a cut stream.
     bool Read(BaseFile& stream);
@@ -33,3 +39,5 @@ public:
     uint8_t stealthLevel { 1 };
     int16_t hp { 0 };
 };
+
+using MapDynamicObjectList = std::vector<IntrusivePtr<MapDynamicObject>>;
