@@ -165,8 +165,8 @@ protected:
     size_t CountWithId(int64_t id) const
     {
         const MapDynamicObjectList& known = manager->GetObjects();
-        return static_cast<size_t>(std::count_if(
-            known.begin(), known.end(), [id](const IntrusivePtr<MapDynamicObject>& object) { return object->id == id; }));
+        auto hasId = [id](const IntrusivePtr<MapDynamicObject>& object) { return object->id == id; };
+        return static_cast<size_t>(std::count_if(known.begin(), known.end(), hasId));
     }
 
     IntrusivePtr<Map> map = MakeCounted<Map>(12, 12);
