@@ -11,6 +11,13 @@ class BaseFile;
 // A thing on the battle map that changes or moves: a door, container, trap, unit or destructible object.
 class MapDynamicObject : public Object {
 public:
+    static constexpr int32_t kKindPlain = 0;
+    static constexpr int32_t kKindDoor = 1;
+    static constexpr int32_t kKindContainer = 2;
+    static constexpr int32_t kKindTrap = 3;
+    static constexpr int32_t kKindUnit = 4;
+    static constexpr int32_t kKindDestructible = 5;
+
     MapDynamicObject() = default;
     MapDynamicObject(int32_t kind, int8_t state, const CellPoint& cell, int64_t id)
         : kind(kind)

@@ -7,11 +7,6 @@ namespace {
 
 constexpr float kMinViewRadius = 0.1f;
 constexpr int16_t kTeamlessViewLevel = 1000;
-constexpr int32_t kKindDoor = 1;
-constexpr int32_t kKindContainer = 2;
-constexpr int32_t kKindTrap = 3;
-constexpr int32_t kKindUnit = 4;
-constexpr int32_t kKindDestructible = 5;
 
 } // namespace
 
@@ -80,9 +75,9 @@ bool MapDynamicObjectManager::IsSeen(const CellPoint& cell, int32_t stealthLevel
 
 bool MapDynamicObjectManager::IsVolatile(const MapDynamicObject& object) const
 {
-    if (object.kind == kKindTrap || object.kind == kKindUnit)
+    if (object.kind == MapDynamicObject::kKindTrap || object.kind == MapDynamicObject::kKindUnit)
         return true;
-    if (object.kind != kKindContainer)
+    if (object.kind != MapDynamicObject::kKindContainer)
         return false;
     IntrusivePtr<MapItem> item = m_map->FindItem(object.id);
     return item && item->IsBag();
@@ -118,13 +113,13 @@ bool MapDynamicObjectManager::MergeChangedForeign(const MapDynamicObjectList& re
         IntrusivePtr<MapDynamicObject> known = FindById(object->id);
         if (!known || IsOwn(*object) || known->Equals(*object))
             continue;
-        bool visible = object->kind == kKindDestructible
+        bool visible = object->kind == MapDynamicObject::kKindDestructible
             ? m_visibility && m_visibility->IsInsidePoint(object->cell)
             : IsSeen(object->cell, object->stealthLevel);
-        if (!visible && object->kind != kKindUnit)
+        if (!visible && object->kind != MapDynamicObject::kKindUnit)
             continue;
         Replace(known, *object);
-        if (object->kind == kKindDoor || object->kind == kKindDestructible)
+        if (object->kind == MapDynamicObject::kKindDoor || object->kind == MapDynamicObject::kKindDestructible)
             m_dirty = true;
     }
     if (!m_dirty)
