@@ -214,8 +214,10 @@ bool Map::MarkVisibleCells(const ViewZone& zone, const IntrusivePtr<Matrix>& mar
         return false;
     bool marked = false;
     int32_t r = zone.radius;
-    for (int32_t x = zone.centre.x - r; x <= zone.centre.x + r; ++x) {
-        for (int32_t y = zone.centre.y - r; y <= zone.centre.y + r; ++y) {
+    const int32_t right = std::min<int32_t>(zone.centre.x + r, width - 1);
+    const int32_t bottom = std::min<int32_t>(zone.centre.y + r, height - 1);
+    for (int32_t x = std::max(zone.centre.x - r, 0); x <= right; ++x) {
+        for (int32_t y = std::max(zone.centre.y - r, 0); y <= bottom; ++y) {
             CellPoint cell(x, y);
             if (Distance(cell, zone.centre) > static_cast<float>(r) || !IsInBounds(cell))
                 continue;
@@ -243,9 +245,16 @@ IntrusivePtr<Matrix> Map::BuildVisibility(const std::vector<ViewZone>& zones)
 
 void Map::RevealAround(const MapMarker& marker, Matrix& visibility)
 {
-    int32_t reach = static_cast<int32_t>(marker.radius);
-    for (int32_t x = marker.cell.x - reach; x <= marker.cell.x + reach; ++x) {
-        for (int32_t y = marker.cell.y - reach; y <= marker.cell.y + reach; ++y) {
+    // A reported radius may be anything: no reach for NaN, none beyond the map for a huge one.
+    if (!(marker.radius >= 0.0f))
+        return;
+    const int32_t mapReach = std::max(width, height);
+    const int32_t reach
+        = marker.radius >= static_cast<float>(mapReach) ? mapReach : static_cast<int32_t>(marker.radius);
+    const int32_t right = std::min<int32_t>(marker.cell.x + reach, width - 1);
+    const int32_t bottom = std::min<int32_t>(marker.cell.y + reach, height - 1);
+    for (int32_t x = std::max(marker.cell.x - reach, 0); x <= right; ++x) {
+        for (int32_t y = std::max(marker.cell.y - reach, 0); y <= bottom; ++y) {
             CellPoint cell(x, y);
             if (!IsInBounds(cell) || visibility.AtPoint(cell) >= marker.level)
                 continue;

@@ -2,14 +2,11 @@
 
 #include "core/util/file/StreamOperators.h"
 
-namespace {
-
-constexpr int32_t kKindPlain = 0;
-constexpr int32_t kKindTrap = 3;
-constexpr int32_t kKindUnit = 4;
-constexpr int32_t kKindDestructible = 5;
-
-} // namespace
+bool MapDynamicObject::Equals(const MapDynamicObject& other) const
+{
+    return cell == other.cell && state == other.state && hp == other.hp && radius == other.radius
+        && extra == other.extra;
+}
 
 bool MapDynamicObject::Read(BaseFile& stream)
 {

@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-using MapDynamicObjectList = std::vector<IntrusivePtr<MapDynamicObject>>;
-
 // One rectangle of fixed ground.
 class FillGround : public Object {
 public:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class MapTest : public testing::Test {
@@ -168,6 +170,24 @@ TEST_F(MapTest, VisibilityComesFromMarkersAndViewZones)
     EXPECT_FALSE(map.MarkVisibleCells(zone, marks));
     EXPECT_FALSE(map.MarkVisibleCells(zone, nullptr));
     EXPECT_EQ(map.BuildVisibility({ zone })->At(7, 0), 1);
+}
+
+TEST_F(MapTest, OddRadiiRevealWithinTheMapOnly)
+{
+    struct Case {
+        float radius;
+        int16_t zoneRadius;
+        int corner;
+    };
+    const Case cases[] = { { std::numeric_limits<float>::quiet_NaN(), -5, 0 },
+        { std::numeric_limits<float>::infinity(), 0, 2 }, { 1e30f, 0, 2 }, { 0.0f, 32767, 1 } };
+    for (const Case& test : cases) {
+        Map open(8, 6);
+        open.SetMarker(CellPoint(0, 0), test.radius, 2);
+        ViewZone zone { CellPoint(0, 0), CellPoint(0, 0), test.zoneRadius };
+        IntrusivePtr<Matrix> seen = open.BuildVisibility({ zone });
+        EXPECT_EQ(seen->At(7, 5), test.corner) << test.radius;
+    }
 }
 
 TEST_F(MapTest, ItemsAreFoundByIdCellTypeAndDistance)

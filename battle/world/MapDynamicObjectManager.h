@@ -1,0 +1,45 @@
+#pragma once
+
+#include "battle/world/Map.h"
+#include "battle/world/MapDynamicObject.h"
+#include "core/object/IntrusivePtr.h"
+#include "lobby/Matrix.h"
+
+#include <cstdint>
+
+// What one team knows of the map's changing objects: its own always, the others' while it sees them
+// (doors, containers and destructibles stay with their last seen state).
+class MapDynamicObjectManager : public Object {
+public:
+    // Team 0 is no team: every object counts as the team's own.
+    MapDynamicObjectManager(uint8_t team, const IntrusivePtr<Map>& map, const MapDynamicObjectList& objects = {});
+
+    void AddCopy(const MapDynamicObject& object);
+    IntrusivePtr<MapDynamicObject> FindById(int64_t id) const;
+    bool RemoveById(int64_t id);
+    // The team's sight from the markers of its own objects.
+    void Rebuild();
+    // Merges a map-objects report into what the team knows.
+    void Update(const MapDynamicObjectList& reported);
+
+    const MapDynamicObjectList& GetObjects() const { return m_objects; }
+    // Null before the first rebuild.
+    const IntrusivePtr<Matrix>& GetVisibility() const { return m_visibility; }
+    bool IsDirty() const { return m_dirty; }
+
+private:
+    bool IsOwn(const MapDynamicObject& object) const { return m_team == 0 || object.team == m_team; }
+    bool IsSeen(const CellPoint& cell, int32_t stealthLevel) const;
+    bool IsVolatile(const MapDynamicObject& object) const;
+    void Replace(const IntrusivePtr<MapDynamicObject>& known, const MapDynamicObject& reported);
+    void MergeOwn(const MapDynamicObjectList& reported);
+    bool MergeChangedForeign(const MapDynamicObjectList& reported);
+    void AddNewlySeen(const MapDynamicObjectList& reported);
+    void DropLost();
+
+    bool m_dirty { true };
+    MapDynamicObjectList m_objects;
+    IntrusivePtr<Map> m_map;
+    uint8_t m_team { 0 };
+    IntrusivePtr<Matrix> m_visibility;
+};
