@@ -6,6 +6,7 @@
 #include "client/config/UserConfig.h"
 #include "client/messages/FindScreen.h"
 #include "client/messages/HandlerSupport.h"
+#include "client/messages/RequestSupport.h"
 #include "gui/TextMarkup.h"
 #include "lobby/PlayerTag.h"
 #include "screens/commerce/PreGameScreen.h"
@@ -20,18 +21,6 @@ constexpr int32_t kMinGameListEntrySize = 26;
 constexpr uint16_t kFlagAttack = GameParamsHeader::kFlagStarted | GameParamsHeader::kFlagDuel;
 
 using GameHeaders = std::vector<IntrusivePtr<GameParamsHeader>>;
-
-IntrusivePtr<DataGram> NewRequest(uint16_t type)
-{
-    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
-    message->body = MakeCounted<MemoryFile>();
-    return message;
-}
-
-bool Send(const IntrusivePtr<DataGram>& message)
-{
-    return GameClient::Instance()->Send(message);
-}
 
 // A change entry without one of its texts takes its game off the list.
 bool IsRemoval(const GameParamsHeader& entry)
@@ -161,45 +150,45 @@ bool SendCreateGame(const GameParams& params)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessageCreateGame);
     params.Write(*message->body);
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendJoinGame(int64_t gameId, const std::string& text)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessageJoinGame);
     *message->body << gameId << text;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendGameParams(const GameParamsHeader& header)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessageGameParams);
     header.Write(*message->body);
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendPreGameText(const std::string& nick, bool ban)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessagePreGameText);
     *message->body << nick << ban;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendPreGameSlot(int8_t fromSlot, int8_t toSlot)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessagePreGameSlot);
     *message->body << fromSlot << toSlot;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendPreGameFlag(int8_t slot, bool open)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessagePreGameFlag);
     *message->body << slot << open;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendPreGameReady()
 {
-    return Send(MakeCounted<DataGram>(kMessagePreGameReady));
+    return SendRequest(MakeCounted<DataGram>(kMessagePreGameReady));
 }
