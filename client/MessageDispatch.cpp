@@ -5,6 +5,7 @@
 #include "client/messages/LocationMessages.h"
 #include "client/messages/MarketMessages.h"
 #include "client/messages/PlayerEventMessages.h"
+#include "client/messages/PreGameMessages.h"
 #include "client/messages/SessionMessages.h"
 #include "client/messages/TournamentMessages.h"
 #include "client/messages/TradeMessages.h"
@@ -34,7 +35,8 @@ constexpr auto kDispatchTable = std::to_array<DispatchEntry>({
     { 208, HandleBlockpostInfo }, { 210, HandlePlayerEvent }, { 211, HandlePlayerRequest },
     { 212, HandleStuffUpdate }, { 302, HandleTradeOpen },
     { 303, HandleTradePartnerContainer }, { 307, HandleTradeState }, { 308, HandleTradeCompleted },
-    { 309, HandleTradeFailed }, { 310, HandleTradeProposal }, { 402, nullptr }, { 403, nullptr }, { 505, nullptr },
+    { 309, HandleTradeFailed }, { 310, HandleTradeProposal },
+    { 402, HandleGameList }, { 403, HandleGameParams }, { 505, nullptr },
 });
 
 int64_t s_dispatchedBytes = 0;

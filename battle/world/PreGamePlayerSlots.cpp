@@ -31,3 +31,52 @@ bool PreGamePlayerSlots::SharesIdentity(size_t slot) const
     }
     return false;
 }
+
+int32_t PreGamePlayerSlots::GetSlotState(int32_t slot) const
+{
+    if (!IsValidSlotIndex(slot) || state[static_cast<size_t>(slot)] == kStateClosed)
+        return kStateClosed;
+    return state[static_cast<size_t>(slot)] != kStateOpen ? kStatePlayer : kStateOpen;
+}
+
+bool PreGamePlayerSlots::CanCloseSlot(int32_t slot, const TeamCounters& layout) const
+{
+    constexpr int32_t kTeamsNeeded = 2;
+    int32_t usableTeams = 0;
+    for (int32_t team = 1; team <= static_cast<int32_t>(kTeamCounterCount); ++team) {
+        int32_t first = 0;
+        int32_t last = 0;
+        if (!GetTeamSlotRange(team, layout, first, last))
+            continue;
+        for (int32_t other = first; other <= last; ++other) {
+            if (other != slot && GetSlotState(other) != kStateClosed) {
+                ++usableTeams;
+                break;
+            }
+        }
+    }
+    return usableTeams >= kTeamsNeeded;
+}
+
+bool GetTeamSlotRange(int32_t team, const TeamCounters& layout, int32_t& first, int32_t& last)
+{
+    const uint32_t index = static_cast<uint32_t>(team - 1);
+    if (index >= kTeamCounterCount || layout[index] == 0)
+        return false;
+    first = 0;
+    for (uint32_t before = 0; before < index; ++before)
+        first += layout[before];
+    last = first + layout[index] - 1;
+    return true;
+}
+
+int32_t GetTeamOfSlot(int32_t slot, const TeamCounters& layout)
+{
+    int32_t end = 0;
+    for (size_t team = 0; team < kTeamCounterCount; ++team) {
+        end += layout[team];
+        if (end > slot)
+            return static_cast<int32_t>(team) + 1;
+    }
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // One nick's options; screens and handlers read and change the fields directly.
 struct UserSettings {
@@ -13,11 +14,16 @@ struct UserSettings {
     static constexpr size_t kIgnoreKeys = 7;
     static constexpr size_t kNoticeKeys = 4;
     static constexpr size_t kDescriptionKeys = 10;
+    // Indexes of the ignore options used outside the file.
+    static constexpr size_t kIgnoreGameCreate = 3;
+    static constexpr size_t kIgnoreGameJoin = 4;
 
     // Walked in this order by the file and by the options screen.
     static constexpr std::array<const char*, kIgnoreKeys> IgnoreKeys = { "ignore_message_common",
         "ignore_message_private", "ignore_message_team", "ignore_gamecreate", "ignore_gamejoin", "ignore_request",
         "ignore_playerlist" };
+    static_assert(std::string_view(IgnoreKeys[kIgnoreGameCreate]) == "ignore_gamecreate");
+    static_assert(std::string_view(IgnoreKeys[kIgnoreGameJoin]) == "ignore_gamejoin");
     static constexpr std::array<const char*, kNoticeKeys> NoticeKeys = { "notify_friend_onlinestatus",
         "notify_friend_changelocation", "notify_friend_combatstatus", "notify_friend_levelup" };
     static constexpr std::array<const char*, kDescriptionKeys> DescriptionKeys = { "screen_description_welcome",

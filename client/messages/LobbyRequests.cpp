@@ -3,6 +3,7 @@
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
+#include "client/messages/RequestSupport.h"
 #include "core/log/LogLine.h"
 #include "core/util/file/StreamOperators.h"
 #include "core/util/xml/TextHelpers.h"
@@ -10,13 +11,6 @@
 namespace {
 
 constexpr uint8_t kAwayPresent = 0;
-
-IntrusivePtr<DataGram> NewMessage(uint16_t type)
-{
-    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
-    message->body = MakeCounted<MemoryFile>();
-    return message;
-}
 
 bool Send(const IntrusivePtr<DataGram>& message)
 {
@@ -45,21 +39,21 @@ bool WriteStorageChange(BaseFile& body, GameClient& client)
 
 bool SendCreateTeam(const StartingTeam& team)
 {
-    IntrusivePtr<DataGram> message = NewMessage(kMessageCreateTeam);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageCreateTeam);
     team.Write(*message->body);
     return Send(message);
 }
 
 bool SendDeleteCharacter(const std::string& text)
 {
-    IntrusivePtr<DataGram> message = NewMessage(kMessageDeleteCharacter);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageDeleteCharacter);
     *message->body << FilterChars(text, kNickCharacters);
     return Send(message);
 }
 
 bool SendJoinWorld(int64_t characterId)
 {
-    IntrusivePtr<DataGram> message = NewMessage(kMessageJoinWorld);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageJoinWorld);
     const GameClient* client = GameClient::Instance();
     *message->body << characterId << static_cast<int64_t>(client->machineId) << static_cast<uint8_t>(0);
     return Send(message);
@@ -89,7 +83,7 @@ bool SendAwayState(uint8_t state)
 {
     if (state != kAwayPresent)
         GameClient::Instance()->AbortActivities(0);
-    IntrusivePtr<DataGram> message = NewMessage(kMessageAwayState);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageAwayState);
     *message->body << state;
     return Send(message);
 }
@@ -103,7 +97,7 @@ bool SendAwardArrangement(uint16_t clanId, const ClanMedalList* awards)
 {
     if (!awards)
         return false;
-    IntrusivePtr<DataGram> message = NewMessage(kMessageAwardArrangement);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageAwardArrangement);
     *message->body << clanId;
     awards->Write(*message->body);
     return Send(message);
@@ -111,7 +105,7 @@ bool SendAwardArrangement(uint16_t clanId, const ClanMedalList* awards)
 
 bool SendEnterLocation(uint16_t areaId)
 {
-    IntrusivePtr<DataGram> message = NewMessage(kMessageEnterLocation);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageEnterLocation);
     *message->body << areaId;
     return Send(message);
 }
@@ -122,7 +116,7 @@ bool SendUnitStorageChange()
     if (battle->IsRunning())
         return false;
     GameClient* client = GameClient::Instance();
-    IntrusivePtr<DataGram> message = NewMessage(kMessageUnitStorageChange);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageUnitStorageChange);
     if (!WriteStorageChange(*message->body, *client)) {
         LogLine(LogLevelWarning) << "SendUnitStorageChange: no storage or team to send";
         return false;
@@ -133,7 +127,7 @@ bool SendUnitStorageChange()
 
 bool SendRequestAnswer(uint32_t requestId, uint32_t answer)
 {
-    IntrusivePtr<DataGram> message = NewMessage(kMessageRequestAnswer);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageRequestAnswer);
     *message->body << requestId << answer;
     return Send(message);
 }

@@ -1,20 +1,14 @@
 #include "client/messages/TradeRequests.h"
 
 #include "client/GameClient.h"
+#include "client/messages/RequestSupport.h"
 #include "core/util/file/StreamOperators.h"
 
 namespace {
 
-IntrusivePtr<DataGram> NewMessage(uint16_t type)
-{
-    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
-    message->body = MakeCounted<MemoryFile>();
-    return message;
-}
-
 bool SendWithId(uint16_t type, int64_t value)
 {
-    IntrusivePtr<DataGram> message = NewMessage(type);
+    IntrusivePtr<DataGram> message = NewRequest(type);
     *message->body << value;
     return GameClient::Instance()->Send(message);
 }
@@ -28,7 +22,7 @@ bool SendPlayerRequest(const std::string& partner)
         return false;
     if (client->ownPlayer && client->ownPlayer->GetNick() == partner)
         return false;
-    IntrusivePtr<DataGram> message = NewMessage(kMessageTradeRequest);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageTradeRequest);
     *message->body << partner;
     return client->Send(message);
 }
@@ -55,7 +49,7 @@ bool SendTradeAnswer(bool agree, int64_t checksum)
 
 bool SendTradeOffer(const GameContainer& offer)
 {
-    IntrusivePtr<DataGram> message = NewMessage(kMessageTradeOffer);
+    IntrusivePtr<DataGram> message = NewRequest(kMessageTradeOffer);
     *message->body << offer.GetCount();
     for (int32_t position = 0; position < offer.GetCount(); ++position)
         *message->body << offer.GetAt(position)->id;

@@ -18,12 +18,17 @@ bool ListsBefore(const IntrusivePtr<GameParamsHeader>& a, const IntrusivePtr<Gam
 
 }
 
-void GameParamsHeaderList::Add(const IntrusivePtr<GameParamsHeader>& header)
+void GameParamsHeaderList::Add(IntrusivePtr<GameParamsHeader> header)
 {
     if (!header)
         return;
-    std::erase_if(m_headers, [&](const IntrusivePtr<GameParamsHeader>& kept) { return kept->gameId == header->gameId; });
+    Remove(header->gameId);
     m_headers.insert(std::upper_bound(m_headers.begin(), m_headers.end(), header, ListsBefore), header);
+}
+
+void GameParamsHeaderList::Remove(int64_t gameId)
+{
+    std::erase_if(m_headers, [&](const IntrusivePtr<GameParamsHeader>& kept) { return kept->gameId == gameId; });
 }
 
 IntrusivePtr<GameParamsHeader> GameParamsHeaderList::FindGameById(int64_t gameId) const

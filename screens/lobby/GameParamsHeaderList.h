@@ -10,7 +10,10 @@
 class GameParamsHeaderList : public Object {
 public:
     // Keeps the list's order; a header of a listed game id replaces it.
-    void Add(const IntrusivePtr<GameParamsHeader>& header);
+    void Add(IntrusivePtr<GameParamsHeader> header);
+    // Takes out the header of the game id, if listed.
+    void Remove(int64_t gameId);
+    void Clear() { m_headers.clear(); }
     // The first header of the id in list order; null when none.
     IntrusivePtr<GameParamsHeader> FindGameById(int64_t gameId) const;
 

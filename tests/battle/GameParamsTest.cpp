@@ -274,4 +274,60 @@ TEST_F(PreGameSlots, AShortBodyLeavesOpenSlotsAndNobodyReady)
     EXPECT_EQ(slots.ready, (std::array<bool, 10> {}));
 }
 
+TEST(PreGameSlotStates, StateOfASlotAndBadIndexes)
+{
+    PreGamePlayerSlots slots;
+    slots.state = { -1, 0, 1, 2, -5 };
+    const struct {
+        int32_t slot;
+        int32_t state;
+    } cases[] = { { 0, -1 }, { 1, 0 }, { 2, 1 }, { 3, 1 }, { 4, 1 }, { 9, 0 }, { 10, -1 }, { -1, -1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(slots.GetSlotState(c.slot), c.state) << c.slot;
+}
+
+TEST(PreGameSlotStates, TeamsOfTheLayout)
+{
+    const TeamCounters layout = { 4, 3 };
+    const struct {
+        int32_t slot;
+        int32_t team;
+    } slotTeams[] = { { 0, 1 }, { 3, 1 }, { 4, 2 }, { 6, 2 }, { 7, 0 }, { 9, 0 } };
+    for (const auto& c : slotTeams)
+        EXPECT_EQ(GetTeamOfSlot(c.slot, layout), c.team) << c.slot;
+    int32_t first = -1;
+    int32_t last = -1;
+    EXPECT_FALSE(GetTeamSlotRange(3, layout, first, last));
+    EXPECT_FALSE(GetTeamSlotRange(0, layout, first, last));
+    EXPECT_FALSE(GetTeamSlotRange(11, layout, first, last));
+    ASSERT_TRUE(GetTeamSlotRange(2, layout, first, last));
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(last, 6);
+}
+
+// A slot may be closed only when two teams keep an open or taken slot without it.
+TEST(PreGameSlotStates, ClosingASlotKeepsTwoUsableTeams)
+{
+    const struct {
+        const char* name;
+        TeamCounters layout;
+        std::array<int64_t, PreGamePlayerSlots::kSlotCount> state;
+        int32_t slot;
+        bool canClose;
+    } cases[] = {
+        { "one slot each", { 1, 1 }, {}, 0, false },
+        { "two and one", { 2, 1 }, {}, 0, true },
+        { "other slot of the team closed", { 2, 1 }, { 0, -1 }, 0, false },
+        { "taken slots count", { 2, 2 }, { 1, 0, 1, -1 }, 1, true },
+        { "the other team all closed", { 2, 2 }, { 1, 0, -1, -1 }, 1, false },
+        { "three teams, one emptied", { 1, 1, 1 }, {}, 2, true },
+        { "one team", { 4 }, {}, 0, false },
+    };
+    for (const auto& c : cases) {
+        PreGamePlayerSlots slots;
+        slots.state = c.state;
+        EXPECT_EQ(slots.CanCloseSlot(c.slot, c.layout), c.canClose) << c.name;
+    }
+}
+
 }

@@ -2,6 +2,7 @@
 
 #include "client/GameClient.h"
 #include "client/NameTables.h"
+#include "client/config/UserConfig.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
 
@@ -19,6 +20,19 @@ void LocationScreen::Execute()
         GameClient::Instance()->SetPauseIncoming(false);
     }
     Screen::Execute();
+}
+
+void LocationScreen::UpdateGameInfo()
+{
+    ++gameInfoUpdates;
+    shownGameIds.clear();
+    const GameClient* client = GameClient::Instance();
+    const bool hideIgnored = UserConfig::Instance()->settings.ignore[UserSettings::kIgnoreGameCreate];
+    for (const IntrusivePtr<GameParamsHeader>& game : gameList->GetHeaders()) {
+        if (hideIgnored && client->IsInPlayerList(GameClient::kListIgnore, game->creatorNick))
+            continue;
+        shownGameIds.push_back(game->gameId);
+    }
 }
 
 void OpenLocationScreen::Execute()

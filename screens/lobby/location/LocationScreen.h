@@ -3,8 +3,10 @@
 #include "core/object/IntrusivePtr.h"
 #include "gui/Action.h"
 #include "gui/Screen.h"
+#include "screens/lobby/GameParamsHeaderList.h"
 
 #include <cstdint>
+#include <vector>
 
 // The lobby's location screen; its panels are refreshed by the session. It lets the server's
 // messages through again on its first frame.
@@ -21,6 +23,12 @@ public:
     void UpdateClanPanel() { ++clanPanelUpdates; }
     void UpdateOnlineCounter() { ++onlineCounterUpdates; }
     void UpdateTournamentPanel() { ++tournamentPanelUpdates; }
+    // Rebuilds the shown games from the game list, leaving out ignored creators while the option says so.
+    void UpdateGameInfo();
+
+    IntrusivePtr<GameParamsHeaderList> gameList { MakeCounted<GameParamsHeaderList>() };
+    // The ids of the games shown, in the list's order.
+    std::vector<int64_t> shownGameIds;
 
     int32_t randomBattlePanelUpdates { 0 };
     int32_t blockpostPanelUpdates { 0 };
@@ -28,6 +36,7 @@ public:
     int32_t clanPanelUpdates { 0 };
     int32_t onlineCounterUpdates { 0 };
     int32_t tournamentPanelUpdates { 0 };
+    int32_t gameInfoUpdates { 0 };
 
 private:
     bool m_started { false };

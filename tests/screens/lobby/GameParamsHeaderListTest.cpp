@@ -32,4 +32,18 @@ TEST(GameParamsHeaderList, OrdersByStartedWarnedAndNewestAndFindsById)
     EXPECT_FALSE(list.FindGameById(4));
 }
 
+TEST(GameParamsHeaderList, RemovesByIdAndClears)
+{
+    GameParamsHeaderList list;
+    for (int64_t id : { 1, 2, 3 })
+        list.Add(Game(id, 0));
+    list.Remove(2);
+    list.Remove(7);
+    ASSERT_EQ(list.GetHeaders().size(), 2u);
+    EXPECT_EQ(list.GetHeaders()[0]->gameId, 3);
+    EXPECT_EQ(list.GetHeaders()[1]->gameId, 1);
+    list.Clear();
+    EXPECT_TRUE(list.GetHeaders().empty());
+}
+
 }
