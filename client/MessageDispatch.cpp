@@ -1,6 +1,7 @@
 #include "client/MessageDispatch.h"
 
 #include "client/messages/AccountMessages.h"
+#include "client/messages/BattleMessages.h"
 #include "client/messages/ClanMessages.h"
 #include "client/messages/LocationMessages.h"
 #include "client/messages/MarketMessages.h"
@@ -34,7 +35,8 @@ constexpr auto kDispatchTable = std::to_array<DispatchEntry>({
     { 208, HandleBlockpostInfo }, { 210, HandlePlayerEvent }, { 211, HandlePlayerRequest },
     { 212, HandleStuffUpdate }, { 302, HandleTradeOpen },
     { 303, HandleTradePartnerContainer }, { 307, HandleTradeState }, { 308, HandleTradeCompleted },
-    { 309, HandleTradeFailed }, { 310, HandleTradeProposal }, { 402, nullptr }, { 403, nullptr }, { 505, nullptr },
+    { 309, HandleTradeFailed }, { 310, HandleTradeProposal }, { 402, nullptr }, { 403, nullptr },
+    { 505, HandleBattleStarted },
 });
 
 int64_t s_dispatchedBytes = 0;
