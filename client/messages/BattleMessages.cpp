@@ -20,6 +20,7 @@
 #include "sound/SoundRepository.h"
 
 #include <array>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -87,12 +88,18 @@ IntrusivePtr<GameContainer> ReadContainer(MessageReader& reader)
     return container;
 }
 
-// A message with one unit id.
-bool ReadUnitId(const IntrusivePtr<DataGram>& message, int64_t& unitId)
+// The common shape: refused outside a battle; the fields in wire order, then the effect with them.
+template<class... Fields, class Apply>
+bool ReplayFields(const IntrusivePtr<DataGram>& message, Apply&& apply)
 {
+    if (!IsBattleRunning())
+        return false;
     MessageReader reader(message);
-    reader >> unitId;
-    return reader.Finish();
+    std::tuple<Fields...> fields;
+    std::apply([&reader](auto&... field) { (reader >> ... >> field); }, fields);
+    if (!reader.Finish())
+        return false;
+    return std::apply(apply, fields);
 }
 
 // The failed result leaves the battle by the way the results screen would, without the results.
@@ -151,10 +158,7 @@ std::string ColouredNick(const std::string& nick, int32_t colourIndex)
 
 bool HandlePlayerQuit(const IntrusivePtr<DataGram>& message)
 {
-    int64_t playerId = 0;
-    if (!IsBattleRunning() || !ReadUnitId(message, playerId))
-        return false;
-    return Battle().OnPlayerQuit(playerId);
+    return ReplayFields<int64_t>(message, [](int64_t playerId) { return Battle().OnPlayerQuit(playerId); });
 }
 
 bool HandleBattleResult(const IntrusivePtr<DataGram>& message)
@@ -172,28 +176,14 @@ bool HandleBattleResult(const IntrusivePtr<DataGram>& message)
 
 bool HandlePlayerByte(const IntrusivePtr<DataGram>& message)
 {
-    if (!IsBattleRunning())
-        return false;
-    MessageReader reader(message);
-    int64_t playerId = 0;
-    int8_t flags = 0;
-    reader >> playerId >> flags;
-    if (!reader.Finish())
-        return false;
-    return Battle().SetPlayerByte(playerId, flags);
+    return ReplayFields<int64_t, int8_t>(
+        message, [](int64_t playerId, int8_t flags) { return Battle().SetPlayerByte(playerId, flags); });
 }
 
 bool HandlePlayerValue(const IntrusivePtr<DataGram>& message)
 {
-    if (!IsBattleRunning())
-        return false;
-    MessageReader reader(message);
-    int64_t playerId = 0;
-    uint32_t value = 0;
-    reader >> playerId >> value;
-    if (!reader.Finish())
-        return false;
-    return Battle().SetPlayerValue(playerId, value);
+    return ReplayFields<int64_t, uint32_t>(
+        message, [](int64_t playerId, uint32_t value) { return Battle().SetPlayerValue(playerId, value); });
 }
 
 bool HandleBattleStarted(const IntrusivePtr<DataGram>& message)
@@ -227,17 +217,10 @@ bool HandleUnitState(const IntrusivePtr<DataGram>& message)
 
 bool HandleUnitEvent(const IntrusivePtr<DataGram>& message)
 {
-    if (!IsBattleRunning())
-        return false;
-    MessageReader reader(message);
-    int64_t unitId = 0;
-    uint8_t mainPoints = 0;
-    uint8_t bonusPoints = 0;
-    uint8_t event = 0;
-    reader >> unitId >> mainPoints >> bonusPoints >> event;
-    if (!reader.Finish())
-        return false;
-    return Battle().OnUnitEvent(unitId, mainPoints, bonusPoints, static_cast<int8_t>(event));
+    return ReplayFields<int64_t, uint8_t, uint8_t, uint8_t>(
+        message, [](int64_t unitId, uint8_t mainPoints, uint8_t bonusPoints, uint8_t event) {
+            return Battle().OnUnitEvent(unitId, mainPoints, bonusPoints, static_cast<int8_t>(event));
+        });
 }
 
 bool HandleDamage(const IntrusivePtr<DataGram>& message)
@@ -300,36 +283,28 @@ bool HandleMapItems(const IntrusivePtr<DataGram>& message)
 
 bool HandleNextTurn(const IntrusivePtr<DataGram>& message)
 {
-    if (!IsBattleRunning())
-        return false;
-    MessageReader reader(message);
-    int64_t playerId = 0;
-    uint32_t turnTime = 0;
-    uint16_t zoneStage = 0;
-    int64_t battleTimeLeft = 0;
-    reader >> playerId >> turnTime >> zoneStage >> battleTimeLeft;
-    if (!reader.Finish())
-        return false;
-    BattleController& battle = Battle();
-    if (battle.gameScreen)
-        battle.gameScreen->SetCountdown(battleTimeLeft);
-    return battle.OnNextTurn(playerId, turnTime, zoneStage);
+    return ReplayFields<int64_t, uint32_t, uint16_t, int64_t>(
+        message, [](int64_t playerId, uint32_t turnTime, uint16_t zoneStage, int64_t battleTimeLeft) {
+            BattleController& battle = Battle();
+            if (battle.gameScreen)
+                battle.gameScreen->SetCountdown(battleTimeLeft);
+            return battle.OnNextTurn(playerId, turnTime, zoneStage);
+        });
 }
 
 bool HandleResetSelection(const IntrusivePtr<DataGram>& message)
 {
-    int64_t playerId = 0;
-    if (!IsBattleRunning() || !ReadUnitId(message, playerId))
-        return false;
-    BattleController& battle = Battle();
-    if (battle.turnManager)
-        battle.turnManager->ClearTimeLeft(playerId);
-    if (IsOwnPlayerId(playerId)) {
-        battle.ClosePopups();
-        battle.DropPathPreview();
-        battle.UpdatePathPreview(kNoPathPoints);
-    }
-    return true;
+    return ReplayFields<int64_t>(message, [](int64_t playerId) {
+        BattleController& battle = Battle();
+        if (battle.turnManager)
+            battle.turnManager->ClearTimeLeft(playerId);
+        if (IsOwnPlayerId(playerId)) {
+            battle.ClosePopups();
+            battle.DropPathPreview();
+            battle.UpdatePathPreview(kNoPathPoints);
+        }
+        return true;
+    });
 }
 
 bool HandleInventoryUseResult(const IntrusivePtr<DataGram>& message)
@@ -412,37 +387,20 @@ bool InventoryUpdate(const IntrusivePtr<DataGram>& message)
 
 bool HandleWeaponSwitched(const IntrusivePtr<DataGram>& message)
 {
-    int64_t unitId = 0;
-    if (!IsBattleRunning() || !ReadUnitId(message, unitId))
-        return false;
-    return Battle().OnWeaponSwitched(unitId);
+    return ReplayFields<int64_t>(message, [](int64_t unitId) { return Battle().OnWeaponSwitched(unitId); });
 }
 
 bool HandleViewZone(const IntrusivePtr<DataGram>& message)
 {
-    if (!IsBattleRunning())
-        return false;
-    MessageReader reader(message);
-    int64_t unitId = 0;
-    int16_t protoId = 0;
-    CellPoint cell;
-    reader >> unitId >> protoId >> cell;
-    if (!reader.Finish())
-        return false;
-    return Battle().OnViewZoneUpdate(unitId, cell, protoId);
+    return ReplayFields<int64_t, int16_t, CellPoint>(message, [](int64_t unitId, int16_t protoId, CellPoint cell) {
+        return Battle().OnViewZoneUpdate(unitId, cell, protoId);
+    });
 }
 
 bool HandleItemConsumed(const IntrusivePtr<DataGram>& message)
 {
-    if (!IsBattleRunning())
-        return false;
-    MessageReader reader(message);
-    int64_t unitId = 0;
-    int64_t itemId = 0;
-    reader >> unitId >> itemId;
-    if (!reader.Finish())
-        return false;
-    return Battle().OnItemConsumed(unitId, itemId);
+    return ReplayFields<int64_t, int64_t>(
+        message, [](int64_t unitId, int64_t itemId) { return Battle().OnItemConsumed(unitId, itemId); });
 }
 
 bool HandleMapMarks(const IntrusivePtr<DataGram>& message)
@@ -475,18 +433,10 @@ bool HandleMapMarks(const IntrusivePtr<DataGram>& message)
 
 bool HandleTrapPlaced(const IntrusivePtr<DataGram>& message)
 {
-    if (!IsBattleRunning())
-        return false;
-    MessageReader reader(message);
-    int64_t ownerId = 0;
-    uint16_t team = 0;
-    int16_t protoId = 0;
-    int64_t trapId = 0;
-    uint16_t value = 0;
-    reader >> ownerId >> team >> protoId >> trapId >> value;
-    if (!reader.Finish())
-        return false;
-    return Battle().OnTrapPlaced(ownerId, team, protoId, trapId, value);
+    return ReplayFields<int64_t, uint16_t, int16_t, int64_t, uint16_t>(message,
+        [](int64_t ownerId, uint16_t team, int16_t protoId, int64_t trapId, uint16_t value) {
+            return Battle().OnTrapPlaced(ownerId, team, protoId, trapId, value);
+        });
 }
 
 bool HandleBattleMessage(const IntrusivePtr<DataGram>& message)
