@@ -1,4 +1,5 @@
 #include "DispatchFuzzSupport.h"
+#include "FuzzSupport.h"
 
 #include "battle/control/SwitchToGameAction.h"
 #include "battle/view/ChangeStuffScreen.h"
