@@ -64,6 +64,13 @@ IntrusivePtr<PlayerItem> FindParticipant(int64_t playerId)
     return turns ? turns->FindPlayer(playerId) : nullptr;
 }
 
+// The participant the body names first; null, without a warning, for an unknown one.
+IntrusivePtr<PlayerItem> ReadParticipant(MessageReader& reader, int64_t& playerId)
+{
+    reader >> playerId;
+    return reader.IsValid() ? FindParticipant(playerId) : nullptr;
+}
+
 IntrusivePtr<GameUnit> FindLivingUnit(int64_t unitId)
 {
     const IntrusivePtr<GameUnitManager>& units = Battle().unitManager;
@@ -469,10 +476,7 @@ bool HandleMarkObject(const IntrusivePtr<DataGram>& message)
         return false;
     MessageReader reader(message);
     int64_t playerId = 0;
-    reader >> playerId;
-    if (!reader.IsValid())
-        return false;
-    IntrusivePtr<PlayerItem> participant = FindParticipant(playerId);
+    IntrusivePtr<PlayerItem> participant = ReadParticipant(reader, playerId);
     if (!participant)
         return false;
     CellPoint cell;
@@ -490,10 +494,7 @@ bool HandleDangerZone(const IntrusivePtr<DataGram>& message)
         return false;
     MessageReader reader(message);
     int64_t playerId = 0;
-    reader >> playerId;
-    if (!reader.IsValid())
-        return false;
-    IntrusivePtr<PlayerItem> participant = FindParticipant(playerId);
+    IntrusivePtr<PlayerItem> participant = ReadParticipant(reader, playerId);
     if (!participant)
         return false;
     uint8_t usedFeature = 0;
