@@ -1,6 +1,7 @@
 #include "client/MessageDispatch.h"
 
 #include "client/messages/AccountMessages.h"
+#include "client/messages/BattleMessages.h"
 #include "client/messages/ClanMessages.h"
 #include "client/messages/LocationMessages.h"
 #include "client/messages/MarketMessages.h"
@@ -36,7 +37,7 @@ constexpr auto kDispatchTable = std::to_array<DispatchEntry>({
     { 212, HandleStuffUpdate }, { 302, HandleTradeOpen },
     { 303, HandleTradePartnerContainer }, { 307, HandleTradeState }, { 308, HandleTradeCompleted },
     { 309, HandleTradeFailed }, { 310, HandleTradeProposal },
-    { 402, HandleGameList }, { 403, HandleGameParams }, { 505, nullptr },
+    { 402, HandleGameList }, { 403, HandleGameParams }, { 505, HandleBattleStarted },
 });
 
 int64_t s_dispatchedBytes = 0;

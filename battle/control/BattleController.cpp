@@ -1,18 +1,39 @@
 #include "battle/control/BattleController.h"
 
+#include "client/NameTables.h"
+#include "client/messages/BattleMessages.h"
+#include "client/messages/FindScreen.h"
 #include "core/app/Application.h"
+#include "core/log/LogLine.h"
+#include "gui/ScreenManager.h"
+#include "screens/team/UnitInventoryScreen.h"
+
+#include <algorithm>
 
 namespace {
+
+constexpr int64_t kUnitEventHoldMs = 200;
+constexpr int64_t kDamageHoldMs = 200;
+constexpr int64_t kMapMarksHoldMs = 1000;
+constexpr int64_t kMapItemsHoldMs = 290;
 
 int64_t CoreNow()
 {
     return Application::Instance()->GetTimer()->GetTime();
 }
 
+int64_t GameNow()
+{
+    return Application::Instance()->GetGameTimer()->GetTime();
+}
+
 } // namespace
 
 void BattleController::Update()
 {
+    if (!gameScreen)
+        return;
+    DispatchNextDatagram();
 }
 
 void BattleController::QueueDatagram(const IntrusivePtr<DataGram>& message)
@@ -33,6 +54,8 @@ void BattleController::EndBattle()
     usedClanFeature = -1;
     unitManager = nullptr;
     turnManager = nullptr;
+    gameScreen = nullptr;
+    m_holdUntil = 0;
 }
 
 void BattleController::LockActions(int32_t milliseconds)
@@ -57,4 +80,221 @@ bool BattleController::IsInventoryLocked() const
 
 void BattleController::ClosePopups()
 {
+}
+
+bool BattleController::HasQueuedDatagram(int32_t id) const
+{
+    if (id == 0)
+        return !m_queue.empty();
+    for (const IntrusivePtr<DataGram>& message : m_queue) {
+        if (message->type == id)
+            return true;
+    }
+    return false;
+}
+
+void BattleController::DispatchNextDatagram()
+{
+    if (m_queue.empty() || m_holdUntil > GameNow())
+        return;
+    IntrusivePtr<DataGram> message = m_queue.front();
+    m_queue.pop_front();
+    if (!message->body) {
+        LogLine(LogLevelWarning) << "Packet data is NULL - ignored";
+        return;
+    }
+    if (MessageHandler handler = FindQueuedBattleHandler(message->type))
+        handler(message);
+}
+
+void BattleController::HoldReplay(int64_t milliseconds)
+{
+    m_holdUntil = GameNow() + milliseconds;
+}
+
+void BattleController::ExtendReplayHold(int64_t milliseconds)
+{
+    m_holdUntil = std::max(m_holdUntil, GameNow() + milliseconds);
+}
+
+void BattleController::StartBattle()
+{
+    EndBattle();
+    m_running = true;
+    battleStartTime = CoreNow();
+    startMessage = nullptr;
+    gameScreen = MakeCounted<GameScreen>();
+    ScreenManager::Instance()->Push(gameScreen, 0, true);
+}
+
+void BattleController::Probe(const char* operation, const std::vector<int64_t>& arguments) const
+{
+    if (m_eventProbe)
+        m_eventProbe(operation, arguments);
+}
+
+bool BattleController::OnPlayerQuit(int64_t playerId)
+{
+    Probe("OnPlayerQuit", { playerId });
+    return true;
+}
+
+bool BattleController::SetPlayerByte(int64_t playerId, int8_t flags)
+{
+    Probe("SetPlayerByte", { playerId, flags });
+    IntrusivePtr<PlayerItem> participant = turnManager ? turnManager->FindPlayer(playerId) : nullptr;
+    if (!participant)
+        return false;
+    participant->byte1 = flags;
+    return true;
+}
+
+bool BattleController::SetPlayerValue(int64_t playerId, uint32_t value)
+{
+    Probe("SetPlayerValue", { playerId, value });
+    IntrusivePtr<PlayerItem> participant = turnManager ? turnManager->FindPlayer(playerId) : nullptr;
+    if (!participant)
+        return false;
+    participant->value = static_cast<int32_t>(value);
+    return true;
+}
+
+bool BattleController::UpdateUnitState(int64_t unitId, const OutfitInfo& outfit)
+{
+    Probe("UpdateUnitState",
+        { unitId, outfit.weapons[0].protoId, outfit.weapons[1].protoId, outfit.armorProtoId });
+    IntrusivePtr<GameUnit> unit = unitManager ? unitManager->FindUnit(unitId) : nullptr;
+    if (!unit)
+        return false;
+    unit->outfit = outfit;
+    return true;
+}
+
+bool BattleController::OnUnitEvent(int64_t unitId, uint8_t mainPoints, uint8_t bonusPoints, int8_t event)
+{
+    Probe("OnUnitEvent", { unitId, mainPoints, bonusPoints, event });
+    if (IntrusivePtr<GameUnit> unit = unitManager ? unitManager->FindUnit(unitId) : nullptr) {
+        unit->status.commonAp = static_cast<int8_t>(mainPoints);
+        unit->status.moveAp = static_cast<int8_t>(bonusPoints);
+    }
+    HoldReplay(kUnitEventHoldMs);
+    return true;
+}
+
+bool BattleController::OnDamage(
+    int64_t unitId, const UnitStatusBlock& status, int32_t value, int8_t first, uint8_t second)
+{
+    Probe("OnDamage", { unitId, status.hp, value, first, second });
+    HoldReplay(kDamageHoldMs);
+    return true;
+}
+
+bool BattleController::OnShotResult(const ShotRecord& shot)
+{
+    Probe("OnShotResult", { shot.unitId, shot.from.x, shot.from.y, shot.to.x, shot.to.y, shot.weaponProtoId,
+                              shot.flags, shot.extra, shot.value, shot.itemId });
+    return true;
+}
+
+bool BattleController::OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynamicObject>>& objects)
+{
+    std::vector<int64_t> arguments { static_cast<int64_t>(objects.size()) };
+    for (const IntrusivePtr<MapDynamicObject>& object : objects)
+        arguments.push_back(object->id);
+    Probe("OnMapItemsUpdate", arguments);
+    ExtendReplayHold(kMapItemsHoldMs);
+    return true;
+}
+
+bool BattleController::OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t zoneStage)
+{
+    Probe("OnNextTurn", { playerId, turnTime, zoneStage });
+    turnPlayerId = playerId;
+    dangerZoneMargin = static_cast<int16_t>(zoneStage);
+    usedClanFeature = -1;
+    if (IntrusivePtr<PlayerItem> participant = turnManager ? turnManager->FindPlayer(playerId) : nullptr)
+        participant->timeLeft = turnTime;
+    return true;
+}
+
+bool BattleController::OnWeaponSwitched(int64_t unitId)
+{
+    Probe("OnWeaponSwitched", { unitId });
+    return true;
+}
+
+bool BattleController::OnViewZoneUpdate(int64_t unitId, const CellPoint& cell, int16_t protoId)
+{
+    Probe("OnViewZoneUpdate", { unitId, cell.x, cell.y, protoId });
+    return true;
+}
+
+bool BattleController::OnItemConsumed(int64_t unitId, int64_t itemId)
+{
+    Probe("OnItemConsumed", { unitId, itemId });
+    return true;
+}
+
+bool BattleController::OnMapMarks(
+    int64_t id, const CellPoint& centre, uint16_t value, const std::vector<CellPoint>& cells)
+{
+    std::vector<int64_t> arguments { id, centre.x, centre.y, value, static_cast<int64_t>(cells.size()) };
+    for (const CellPoint& cell : cells) {
+        arguments.push_back(cell.x);
+        arguments.push_back(cell.y);
+    }
+    Probe("OnMapMarks", arguments);
+    HoldReplay(kMapMarksHoldMs);
+    return true;
+}
+
+bool BattleController::OnTrapPlaced(int64_t ownerId, uint16_t team, int16_t protoId, int64_t trapId, uint16_t value)
+{
+    Probe("OnTrapPlaced", { ownerId, team, protoId, trapId, value });
+    return true;
+}
+
+void BattleController::AddMarkObject(const IntrusivePtr<PlayerItem>& participant)
+{
+    if (participant)
+        Probe("AddMarkObject", { participant->player->id, participant->markCell.x, participant->markCell.y });
+}
+
+void BattleController::OnDangerZone(const IntrusivePtr<GameUnit>& unit)
+{
+    if (unit && unit->unit)
+        Probe("OnDangerZone", { unit->unit->unitId });
+}
+
+void BattleController::DropPathPreview()
+{
+    Probe("DropPathPreview", {});
+}
+
+void BattleController::UpdatePathPreview(int32_t actionPoints)
+{
+    Probe("UpdatePathPreview", { actionPoints });
+}
+
+void BattleController::UpdateTutorialInventory(const IntrusivePtr<GameUnit>& unit)
+{
+    if (unit && unit->unit)
+        Probe("UpdateTutorialInventory", { unit->unit->unitId });
+}
+
+void BattleController::UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit)
+{
+    if (unit && unit->unit)
+        Probe("UpdateTutorialEquip", { unit->unit->unitId });
+}
+
+void BattleController::RefreshItemScreen()
+{
+    if (IntrusivePtr<UnitInventoryScreen> inventory = FindScreen<UnitInventoryScreen>(kUnitInventoryScreen))
+        inventory->SelectUnit(inventory->GetUnitIndex());
+}
+
+void BattleController::SetActionMode(int32_t mode, int32_t itemId)
+{
+    Probe("SetActionMode", { mode, itemId });
 }

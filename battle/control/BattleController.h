@@ -1,14 +1,23 @@
 #pragma once
 
+#include "battle/view/GameScreen.h"
 #include "battle/world/GameParams.h"
 #include "battle/world/GameTurnManager.h"
 #include "battle/world/GameUnitManager.h"
+#include "battle/world/MapDynamicObject.h"
+#include "battle/world/Unit.h"
+#include "battle/world/UnitStatusBlock.h"
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
+#include "core/util/CellPoint.h"
+#include "rules/Stuff.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 // The battle's driver: the running flag and the queue of battle messages replayed one per frame.
 class BattleController {
@@ -24,6 +33,54 @@ public:
     void ClearQueue() { m_queue.clear(); }
     // Resets the action mode in a battle and closes the battle-side popups.
     void ClosePopups();
+
+    // Replay: with id 0 whether anything is queued, else whether a message of that id is.
+    bool HasQueuedDatagram(int32_t id) const;
+    // Hands the oldest queued message to its handler once the hold has passed; one per call.
+    void DispatchNextDatagram();
+    // The replay takes nothing before the game timer reaches this.
+    int64_t GetHoldUntil() const { return m_holdUntil; }
+    // Holds the replay for the milliseconds from now, also when a later hold was pending.
+    void HoldReplay(int64_t milliseconds);
+    // Holds the replay at least that long; a later pending hold stays.
+    void ExtendReplayHold(int64_t milliseconds);
+
+    // Run at the switch point of the transition to the battle screen: builds the battle from the start body.
+    void StartBattle();
+
+    // What the server's battle messages change. False where the message names no such participant or unit.
+    bool OnPlayerQuit(int64_t playerId);
+    bool SetPlayerByte(int64_t playerId, int8_t flags);
+    bool SetPlayerValue(int64_t playerId, uint32_t value);
+    bool UpdateUnitState(int64_t unitId, const OutfitInfo& outfit);
+    // An event of -1 shows nothing.
+    bool OnUnitEvent(int64_t unitId, uint8_t mainPoints, uint8_t bonusPoints, int8_t event);
+    bool OnDamage(int64_t unitId, const UnitStatusBlock& status, int32_t value, int8_t first, uint8_t second);
+    bool OnShotResult(const ShotRecord& shot);
+    bool OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynamicObject>>& objects);
+    bool OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t zoneStage);
+    bool OnWeaponSwitched(int64_t unitId);
+    bool OnViewZoneUpdate(int64_t unitId, const CellPoint& cell, int16_t protoId);
+    bool OnItemConsumed(int64_t unitId, int64_t itemId);
+    bool OnMapMarks(int64_t id, const CellPoint& centre, uint16_t value, const std::vector<CellPoint>& cells);
+    bool OnTrapPlaced(int64_t ownerId, uint16_t team, int16_t protoId, int64_t trapId, uint16_t value);
+    void AddMarkObject(const IntrusivePtr<PlayerItem>& participant);
+    void OnDangerZone(const IntrusivePtr<GameUnit>& unit);
+    void DropPathPreview();
+    void UpdatePathPreview(int32_t actionPoints);
+    void UpdateTutorialInventory(const IntrusivePtr<GameUnit>& unit);
+    void UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit);
+    // Shows the open unit inventory's unit again.
+    void RefreshItemScreen();
+    void SetActionMode(int32_t mode, int32_t itemId);
+
+    // Test hook: told each event operation's name and its arguments as numbers.
+    using EventProbe = std::function<void(const std::string& operation, const std::vector<int64_t>& arguments)>;
+    void SetEventProbe(EventProbe probe) { m_eventProbe = std::move(probe); }
+
+    // Body of the battle-start message until the battle start has read it.
+    IntrusivePtr<BaseFile> startMessage;
+    IntrusivePtr<GameScreen> gameScreen;
 
     bool IsRunning() const { return m_running; }
     bool IsWeaponSwitchCharged() const { return m_weaponSwitchCharged; }
@@ -73,6 +130,11 @@ public:
     int32_t petCommandCount { 0 };
 
 private:
+    void Probe(const char* operation, const std::vector<int64_t>& arguments) const;
+
+    int64_t m_holdUntil { 0 };
+    EventProbe m_eventProbe;
+
     bool m_running { false };
     bool m_weaponSwitchCharged { false };
     GameParams m_gameParams;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "battle/world/GameUnit.h"
+#include "gui/Screen.h"
+
+#include <cstdint>
+#include <string>
+
+// The battle screen.
+class GameScreen : public Screen {
+public:
+    GameScreen();
+
+    void ProcessInput() override { }
+
+    // The unit panel (toolbar, action points) for the unit; none clears it.
+    void RefreshUnitPanel(const IntrusivePtr<GameUnit>& unit);
+    // A banner that fades in and out; kind 0 is the plain form. Nothing for an empty text.
+    void ShowBattleNotice(const std::string& text, int32_t kind);
+
+    void SetCountdown(int64_t milliseconds) { m_countdown = milliseconds; }
+    // Milliseconds of the battle left, counted down and shown as minutes and seconds.
+    int64_t GetCountdown() const { return m_countdown; }
+    const IntrusivePtr<GameUnit>& GetPanelUnit() const { return m_panelUnit; }
+    int32_t GetPanelRefreshCount() const { return m_panelRefreshes; }
+    const std::string& GetNotice() const { return m_notice; }
+
+private:
+    int64_t m_countdown { 0 };
+    IntrusivePtr<GameUnit> m_panelUnit;
+    int32_t m_panelRefreshes { 0 };
+    std::string m_notice;
+};

@@ -1,0 +1,196 @@
+#include "battle/control/BattleController.h"
+#include "core/app/Application.h"
+#include "core/task/Timer.h"
+#include "support/Bytes.h"
+#include "support/LobbyWire.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kWeaponSwitched = 519;
+constexpr uint16_t kDamage = 508;
+constexpr uint16_t kMapItems = 511;
+constexpr uint16_t kMapMarks = 523;
+
+// A received message: the id, then the body, read from the start.
+IntrusivePtr<DataGram> Received(uint16_t type, const Bytes& body)
+{
+    Wire wire;
+    wire << type << body;
+    IntrusivePtr<MemoryFile> stream = Stream(wire.Get());
+    stream->Seek(0, BaseFile::kSeekBegin);
+    return DataGramFromStream(stream);
+}
+
+IntrusivePtr<DataGram> WeaponSwitch(int64_t unitId)
+{
+    Wire wire;
+    wire << unitId;
+    return Received(kWeaponSwitched, wire.Get());
+}
+
+IntrusivePtr<DataGram> Damage()
+{
+    Wire wire;
+    wire << int64_t { 5 } << uint16_t { 30 } << std::bit_cast<uint32_t>(1.0f) << uint8_t { 0 } << uint8_t { 0 }
+         << std::bit_cast<uint32_t>(0.0f) << uint16_t { 0 } << std::bit_cast<uint32_t>(0.0f) << int32_t { 4 }
+         << uint8_t { 0 } << uint8_t { 0 };
+    return Received(kDamage, wire.Get());
+}
+
+IntrusivePtr<DataGram> MapItems()
+{
+    Wire wire;
+    wire << uint16_t { 0 };
+    return Received(kMapItems, wire.Get());
+}
+
+IntrusivePtr<DataGram> MapMarks()
+{
+    Wire wire;
+    wire << uint8_t { 1 } << uint8_t { 5 } << int64_t { 3 } << int16_t { 1 } << int16_t { 1 } << uint16_t { 0 }
+         << uint16_t { 0 };
+    return Received(kMapMarks, wire.Get());
+}
+
+class BattleQueue : public testing::Test {
+protected:
+    BattleQueue()
+    {
+        Application::Instance();
+        Advance(0);
+        battle->EndBattle();
+        battle->ClearQueue();
+        battle->SetRunning(true);
+        battle->gameScreen = MakeCounted<GameScreen>();
+        battle->SetEventProbe([this](const std::string& operation, const std::vector<int64_t>&) {
+            applied.push_back(operation);
+        });
+    }
+
+    ~BattleQueue() override
+    {
+        battle->SetEventProbe(nullptr);
+        battle->EndBattle();
+        battle->ClearQueue();
+    }
+
+    void Advance(int64_t milliseconds)
+    {
+        clock.AdvanceMilliseconds(milliseconds);
+        Application::Instance()->GetTimer()->Execute();
+        Application::Instance()->GetGameTimer()->Execute();
+    }
+
+    // One frame: the operations the replay applied in it.
+    std::vector<std::string> Frame()
+    {
+        applied.clear();
+        battle->Update();
+        return applied;
+    }
+
+    int64_t GameNow() const { return Application::Instance()->GetGameTimer()->GetTime(); }
+
+    ManualClock clock;
+    IntrusivePtr<LogCapture> capture { LogCapture::AttachToMainLog() };
+    BattleController* battle { BattleController::Instance() };
+    std::vector<std::string> applied;
+};
+
+using Ops = std::vector<std::string>;
+
+TEST_F(BattleQueue, AppliesOneMessagePerFrameInArrivalOrder)
+{
+    battle->QueueDatagram(WeaponSwitch(1));
+    battle->QueueDatagram(WeaponSwitch(2));
+    EXPECT_TRUE(battle->HasQueuedDatagram(0));
+    EXPECT_TRUE(battle->HasQueuedDatagram(kWeaponSwitched));
+    EXPECT_FALSE(battle->HasQueuedDatagram(kMapItems));
+    EXPECT_EQ(Frame(), Ops { "OnWeaponSwitched" });
+    EXPECT_EQ(battle->GetQueueSize(), 1u);
+    EXPECT_EQ(Frame(), Ops { "OnWeaponSwitched" });
+    EXPECT_EQ(Frame(), Ops {});
+    EXPECT_FALSE(battle->HasQueuedDatagram(0));
+}
+
+TEST_F(BattleQueue, HoldsTheNextMessageUntilTheHoldTimeHasPassed)
+{
+    const struct {
+        IntrusivePtr<DataGram> first;
+        const char* operation;
+        int64_t hold;
+    } cases[] = {
+        { Damage(), "OnDamage", 200 },
+        { MapMarks(), "OnMapMarks", 1000 },
+        { MapItems(), "OnMapItemsUpdate", 290 },
+    };
+    for (const auto& c : cases) {
+        battle->QueueDatagram(c.first);
+        battle->QueueDatagram(WeaponSwitch(1));
+        EXPECT_EQ(Frame(), Ops { c.operation });
+        EXPECT_EQ(battle->GetHoldUntil(), GameNow() + c.hold);
+        EXPECT_EQ(Frame(), Ops {});
+        Advance(c.hold - 1);
+        EXPECT_EQ(Frame(), Ops {});
+        Advance(1);
+        EXPECT_EQ(Frame(), Ops { "OnWeaponSwitched" });
+    }
+}
+
+TEST_F(BattleQueue, MapItemsNeverShortenAPendingHoldButDamageDoes)
+{
+    battle->HoldReplay(1000);
+    const int64_t pending = battle->GetHoldUntil();
+    battle->OnMapItemsUpdate({});
+    EXPECT_EQ(battle->GetHoldUntil(), pending);
+    battle->OnDamage(5, UnitStatusBlock(), 0, 0, 0);
+    EXPECT_EQ(battle->GetHoldUntil(), GameNow() + 200);
+}
+
+TEST_F(BattleQueue, DropsTheIdsWithoutHandlerAFrameEach)
+{
+    const Bytes body(8, 1);
+    for (uint16_t type : { 500, 505, 509, 514, 515, 516, 520, 528 })
+        battle->QueueDatagram(Received(type, body));
+    battle->QueueDatagram(WeaponSwitch(1));
+    for (uint16_t type : { 500, 505, 509, 514, 515, 516, 520, 528 })
+        EXPECT_EQ(Frame(), Ops {}) << type;
+    EXPECT_EQ(Frame(), Ops { "OnWeaponSwitched" });
+    EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value), "");
+}
+
+TEST_F(BattleQueue, AMessageWithoutBodyIsLoggedAndSkipped)
+{
+    battle->QueueDatagram(MakeCounted<DataGram>(kWeaponSwitched));
+    battle->QueueDatagram(WeaponSwitch(1));
+    EXPECT_EQ(Frame(), Ops {});
+    EXPECT_TRUE(capture->ContainsAtLevel("Packet data is NULL - ignored", LogLevelWarning.value));
+    EXPECT_EQ(Frame(), Ops { "OnWeaponSwitched" });
+}
+
+TEST_F(BattleQueue, NothingIsReplayedWithoutABattleScreen)
+{
+    battle->gameScreen = nullptr;
+    battle->QueueDatagram(WeaponSwitch(1));
+    EXPECT_EQ(Frame(), Ops {});
+    EXPECT_EQ(battle->GetQueueSize(), 1u);
+}
+
+TEST_F(BattleQueue, EndingTheBattleKeepsTheQueueAndDropsTheHold)
+{
+    battle->HoldReplay(1000);
+    battle->QueueDatagram(WeaponSwitch(1));
+    battle->EndBattle();
+    EXPECT_EQ(battle->GetHoldUntil(), 0);
+    EXPECT_EQ(battle->GetQueueSize(), 1u);
+}
+
+} // namespace
