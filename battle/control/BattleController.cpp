@@ -56,6 +56,8 @@ void BattleController::EndBattle()
     turnManager = nullptr;
     gameScreen = nullptr;
     m_holdUntil = 0;
+    endTurnPending = false;
+    petCommandCount = 0;
 }
 
 void BattleController::LockActions(int32_t milliseconds)
