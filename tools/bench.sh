@@ -27,17 +27,16 @@ run() { # name program [benchmark arguments...]
 
 for program in "$build"/bench/bench_*; do
   name=$(basename "$program")
-  case $name in
-  bench_XMLLoaderBench)
-    run "$name" "$name" --benchmark_filter='^BM_XMLLoader_' --benchmark_repetitions="$repetitions"
-    # A cold load is one load in a fresh process: each side alone, several times.
+  tests=$("$program" --benchmark_list_tests 2>/dev/null || true)
+  if grep -qv 'Cold_' <<<"$tests"; then
+    run "$name" "$name" --benchmark_filter='-Cold_' --benchmark_repetitions="$repetitions"
+  fi
+  # A cold benchmark is one run in a fresh process: each alone, once per repetition.
+  for test in $(grep 'Cold_' <<<"$tests" || true); do
     for i in $(seq "$repetitions"); do
-      run "cold-road-$i" "$name" --benchmark_filter='^BM_XMLLoaderCold_Road'
-      run "cold-base-$i" "$name" --benchmark_filter='^BM_XMLLoaderCold_Baseline'
+      run "$name-${test//[^A-Za-z0-9_]/_}-$i" "$name" --benchmark_filter="^$test\$"
     done
-    ;;
-  *) run "$name" "$name" --benchmark_repetitions="$repetitions" ;;
-  esac
+  done
 done
 
 python3 - "$results" <<'PY'
@@ -48,7 +47,10 @@ from collections import defaultdict
 GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0,
          "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5, "MapGenerate": 10.0}
 # Growth goal: the most the time per item may grow from the smallest to the largest n.
-GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": None, "NestedNodeFile": None, "NestedClone": None,
+# A linear road's time per item still grows a little as its data leaves the caches; a quadratic one grows
+# with n itself (16x to 1000x over these ranges).
+LINEAR = 2.0
+GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": LINEAR, "NestedNodeFile": LINEAR, "NestedClone": LINEAR,
           "RouteWaveOpen_Road": 1.5, "RouteWaveMaze_Road": 1.5, "MapGenerate_Road": 1.5}
 
 runs = defaultdict(list)
@@ -107,5 +109,6 @@ for family, goal in GROWTH.items():
         print(f"  n = {n:<8} {show(per):>10}  {per / first:5.2f}x")
     growth = points[-1][1] / points[-1][0] / first
     verdict = "-" if goal is None else ("yes" if growth <= goal else "NO")
-    print(f"  growth {growth:.2f}x, goal {'linear' if goal is None else f'{goal:g}x'}: {verdict}")
+    goal_text = f"linear ({goal:g}x)" if goal is LINEAR else f"{goal:g}x"
+    print(f"  growth {growth:.2f}x, goal {goal_text}: {verdict}")
 PY
