@@ -39,7 +39,7 @@ TEST(MemoryFile, ReserveMakesRoomWithoutSpareAndKeepsTheContent)
     // A small reserve grows by the usual rule once written past, keeping what it held, and again after a reopen.
     MemoryFile small;
     small.Reserve(8);
-    small.Write("abcdefgh", 8);
+    small.WriteInline("abcdefgh", 8);
     small.Write("ijkl", 4);
     EXPECT_EQ(small.GetCapacity(), 268);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(small.GetData()), 12), "abcdefghijkl");
