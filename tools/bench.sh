@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, own folder), runs each program with repetitions, pinned to one core where
 # taskset exists, and prints one table of roads against their baselines, then the per-item growth tables.
-#   tools/bench.sh [repetitions]      (default 5; BENCH_CPU picks the core, BENCH_JOBS the build jobs)
+#   tools/bench.sh [repetitions]      (default 5; BENCH_CPU picks the core, BENCH_JOBS the build jobs,
+#                                      BENCH_BUILD the build folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repetitions=${1:-5}
-build=build/bench
+build=${BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "${BENCH_JOBS:-4}" >/dev/null
 
@@ -27,28 +28,31 @@ run() { # name program [benchmark arguments...]
 
 for program in "$build"/bench/bench_*; do
   name=$(basename "$program")
-  case $name in
-  bench_XMLLoaderBench)
-    run "$name" "$name" --benchmark_filter='^BM_XMLLoader_' --benchmark_repetitions="$repetitions"
-    # A cold load is one load in a fresh process: each side alone, several times.
+  tests=$("$program" --benchmark_list_tests 2>/dev/null || true)
+  if grep -qv 'Cold_' <<<"$tests"; then
+    run "$name" "$name" --benchmark_filter='-Cold_' --benchmark_repetitions="$repetitions"
+  fi
+  # A cold benchmark is one run in a fresh process: each alone, once per repetition.
+  for test in $(grep 'Cold_' <<<"$tests" || true); do
     for i in $(seq "$repetitions"); do
-      run "cold-road-$i" "$name" --benchmark_filter='^BM_XMLLoaderCold_Road'
-      run "cold-base-$i" "$name" --benchmark_filter='^BM_XMLLoaderCold_Baseline'
+      run "$name-${test//[^A-Za-z0-9_]/_}-$i" "$name" --benchmark_filter="^$test\$"
     done
-    ;;
-  *) run "$name" "$name" --benchmark_repetitions="$repetitions" ;;
-  esac
+  done
 done
 
 python3 - "$results" <<'PY'
-import json, pathlib, re, statistics, sys
+import json, math, pathlib, re, statistics, sys
 from collections import defaultdict
 
 # Goal per road: the most its time may be as a multiple of its baseline's.
 GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0,
          "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5, "MapGenerate": 10.0}
-# Growth goal: the most the time per item may grow from the smallest to the largest n.
-GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": None, "NestedNodeFile": None, "NestedClone": None,
+# Growth goal: the most the time per item may grow from the smallest to the largest n. A linear road is
+# judged by the power of n its total time follows (fitted on all n): its time per item still grows a little
+# as its data leaves the caches, while a quadratic road's follows n squared.
+LINEAR = "linear"
+MAX_LINEAR_POWER = 1.2
+GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": LINEAR, "NestedNodeFile": LINEAR, "NestedClone": LINEAR,
           "RouteWaveOpen_Road": 1.5, "RouteWaveMaze_Road": 1.5, "MapGenerate_Road": 1.5}
 
 runs = defaultdict(list)
@@ -106,6 +110,14 @@ for family, goal in GROWTH.items():
         per = t / n
         print(f"  n = {n:<8} {show(per):>10}  {per / first:5.2f}x")
     growth = points[-1][1] / points[-1][0] / first
-    verdict = "-" if goal is None else ("yes" if growth <= goal else "NO")
-    print(f"  growth {growth:.2f}x, goal {'linear' if goal is None else f'{goal:g}x'}: {verdict}")
+    if goal == LINEAR:
+        xs = [math.log(n) for n, _ in points]
+        ys = [math.log(t) for _, t in points]
+        mx, my = statistics.fmean(xs), statistics.fmean(ys)
+        power = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+        verdict = "yes" if power <= MAX_LINEAR_POWER else "NO"
+        print(f"  growth {growth:.2f}x, time ~ n^{power:.2f}, goal linear (n^{MAX_LINEAR_POWER:g} at most): {verdict}")
+        continue
+    verdict = "yes" if growth <= goal else "NO"
+    print(f"  growth {growth:.2f}x, goal {goal:g}x: {verdict}")
 PY

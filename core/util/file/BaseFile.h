@@ -36,8 +36,8 @@ public:
 protected:
     int32_t SeekTarget(int32_t offset, ESeekType origin);
 
-    bool m_overrun { false };
     int32_t m_position { 0 };
     int32_t m_size { 0 };
+    bool m_overrun { false };
     bool m_open { false };
 };

@@ -73,6 +73,21 @@ S& ReadLittleEndian(S& stream, T& value)
     return stream;
 }
 
+template<class T>
+void StoreLittleEndian(uint8_t* bytes, T value)
+{
+    auto bits = ToLittleEndian(value);
+    std::memcpy(bytes, &bits, sizeof(T));
+}
+
+template<class T>
+T LoadLittleEndian(const uint8_t* bytes)
+{
+    T bits;
+    std::memcpy(&bits, bytes, sizeof(T));
+    return static_cast<T>(ToLittleEndian(bits));
+}
+
 constexpr uint32_t kShortLengthLimit = 0xFFFF;
 
 void ReportUnwritableString(size_t size);
@@ -88,7 +103,21 @@ void WriteString(S& stream, const char* data, size_t size)
         ReportUnwritableString(size);
         return;
     }
-    if (BaseFile::ShortStringLengths)
+    const bool shortLength = BaseFile::ShortStringLengths;
+    if constexpr (std::derived_from<S, MemoryFile>) {
+        // Length and text in one step when they fit the block.
+        const int32_t prefix = shortLength ? sizeof(uint16_t) : sizeof(uint32_t);
+        uint8_t* at = size <= kShortLengthLimit ? stream.WriteSpan(prefix + static_cast<int32_t>(size)) : nullptr;
+        if (at) {
+            if (shortLength)
+                StoreLittleEndian(at, static_cast<uint16_t>(size));
+            else
+                StoreLittleEndian(at, static_cast<uint32_t>(size));
+            memory_detail::CopyBytes(at + prefix, reinterpret_cast<const uint8_t*>(data), size);
+            return;
+        }
+    }
+    if (shortLength)
         WriteLittleEndian(stream, static_cast<uint16_t>(size));
     else
         WriteLittleEndian(stream, static_cast<int32_t>(size));
@@ -117,7 +146,7 @@ inline size_t TextLength(const uint8_t* bytes, size_t size)
 }
 
 template<ByteStream S>
-void ReadString(S& stream, std::string& value)
+void ReadStringSlowly(S& stream, std::string& value)
 {
     uint32_t length = 0;
     if (BaseFile::ShortStringLengths) {
@@ -130,16 +159,6 @@ void ReadString(S& stream, std::string& value)
     value.clear();
     if (length == 0)
         return;
-
-    if constexpr (std::derived_from<S, MemoryFile>) {
-        if (length <= static_cast<uint32_t>(BaseFile::MaxStringLength)) {
-            if (const uint8_t* bytes = stream.ReadSpan(static_cast<int32_t>(length))) {
-                value.assign(reinterpret_cast<const char*>(bytes), TextLength(bytes, length));
-                return;
-            }
-        }
-    }
-
     uint32_t kept = length;
     auto limit = static_cast<uint32_t>(BaseFile::MaxStringLength);
     if (length > limit) {
@@ -153,6 +172,29 @@ void ReadString(S& stream, std::string& value)
     // The text ends at its first zero byte.
     size_t available = got > 0 ? static_cast<size_t>(got) : 0;
     value.resize(TextLength(reinterpret_cast<const uint8_t*>(value.data()), available));
+}
+
+// A memory stream holding the whole string is read in place; anything else takes the slow path.
+template<ByteStream S>
+void ReadString(S& stream, std::string& value)
+{
+    if constexpr (std::derived_from<S, MemoryFile>) {
+        const bool shortLength = BaseFile::ShortStringLengths;
+        const int32_t prefix = shortLength ? sizeof(uint16_t) : sizeof(uint32_t);
+        const int32_t available = stream.Available();
+        if (available >= prefix) {
+            const uint8_t* at = stream.GetData() + stream.GetPosition();
+            const uint32_t length =
+                shortLength ? LoadLittleEndian<uint16_t>(at) : LoadLittleEndian<uint32_t>(at);
+            if (length <= static_cast<uint32_t>(BaseFile::MaxStringLength)
+                && length <= static_cast<uint32_t>(available - prefix)) {
+                const uint8_t* text = stream.ReadSpan(prefix + static_cast<int32_t>(length)) + prefix;
+                value.assign(reinterpret_cast<const char*>(text), TextLength(text, length));
+                return;
+            }
+        }
+    }
+    ReadStringSlowly(stream, value);
 }
 
 }

@@ -33,6 +33,7 @@ MemoryFile::~MemoryFile()
 {
     if (m_open)
         Close();
+    FreeBlock();
 }
 
 void MemoryFile::Open()
@@ -49,7 +50,7 @@ bool MemoryFile::Close()
         LogNotOpened("Trying to close memory file that is not opened.");
         return false;
     }
-    m_buffer.reset();
+    FreeBlock();
     m_dataSize = 0;
     m_capacity = 0;
     m_position = 0;
@@ -71,11 +72,24 @@ void MemoryFile::Reserve(int32_t capacity)
 void MemoryFile::Reallocate(int64_t capacity)
 {
     capacity = std::min<int64_t>(capacity, std::numeric_limits<int32_t>::max());
-    auto block = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(capacity));
+    if (capacity <= kInlineCapacity && (m_data == nullptr || m_data == m_inline)) {
+        m_data = m_inline;
+        m_capacity = static_cast<int32_t>(capacity);
+        return;
+    }
+    auto* block = new uint8_t[static_cast<size_t>(capacity)];
     if (m_dataSize > 0)
-        std::memcpy(block.get(), m_buffer.get(), static_cast<size_t>(m_dataSize));
-    m_buffer = std::move(block);
+        std::memcpy(block, m_data, static_cast<size_t>(m_dataSize));
+    FreeBlock();
+    m_data = block;
     m_capacity = static_cast<int32_t>(capacity);
+}
+
+void MemoryFile::FreeBlock()
+{
+    if (m_data != m_inline)
+        delete[] m_data;
+    m_data = nullptr;
 }
 
 void MemoryFile::SetSize(int32_t size)
@@ -86,7 +100,7 @@ void MemoryFile::SetSize(int32_t size)
         Grow(size);
     // Bytes that come into the content are zero, never what an earlier, longer content left.
     if (size > m_dataSize)
-        std::memset(m_buffer.get() + m_dataSize, 0, static_cast<size_t>(size - m_dataSize));
+        std::memset(m_data + m_dataSize, 0, static_cast<size_t>(size - m_dataSize));
     m_dataSize = size;
     if (m_position > size)
         m_position = size;
@@ -98,7 +112,7 @@ void MemoryFile::Extend(int32_t size)
         Grow(size);
     // Only a gap before the position is zeroed; the written bytes cover the rest.
     if (m_position > m_dataSize)
-        std::memset(m_buffer.get() + m_dataSize, 0, static_cast<size_t>(m_position - m_dataSize));
+        std::memset(m_data + m_dataSize, 0, static_cast<size_t>(m_position - m_dataSize));
     m_dataSize = size;
 }
 
@@ -118,7 +132,7 @@ int32_t MemoryFile::Read(void* buffer, int32_t count)
     }
     if (count == 0)
         return 0;
-    std::memcpy(buffer, m_buffer.get() + m_position, static_cast<size_t>(count));
+    std::memcpy(buffer, m_data + m_position, static_cast<size_t>(count));
     m_position += count;
     return count;
 }
@@ -137,7 +151,7 @@ int32_t MemoryFile::Write(const void* data, int32_t count)
     }
     if (m_position + count > m_dataSize)
         Extend(m_position + count);
-    std::memcpy(m_buffer.get() + m_position, data, static_cast<size_t>(count));
+    std::memcpy(m_data + m_position, data, static_cast<size_t>(count));
     m_position += count;
     return count;
 }
@@ -154,7 +168,7 @@ int32_t MemoryFile::Seek(int32_t offset, ESeekType origin)
 int32_t MemoryFile::WriteTo(BaseFile& target)
 {
     target.Seek(0, kSeekEnd);
-    return target.Write(m_buffer.get(), m_dataSize);
+    return target.Write(m_data, m_dataSize);
 }
 
 void MemoryFile::ReadFrom(BaseFile& source, int32_t count)

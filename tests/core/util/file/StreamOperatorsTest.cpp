@@ -149,4 +149,36 @@ TEST_F(StreamOperators, StringTooLongForATwoByteLengthIsNotWritten)
     EXPECT_TRUE(capture->ContainsAtLevel("string not written because it is too long: 70000", LogLevelError.value));
 }
 
+TEST_F(StreamOperators, StringsOfEveryCopyWidthRoundTripInBothLengthWidths)
+{
+    // Short texts are copied as overlapping words, so each width around a word boundary is checked,
+    // written into a block with room (in one step) and into an empty one (growing).
+    const size_t lengths[] = { 0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100 };
+    for (bool shortLengths : { true, false }) {
+        BaseFile::ShortStringLengths = shortLengths;
+        const size_t prefix = shortLengths ? 2 : 4;
+        for (int32_t capacity : { 0, 4096 }) {
+            for (size_t length : lengths) {
+                std::string sent;
+                for (size_t i = 0; i < length; ++i)
+                    sent += static_cast<char>('a' + i % 26);
+                MemoryFile body(capacity);
+                body << sent << uint8_t(0xEE);
+                std::vector<uint8_t> expected(prefix, 0);
+                expected[0] = static_cast<uint8_t>(length);
+                expected.insert(expected.end(), sent.begin(), sent.end());
+                expected.push_back(0xEE);
+                EXPECT_EQ(Bytes(body), expected) << shortLengths << " " << capacity << " " << length;
+
+                body.Seek(0, BaseFile::kSeekBegin);
+                std::string text = "old";
+                uint8_t next = 0;
+                body >> text >> next;
+                EXPECT_EQ(text, sent);
+                EXPECT_EQ(next, 0xEE);
+            }
+        }
+    }
+}
+
 }

@@ -35,6 +35,19 @@ TEST(MemoryFile, ReserveMakesRoomWithoutSpareAndKeepsTheContent)
     file.Reserve(40);
     EXPECT_EQ(file.GetCapacity(), 40);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetData())), "twenty-one characters");
+
+    // A small reserve grows by the usual rule once written past, keeping what it held, and again after a reopen.
+    MemoryFile small;
+    small.Reserve(8);
+    small.WriteInline("abcdefgh", 8);
+    small.Write("ijkl", 4);
+    EXPECT_EQ(small.GetCapacity(), 268);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(small.GetData()), 12), "abcdefghijkl");
+    small.Open();
+    EXPECT_EQ(small.GetData(), nullptr);
+    small.Reserve(4);
+    small.Write("mn", 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(small.GetData()), 2), "mn");
 }
 
 TEST(MemoryFile, WritingPastAGapGrowsTheSizeAndZeroesTheGap)
