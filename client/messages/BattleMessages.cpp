@@ -52,12 +52,6 @@ bool IsBattleRunning()
     return Battle().IsRunning();
 }
 
-bool IsOwnPlayerId(int64_t playerId)
-{
-    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
-    return own && own->id == playerId;
-}
-
 IntrusivePtr<PlayerItem> FindParticipant(int64_t playerId)
 {
     const IntrusivePtr<GameTurnManager>& turns = Battle().turnManager;
