@@ -1,29 +1,26 @@
 #include "core/util/xml/XMLElement.h"
 
 #include "core/log/LogLine.h"
-#include "core/object/SlotPool.h"
 
 #include <vector>
 
-namespace {
-
-// Never destroyed: trees held by singletons outlive every static object.
-SlotPool& Pool()
+XMLElement::XMLElement(const XMLElement& other)
+    : Object(other)
+    , children(other.children)
+    , attributes(other.attributes)
+    , text(other.text)
+    , parent(other.parent)
 {
-    static SlotPool* pool = new SlotPool(sizeof(XMLElement));
-    return *pool;
 }
 
-}
-
-void* XMLElement::operator new(size_t size)
+void XMLElement::operator delete(XMLElement* element, std::destroying_delete_t)
 {
-    return Pool().New(size);
-}
-
-void XMLElement::operator delete(void* pointer, size_t size)
-{
-    Pool().Delete(pointer, size);
+    XMLArena* arena = element->m_arena;
+    element->~XMLElement();
+    if (arena)
+        arena->Release();
+    else
+        ::operator delete(element);
 }
 
 XMLElement::~XMLElement()
@@ -82,10 +79,7 @@ std::string XMLElement::GetAttribute(const std::string& name) const
 
 void XMLElement::AddChild(std::string name, const IntrusivePtr<XMLElement>& child)
 {
-    // Most elements with children have a few; growing from one by doubling costs three allocations.
-    if (children.empty())
-        children.reserve(4);
-    children.emplace_back(std::move(name), child);
+    children.emplace_back(XMLString(name), child);
     if (child)
         child->parent = this;
 }
