@@ -1,7 +1,8 @@
 // A generated node-and-prototype file of about 12 MiB read through XMLLoader, beside bare expat parsing the
 // same bytes in the same chunks with empty handlers and one reused parser (XML_ParserReset).
 // Warm pair: repeated loads in this process. Cold pair: every iteration is a forked child that loads once and
-// reports its own load time, its peak resident memory above what it started with and the heap bytes the loaded
+// reports its own load time (processor time, user and system, so page faults count and other processes on
+// the machine do not), its peak resident memory above what it started with and the heap bytes the loaded
 // tree holds. The parent hands back its free heap memory (malloc_trim) before each fork, so a child starts
 // without heap pages left by earlier loads and faults in everything it uses, as a fresh process does.
 #include "core/util/file/memoryfile/MemoryFile.h"
@@ -13,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -160,10 +161,10 @@ ColdRun RunInChild(LoadOnce load)
         close(channel[0]);
         double startMiB = StatusMiB("VmRSS:");
         size_t heapBefore = HeapInUse();
-        auto start = std::chrono::steady_clock::now();
+        std::clock_t start = std::clock();
         bool ok = load();
-        auto end = std::chrono::steady_clock::now();
-        ColdRun run { std::chrono::duration<double>(end - start).count(), StatusMiB("VmHWM:") - startMiB,
+        std::clock_t end = std::clock();
+        ColdRun run { static_cast<double>(end - start) / CLOCKS_PER_SEC, StatusMiB("VmHWM:") - startMiB,
             static_cast<double>(HeapInUse() - heapBefore), ok };
         bool written = write(channel[1], &run, sizeof(run)) == static_cast<ssize_t>(sizeof(run));
         _exit(written ? 0 : 1);

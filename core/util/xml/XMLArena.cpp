@@ -1,5 +1,7 @@
 #include "core/util/xml/XMLArena.h"
 
+#include "platform/LargePages.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -7,9 +9,10 @@
 namespace {
 
 constexpr size_t kSmallestBlock = 1024;
-constexpr size_t kLargestBlock = 4 * 1024 * 1024;
+constexpr size_t kLargestBlock = 2 * platform::kLargePageSize;
 // Parsed trees take about three times their document.
 constexpr size_t kTreePerDocument = 3;
+
 
 std::byte* AlignUp(std::byte* pointer, size_t alignment)
 {
@@ -17,6 +20,24 @@ std::byte* AlignUp(std::byte* pointer, size_t alignment)
     return pointer + ((alignment - address % alignment) % alignment);
 }
 
+// Live arenas by slot; slot 0 stays empty.
+std::vector<XMLArena*>& Slots()
+{
+    static std::vector<XMLArena*>* slots = new std::vector<XMLArena*>(1, nullptr);
+    return *slots;
+}
+
+std::vector<uint32_t>& FreeSlots()
+{
+    static std::vector<uint32_t>* free = new std::vector<uint32_t>();
+    return *free;
+}
+
+}
+
+XMLArena* XMLArena::AtSlot(uint32_t slot)
+{
+    return Slots()[slot];
 }
 
 XMLArena* XMLArena::Create(size_t expectedBytes)
@@ -27,12 +48,26 @@ XMLArena* XMLArena::Create(size_t expectedBytes)
 XMLArena::XMLArena(size_t blockSize)
     : m_blockSize(blockSize)
 {
+    if (FreeSlots().empty()) {
+        m_slot = static_cast<uint32_t>(Slots().size());
+        Slots().push_back(this);
+        return;
+    }
+    m_slot = FreeSlots().back();
+    FreeSlots().pop_back();
+    Slots()[m_slot] = this;
 }
 
 XMLArena::~XMLArena()
 {
-    for (std::byte* block : m_blocks)
-        ::operator delete(block);
+    Slots()[m_slot] = nullptr;
+    FreeSlots().push_back(m_slot);
+    for (const Block& block : m_blocks) {
+        if (block.large)
+            platform::FreeLargePages(block.start);
+        else
+            ::operator delete(block.start);
+    }
 }
 
 void XMLArena::Release()
@@ -46,11 +81,8 @@ void* XMLArena::Allocate(size_t size, size_t alignment)
     std::byte* start = AlignUp(m_next, alignment);
     if (!m_next || start + size > m_end) {
         // A list bigger than a quarter block gets a block of its own; the current one stays open.
-        if (size > m_blockSize / 4) {
-            auto* own = static_cast<std::byte*>(::operator new(size));
-            m_blocks.push_back(own);
-            return own;
-        }
+        if (size > m_blockSize / 4)
+            return NewBlock(size);
         AddBlock(size + alignment);
         start = AlignUp(m_next, alignment);
     }
@@ -63,9 +95,21 @@ void XMLArena::AddBlock(size_t atLeast)
     if (m_next)
         m_blockSize = std::min(m_blockSize * 2, kLargestBlock);
     size_t size = std::max(m_blockSize, atLeast);
-    m_next = static_cast<std::byte*>(::operator new(size));
+    m_next = NewBlock(size);
     m_end = m_next + size;
-    m_blocks.push_back(m_next);
+}
+
+std::byte* XMLArena::NewBlock(size_t size)
+{
+    // Big blocks take large pages: a fresh process faults a big document's tree in far faster.
+    if (size >= platform::kLargePageSize) {
+        if (void* large = platform::AllocateLargePages(size)) {
+            m_blocks.push_back({ static_cast<std::byte*>(large), true });
+            return m_blocks.back().start;
+        }
+    }
+    m_blocks.push_back({ static_cast<std::byte*>(::operator new(size)), false });
+    return m_blocks.back().start;
 }
 
 XMLString XMLArena::NewString(std::string_view text)

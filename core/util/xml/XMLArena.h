@@ -15,6 +15,10 @@ public:
     // expectedBytes sizes the first block (the document's length is a good guess).
     static XMLArena* Create(size_t expectedBytes);
 
+    // A small number for the arena while it lives, never 0: elements keep it instead of a pointer.
+    uint32_t Slot() const { return m_slot; }
+    static XMLArena* AtSlot(uint32_t slot);
+
     void Retain() { ++m_users; }
     void Release();
 
@@ -27,11 +31,18 @@ private:
     explicit XMLArena(size_t blockSize);
     ~XMLArena();
 
-    void AddBlock(size_t atLeast);
+    struct Block {
+        std::byte* start;
+        bool large;
+    };
 
-    std::vector<std::byte*> m_blocks;
+    void AddBlock(size_t atLeast);
+    std::byte* NewBlock(size_t size);
+
+    std::vector<Block> m_blocks;
     std::byte* m_next { nullptr };
     std::byte* m_end { nullptr };
     size_t m_blockSize;
     size_t m_users { 1 };
+    uint32_t m_slot { 0 };
 };

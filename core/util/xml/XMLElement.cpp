@@ -13,15 +13,28 @@ XMLElement::XMLElement(const XMLElement& other)
 {
 }
 
+XMLElement& XMLElement::operator=(const XMLElement& other)
+{
+    if (this == &other)
+        return *this;
+    children = other.children;
+    attributes = other.attributes;
+    text = other.text;
+    parent = other.parent;
+    return *this;
+}
+
 void XMLElement::operator delete(XMLElement* element, std::destroying_delete_t)
 {
-    XMLArena* arena = element->m_arena;
+    uint32_t slot = element->m_arenaSlot;
     element->~XMLElement();
-    if (arena)
-        arena->Release();
+    if (slot != 0)
+        XMLArena::AtSlot(slot)->Release();
     else
         ::operator delete(element);
 }
+
+static_assert(sizeof(XMLElement) == 48, "the arena slot shares the counter's word");
 
 XMLElement::~XMLElement()
 {

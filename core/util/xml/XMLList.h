@@ -83,7 +83,7 @@ public:
 
     void reserve(size_t count)
     {
-        if (m_block && m_block->owned && count <= m_block->capacity)
+        if (m_block && Owned() && count <= Capacity())
             return;
         Reallocate(std::max(count, size()));
     }
@@ -92,7 +92,7 @@ public:
     T& emplace_back(Args&&... args)
     {
         size_t count = size();
-        if (!m_block || !m_block->owned || count == m_block->capacity)
+        if (!m_block || !Owned() || count == Capacity())
             Reallocate(std::max<size_t>(count * 2, kFirstCapacity));
         T* item = new (Items() + count) T(std::forward<Args>(args)...);
         ++m_block->size;
@@ -126,20 +126,22 @@ public:
         auto* block = static_cast<Block*>(arena.Allocate(sizeof(Block) + count * sizeof(T), alignof(Block)));
         block->size = static_cast<uint32_t>(count);
         block->capacity = static_cast<uint32_t>(count);
-        block->owned = false;
         m_block = block;
         return Items();
     }
 
 private:
-    struct alignas(std::max_align_t) Block {
+    // The capacity's top bit marks a heap block of the list's own.
+    struct alignas(8) Block {
         uint32_t size;
         uint32_t capacity;
-        bool owned;
     };
+    static constexpr uint32_t kOwned = 0x80000000u;
     static_assert(alignof(T) <= alignof(Block));
     static constexpr size_t kFirstCapacity = 4;
 
+    bool Owned() const { return (m_block->capacity & kOwned) != 0; }
+    size_t Capacity() const { return m_block->capacity & ~kOwned; }
     T* Items() const { return m_block ? reinterpret_cast<T*>(m_block + 1) : nullptr; }
 
     void Reallocate(size_t capacity)
@@ -150,14 +152,13 @@ private:
         std::destroy_n(Items(), count);
         FreeBlock();
         block->size = static_cast<uint32_t>(count);
-        block->capacity = static_cast<uint32_t>(capacity);
-        block->owned = true;
+        block->capacity = static_cast<uint32_t>(capacity) | kOwned;
         m_block = block;
     }
 
     void FreeBlock()
     {
-        if (m_block && m_block->owned)
+        if (m_block && Owned())
             ::operator delete(m_block);
         m_block = nullptr;
     }

@@ -19,7 +19,7 @@ void XMLTreeBuilder::Open(const char* name, const char** attributes)
 {
     void* place = m_arena->Allocate(sizeof(XMLElement), alignof(XMLElement));
     auto* element = new (place) XMLElement();
-    element->m_arena = m_arena;
+    element->m_arenaSlot = m_arena->Slot();
     m_arena->Retain();
     PlaceAttributes(*element, attributes);
     if (m_open.empty()) {
