@@ -1,14 +1,20 @@
-// A generated node-and-prototype file of several MiB read through XMLLoader, beside bare expat
-// parsing the same bytes in the same chunks with empty handlers. The Cold pair is meant to run first
-// in a fresh process each (tools/bench.sh does): one load, with the loaded tree's heap bytes and the
-// process's peak memory as counters.
+// A generated node-and-prototype file of about 12 MiB read through XMLLoader, beside bare expat parsing the
+// same bytes in the same chunks with empty handlers and one reused parser (XML_ParserReset).
+// Warm pair: repeated loads in this process. Cold pair: every iteration is a forked child that loads once and
+// reports its own load time (processor time, user and system, so page faults count and other processes on
+// the machine do not), its peak resident memory above what it started with and the heap bytes the loaded
+// tree holds. The parent hands back its free heap memory (malloc_trim) before each fork, so a child starts
+// without heap pages left by earlier loads and faults in everything it uses, as a fresh process does.
 #include "core/util/file/memoryfile/MemoryFile.h"
 #include "core/util/xml/XMLLoader.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -16,6 +22,8 @@ namespace {
 
 constexpr int kNodes = 12000;
 constexpr int kPrototypes = 6000;
+constexpr int kColdRuns = 7;
+constexpr double kMiB = 1024.0 * 1024.0;
 
 void AppendNode(std::string& xml, int i, int depth)
 {
@@ -53,15 +61,13 @@ void OnStart(void*, const char*, const char**) { }
 void OnEnd(void*, const char*) { }
 void OnText(void*, const char*, int) { }
 
-constexpr double kMiB = 1024.0 * 1024.0;
-
-// The process's peak resident memory, from the kernel's status file.
-double PeakMiB()
+// A value in KiB from the kernel's status file of this process.
+double StatusMiB(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string word;
     while (status >> word) {
-        if (word == "VmHWM:") {
+        if (word == key) {
             double kib = 0;
             status >> kib;
             return kib / 1024.0;
@@ -72,23 +78,24 @@ double PeakMiB()
 
 size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
-void ExpatParse(const std::string& xml)
+bool ExpatParse(XML_Parser parser, const std::string& xml)
 {
-    XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetElementHandler(parser, &OnStart, &OnEnd);
     XML_SetCharacterDataHandler(parser, &OnText);
     size_t offset = 0;
-    bool ok = true;
-    while (ok) {
+    while (true) {
         size_t chunk = std::min<size_t>(xml.size() - offset, XMLLoader::kChunkSize);
         bool final = chunk < static_cast<size_t>(XMLLoader::kChunkSize);
-        ok = XML_Parse(parser, xml.data() + offset, static_cast<int>(chunk), final) == XML_STATUS_OK && !final;
+        if (XML_Parse(parser, xml.data() + offset, static_cast<int>(chunk), final) != XML_STATUS_OK)
+            return false;
+        if (final)
+            return true;
         offset += chunk;
     }
-    XML_ParserFree(parser);
 }
 
 IntrusivePtr<MemoryFile> StreamOf(const std::string& xml)
@@ -98,11 +105,22 @@ IntrusivePtr<MemoryFile> StreamOf(const std::string& xml)
     return stream;
 }
 
+IntrusivePtr<XMLElement> Load(MemoryFile& stream)
+{
+    stream.Seek(0, BaseFile::kSeekBegin);
+    return XMLLoader(IntrusivePtr<BaseFile>(&stream)).Execute();
+}
+
 void BM_XMLLoader_Baseline(benchmark::State& state)
 {
     const std::string& xml = Document();
-    for (auto _ : state)
-        ExpatParse(xml);
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    for (auto _ : state) {
+        XML_ParserReset(parser, nullptr);
+        if (!ExpatParse(parser, xml))
+            state.SkipWithError("parse failed");
+    }
+    XML_ParserFree(parser);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
     state.counters["MiB"] = static_cast<double>(xml.size()) / kMiB;
 }
@@ -113,46 +131,92 @@ void BM_XMLLoader_Road(benchmark::State& state)
     const std::string& xml = Document();
     IntrusivePtr<MemoryFile> stream = StreamOf(xml);
     for (auto _ : state) {
-        stream->Seek(0, BaseFile::kSeekBegin);
-        XMLLoader loader { IntrusivePtr<BaseFile>(stream) };
-        IntrusivePtr<XMLElement> root = loader.Execute();
+        IntrusivePtr<XMLElement> root = Load(*stream);
         if (!root)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(root.Get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
-    state.counters["MiB"] = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
+    state.counters["MiB"] = static_cast<double>(xml.size()) / kMiB;
 }
 BENCHMARK(BM_XMLLoader_Road)->Unit(benchmark::kMillisecond);
+
+// What a child reports: the load's seconds, its peak memory growth and the heap the result holds.
+struct ColdRun {
+    double seconds { 0 };
+    double peakMiB { 0 };
+    double heapBytes { 0 };
+    bool ok { false };
+};
+
+template<class LoadOnce>
+ColdRun RunInChild(LoadOnce load)
+{
+    malloc_trim(0);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        double startMiB = StatusMiB("VmRSS:");
+        size_t heapBefore = HeapInUse();
+        std::clock_t start = std::clock();
+        bool ok = load();
+        std::clock_t end = std::clock();
+        ColdRun run { static_cast<double>(end - start) / CLOCKS_PER_SEC, StatusMiB("VmHWM:") - startMiB,
+            static_cast<double>(HeapInUse() - heapBefore), ok };
+        bool written = write(channel[1], &run, sizeof(run)) == static_cast<ssize_t>(sizeof(run));
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    ColdRun run;
+    if (read(channel[0], &run, sizeof(run)) != static_cast<ssize_t>(sizeof(run)))
+        run.ok = false;
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return run;
+}
+
+template<class LoadOnce>
+void TimeColdLoads(benchmark::State& state, LoadOnce load)
+{
+    const std::string& xml = Document();
+    ColdRun last;
+    for (auto _ : state) {
+        last = RunInChild(load);
+        if (!last.ok)
+            state.SkipWithError("the load failed");
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["peak_MiB"] = last.peakMiB;
+    state.counters["peak_per_file"] = last.peakMiB * kMiB / static_cast<double>(xml.size());
+    state.counters["tree_per_file"] = last.heapBytes / static_cast<double>(xml.size());
+}
 
 void BM_XMLLoaderCold_Baseline(benchmark::State& state)
 {
     const std::string& xml = Document();
-    for (auto _ : state)
-        ExpatParse(xml);
-    state.counters["peak_MiB"] = PeakMiB();
+    TimeColdLoads(state, [&xml] {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        bool ok = ExpatParse(parser, xml);
+        XML_ParserFree(parser);
+        return ok;
+    });
 }
-BENCHMARK(BM_XMLLoaderCold_Baseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XMLLoaderCold_Baseline)->UseManualTime()->Iterations(kColdRuns)->Unit(benchmark::kMillisecond);
 
 void BM_XMLLoaderCold_Road(benchmark::State& state)
 {
-    const std::string& xml = Document();
-    IntrusivePtr<MemoryFile> stream = StreamOf(xml);
-    double tree = 0;
-    for (auto _ : state) {
-        stream->Seek(0, BaseFile::kSeekBegin);
-        size_t before = HeapInUse();
-        IntrusivePtr<XMLElement> root = XMLLoader(IntrusivePtr<BaseFile>(stream)).Execute();
-        if (!root)
-            state.SkipWithError("parse failed");
-        tree = static_cast<double>(HeapInUse() - before);
-        state.PauseTiming();
-        root = nullptr;
-        state.ResumeTiming();
-    }
-    state.counters["peak_MiB"] = PeakMiB();
-    state.counters["tree_per_file"] = tree / static_cast<double>(xml.size());
+    IntrusivePtr<MemoryFile> stream = StreamOf(Document());
+    TimeColdLoads(state, [&stream] {
+        // Kept until the child ends, so the heap counter sees the tree.
+        static IntrusivePtr<XMLElement> root;
+        root = Load(*stream);
+        return static_cast<bool>(root);
+    });
 }
-BENCHMARK(BM_XMLLoaderCold_Road)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XMLLoaderCold_Road)->UseManualTime()->Iterations(kColdRuns)->Unit(benchmark::kMillisecond);
 
 }

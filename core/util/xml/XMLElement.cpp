@@ -1,30 +1,40 @@
 #include "core/util/xml/XMLElement.h"
 
 #include "core/log/LogLine.h"
-#include "core/object/SlotPool.h"
 
 #include <vector>
 
-namespace {
-
-// Never destroyed: trees held by singletons outlive every static object.
-SlotPool& Pool()
+XMLElement::XMLElement(const XMLElement& other)
+    : Object(other)
+    , children(other.children)
+    , attributes(other.attributes)
+    , text(other.text)
+    , parent(other.parent)
 {
-    static SlotPool* pool = new SlotPool(sizeof(XMLElement));
-    return *pool;
 }
 
-}
-
-void* XMLElement::operator new(size_t size)
+XMLElement& XMLElement::operator=(const XMLElement& other)
 {
-    return Pool().New(size);
+    if (this == &other)
+        return *this;
+    children = other.children;
+    attributes = other.attributes;
+    text = other.text;
+    parent = other.parent;
+    return *this;
 }
 
-void XMLElement::operator delete(void* pointer, size_t size)
+void XMLElement::operator delete(XMLElement* element, std::destroying_delete_t)
 {
-    Pool().Delete(pointer, size);
+    uint32_t slot = element->m_arenaSlot;
+    element->~XMLElement();
+    if (slot != 0)
+        XMLArena::AtSlot(slot)->Release();
+    else
+        ::operator delete(element);
 }
+
+static_assert(sizeof(XMLElement) == 48, "the arena slot shares the counter's word");
 
 XMLElement::~XMLElement()
 {
@@ -82,10 +92,7 @@ std::string XMLElement::GetAttribute(const std::string& name) const
 
 void XMLElement::AddChild(std::string name, const IntrusivePtr<XMLElement>& child)
 {
-    // Most elements with children have a few; growing from one by doubling costs three allocations.
-    if (children.empty())
-        children.reserve(4);
-    children.emplace_back(std::move(name), child);
+    children.emplace_back(XMLString(name), child);
     if (child)
         child->parent = this;
 }

@@ -33,10 +33,7 @@ XMLLoader::XMLLoader(const IntrusivePtr<BaseFile>& stream, const IntrusivePtr<XM
 
 IntrusivePtr<XMLElement> XMLLoader::Execute(bool replace, bool keepOnError, uint32_t codePage)
 {
-    ParseState state;
-    state.codePage = codePage;
-    state.temporaryRoot = MakeCounted<XMLElement>();
-    state.current = state.temporaryRoot.Get();
+    ParseState state(codePage, m_stream ? static_cast<size_t>(std::max(m_stream->GetSize() - m_stream->GetPosition(), 0)) : 0);
 
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), &XML_ParserFree);
     if (!parser) {
@@ -68,6 +65,7 @@ IntrusivePtr<XMLElement> XMLLoader::Execute(bool replace, bool keepOnError, uint
             break;
     }
     parser.reset();
+    state.tree.Finish();
 
     if (!parsed && !keepOnError)
         return nullptr;
@@ -109,11 +107,7 @@ void XMLLoader::OnStartElement(void* userData, const char* name, const char** at
         return;
     if (!state.insideHierarchy && IsHierarchy(name))
         state.insideHierarchy = true;
-    IntrusivePtr<XMLElement> element = MakeCounted<XMLElement>();
-    for (const char** pair = attributes; pair[0]; pair += 2)
-        element->attributes.emplace(pair[0], pair[1]);
-    state.current->AddChild(name, element);
-    state.current = element.Get();
+    state.tree.Open(name, attributes);
 }
 
 void XMLLoader::OnEndElement(void* userData, const char* name)
@@ -121,17 +115,16 @@ void XMLLoader::OnEndElement(void* userData, const char* name)
     auto& state = *static_cast<ParseState*>(userData);
     if (IsHierarchy(name))
         state.done = true;
-    if (state.current != state.temporaryRoot.Get())
-        state.current = state.current->parent;
+    state.tree.Close();
 }
 
 void XMLLoader::OnCharacterData(void* userData, const char* text, int length)
 {
     auto& state = *static_cast<ParseState*>(userData);
-    if (state.done || state.current == state.temporaryRoot.Get())
+    if (state.done || state.tree.AtRoot())
         return;
     if (state.codePage != 0 && state.insideHierarchy)
-        state.current->text += ConvertCodePage(text, length, state.codePage);
+        state.tree.AppendText(ConvertCodePage(text, length, state.codePage));
     else
-        state.current->text.append(text, static_cast<size_t>(length));
+        state.tree.AppendText(std::string_view(text, static_cast<size_t>(length)));
 }

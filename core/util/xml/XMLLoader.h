@@ -2,6 +2,7 @@
 
 #include "core/util/file/BaseFile.h"
 #include "core/util/xml/XMLElement.h"
+#include "core/util/xml/XMLTreeBuilder.h"
 
 #include <cstdint>
 #include <string>
@@ -22,11 +23,19 @@ public:
 
 private:
     struct ParseState {
+        ParseState(uint32_t page, size_t expectedBytes)
+            : codePage(page)
+            , temporaryRoot(MakeCounted<XMLElement>())
+            , tree(*temporaryRoot, expectedBytes)
+        {
+        }
+
         uint32_t codePage { 0 };
         bool insideHierarchy { false };
         bool done { false };
         IntrusivePtr<XMLElement> temporaryRoot;
-        XMLElement* current { nullptr };
+        // Holds the current element.
+        XMLTreeBuilder tree;
     };
 
     static void OnStartElement(void* userData, const char* name, const char** attributes);

@@ -234,6 +234,32 @@ TEST(XMLLoader, KeptElementOutlivesItsDocument)
     EXPECT_EQ(kept->GetAttribute("x"), "1");
 }
 
+TEST(XMLLoader, ParsedTreeChangesAndCopiesOutliveTheDocument)
+{
+    XMLElement copy;
+    std::string name;
+    IntrusivePtr<XMLElement> list;
+    {
+        IntrusivePtr<XMLElement> root = Parse("<list b=\"2\" a=\"1\"><item>one</item><item>two</item></list>");
+        ASSERT_TRUE(root);
+        list = root->FindChild("list");
+        list->AddChild("added", MakeCounted<XMLElement>());
+        list->attributes["c"] = "3";
+        list->attributes["a"] = "changed";
+        list->children.front().second->text += " more";
+        copy = *list->children[1].second;
+        name = list->children[1].first;
+        // The document element is the first in line to go; its siblings stay with the list.
+        ASSERT_TRUE(Parse("<other/>", root));
+    }
+    EXPECT_EQ(ChildNames(*list), (std::vector<std::string> { "item", "item", "added" }));
+    EXPECT_EQ(list->attributes, (std::map<std::string, std::string> { { "a", "changed" }, { "b", "2" }, { "c", "3" } }));
+    EXPECT_EQ(list->children[0].second->text, "one more");
+    EXPECT_EQ(list->children[2].second->parent, list.Get());
+    EXPECT_EQ(copy.text, "two");
+    EXPECT_EQ(name, "item");
+}
+
 TEST(XMLLoader, DeepNestingLoadsAndDrops)
 {
     constexpr int kDepth = 200000;
