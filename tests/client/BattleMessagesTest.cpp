@@ -104,13 +104,7 @@ class BattleMessages : public LobbyPeerFixture {
 protected:
     BattleMessages()
     {
-        ScreenManager::Instance()->RemoveAll();
-        UseDataPrototypes(folder);
-        EXPECT_TRUE(LanguageResources::Instance()->SwitchTo(0));
-        while (MessageQueue::Instance()->Pop()) { }
-        client->Reset();
-        Connect();
-        EnterLobby();
+        EnterLobbyWithData();
         client->ownPlayer->id = kOwnId;
         client->ownPlayer->SetNick("Kestrel");
         for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot) {

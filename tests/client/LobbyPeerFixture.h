@@ -3,9 +3,12 @@
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
+#include "gui/LanguageResources.h"
+#include "gui/ScreenManager.h"
 #include "lobby/MessageQueue.h"
 #include "platform/WallClock.h"
 #include "support/Bytes.h"
+#include "support/DataItems.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ProjectData.h"
@@ -46,6 +49,18 @@ protected:
         client->state = GameClient::kStateLobby;
         client->ownPlayer = MakeCounted<Player>();
         client->timeSync = MakeCounted<TimeSynchronizer>(kWallClock);
+    }
+
+    // A fresh connected session in the lobby, with the data tree's prototypes and the first language.
+    void EnterLobbyWithData()
+    {
+        ScreenManager::Instance()->RemoveAll();
+        UseDataPrototypes(folder);
+        EXPECT_TRUE(LanguageResources::Instance()->SwitchTo(0));
+        while (MessageQueue::Instance()->Pop()) { }
+        client->Reset();
+        Connect();
+        EnterLobby();
     }
 
     // Moves both clocks of the application.

@@ -85,13 +85,7 @@ class MarketMessages : public LobbyPeerFixture {
 protected:
     MarketMessages()
     {
-        ScreenManager::Instance()->RemoveAll();
-        UseDataPrototypes(folder);
-        EXPECT_TRUE(LanguageResources::Instance()->SwitchTo(0));
-        while (MessageQueue::Instance()->Pop()) { }
-        client->Reset();
-        Connect();
-        EnterLobby();
+        EnterLobbyWithData();
         client->timeSync->offset = kOffset;
         client->storage = MakeCounted<GameContainer>(1, 40);
         client->storage->AddStuff(MakeItem(500, kRifleProto));

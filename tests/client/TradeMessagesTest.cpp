@@ -45,13 +45,7 @@ class TradeMessages : public LobbyPeerFixture {
 protected:
     TradeMessages()
     {
-        ScreenManager::Instance()->RemoveAll();
-        UseDataPrototypes(folder);
-        EXPECT_TRUE(LanguageResources::Instance()->SwitchTo(0));
-        while (MessageQueue::Instance()->Pop()) { }
-        client->Reset();
-        Connect();
-        EnterLobby();
+        EnterLobbyWithData();
         client->ownPlayer->id = kOwnId;
         client->ownPlayer->SetNick("Kestrel");
         client->units[1] = MakeCounted<Unit>(kOwnId, kUnitId);
