@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes the button sounds, the menu theme and the battle units' leave and death sounds as Ogg Vorbis
-through libsndfile.
+"""Writes the button sounds, the menu theme, the battle units' leave and death sounds and the flag counter
+as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -85,12 +85,18 @@ def death():
     return groan + blip(0.12, 90, 40, 9000)
 
 
+def counter():
+    """A flag is taken: two quick rising chimes."""
+    return blip(0.09, 880, 30, 7000) + blip(0.16, 1320, 20, 7000)
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
     write_ogg("data/sound/menutheme.ogg", theme())
     write_ogg("data/sound/leave.ogg", leave())
     write_ogg("data/sound/arfa.ogg", death())
+    write_ogg("data/sound/counter.ogg", counter())
 
 
 if __name__ == "__main__":
