@@ -33,7 +33,7 @@ IntrusivePtr<MemoryFile> Pack(const IntrusivePtr<MemoryFile>& body)
 {
     IntrusivePtr<DataGram> message = MakeCounted<DataGram>(kType);
     message->body = body;
-    IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>();
+    IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>(0);
     frame->payload = DataGramToStream(message);
     return GetRawDataFromDatagram(frame, NetDatagram::kDefaultOptions);
 }
@@ -125,7 +125,7 @@ void BM_FrameUnpack_Road(benchmark::State& state)
         buffer->Write(raw->GetData(), raw->GetSize());
         bool badData = false;
         GetDatagramFromRawData(buffer, received, badData);
-        IntrusivePtr<DataGram> message = DataGramFromStream(received.front()->payload);
+        IntrusivePtr<DataGram> message = DataGramFromStream(received.front().payload);
         received.pop_front();
         benchmark::DoNotOptimize(message.Get());
     }

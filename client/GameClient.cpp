@@ -207,7 +207,7 @@ void GameClient::Update()
         return;
     }
     if (!pauseIncoming && client && IsConnected()) {
-        IntrusivePtr<NetDatagram> frame = client->PopReceived();
+        std::optional<NetDatagram> frame = client->PopReceived();
         if (frame) {
             bytesReceived += frame->payload ? frame->payload->GetSize() : 0;
             Dispatch(DataGramFromStream(frame->payload));

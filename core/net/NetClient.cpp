@@ -47,14 +47,14 @@ bool NetClient::Send(const IntrusivePtr<NetDatagram>& datagram, uint8_t options)
     return true;
 }
 
-IntrusivePtr<NetDatagram> NetClient::PopReceived()
+std::optional<NetDatagram> NetClient::PopReceived()
 {
     std::lock_guard lock(m_receiveLock);
     if (m_received.empty())
-        return nullptr;
-    IntrusivePtr<NetDatagram> datagram = m_received.front();
+        return std::nullopt;
+    std::optional<NetDatagram> frame(m_received.front());
     m_received.pop_front();
-    return datagram;
+    return frame;
 }
 
 bool NetClient::OnData(const uint8_t* bytes, int32_t count)

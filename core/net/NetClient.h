@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 
 // One connection's queues: the bytes received but not yet cut into frames, the frames received,
@@ -26,7 +27,7 @@ public:
 
     // Packs and queues the datagram; false unless the connection is open.
     bool Send(const IntrusivePtr<NetDatagram>& datagram, uint8_t options);
-    IntrusivePtr<NetDatagram> PopReceived();
+    std::optional<NetDatagram> PopReceived();
     // False exactly when the bytes held a broken frame; the connection then closes.
     bool OnData(const uint8_t* bytes, int32_t count);
     // Everything queued, as one block.

@@ -13,26 +13,26 @@ namespace {
 constexpr int32_t kPayloadReserve = 4096;
 
 // Checks, inflates and unscrambles a frame whose payload has been read; false on broken data.
-bool RestoreFrame(const IntrusivePtr<NetDatagram>& datagram, bool& badData)
+bool RestoreFrame(NetDatagram& frame, bool& badData)
 {
-    if ((datagram->flags & NetDatagram::kFlagChecksum) && DatagramChecksum(datagram->payload) != datagram->checksum) {
+    if ((frame.flags & NetDatagram::kFlagChecksum) && DatagramChecksum(frame.payload) != frame.checksum) {
         badData = true;
         LogLine(LogLevelWarning) << "GetDatagramFromRawData: invalid datagram CRC detected.";
         return false;
     }
-    if (datagram->flags & NetDatagram::kFlagCompressed) {
+    if (frame.flags & NetDatagram::kFlagCompressed) {
         IntrusivePtr<MemoryFile> inflated = MakeCounted<MemoryFile>();
-        if (DecompressStream(*datagram->payload, *inflated, NetDatagram::kMaxInflatedLength) != 0) {
+        if (DecompressStream(*frame.payload, *inflated, NetDatagram::kMaxInflatedLength) != 0) {
             badData = true;
             LogLine(LogLevelWarning) << "GetDatagramFromRawData: cannot unpack datagram.";
             return false;
         }
-        datagram->flags &= ~NetDatagram::kFlagCompressed;
-        datagram->payload = inflated;
+        frame.flags &= ~NetDatagram::kFlagCompressed;
+        frame.payload = inflated;
     }
-    if (datagram->flags & NetDatagram::kFlagScrambled) {
-        datagram->flags &= ~NetDatagram::kFlagScrambled;
-        ScrambleStream(datagram->payload, NetDatagram::KeyByte);
+    if (frame.flags & NetDatagram::kFlagScrambled) {
+        frame.flags &= ~NetDatagram::kFlagScrambled;
+        ScrambleStream(frame.payload, NetDatagram::KeyByte);
     }
     return true;
 }
@@ -121,7 +121,8 @@ IntrusivePtr<MemoryFile> GetRawDataFromDatagram(const IntrusivePtr<NetDatagram>&
         return nullptr;
     }
 
-    IntrusivePtr<MemoryFile> raw = MakeCounted<MemoryFile>(NetDatagram::kHeaderSize + static_cast<int32_t>(frame.length));
+    IntrusivePtr<MemoryFile> raw = MakeCounted<MemoryFile>();
+    raw->Reserve(NetDatagram::kHeaderSize + static_cast<int32_t>(frame.length));
     WriteDatagramHeader(*raw, frame);
     frame.payload->WriteTo(*raw);
     return raw;
@@ -169,16 +170,18 @@ int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& r
         const int32_t length = static_cast<int32_t>(header.length);
         if (size - offset - NetDatagram::kHeaderSize < length)
             break;
-        IntrusivePtr<NetDatagram> datagram = MakeCounted<NetDatagram>(length);
-        datagram->flags = header.flags;
-        datagram->length = header.length;
-        datagram->checksum = header.checksum;
-        datagram->payload->WriteInline(buffer->GetData() + offset + NetDatagram::kHeaderSize, length);
+        // Built in its place in the queue and taken back when it is broken or a keep-alive.
+        NetDatagram& frame = received.emplace_back(length);
+        frame.flags = header.flags;
+        frame.length = header.length;
+        frame.checksum = header.checksum;
+        frame.payload->WriteInline(buffer->GetData() + offset + NetDatagram::kHeaderSize, length);
         offset += NetDatagram::kHeaderSize + length;
-        if (!RestoreFrame(datagram, badData))
+        const bool restored = RestoreFrame(frame, badData);
+        if (!restored || (frame.flags & NetDatagram::kFlagKeepAlive))
+            received.pop_back();
+        if (!restored)
             break;
-        if (!(datagram->flags & NetDatagram::kFlagKeepAlive))
-            received.push_back(std::move(datagram));
         ++count;
     }
     if (offset > 0) {

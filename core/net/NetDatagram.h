@@ -40,7 +40,8 @@ public:
     IntrusivePtr<MemoryFile> payload;
 };
 
-using NetDatagramQueue = std::deque<IntrusivePtr<NetDatagram>>;
+// Received frames are held by value: cutting a frame allocates nothing beyond its payload.
+using NetDatagramQueue = std::deque<NetDatagram>;
 
 void WriteDatagramHeader(BaseFile& stream, const NetDatagram& header);
 void ReadDatagramHeader(BaseFile& stream, NetDatagram& header);

@@ -23,7 +23,7 @@ inline bool DeliverFrame(ScriptedPeer& peer, GameClient& client, const Intrusive
         platform::SocketReadiness ready;
         platform::PollSocket(socket->GetClient()->GetSocket(), true, false, ScriptedPeer::kWaitMs, ready);
         socket->Poll(0);
-        if (IntrusivePtr<NetDatagram> frame = socket->GetClient()->PopReceived())
+        if (std::optional<NetDatagram> frame = socket->GetClient()->PopReceived())
             return client.Dispatch(DataGramFromStream(frame->payload));
     }
     ADD_FAILURE() << "no frame of " << message->type << " reached the client";

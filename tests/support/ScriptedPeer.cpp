@@ -132,7 +132,7 @@ void ScriptedPeer::Pump()
     GetDatagramFromRawData(m_buffer, m_frames, badData);
     m_badData = m_badData || badData;
     for (size_t i = before; i < m_frames.size(); ++i) {
-        if (IntrusivePtr<DataGram> message = DataGramFromStream(m_frames[i]->payload))
+        if (IntrusivePtr<DataGram> message = DataGramFromStream(m_frames[i].payload))
             m_messages.push_back(message);
     }
 }

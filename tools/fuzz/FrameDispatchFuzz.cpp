@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NetDatagramQueue frames;
     bool badData = false;
     GetDatagramFromRawData(buffer, frames, badData);
-    for (const IntrusivePtr<NetDatagram>& frame : frames)
-        GameClient::Instance()->Dispatch(DataGramFromStream(frame->payload));
+    for (const NetDatagram& frame : frames)
+        GameClient::Instance()->Dispatch(DataGramFromStream(frame.payload));
     EndInput();
     return 0;
 }

@@ -10,11 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NetDatagramQueue received;
     bool badData = false;
     GetDatagramFromRawData(buffer, received, badData);
-    for (const IntrusivePtr<NetDatagram>& frame : received) {
-        if (!frame->payload)
+    for (const NetDatagram& frame : received) {
+        if (!frame.payload)
             continue;
-        frame->payload->Seek(0, BaseFile::kSeekBegin);
-        IntrusivePtr<DataGram> message = DataGramFromStream(IntrusivePtr<BaseFile>(frame->payload));
+        frame.payload->Seek(0, BaseFile::kSeekBegin);
+        IntrusivePtr<DataGram> message = DataGramFromStream(IntrusivePtr<BaseFile>(frame.payload));
         if (message)
             DataGramToStream(message);
     }

@@ -94,10 +94,10 @@ TEST(NetClient, OnDataQueuesWholeFramesAndClosesOnBrokenOnes)
     EXPECT_TRUE(client->OnData(frame.data(), 5));
     EXPECT_FALSE(client->HasReceived());
     EXPECT_TRUE(client->OnData(frame.data() + 5, static_cast<int32_t>(frame.size() - 5)));
-    IntrusivePtr<NetDatagram> received = client->PopReceived();
+    std::optional<NetDatagram> received = client->PopReceived();
     ASSERT_TRUE(received);
     EXPECT_EQ(DataGramFromStream(received->payload)->type, 9);
-    EXPECT_EQ(client->PopReceived(), nullptr);
+    EXPECT_FALSE(client->PopReceived());
 
     const uint8_t broken[8] = { 0x11, 0, 0, 0, 0, 0, 0, 0 };
     EXPECT_FALSE(client->OnData(broken, 8));

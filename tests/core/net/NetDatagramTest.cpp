@@ -207,8 +207,8 @@ TEST(NetDatagram, PackedFramesComeBackAsTheyWere)
             Cut cut = CutFrames(Pack(Text(size), options));
             EXPECT_FALSE(cut.badData) << size;
             ASSERT_EQ(cut.received.size(), 1u) << size << " " << int(options);
-            EXPECT_EQ(Content(cut.received.front()->payload), Text(size));
-            EXPECT_EQ(cut.received.front()->flags & ~NetDatagram::kFlagChecksum, 0);
+            EXPECT_EQ(Content(cut.received.front().payload), Text(size));
+            EXPECT_EQ(cut.received.front().flags & ~NetDatagram::kFlagChecksum, 0);
             EXPECT_EQ(cut.buffer->GetSize(), 0);
         }
     }
@@ -229,15 +229,15 @@ TEST(NetDatagram, CuttingKeepsIncompleteFramesForTheNextCall)
     EXPECT_EQ(cut.count, 2);
     EXPECT_FALSE(cut.badData);
     ASSERT_EQ(cut.received.size(), 2u);
-    EXPECT_EQ(Content(cut.received[0]->payload), Text(10));
-    EXPECT_EQ(Content(cut.received[1]->payload), Text(500));
+    EXPECT_EQ(Content(cut.received[0].payload), Text(10));
+    EXPECT_EQ(Content(cut.received[1].payload), Text(500));
     EXPECT_EQ(Content(cut.buffer), halfThird);
 
     cut.buffer->Seek(0, BaseFile::kSeekEnd);
     cut.buffer->Write(third.data() + halfThird.size(), static_cast<int32_t>(third.size() - halfThird.size()));
     EXPECT_EQ(GetDatagramFromRawData(cut.buffer, cut.received, cut.badData), 1);
     ASSERT_EQ(cut.received.size(), 3u);
-    EXPECT_EQ(Content(cut.received[2]->payload), Text(70));
+    EXPECT_EQ(Content(cut.received[2].payload), Text(70));
     EXPECT_EQ(cut.buffer->GetSize(), 0);
 }
 
@@ -246,7 +246,7 @@ TEST(NetDatagram, KeepAliveFramesAreCountedButNotQueued)
     Cut cut = CutFrames(Concat({ Pack({}, NetDatagram::kFlagKeepAlive), Pack(Text(5)), Frame(18, 0x80, 0, 0, {}) }));
     EXPECT_EQ(cut.count, 3);
     ASSERT_EQ(cut.received.size(), 1u);
-    EXPECT_EQ(Content(cut.received[0]->payload), Text(5));
+    EXPECT_EQ(Content(cut.received[0].payload), Text(5));
 }
 
 TEST(NetDatagram, LengthLimitIsInclusive)
@@ -292,7 +292,7 @@ TEST(NetDatagram, BrokenFramesSetBadDataAfterTheGoodOnes)
         EXPECT_TRUE(cut.badData) << c.name;
         EXPECT_EQ(cut.count, 1) << c.name;
         ASSERT_EQ(cut.received.size(), 1u) << c.name;
-        EXPECT_EQ(Content(cut.received[0]->payload), Text(20));
+        EXPECT_EQ(Content(cut.received[0].payload), Text(20));
         EXPECT_TRUE(capture->ContainsAtLevel(c.warning, LogLevelWarning.value)) << c.name;
     }
 

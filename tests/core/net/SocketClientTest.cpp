@@ -96,7 +96,7 @@ protected:
 
     IntrusivePtr<DataGram> ClientReceive()
     {
-        IntrusivePtr<NetDatagram> frame = socket->GetClient()->PopReceived();
+        std::optional<NetDatagram> frame = socket->GetClient()->PopReceived();
         return frame ? DataGramFromStream(frame->payload) : nullptr;
     }
 
@@ -199,7 +199,7 @@ TEST_F(Connection, FramesTravelBothWays)
     const auto& messages = peer.GetMessages();
     EXPECT_EQ(messages[0]->type, 0x0101);
     EXPECT_EQ(Body(messages[0]), Text(10));
-    EXPECT_EQ(peer.GetFrames()[0]->checksum != 0, true);
+    EXPECT_EQ(peer.GetFrames()[0].checksum != 0, true);
     EXPECT_EQ(messages[1]->type, 0x0102);
     EXPECT_EQ(Body(messages[1]), Text(3000));
     EXPECT_EQ(messages[2]->type, 0x0103);
