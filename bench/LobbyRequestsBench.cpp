@@ -107,7 +107,7 @@ IntrusivePtr<MemoryFile> FrameBody(uint16_t type, const IntrusivePtr<MemoryFile>
 {
     IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
     message->body = body;
-    IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>();
+    IntrusivePtr<NetDatagram> frame = MakeCounted<NetDatagram>(0);
     frame->payload = DataGramToStream(message);
     return GetRawDataFromDatagram(frame, GameClient::kSendOptions);
 }

@@ -129,7 +129,8 @@ bool AutorizationClient::SendRequest(const IntrusivePtr<DataGram>& message)
     Disconnect();
     if (!Connect())
         return false;
-    m_pending = MakeCounted<NetDatagram>();
+    // The payload is the message's own stream; no receive reserve.
+    m_pending = MakeCounted<NetDatagram>(0);
     m_pending->payload = DataGramToStream(message);
     return SendPending();
 }
@@ -195,7 +196,7 @@ void AutorizationClient::Poll()
     }
     SendPending();
     // A reply that came in just before the server closed still counts.
-    if (IntrusivePtr<NetDatagram> frame = connection->PopReceived()) {
+    if (std::optional<NetDatagram> frame = connection->PopReceived()) {
         HandleReply(DataGramFromStream(frame->payload));
         return;
     }

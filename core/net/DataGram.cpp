@@ -39,6 +39,8 @@ IntrusivePtr<MemoryFile> DataGramToStream(const IntrusivePtr<DataGram>& datagram
     if (!datagram)
         return nullptr;
     IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
+    // The frame is built from this stream and nothing is added to it: no spare block.
+    stream->Reserve(kTypeSize + (datagram->body ? std::max(datagram->body->GetSize(), 0) : 0));
     *stream << datagram->type;
     if (datagram->body)
         CopyWholeStream(*datagram->body, *stream);
