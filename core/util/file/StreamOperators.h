@@ -125,21 +125,44 @@ void WriteString(S& stream, const char* data, size_t size)
         WriteBytes(stream, data, static_cast<int32_t>(size));
 }
 
-// Bytes up to the first zero, eight at a time: a call to memchr costs more than a short name.
+// The lanes of word whose byte is zero; the lowest one set is exact (the others may be false alarms).
+template<class Word>
+Word ZeroLanes(Word word)
+{
+    constexpr Word kLowBits = static_cast<Word>(0x0101010101010101ull);
+    constexpr Word kHighBits = static_cast<Word>(0x8080808080808080ull);
+    return static_cast<Word>((word - kLowBits) & ~word & kHighBits);
+}
+
+// Bytes up to the first zero of size bytes, at least one word long, a word at a time. The last word ends at
+// size and overlaps bytes already checked, so that no byte is read past the text and no tail loop is needed.
+template<class Word>
+size_t TextLengthByWords(const uint8_t* bytes, size_t size)
+{
+    size_t at = 0;
+    Word word;
+    for (; at + sizeof(Word) < size; at += sizeof(Word)) {
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (Word zeros = ZeroLanes(word))
+            return at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+    }
+    const size_t last = size - sizeof(Word);
+    std::memcpy(&word, bytes + last, sizeof word);
+    // Bytes already checked are not zero, so they raise no false alarm in the lanes kept.
+    const Word zeros = static_cast<Word>(ZeroLanes(word) >> (8 * (at - last)));
+    return zeros != 0 ? at + static_cast<size_t>(std::countr_zero(zeros)) / 8 : size;
+}
+
+// Bytes up to the first zero: a call to memchr costs more than a short name.
 inline size_t TextLength(const uint8_t* bytes, size_t size)
 {
-    constexpr uint64_t kLowBits = 0x0101010101010101ull;
-    constexpr uint64_t kHighBits = 0x8080808080808080ull;
-    size_t length = 0;
-    for (; length + sizeof(uint64_t) <= size; length += sizeof(uint64_t)) {
-        uint64_t word;
-        std::memcpy(&word, bytes + length, sizeof word);
-        if constexpr (std::endian::native != std::endian::little)
-            break;
-        uint64_t zeros = (word - kLowBits) & ~word & kHighBits;
-        if (zeros != 0)
-            return length + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (size >= sizeof(uint64_t))
+            return TextLengthByWords<uint64_t>(bytes, size);
+        if (size >= sizeof(uint32_t))
+            return TextLengthByWords<uint32_t>(bytes, size);
     }
+    size_t length = 0;
     while (length < size && bytes[length] != 0)
         ++length;
     return length;

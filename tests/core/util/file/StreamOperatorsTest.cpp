@@ -103,20 +103,24 @@ TEST_F(StreamOperators, OverlongStringIsCutAndTheRestIsConsumed)
 
 TEST_F(StreamOperators, StringEndsAtItsFirstZeroWhereverItLies)
 {
-    // Names are scanned several bytes at a time: a zero in any lane, or none, must be found exactly.
-    constexpr size_t kLength = 21;
-    for (size_t zero = 0; zero <= kLength; ++zero) {
-        std::string sent(kLength, 'n');
-        if (zero < kLength) {
-            sent[zero] = '\0';
-            sent[kLength - 1] = '\0';
+    // Names are scanned several bytes at a time, the last word overlapping the one before: a zero in any lane of
+    // any length, or none, must be found exactly.
+    for (size_t length = 1; length <= 25; ++length) {
+        for (size_t zero = 0; zero <= length; ++zero) {
+            std::string sent(length, 'n');
+            if (zero < length) {
+                sent[zero] = '\0';
+                sent[length - 1] = '\0';
+            }
+            MemoryFile body;
+            body << sent << uint8_t(5);
+            body.Seek(0, BaseFile::kSeekBegin);
+            std::string text;
+            uint8_t next = 0;
+            body >> text >> next;
+            EXPECT_EQ(text, std::string(std::min(zero, length), 'n')) << length << " " << zero;
+            EXPECT_EQ(next, 5) << length << " " << zero;
         }
-        MemoryFile body;
-        body << sent;
-        body.Seek(0, BaseFile::kSeekBegin);
-        std::string text;
-        body >> text;
-        EXPECT_EQ(text, std::string(std::min(zero, kLength), 'n')) << zero;
     }
 }
 
