@@ -95,6 +95,9 @@ for name in sorted(median):
     met = "-" if goal is None else ("yes" if ratio <= goal else "NO")
     goal_text = "-" if goal is None else f"{goal:g}x"
     print(f"{name:<34} {show(median[name]):>11} {show(median[base]):>11} {ratio:>6.2f}x {goal_text:>6}  {met}")
+    # A reference is a floor under the baseline, shown for scale rather than judged.
+    for reference in sorted(r for r in median if re.match(rf"BM_{m.group(1)}_(?!Road|Baseline)\w+{re.escape(m.group(2) or '')}$", r)):
+        print(f"    against {reference}: {median[name] / median[reference]:.2f}x")
     for key, values in sorted(counters[name].items()):
         base_values = counters[base].get(key)
         extra = f" (baseline {statistics.median(base_values):.3g})" if base_values else ""
