@@ -222,42 +222,48 @@ void ReadString(S& stream, std::string& value)
 
 }
 
-template<ByteStream S> S& operator<<(S& stream, int32_t value) { return stream_detail::WriteLittleEndian(stream, value); }
-template<ByteStream S> S& operator<<(S& stream, uint32_t value) { return stream_detail::WriteLittleEndian(stream, value); }
-template<ByteStream S> S& operator<<(S& stream, int16_t value) { return stream_detail::WriteLittleEndian(stream, value); }
-template<ByteStream S> S& operator<<(S& stream, uint16_t value) { return stream_detail::WriteLittleEndian(stream, value); }
-template<ByteStream S> S& operator<<(S& stream, int8_t value) { return stream_detail::WriteLittleEndian(stream, value); }
-template<ByteStream S> S& operator<<(S& stream, uint8_t value) { return stream_detail::WriteLittleEndian(stream, value); }
-template<ByteStream S> S& operator<<(S& stream, int64_t value) { return stream_detail::WriteLittleEndian(stream, value); }
-template<ByteStream S> S& operator<<(S& stream, bool value) { return stream_detail::WriteLittleEndian<S, uint8_t>(stream, value ? 1 : 0); }
-template<ByteStream S> S& operator<<(S& stream, CellPoint value) { return stream << value.x << value.y; }
-template<ByteStream S> S& operator<<(S& stream, BytePair value) { return stream << value.first << value.second; }
+// The operators' stream type is checked in the return type rather than by a constraint: clang forms the
+// declaration for a deduced int before it checks a constraint, and rejects an operator without a class
+// parameter wherever `1 << kSomeEnum` appears.
+template<class S>
+using StreamRef = std::enable_if_t<ByteStream<S>, S&>;
 
-template<ByteStream S>
-S& operator<<(S& stream, const std::string& value)
+template<class S> StreamRef<S> operator<<(S& stream, int32_t value) { return stream_detail::WriteLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator<<(S& stream, uint32_t value) { return stream_detail::WriteLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator<<(S& stream, int16_t value) { return stream_detail::WriteLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator<<(S& stream, uint16_t value) { return stream_detail::WriteLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator<<(S& stream, int8_t value) { return stream_detail::WriteLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator<<(S& stream, uint8_t value) { return stream_detail::WriteLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator<<(S& stream, int64_t value) { return stream_detail::WriteLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator<<(S& stream, bool value) { return stream_detail::WriteLittleEndian<S, uint8_t>(stream, value ? 1 : 0); }
+template<class S> StreamRef<S> operator<<(S& stream, CellPoint value) { return stream << value.x << value.y; }
+template<class S> StreamRef<S> operator<<(S& stream, BytePair value) { return stream << value.first << value.second; }
+
+template<class S>
+StreamRef<S> operator<<(S& stream, const std::string& value)
 {
     stream_detail::WriteString(stream, value.data(), value.size());
     return stream;
 }
 
-template<ByteStream S>
-S& operator<<(S& stream, const char* value)
+template<class S>
+StreamRef<S> operator<<(S& stream, const char* value)
 {
     std::string_view text = value ? value : "";
     stream_detail::WriteString(stream, text.data(), text.size());
     return stream;
 }
 
-template<ByteStream S> S& operator>>(S& stream, int32_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
-template<ByteStream S> S& operator>>(S& stream, uint32_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
-template<ByteStream S> S& operator>>(S& stream, int16_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
-template<ByteStream S> S& operator>>(S& stream, uint16_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
-template<ByteStream S> S& operator>>(S& stream, int8_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
-template<ByteStream S> S& operator>>(S& stream, uint8_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
-template<ByteStream S> S& operator>>(S& stream, int64_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator>>(S& stream, int32_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator>>(S& stream, uint32_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator>>(S& stream, int16_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator>>(S& stream, uint16_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator>>(S& stream, int8_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator>>(S& stream, uint8_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
+template<class S> StreamRef<S> operator>>(S& stream, int64_t& value) { return stream_detail::ReadLittleEndian(stream, value); }
 
-template<ByteStream S>
-S& operator>>(S& stream, bool& value)
+template<class S>
+StreamRef<S> operator>>(S& stream, bool& value)
 {
     uint8_t byte = 0;
     stream_detail::ReadLittleEndian(stream, byte);
@@ -266,8 +272,8 @@ S& operator>>(S& stream, bool& value)
 }
 
 // Bytes the stream cannot supply leave the caller's bytes in place.
-template<ByteStream S>
-S& operator>>(S& stream, float& value)
+template<class S>
+StreamRef<S> operator>>(S& stream, float& value)
 {
     uint8_t bytes[4];
     std::memcpy(bytes, &value, sizeof bytes);
@@ -276,10 +282,10 @@ S& operator>>(S& stream, float& value)
     return stream;
 }
 
-template<ByteStream S> S& operator>>(S& stream, CellPoint& value) { return stream >> value.x >> value.y; }
+template<class S> StreamRef<S> operator>>(S& stream, CellPoint& value) { return stream >> value.x >> value.y; }
 
-template<ByteStream S>
-S& operator>>(S& stream, std::string& value)
+template<class S>
+StreamRef<S> operator>>(S& stream, std::string& value)
 {
     stream_detail::ReadString(stream, value);
     return stream;
