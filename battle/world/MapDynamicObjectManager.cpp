@@ -1,12 +1,102 @@
 #include "battle/world/MapDynamicObjectManager.h"
 
 #include <algorithm>
+#include <bit>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr float kMinViewRadius = 0.1f;
 constexpr int16_t kTeamlessViewLevel = 1000;
+
+// Bit for bit, so that a NaN radius counts as the same as itself.
+bool SameRadius(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool SameMarkers(const std::vector<MapMarker>& a, const std::vector<MapMarker>& b)
+{
+    auto same = [](const MapMarker& x, const MapMarker& y) {
+        return x.cell == y.cell && SameRadius(x.radius, y.radius) && x.level == y.level;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+bool SameObject(const MapDynamicObject& a, const MapDynamicObject& b)
+{
+    return a.kind == b.kind && a.state == b.state && a.cell == b.cell && a.extra == b.extra && a.id == b.id
+        && SameRadius(a.radius, b.radius) && a.team == b.team && a.viewLevel == b.viewLevel
+        && a.stealthLevel == b.stealthLevel && a.hp == b.hp;
+}
+
+bool SameObjects(const std::vector<MapDynamicObject>& values, const MapDynamicObjectList& objects)
+{
+    auto same = [](const MapDynamicObject& value, const IntrusivePtr<MapDynamicObject>& object) {
+        return SameObject(value, *object);
+    };
+    return std::equal(values.begin(), values.end(), objects.begin(), objects.end(), same);
+}
+
+std::vector<MapDynamicObject> Values(const MapDynamicObjectList& objects)
+{
+    std::vector<MapDynamicObject> values;
+    values.reserve(objects.size());
+    for (const IntrusivePtr<MapDynamicObject>& object : objects)
+        values.push_back(*object);
+    return values;
+}
+
+// The known list while one pass merges a report into it: the first object of an id is found at once,
+// and a replaced object leaves a hole that closes when the pass ends.
+class MergeList {
+public:
+    explicit MergeList(MapDynamicObjectList& objects)
+        : m_objects(objects)
+    {
+        for (size_t position = 0; position < objects.size(); ++position)
+            m_byId[objects[position]->id].positions.push_back(position);
+    }
+    MergeList(const MergeList&) = delete;
+    MergeList& operator=(const MergeList&) = delete;
+    ~MergeList()
+    {
+        std::erase_if(m_objects, [](const IntrusivePtr<MapDynamicObject>& object) { return !object; });
+    }
+
+    const MapDynamicObject* First(int64_t id) const
+    {
+        auto found = m_byId.find(id);
+        if (found == m_byId.end() || found->second.first == found->second.positions.size())
+            return nullptr;
+        return m_objects[found->second.positions[found->second.first]].Get();
+    }
+
+    void Append(const MapDynamicObject& object)
+    {
+        m_byId[object.id].positions.push_back(m_objects.size());
+        m_objects.push_back(MakeCounted<MapDynamicObject>(object));
+    }
+
+    // The first known object of the reported id goes; a copy of the reported one joins at the end.
+    void Replace(const MapDynamicObject& reported)
+    {
+        IdPositions& known = m_byId[reported.id];
+        m_objects[known.positions[known.first++]] = nullptr;
+        Append(reported);
+    }
+
+private:
+    // Positions of one id in list order; those before first are holes.
+    struct IdPositions {
+        std::vector<size_t> positions;
+        size_t first { 0 };
+    };
+
+    MapDynamicObjectList& m_objects;
+    std::unordered_map<int64_t, IdPositions> m_byId;
+};
 
 } // namespace
 
@@ -42,28 +132,43 @@ bool MapDynamicObjectManager::RemoveById(int64_t id)
     return true;
 }
 
-void MapDynamicObjectManager::Rebuild()
+std::vector<MapMarker> MapDynamicObjectManager::SightMarkers() const
 {
-    m_map->ClearMarkers();
+    std::vector<MapMarker> markers;
     for (const IntrusivePtr<MapDynamicObject>& object : m_objects) {
         if (object->radius <= kMinViewRadius || object->state < 0)
             continue;
         if (m_team != 0 && object->team != m_team)
             continue;
         int16_t level = m_team != 0 ? object->viewLevel : kTeamlessViewLevel;
-        m_map->SetMarker(object->cell, object->radius, level);
+        markers.push_back(MapMarker { object->cell, object->radius, level });
     }
+    return markers;
+}
+
+void MapDynamicObjectManager::Rebuild()
+{
+    m_sightMarkers = SightMarkers();
+    m_map->ClearMarkers();
+    for (const MapMarker& marker : m_sightMarkers)
+        m_map->SetMarker(marker.cell, marker.radius, marker.level);
     m_visibility = m_map->BuildVisibility({});
+    m_dirty = false;
+}
+
+void MapDynamicObjectManager::RebuildUnlessSame()
+{
+    if (!SameMarkers(SightMarkers(), m_sightMarkers)) {
+        Rebuild();
+        return;
+    }
     m_dirty = false;
 }
 
 void MapDynamicObjectManager::Update(const MapDynamicObjectList& reported)
 {
-    MergeOwn(reported);
-    // One id reported twice with different values would change on every pass; distinct ids settle within this.
-    size_t passesLeft = reported.size() + 1;
-    while (!m_objects.empty() && passesLeft-- > 0 && MergeChangedForeign(reported)) {
-    }
+    bool sightBuilt = MergeOwn(reported);
+    MergeAllChangedForeign(reported, sightBuilt);
     AddNewlySeen(reported);
     DropLost();
 }
@@ -83,44 +188,22 @@ bool MapDynamicObjectManager::IsVolatile(const MapDynamicObject& object) const
     return item && item->IsBag();
 }
 
-void MapDynamicObjectManager::Replace(const IntrusivePtr<MapDynamicObject>& known, const MapDynamicObject& reported)
+bool MapDynamicObjectManager::MergeOwn(const MapDynamicObjectList& reported)
 {
-    std::erase(m_objects, known);
-    AddCopy(reported);
-}
-
-void MapDynamicObjectManager::MergeOwn(const MapDynamicObjectList& reported)
-{
-    for (const IntrusivePtr<MapDynamicObject>& object : reported) {
-        if (!IsOwn(*object))
-            continue;
-        IntrusivePtr<MapDynamicObject> known = FindById(object->id);
-        if (known && known->Equals(*object))
-            continue;
-        m_dirty = true;
-        if (known)
-            Replace(known, *object);
-        else
-            AddCopy(*object);
-    }
-    if (m_dirty)
-        Rebuild();
-}
-
-bool MapDynamicObjectManager::MergeChangedForeign(const MapDynamicObjectList& reported)
-{
-    for (const IntrusivePtr<MapDynamicObject>& object : reported) {
-        IntrusivePtr<MapDynamicObject> known = FindById(object->id);
-        if (!known || IsOwn(*object) || known->Equals(*object))
-            continue;
-        bool visible = object->kind == MapDynamicObject::kKindDestructible
-            ? m_visibility && m_visibility->IsInsidePoint(object->cell)
-            : IsSeen(object->cell, object->stealthLevel);
-        if (!visible && object->kind != MapDynamicObject::kKindUnit)
-            continue;
-        Replace(known, *object);
-        if (object->kind == MapDynamicObject::kKindDoor || object->kind == MapDynamicObject::kKindDestructible)
+    {
+        MergeList known(m_objects);
+        for (const IntrusivePtr<MapDynamicObject>& object : reported) {
+            if (!IsOwn(*object))
+                continue;
+            const MapDynamicObject* current = known.First(object->id);
+            if (current && current->Equals(*object))
+                continue;
             m_dirty = true;
+            if (current)
+                known.Replace(*object);
+            else
+                known.Append(*object);
+        }
     }
     if (!m_dirty)
         return false;
@@ -128,25 +211,63 @@ bool MapDynamicObjectManager::MergeChangedForeign(const MapDynamicObjectList& re
     return true;
 }
 
+void MapDynamicObjectManager::MergeAllChangedForeign(const MapDynamicObjectList& reported, bool sightBuilt)
+{
+    // One id reported twice with different values changes on every pass; distinct ids settle within this.
+    size_t passesLeft = reported.size() + 1;
+    std::vector<MapDynamicObject> previous;
+    bool repeated = false;
+    while (!m_objects.empty() && passesLeft-- > 0 && MergeChangedForeign(reported)) {
+        if (sightBuilt)
+            RebuildUnlessSame();
+        else
+            Rebuild();
+        sightBuilt = true;
+        // A pass that leaves the objects as the pass before did sees the same sight, so every later one would too.
+        if (repeated && SameObjects(previous, m_objects))
+            return;
+        previous = Values(m_objects);
+        repeated = true;
+    }
+}
+
+bool MapDynamicObjectManager::MergeChangedForeign(const MapDynamicObjectList& reported)
+{
+    MergeList known(m_objects);
+    for (const IntrusivePtr<MapDynamicObject>& object : reported) {
+        const MapDynamicObject* current = known.First(object->id);
+        if (!current || IsOwn(*object) || current->Equals(*object))
+            continue;
+        bool visible = object->kind == MapDynamicObject::kKindDestructible
+            ? m_visibility && m_visibility->IsInsidePoint(object->cell)
+            : IsSeen(object->cell, object->stealthLevel);
+        if (!visible && object->kind != MapDynamicObject::kKindUnit)
+            continue;
+        known.Replace(*object);
+        if (object->kind == MapDynamicObject::kKindDoor || object->kind == MapDynamicObject::kKindDestructible)
+            m_dirty = true;
+    }
+    return m_dirty;
+}
+
 void MapDynamicObjectManager::AddNewlySeen(const MapDynamicObjectList& reported)
 {
+    MergeList known(m_objects);
     for (const IntrusivePtr<MapDynamicObject>& object : reported) {
-        if (IsOwn(*object) || FindById(object->id))
+        if (IsOwn(*object) || known.First(object->id))
             continue;
         if (IsSeen(object->cell, object->stealthLevel))
-            AddCopy(*object);
+            known.Append(*object);
     }
 }
 
 void MapDynamicObjectManager::DropLost()
 {
-    const MapDynamicObjectList snapshot = m_objects;
-    for (const IntrusivePtr<MapDynamicObject>& object : snapshot) {
+    auto lost = [this](const IntrusivePtr<MapDynamicObject>& object) {
         if (!IsVolatile(*object))
-            continue;
+            return false;
         bool inside = m_visibility && m_visibility->IsInsidePoint(object->cell);
-        if (inside && (IsOwn(*object) || IsSeen(object->cell, object->stealthLevel)))
-            continue;
-        std::erase(m_objects, object);
-    }
+        return !(inside && (IsOwn(*object) || IsSeen(object->cell, object->stealthLevel)));
+    };
+    std::erase_if(m_objects, lost);
 }

@@ -6,6 +6,7 @@
 #include "lobby/Matrix.h"
 
 #include <cstdint>
+#include <vector>
 
 // What one team knows of the map's changing objects: its own always, the others' while it sees them
 // (doors, containers and destructibles stay with their last seen state).
@@ -31,8 +32,13 @@ private:
     bool IsOwn(const MapDynamicObject& object) const { return m_team == 0 || object.team == m_team; }
     bool IsSeen(const CellPoint& cell, int32_t stealthLevel) const;
     bool IsVolatile(const MapDynamicObject& object) const;
-    void Replace(const IntrusivePtr<MapDynamicObject>& known, const MapDynamicObject& reported);
-    void MergeOwn(const MapDynamicObjectList& reported);
+    std::vector<MapMarker> SightMarkers() const;
+    // Within one update the map changes only here, so the same markers would give the same sight.
+    void RebuildUnlessSame();
+    // True when it rebuilt the sight.
+    bool MergeOwn(const MapDynamicObjectList& reported);
+    void MergeAllChangedForeign(const MapDynamicObjectList& reported, bool sightBuilt);
+    // True when a door or destructible changed.
     bool MergeChangedForeign(const MapDynamicObjectList& reported);
     void AddNewlySeen(const MapDynamicObjectList& reported);
     void DropLost();
@@ -42,4 +48,6 @@ private:
     IntrusivePtr<Map> m_map;
     uint8_t m_team { 0 };
     IntrusivePtr<Matrix> m_visibility;
+    // The markers the visibility was last built from.
+    std::vector<MapMarker> m_sightMarkers;
 };

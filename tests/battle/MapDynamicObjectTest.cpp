@@ -323,4 +323,66 @@ TEST_F(MapDynamicObjectManagerTest, AReportNamingOneIdTwiceEnds)
     EXPECT_FALSE(manager->IsDirty());
 }
 
+std::vector<int32_t> Cells(const Matrix& matrix)
+{
+    const int32_t* values = matrix.Data();
+    return std::vector<int32_t>(values, values + matrix.GetWidth() * matrix.GetHeight());
+}
+
+TEST_F(MapDynamicObjectManagerTest, ALongReportNamingEveryIdTwiceSettlesLikeAShortOne)
+{
+    IntrusivePtr<MapDynamicObject> eyes = Eyes(1, kTeam, CellPoint(2, 2), 3.0f, 1);
+    auto alone = MakeCounted<MapDynamicObjectManager>(kTeam, MakeCounted<Map>(12, 12));
+    alone->Update({ eyes });
+    const std::vector<int32_t> sight = Cells(*alone->GetVisibility());
+
+    const size_t pairCounts[] = { 1, 500 };
+    for (size_t pairs : pairCounts) {
+        SCOPED_TRACE(pairs);
+        auto watchedMap = MakeCounted<Map>(12, 12);
+        auto watcher = MakeCounted<MapDynamicObjectManager>(kTeam, watchedMap);
+        MapDynamicObjectList report = { eyes };
+        for (size_t index = 0; index < pairs; ++index) {
+            int32_t kind = index % 2 == 0 ? MapDynamicObject::kKindDoor : MapDynamicObject::kKindDestructible;
+            int64_t id = 100 + static_cast<int64_t>(index);
+            CellPoint cell(3 + static_cast<int32_t>(index % 3), 2);
+            IntrusivePtr<MapDynamicObject> first = Reported(kind, id, kOtherTeam, cell, 1);
+            report.push_back(first);
+            report.push_back(Changed(first, 2));
+        }
+        watcher->Update(report);
+        watcher->Update(report);
+        watcher->Update(report);
+
+        const MapDynamicObjectList& known = watcher->GetObjects();
+        ASSERT_EQ(known.size(), pairs + 1);
+        EXPECT_EQ(known[0]->id, 1);
+        for (size_t index = 0; index < pairs; ++index) {
+            EXPECT_EQ(known[index + 1]->id, 100 + static_cast<int64_t>(index));
+            EXPECT_EQ(known[index + 1]->state, 2);
+        }
+        EXPECT_EQ(Cells(*watcher->GetVisibility()), sight);
+        ASSERT_EQ(watchedMap->GetMarkers().size(), 1u);
+        EXPECT_EQ(watchedMap->GetMarkers()[0].cell, CellPoint(2, 2));
+        EXPECT_FALSE(watcher->IsDirty());
+    }
+}
+
+TEST_F(MapDynamicObjectManagerTest, AForeignEntryTakingAnOwnIdTakesItsSightAwayWhileAnotherIdFlips)
+{
+    IntrusivePtr<MapDynamicObject> near = Eyes(1, kTeam, CellPoint(2, 2), 3.0f, 1);
+    IntrusivePtr<MapDynamicObject> far = Eyes(2, kTeam, CellPoint(9, 9), 3.0f, 1);
+    IntrusivePtr<MapDynamicObject> usurper = Reported(1, 2, kOtherTeam, CellPoint(3, 2));
+    IntrusivePtr<MapDynamicObject> flipping = Reported(1, 50, kOtherTeam, CellPoint(4, 2));
+    MapDynamicObjectList report = { near, far, usurper, flipping, Changed(flipping, 2) };
+    manager->Update(report);
+    manager->Update(report);
+
+    ASSERT_EQ(map->GetMarkers().size(), 1u);
+    EXPECT_EQ(map->GetMarkers()[0].cell, CellPoint(2, 2));
+    EXPECT_EQ(manager->GetVisibility()->At(9, 9), 0);
+    EXPECT_EQ(manager->FindById(2)->kind, MapDynamicObject::kKindDoor);
+    EXPECT_EQ(manager->FindById(50)->state, 2);
+}
+
 } // namespace
