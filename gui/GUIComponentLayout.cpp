@@ -3,6 +3,7 @@
 
 #include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/util/MathHelpers.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUIList.h"
@@ -53,12 +54,12 @@ float ReadFloat(const std::string& text)
 
 int32_t ReadWidth(const std::string& text)
 {
-    return static_cast<int32_t>(ParseRelativeValue(text, ScreenWidth));
+    return SaturatingInt(ParseRelativeValue(text, ScreenWidth));
 }
 
 int32_t ReadHeight(const std::string& text)
 {
-    return static_cast<int32_t>(ParseRelativeValue(text, ScreenHeight));
+    return SaturatingInt(ParseRelativeValue(text, ScreenHeight));
 }
 
 std::string Translated(const std::string& text)

@@ -225,7 +225,8 @@ TEST_F(GUIScreenTest, LayoutValuesReadAsWritten)
         "<hotkey>KEY_NOPE</hotkey><parameters k='v'/><caption w='300'>x</caption></component>"
         "<component><name>b</name><width>%0.3333</width><type>Grid</type><align>right</align></component>"
         "<component><name>c</name><type>grid</type><event><name>click</name><sound>/sound/tone.ogg</sound>"
-        "</event></component></rootcomponent></screen>");
+        "</event></component><component><name>d</name><width>%1e40</width><height>nan</height></component>"
+        "</rootcomponent></screen>");
     auto screen = MakeCounted<GUIScreen>();
     ASSERT_TRUE(screen->Load(Res("/t/values.xml")));
     IntrusivePtr<GUIComponent> a = screen->GetComponent("a");
@@ -245,6 +246,9 @@ TEST_F(GUIScreenTest, LayoutValuesReadAsWritten)
     EXPECT_EQ(c->GetType(), 4);
     IntrusivePtr<EventData> recipe;
     EXPECT_FALSE(c->FindEvent("click", recipe)) << "a sound alone binds nothing";
+    IntrusivePtr<GUIComponent> d = screen->GetComponent("d");
+    EXPECT_EQ(d->GetWidth(), INT32_MAX) << "a size past the integers is cut to the largest";
+    EXPECT_EQ(d->GetHeight(), 0) << "not a number";
 }
 
 TEST_F(GUIScreenTest, HitTestUsesHalfSizesAndTheClipOfTheParents)
