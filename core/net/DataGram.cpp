@@ -3,6 +3,7 @@
 #include "core/util/file/StreamOperators.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -40,7 +41,8 @@ IntrusivePtr<MemoryFile> DataGramToStream(const IntrusivePtr<DataGram>& datagram
         return nullptr;
     IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
     // The frame is built from this stream and nothing is added to it: no spare block.
-    stream->Reserve(kTypeSize + (datagram->body ? std::max(datagram->body->GetSize(), 0) : 0));
+    const int32_t bodySize = datagram->body ? std::max(datagram->body->GetSize(), 0) : 0;
+    stream->Reserve(bodySize <= INT32_MAX - kTypeSize ? kTypeSize + bodySize : INT32_MAX);
     *stream << datagram->type;
     if (datagram->body)
         CopyWholeStream(*datagram->body, *stream);
