@@ -1,6 +1,7 @@
 #include "gui/GUIGrid.h"
 
 #include "core/log/LogLine.h"
+#include "core/util/MathHelpers.h"
 #include "core/util/NumberParsing.h"
 #include "core/util/xml/XMLElement.h"
 #include "gui/GUIScreen.h"
@@ -69,13 +70,6 @@ void ReadColor(const XMLElement& element, const char* attribute, uint32_t& color
         color = ParseColor(text);
 }
 
-int32_t Truncated(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    return static_cast<int32_t>(std::clamp(value, static_cast<float>(INT32_MIN), static_cast<float>(INT32_MAX)));
-}
-
 }
 
 GUIGrid::GUIGrid(GUIComponent& parent, int32_t columns, int32_t rows, float cellWidth, float cellHeight)
@@ -91,7 +85,7 @@ GUIGrid::GUIGrid(GUIComponent& parent, int32_t columns, int32_t rows, float cell
 
 GUIGrid::GUIGrid(GUIComponent& parent, float width, float height)
     : m_type(kList)
-    , m_rows(std::clamp(Truncated(std::floor(height / kListRowHeight + 0.5f)), 0, kMaxCells - 1))
+    , m_rows(std::clamp(SaturatingInt(std::floor(height / kListRowHeight + 0.5f)), 0, kMaxCells - 1))
     , m_cellWidth(width)
     , m_cellHeight(kListRowHeight)
     , m_width(width)
@@ -160,7 +154,7 @@ void GUIGrid::ReadElement(GUIComponent& parent, const XMLElement& element)
         m_cellWidth = m_width;
         m_cellHeight = kListRowHeight;
         m_columns = 1;
-        m_rows = std::min(Truncated(std::floor(m_height / kListRowHeight + 0.5f)), kMaxCells - 1);
+        m_rows = std::min(SaturatingInt(std::floor(m_height / kListRowHeight + 0.5f)), kMaxCells - 1);
     } else {
         SettleMatrixCells(fixedCell);
     }
@@ -190,8 +184,8 @@ void GUIGrid::SettleMatrixCells(bool fixedCell)
         m_cellWidth = m_width;
     if (m_cellHeight < kSmallestCell || m_cellHeight > m_height)
         m_cellHeight = m_height;
-    m_columns = m_cellWidth > 0 ? Truncated(m_width / m_cellWidth) : 1;
-    m_rows = m_cellHeight > 0 ? Truncated(m_height / m_cellHeight) : 1;
+    m_columns = m_cellWidth > 0 ? SaturatingInt(m_width / m_cellWidth) : 1;
+    m_rows = m_cellHeight > 0 ? SaturatingInt(m_height / m_cellHeight) : 1;
     m_columns = std::clamp(m_columns, 1, kMaxCells);
     m_rows = std::clamp(m_rows, 1, std::max(kMaxCells / m_columns - 1, 1));
     if (fixedCell) {
@@ -199,8 +193,8 @@ void GUIGrid::SettleMatrixCells(bool fixedCell)
         m_height = static_cast<float>(m_rows) * m_cellHeight;
         return;
     }
-    m_cellWidth = static_cast<float>(Truncated(m_width) / m_columns);
-    m_cellHeight = static_cast<float>(Truncated(m_height) / m_rows);
+    m_cellWidth = static_cast<float>(SaturatingInt(m_width) / m_columns);
+    m_cellHeight = static_cast<float>(SaturatingInt(m_height) / m_rows);
 }
 
 void GUIGrid::Build(GUIComponent& parent)
@@ -227,8 +221,8 @@ void GUIGrid::Build(GUIComponent& parent)
     m_clipRoot->name = name + "_cliproot";
     m_clipRoot->SetWidth(0);
     m_clipRoot->SetHeight(0);
-    int32_t halfWidth = Truncated(m_width / 2);
-    int32_t halfHeight = Truncated(m_height / 2);
+    int32_t halfWidth = SaturatingInt(m_width / 2);
+    int32_t halfHeight = SaturatingInt(m_height / 2);
     m_clipRoot->GetNode()->SetBounds(-halfWidth, -halfHeight, halfWidth, halfHeight);
 
     m_lineRoot = GUIComponent::ConstructChild(*m_clipRoot, nullptr, kComponentType);
@@ -252,8 +246,8 @@ void GUIGrid::Build(GUIComponent& parent)
 void GUIGrid::BuildCells()
 {
     IntrusivePtr<SceneNode> look = MakeColorQuad(m_cellWidth, m_cellHeight, 0xFFFFFFFF, false);
-    int32_t offset = Truncated(m_scrollBarOffset);
-    int32_t hitWidth = Truncated(m_cellWidth) - kCellInset;
+    int32_t offset = SaturatingInt(m_scrollBarOffset);
+    int32_t hitWidth = SaturatingInt(m_cellWidth) - kCellInset;
     m_cells.reserve(static_cast<size_t>((m_rows + 1) * m_columns));
     for (int32_t r = 0; r <= m_rows; ++r) {
         for (int32_t c = 0; c < m_columns; ++c) {
@@ -298,8 +292,8 @@ void GUIGrid::EnableScrollBar(bool enable)
         UpdateScrollBar();
     }
     bool takesPointer = m_selectable || m_scrollBar;
-    m_root->SetWidth(takesPointer ? Truncated(m_width) : 0);
-    m_root->SetHeight(takesPointer ? Truncated(m_height) : 0);
+    m_root->SetWidth(takesPointer ? SaturatingInt(m_width) : 0);
+    m_root->SetHeight(takesPointer ? SaturatingInt(m_height) : 0);
 }
 
 void GUIGrid::AddItem(const IntrusivePtr<GUIGridItem>& item)
@@ -370,7 +364,7 @@ void GUIGrid::ScrollTo(int32_t index)
 {
     if (!IsValidIndex(index))
         return;
-    SetScrollPos(Truncated(ContentHeight(0, index - 1)));
+    SetScrollPos(SaturatingInt(ContentHeight(0, index - 1)));
     FireChange();
 }
 
@@ -407,7 +401,7 @@ std::pair<int32_t, float> GUIGrid::FirstVisibleItem(int32_t scrollPos) const
     if (m_type != kList) {
         if (m_cellHeight <= 0)
             return { 0, 0.0f };
-        int32_t row = Truncated(pixels / m_cellHeight);
+        int32_t row = SaturatingInt(pixels / m_cellHeight);
         return { row * m_columns, pixels - static_cast<float>(row) * m_cellHeight };
     }
     float top = 0;
@@ -431,7 +425,7 @@ void GUIGrid::EndUpdate()
 
 void GUIGrid::ClampScrollPos()
 {
-    int32_t most = std::max(Truncated(ContentHeight(0, INT32_MAX) - m_height), 0);
+    int32_t most = std::max(SaturatingInt(ContentHeight(0, INT32_MAX) - m_height), 0);
     m_scrollPos = std::clamp(m_scrollPos, 0, most);
 }
 
@@ -479,15 +473,15 @@ void GUIGrid::Rebuild()
         int32_t centreY = 0;
         if (row == 0) {
             hitHeight = cellHeight - offset;
-            centreY = Truncated(offset / 2);
+            centreY = SaturatingInt(offset / 2);
         }
         if (y - offset > m_height) {
             float below = y - offset - m_height;
             hitHeight -= below;
-            centreY = Truncated(-below / 2);
+            centreY = SaturatingInt(-below / 2);
         }
-        cell.SetHeight(std::max(Truncated(hitHeight) - kCellInset, 0));
-        int32_t barOffset = Truncated(m_scrollBarOffset);
+        cell.SetHeight(std::max(SaturatingInt(hitHeight) - kCellInset, 0));
+        int32_t barOffset = SaturatingInt(m_scrollBarOffset);
         bool underBar = barOffset < 0 && static_cast<int32_t>(i) % m_columns == m_columns - 1;
         cell.SetCenter(underBar ? barOffset / 2 : 0, centreY);
         FillCell(cell, index, cellHeight, enabled);
@@ -551,13 +545,13 @@ void GUIGrid::UpdateScrollBar()
     if (!m_scrollBar)
         return;
     float content = ContentHeight(0, INT32_MAX);
-    int32_t most = Truncated(content - m_height);
+    int32_t most = SaturatingInt(content - m_height);
     if (most <= 0) {
         m_scrollBar->SetVisible(false);
         return;
     }
-    m_scrollBar->SetPageStep(Truncated(m_height));
-    m_scrollBar->SetArrowStep(Truncated(m_cellHeight));
+    m_scrollBar->SetPageStep(SaturatingInt(m_height));
+    m_scrollBar->SetArrowStep(SaturatingInt(m_cellHeight));
     m_scrollBar->SetMaxValue(most);
     float share = m_height / content;
     if (std::fabs(share - m_lastThumbShare) > kShareSlack) {
@@ -633,7 +627,7 @@ void GUIGrid::OnCellEvent(int32_t event, const GUIComponent& component)
     bool wheel = event == GUIComponent::kWheelForward || event == GUIComponent::kWheelBackward;
     if (!wheel || !m_scrollBar || !m_scrollBar->GetComponent())
         return;
-    int32_t step = Truncated(m_cellHeight);
+    int32_t step = SaturatingInt(m_cellHeight);
     m_scrollBar->SetValue(m_scrollBar->GetValue() + (event == GUIComponent::kWheelForward ? -step : step), false);
     OnScrollBarChanged();
 }
