@@ -17,6 +17,7 @@ public:
     // The acting unit's team slot, the other unit's slot (-1 for none) and the container to exchange with.
     void Fill(int32_t actingSlot, int32_t otherSlot, const IntrusivePtr<GameContainer>& container);
 
+    bool IsTutorial() const { return m_tutorial; }
     int32_t GetActingSlot() const { return m_actingSlot; }
     int32_t GetOtherSlot() const { return m_otherSlot; }
     const IntrusivePtr<GameContainer>& GetContainer() const { return m_container; }

@@ -60,7 +60,9 @@ void LogTargetPlain::WriteOpening(const std::string& description)
     WriteHeader(kRule);
     WriteBanner();
     WriteHeader(description);
-    WriteHeader(std::string("Framework version: ") + kFrameworkVersion + " compiled at " + __DATE__);
+    std::string version = "Framework version: ";
+    version.append(kFrameworkVersion).append(" compiled at ").append(__DATE__);
+    WriteHeader(version);
     WriteHeader(kRule);
 }
 

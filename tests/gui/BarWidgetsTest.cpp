@@ -419,7 +419,7 @@ TEST_F(ScrollBars, AnimatedFillDrawsItsStripesAlongTheWholeBodyAndMovesThem)
     constexpr float kFrom = -100;
     constexpr int kPixels = 180;
     // True for a stripe's pixel, false for the fill's; a row of the bar's middle.
-    auto stripes = [this, kFrom]() {
+    auto stripes = [this]() {
         std::vector<uint32_t> pixels = RenderFrame(graph);
         std::vector<bool> row;
         if (pixels.empty())

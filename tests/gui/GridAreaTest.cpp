@@ -263,8 +263,8 @@ TEST_F(GridArea, ListRowsGrowForTheSelectionAndHostTheExtraComponents)
 TEST_F(GridArea, BadSizesAndRefusedComponentsBuildWithoutHarm)
 {
     const char* const texts[] = {
-        R"(<grid name="a" width="-40" height="0" cellwidth="-3"><component/>)"
-        R"(<component><name>ok</name></component></grid>)",
+        (R"(<grid name="a" width="-40" height="0" cellwidth="-3"><component/>)"
+            R"(<component><name>ok</name></component></grid>)"),
         R"(<grid name="b" type="1" width="0" height="-16" selectedcellextraheight="nan"/>)",
         R"(<grid name="c" width="nan" height="1e30" cellwidth="2" cellheight="2"/>)",
     };

@@ -76,7 +76,8 @@ TEST(IntrusivePtr, MoveTransfersWithoutCounting)
     IntrusivePtr<Tracked> target = std::move(source);
     EXPECT_FALSE(source);
     EXPECT_EQ(target->GetRefCount(), 1);
-    target = std::move(target);
+    IntrusivePtr<Tracked>& self = target;
+    target = std::move(self);
     EXPECT_EQ(destroyed, 0);
 }
 
