@@ -1,3 +1,5 @@
+#include "support/ForkedTestRunner.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -14,22 +16,30 @@ void RemoveWorkingFolder()
     std::filesystem::remove_all(g_workingFolder, ignored);
 }
 
+int RunInThisProcess()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-run-XXXXXX").string();
+    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0)
+        return 2;
+    g_workingFolder = pattern;
+    std::atexit(RemoveWorkingFolder);
+    return RUN_ALL_TESTS();
 }
 
-// Every test program runs headless (no window on the desktop, no sound on the speakers) in a
-// working folder of its own, so that files a test leaves there never meet another test.
+}
+
+// Every test program runs headless (no window on the desktop, no sound on the speakers), each case in a
+// process and a working folder of its own, so that neither singletons nor files meet another case.
+// TARVEX_TEST_IN_PROCESS=1 runs the selected cases in this process instead (for a debugger).
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-run-XXXXXX").string();
-    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0)
-        return 2;
-    g_workingFolder = pattern;
-    std::atexit(RemoveWorkingFolder);
-
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const char* inProcess = std::getenv("TARVEX_TEST_IN_PROCESS");
+    if (GTEST_FLAG_GET(list_tests) || (inProcess && std::string(inProcess) == "1"))
+        return RunInThisProcess();
+    return RunTestCasesInChildren();
 }

@@ -1,0 +1,250 @@
+#include "support/ForkedTestRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kDefaultCaseTimeoutSeconds = 120;
+
+volatile sig_atomic_t g_runningChild = 0;
+
+bool MatchesPattern(const char* pattern, const char* name)
+{
+    for (;;) {
+        switch (*pattern) {
+        case '\0':
+        case ':':
+            return *name == '\0';
+        case '?':
+            if (*name == '\0')
+                return false;
+            ++pattern;
+            ++name;
+            break;
+        case '*':
+            if (MatchesPattern(pattern + 1, name))
+                return true;
+            if (*name == '\0')
+                return false;
+            ++name;
+            break;
+        default:
+            if (*pattern != *name)
+                return false;
+            ++pattern;
+            ++name;
+        }
+    }
+}
+
+bool MatchesAnyPattern(const std::string& patterns, const std::string& name)
+{
+    for (size_t start = 0;;) {
+        if (MatchesPattern(patterns.c_str() + start, name.c_str()))
+            return true;
+        size_t colon = patterns.find(':', start);
+        if (colon == std::string::npos)
+            return false;
+        start = colon + 1;
+    }
+}
+
+int EnvironmentNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    return (*end == '\0' && value >= 0 && value <= 1000000) ? static_cast<int>(value) : fallback;
+}
+
+void ForwardSignal(int signal)
+{
+    pid_t child = g_runningChild;
+    if (child > 0)
+        kill(-child, SIGKILL);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct CaseResult {
+    bool passed { false };
+    bool timedOut { false };
+    int status { 0 };
+    long milliseconds { 0 };
+};
+
+[[noreturn]] void RunInChild(const std::string& name, const std::filesystem::path& folder,
+    const std::filesystem::path& output)
+{
+    setpgid(0, 0);
+    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0)
+        _exit(126);
+    close(fd);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
+    GTEST_FLAG_SET(filter, name);
+    // Through exit, so that singletons are destroyed and the leak check runs as in a program of its own.
+    std::exit(RUN_ALL_TESTS());
+}
+
+// Waits for the child up to the time-out, then ends its whole process group.
+CaseResult WaitForChild(pid_t child, int timeoutSeconds)
+{
+    CaseResult result;
+    auto start = std::chrono::steady_clock::now();
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    if (pidfd >= 0) {
+        pollfd entry { pidfd, POLLIN, 0 };
+        int ready;
+        do
+            ready = poll(&entry, 1, timeoutSeconds * 1000);
+        while (ready < 0 && errno == EINTR);
+        close(pidfd);
+        if (ready == 0) {
+            result.timedOut = true;
+            kill(-child, SIGKILL);
+            kill(child, SIGKILL);
+        }
+    }
+    while (waitpid(child, &result.status, 0) < 0 && errno == EINTR) { }
+    // Anything the case started and left behind goes with it.
+    kill(-child, SIGKILL);
+    result.milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start).count());
+    result.passed = !result.timedOut && WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
+    return result;
+}
+
+std::string DescribeFailure(const CaseResult& result, int timeoutSeconds)
+{
+    if (result.timedOut)
+        return "timed out after " + std::to_string(timeoutSeconds) + " s";
+    if (WIFSIGNALED(result.status))
+        return std::string("killed by signal ") + strsignal(WTERMSIG(result.status));
+    return "exit code " + std::to_string(WEXITSTATUS(result.status));
+}
+
+}
+
+bool MatchesTestFilter(const std::string& name, const std::string& filter)
+{
+    size_t dash = filter.find('-');
+    std::string positive = filter.substr(0, dash);
+    std::string negative = dash == std::string::npos ? std::string() : filter.substr(dash + 1);
+    if (positive.empty())
+        positive = "*";
+    return MatchesAnyPattern(positive, name) && !(!negative.empty() && MatchesAnyPattern(negative, name));
+}
+
+std::vector<std::string> SelectedTestCases()
+{
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    const std::string filter = GTEST_FLAG_GET(filter);
+    const bool disabledToo = GTEST_FLAG_GET(also_run_disabled_tests);
+    std::vector<std::string> names;
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const testing::TestInfo& info = *suite.GetTestInfo(j);
+            std::string name = std::string(suite.name()) + "." + info.name();
+            bool disabled = std::string(suite.name()).rfind("DISABLED_", 0) == 0
+                || std::string(info.name()).rfind("DISABLED_", 0) == 0;
+            if ((disabledToo || !disabled) && MatchesTestFilter(name, filter))
+                names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+int RunTestCasesInChildren()
+{
+    std::vector<std::string> selected = SelectedTestCases();
+    const int shards = EnvironmentNumber("GTEST_TOTAL_SHARDS", 1);
+    const int shard = EnvironmentNumber("GTEST_SHARD_INDEX", 0);
+    const int timeoutSeconds = EnvironmentNumber("TARVEX_TEST_TIMEOUT", kDefaultCaseTimeoutSeconds);
+    std::vector<std::string> cases;
+    for (size_t i = 0; i < selected.size(); ++i) {
+        if (shards <= 1 || static_cast<int>(i % static_cast<size_t>(shards)) == shard)
+            cases.push_back(selected[i]);
+    }
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-run-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    const std::filesystem::path root = pattern;
+    std::signal(SIGINT, ForwardSignal);
+    std::signal(SIGTERM, ForwardSignal);
+
+    std::printf("[==========] %zu test cases, each in a process of its own\n", cases.size());
+    std::vector<std::string> failed;
+    size_t skipped = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string& name = cases[i];
+        std::filesystem::path folder = root / std::to_string(i);
+        std::filesystem::path output = root / (std::to_string(i) + ".out");
+        std::error_code error;
+        std::filesystem::create_directory(folder, error);
+        std::fflush(nullptr);
+        pid_t child = fork();
+        if (child < 0) {
+            std::perror("fork");
+            failed.push_back(name);
+            continue;
+        }
+        if (child == 0)
+            RunInChild(name, folder, output);
+        g_runningChild = child;
+        CaseResult result = WaitForChild(child, timeoutSeconds);
+        g_runningChild = 0;
+
+        std::string text = ReadFile(output);
+        if (!result.passed) {
+            std::printf("%s[  FAILED  ] %s (%s, %ld ms)\n", text.c_str(), name.c_str(),
+                DescribeFailure(result, timeoutSeconds).c_str(), result.milliseconds);
+            failed.push_back(name);
+        } else if (text.find("[  SKIPPED ]") != std::string::npos) {
+            std::printf("%s", text.c_str());
+            ++skipped;
+        } else {
+            std::printf("[       OK ] %s (%ld ms)\n", name.c_str(), result.milliseconds);
+        }
+        std::filesystem::remove_all(folder, error);
+        std::filesystem::remove(output, error);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+
+    std::printf("[==========] %zu passed, %zu skipped, %zu failed\n", cases.size() - failed.size() - skipped,
+        skipped, failed.size());
+    for (const std::string& name : failed)
+        std::printf("[  FAILED  ] %s\n", name.c_str());
+    return failed.empty() ? 0 : 1;
+}
