@@ -4,6 +4,7 @@
 #include "core/app/Config.h"
 #include "core/util/file/BaseFile.h"
 #include "media/SceneGraph.h"
+#include "support/SourceTree.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,7 @@ inline void StartHeadlessClient()
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
-    std::filesystem::current_path(TARVEX_SOURCE_DIR);
+    std::filesystem::current_path(ProjectSourceFolder());
     BaseFile::ShortStringLengths = true;
     const std::string storage = std::filesystem::temp_directory_path().string() + "/tarvex-bench/";
     std::filesystem::create_directories(storage);

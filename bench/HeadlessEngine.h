@@ -4,6 +4,7 @@
 #include "core/app/Config.h"
 #include "gui/LanguageResources.h"
 #include "media/SceneGraph.h"
+#include "support/SourceTree.h"
 
 #include <filesystem>
 #include <string>
@@ -14,7 +15,7 @@ inline IntrusivePtr<Font> StartHeadlessEngine(const std::string& storageName)
 {
     std::filesystem::path storage = std::filesystem::temp_directory_path() / storageName;
     std::filesystem::create_directories(storage);
-    std::filesystem::current_path(TARVEX_SOURCE_DIR);
+    std::filesystem::current_path(ProjectSourceFolder());
     Application::Instance()->SetStoragePath(storage.string() + "/");
     ConfigData& settings = *Config::Instance()->data;
     settings.fullScreen = false;

@@ -1,22 +1,19 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tools/fuzz in build/fuzz and runs each for the given seconds (default 10).
-# Any crash, leak, sanitizer report, time-out or out-of-memory makes it exit non-zero; the input is kept
-# under build/fuzz/artifacts/<target>/.
-# Environment: FUZZ_JOBS (build jobs, default all cores), FUZZ_PARALLEL (targets run at once, default 4),
-# FUZZ_TARGETS (names to run, default all).
+# Builds the libFuzzer targets of tools/fuzz in the sanitizer build (build/test, through tools/build.sh) and runs
+# each for the given seconds (default 10). Any crash, leak, sanitizer report, time-out or out-of-memory makes it
+# exit non-zero; the input is kept under build/test/fuzz/artifacts/<target>/.
+# Environment: FUZZ_PARALLEL (targets run at once, default the number of cores), FUZZ_TARGETS (names to run,
+# default all); BUILD_JOBS as for tools/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
-jobs=${FUZZ_JOBS:-$(nproc)}
-parallel=${FUZZ_PARALLEL:-4}
-build=$PWD/build/fuzz
+parallel=${FUZZ_PARALLEL:-$(nproc)}
+build=$PWD/build/test/fuzz
 rss_limit_mb=2048
 max_len=65536
 timeout_seconds=20
 
 bash tools/install-deps.sh
-CC=clang-16 CXX=clang++-16 cmake -S tools/fuzz -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$jobs"
 
 export SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -32,8 +29,9 @@ else
     targets+=("$(basename "$source" .cpp)")
   done
 fi
+bash tools/build.sh sanitize "${targets[@]}"
 
-# One target: seeds from tools/fuzz/corpus/<name without "Fuzz">, new inputs kept in build/fuzz/work/<name>.
+# One target: seeds from tools/fuzz/corpus/<name without "Fuzz">, new inputs kept in build/test/fuzz/work/<name>.
 run_target() {
   local name=$1
   local seeds="$PWD/tools/fuzz/corpus/${name%Fuzz}" work="$build/work/$name" artifacts="$build/artifacts/$name"

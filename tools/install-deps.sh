@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev
   libopenal-dev libsndfile1-dev
   libzip-dev libcurl4-openssl-dev
+  ccache mold
   clang-16 libclang-rt-16-dev
   locales fonts-dejavu-core python3 python3-pil xvfb x11-utils imagemagick xdotool
 )

@@ -5,6 +5,7 @@
 #include "core/app/Application.h"
 #include "support/ProjectData.h"
 #include "support/SceneGraphFolder.h"
+#include "support/SourceTree.h"
 
 #include <cmath>
 #include <filesystem>
@@ -67,8 +68,8 @@ void MapGenFiles::LinkMapObjects()
 {
     std::filesystem::create_directories("data/prototype");
     std::filesystem::create_directory_symlink(
-        std::string(TARVEX_DATA_DIR) + "/prototype/mapobject", "data/prototype/mapobject");
-    std::filesystem::create_directory_symlink(std::string(TARVEX_DATA_DIR) + "/-object", "data/-object");
+        std::string(ProjectDataFolder()) + "/prototype/mapobject", "data/prototype/mapobject");
+    std::filesystem::create_directory_symlink(std::string(ProjectDataFolder()) + "/-object", "data/-object");
 }
 
 void MapGenFiles::LinkAllData()

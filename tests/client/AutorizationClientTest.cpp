@@ -6,10 +6,11 @@
 #include "gui/ScreenManager.h"
 #include "platform/TcpSocket.h"
 #include "screens/lobby/LoginScreen.h"
-#include "support/LogCapture.h"
 #include "support/Bytes.h"
+#include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
+#include "support/SourceTree.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
         // The English texts, read through a link to the source tree's language folder.
         std::filesystem::current_path(work.Path());
         std::filesystem::create_directories("data");
-        std::filesystem::create_directory_symlink(std::string(TARVEX_DATA_DIR) + "/language", "data/language");
+        std::filesystem::create_directory_symlink(std::string(ProjectDataFolder()) + "/language", "data/language");
         Config::Instance()->data->language = "English";
         Config::Instance()->data->languageDetected = true;
         Application::Instance();

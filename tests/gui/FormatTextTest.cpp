@@ -1,5 +1,6 @@
 #include "gui/FormatText.h"
 #include "support/LogCapture.h"
+#include "support/SourceTree.h"
 #include "support/XmlText.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST(FormatText, MismatchesStayAsWrittenAndAreLoggedOnce)
 TEST(FormatText, ProjectSkillTexts)
 {
     for (const char* file : { "english.xml", "russian1251.xml" }) {
-        std::ifstream in(std::string(TARVEX_DATA_DIR) + "/language/" + file);
+        std::ifstream in(std::string(ProjectDataFolder()) + "/language/" + file);
         std::stringstream content;
         content << in.rdbuf();
         IntrusivePtr<XMLElement> hierarchy = ParseXmlText(content.str());

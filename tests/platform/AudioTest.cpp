@@ -1,4 +1,5 @@
 #include "platform/Audio.h"
+#include "support/SourceTree.h"
 #include "support/TempFolder.h"
 #include "support/ToneFile.h"
 
@@ -20,7 +21,7 @@ TEST(Audio, DecodesWavAndOggFiles)
     };
     const Case cases[] = {
         { folder / "stereo.wav", 2, 44100, 8820 },
-        { std::string(TARVEX_DATA_DIR) + "/sound/tone.ogg", 1, 22050, 11025 },
+        { std::string(ProjectDataFolder()) + "/sound/tone.ogg", 1, 22050, 11025 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

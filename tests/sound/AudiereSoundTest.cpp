@@ -5,6 +5,7 @@
 #include "sound/AudiereSoundManager.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/SourceTree.h"
 #include "support/TempFolder.h"
 #include "support/ToneFile.h"
 
@@ -180,8 +181,8 @@ TEST_F(Sounds, CloneCopiesSettingsAndVoicesButNotRepeat)
 
 TEST_F(Sounds, OggVorbisPlaysThroughTheDecoder)
 {
-    RegisterNativeFolder(TARVEX_DATA_DIR);
-    IntrusivePtr<AudiereSound> sound = Load(std::string(TARVEX_DATA_DIR) + "/sound/tone.ogg");
+    RegisterNativeFolder(ProjectDataFolder());
+    IntrusivePtr<AudiereSound> sound = Load(std::string(ProjectDataFolder()) + "/sound/tone.ogg");
     ASSERT_EQ(sound->GetStackSize(), 1);
     sound->SetRepeat(true);
     EXPECT_TRUE(sound->Play());

@@ -1,5 +1,7 @@
 #include "support/ClientProcess.h"
 
+#include "support/SourceTree.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -24,7 +26,7 @@ ClientProcess::ClientProcess(const TempFolder& home)
     std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
     std::filesystem::create_directories(home / "share");
     std::error_code ignored;
-    std::filesystem::create_directory_symlink(TARVEX_DATA_DIR, home / "work/data", ignored);
+    std::filesystem::create_directory_symlink(ProjectDataFolder(), home / "work/data", ignored);
 }
 
 ClientProcess::~ClientProcess()
@@ -58,7 +60,7 @@ bool ClientProcess::Start(const std::vector<std::string>& arguments)
         if (chdir(work.c_str()) != 0)
             _exit(127);
         std::vector<char*> argv;
-        std::string program = TARVEX_BINARY;
+        std::string program = ClientBinaryPath();
         argv.push_back(program.data());
         std::vector<std::string> copies = arguments;
         for (std::string& argument : copies)

@@ -1,5 +1,7 @@
 #include "support/ProjectData.h"
 
+#include "support/SourceTree.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -7,7 +9,7 @@ std::string LinkProjectData()
 {
     std::error_code error;
     if (!std::filesystem::exists("data"))
-        std::filesystem::create_directory_symlink(TARVEX_DATA_DIR, "data", error);
+        std::filesystem::create_directory_symlink(ProjectDataFolder(), "data", error);
     return error ? error.message() : std::string();
 }
 
@@ -18,7 +20,7 @@ std::string LinkProjectData(std::initializer_list<const char*> folders)
     for (const char* folder : folders) {
         if (error)
             break;
-        std::filesystem::create_directory_symlink(std::string(TARVEX_DATA_DIR) + "/" + folder,
+        std::filesystem::create_directory_symlink(std::string(ProjectDataFolder()) + "/" + folder,
             std::string("data/") + folder, error);
     }
     return error ? error.message() : std::string();

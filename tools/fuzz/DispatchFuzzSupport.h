@@ -8,6 +8,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
+#include "support/SourceTree.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,7 @@ inline void StartHeadlessClient()
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
-    std::filesystem::current_path(TARVEX_SOURCE_DIR);
+    std::filesystem::current_path(ProjectSourceFolder());
     BaseFile::ShortStringLengths = true;
     const std::string storage = std::filesystem::temp_directory_path().string() + "/tarvex-fuzz/";
     std::filesystem::create_directories(storage);

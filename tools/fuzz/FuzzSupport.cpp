@@ -5,6 +5,7 @@
 #include "core/app/ResourcePath.h"
 #include "gui/NodeTemplateCache.h"
 #include "media/SceneGraph.h"
+#include "support/SourceTree.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,7 +64,7 @@ void LinkProjectData()
     std::error_code ignored;
     std::filesystem::path link = std::filesystem::path(FuzzFolder()) / "data";
     if (!std::filesystem::exists(link))
-        std::filesystem::create_directory_symlink(std::string(TARVEX_SOURCE_DIR) + "/data", link, ignored);
+        std::filesystem::create_directory_symlink(std::string(ProjectSourceFolder()) + "/data", link, ignored);
 }
 
 SceneGraph* StartHeadlessEngine()

@@ -3,6 +3,7 @@
 
 #include "core/util/file/File.h"
 #include "gui/LanguageResources.h"
+#include "support/SourceTree.h"
 
 #include <filesystem>
 
@@ -12,7 +13,7 @@ constexpr const char* kFileName = "russian1251.xml";
 
 void CopyShippedLanguages()
 {
-    std::filesystem::path shipped = std::filesystem::path(TARVEX_SOURCE_DIR) / "data" / "language";
+    std::filesystem::path shipped = std::filesystem::path(ProjectSourceFolder()) / "data" / "language";
     std::filesystem::path target = std::filesystem::path(FuzzFolder()) / "data" / "language";
     std::filesystem::create_directories(target);
     std::filesystem::copy(shipped, target, std::filesystem::copy_options::overwrite_existing);

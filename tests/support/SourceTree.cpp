@@ -1,0 +1,20 @@
+#include "support/SourceTree.h"
+
+#ifndef TARVEX_BINARY
+#define TARVEX_BINARY ""
+#endif
+
+const char* ProjectSourceFolder()
+{
+    return TARVEX_SOURCE_DIR;
+}
+
+const char* ProjectDataFolder()
+{
+    return TARVEX_SOURCE_DIR "/data";
+}
+
+const char* ClientBinaryPath()
+{
+    return TARVEX_BINARY;
+}
