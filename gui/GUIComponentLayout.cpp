@@ -1,9 +1,9 @@
 #include "gui/GUIComponent.h"
 #include "gui/GUIGrid.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
 #include "core/util/MathHelpers.h"
+#include "core/util/TextConversion.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUIList.h"

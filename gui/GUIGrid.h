@@ -3,9 +3,9 @@
 #include "core/object/IntrusivePtr.h"
 #include "gui/GUIBaseObject.h"
 #include "gui/GUIComponent.h"
+#include "gui/GUIGridItem.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/GUIVocabulary.h"
-#include "screens/lobby/common/GUIGridItem.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "gui/GUIList.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/util/TextConversion.h"
 #include "core/util/xml/XMLElement.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIVocabulary.h"

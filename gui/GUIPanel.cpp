@@ -1,9 +1,9 @@
 #include "gui/GUIPanel.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
 #include "core/log/OutsideText.h"
 #include "core/log/RepeatedMessage.h"
+#include "core/util/TextConversion.h"
 #include "gui/NodeTemplateCache.h"
 #include "media/NodeXml.h"
 #include "rules/GameRules.h"

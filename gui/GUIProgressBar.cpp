@@ -1,9 +1,9 @@
 #include "gui/GUIProgressBar.h"
 
-#include "client/TextConversion.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "core/task/Timer.h"
+#include "core/util/TextConversion.h"
 #include "core/util/xml/XMLElement.h"
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"

@@ -1,8 +1,8 @@
 #include "gui/GUIRepository.h"
 
-#include "client/TextConversion.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
+#include "core/util/TextConversion.h"
 #include "gui/IconManager.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/ScreenManager.h"

@@ -1,7 +1,7 @@
 #include "gui/GUIScrollBar.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/util/TextConversion.h"
 #include "core/util/xml/XMLElement.h"
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"

@@ -1,6 +1,6 @@
 #include "gui/GUISomeStyle.h"
 
-#include "client/TextConversion.h"
+#include "core/util/TextConversion.h"
 #include "gui/NodeTemplateCache.h"
 #include "rules/GameRules.h"
 

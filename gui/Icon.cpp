@@ -1,7 +1,7 @@
 #include "gui/Icon.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/util/TextConversion.h"
 #include "gui/NodeTemplateCache.h"
 #include "media/ShadowPlacement.h"
 

@@ -1,9 +1,9 @@
 #include "gui/NodeTemplateCache.h"
 
-#include "client/TextConversion.h"
 #include "core/app/Application.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
+#include "core/util/TextConversion.h"
 #include "core/util/xml/TextHelpers.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIRepository.h"

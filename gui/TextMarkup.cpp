@@ -1,6 +1,6 @@
 #include "gui/TextMarkup.h"
 
-#include "client/TextConversion.h"
+#include "core/util/TextConversion.h"
 #include "core/util/xml/TextHelpers.h"
 #include "gui/GUIVocabulary.h"
 #include "media/NodeXml.h"

@@ -1,6 +1,6 @@
 #include "rules/Ability.h"
 
-#include "client/TextConversion.h"
+#include "core/util/TextConversion.h"
 #include "gui/NodeTemplateCache.h"
 #include "lobby/AbilityTypeNames.h"
 

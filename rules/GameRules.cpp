@@ -1,7 +1,7 @@
 #include "rules/GameRules.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/util/TextConversion.h"
 #include "core/util/file/File.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/FormatText.h"

@@ -1,7 +1,7 @@
 #include "rules/PercProto.h"
 
-#include "client/TextConversion.h"
 #include "core/log/LogLine.h"
+#include "core/util/TextConversion.h"
 #include "gui/LanguageResources.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "client/config/EquipPresetTable.h"
 
-#include "client/TextConversion.h"
+#include "core/util/TextConversion.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "client/config/UserConfig.h"
 
 #include "client/NameTables.h"
-#include "client/TextConversion.h"
 #include "core/app/Application.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
 #include "core/util/FileTime.h"
+#include "core/util/TextConversion.h"
 #include "core/util/file/File.h"
 #include "core/util/xml/XMLLoader.h"
 #include "platform/FileOperations.h"

@@ -1,4 +1,4 @@
-#include "client/TextConversion.h"
+#include "core/util/TextConversion.h"
 
 #include "core/util/TextCase.h"
 

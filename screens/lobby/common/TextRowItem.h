@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/lobby/common/GUIGridItem.h"
+#include "gui/GUIGridItem.h"
 
 #include <string>
 

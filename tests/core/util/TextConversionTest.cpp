@@ -1,5 +1,5 @@
 #include "client/NameTables.h"
-#include "client/TextConversion.h"
+#include "core/util/TextConversion.h"
 
 #include <gtest/gtest.h>
 

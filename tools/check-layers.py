@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header of a higher layer.
+
+The layers, from the ground: platform, core, sound, media, gui, the game's model (rules, lobby, battle/world, in
+that order), client, battle (control and view, one layer), screens, handlers, main.cpp. A file includes its own
+layer and those below. Tests, tools and benchmarks are outside the layers.
+
+    tools/check-layers.py [--root DIR]     check the tree (default: the checkout)
+    tools/check-layers.py --self-test      plant an upward include in a scratch tree and expect the check to fail
+"""
+import argparse
+import os
+import re
+import sys
+import tempfile
+
+# Folder prefixes and their rank; the longest matching prefix decides.
+LAYERS = [
+    ("platform/", 0),
+    ("core/", 1),
+    ("sound/", 2),
+    ("media/", 3),
+    ("gui/", 4),
+    ("rules/", 5),
+    ("lobby/", 6),
+    ("battle/world/", 7),
+    ("client/", 8),
+    ("battle/control/", 9),
+    ("battle/view/", 9),
+    ("screens/", 10),
+    ("handlers/", 11),
+    ("main.cpp", 12),
+]
+
+# Includes that run up inside the game's model, where the records tie its folders together: (file, header, reason).
+ALLOWED = [
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def rank(path):
+    best = None
+    for prefix, value in LAYERS:
+        if path == prefix or path.startswith(prefix):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, value)
+    return best
+
+
+def check(root):
+    allowed = {(source, header) for source, header, _ in ALLOWED}
+    problems = []
+    for prefix, _ in LAYERS:
+        base = os.path.join(root, prefix)
+        files = [base] if os.path.isfile(base) else []
+        for folder, _, names in os.walk(base):
+            files += [os.path.join(folder, name) for name in names if name.endswith((".cpp", ".h"))]
+        for full in sorted(files):
+            source = os.path.relpath(full, root)
+            own = rank(source)
+            if own is None or own[0] != prefix:
+                continue
+            with open(full, encoding="latin-1") as text:
+                for header in INCLUDE.findall(text.read()):
+                    other = rank(header)
+                    if other and other[1] > own[1] and (source, header) not in allowed:
+                        problems.append(f"{source}: includes {header} ({other[0]} is above {own[0]})")
+    return problems
+
+
+def self_test():
+    with tempfile.TemporaryDirectory() as root:
+        def write(path, text):
+            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+            with open(os.path.join(root, path), "w") as out:
+                out.write(text)
+        write("core/Base.h", "#pragma once\n")
+        write("gui/Widget.h", '#pragma once\n#include "core/Base.h"\n')
+        write("screens/Menu.cpp", '#include "gui/Widget.h"\n#include "battle/view/MapView.h"\n')
+        if check(root):
+            print("self-test: a tree that only includes downwards was refused:", check(root))
+            return 1
+        write("gui/Widget.cpp", '#include "gui/Widget.h"\n#include "screens/Menu.h"\n')
+        write("battle/world/Map.cpp", '#include "battle/view/MapView.h"\n')
+        found = check(root)
+        expected = ["battle/world/Map.cpp", "gui/Widget.cpp"]
+        if sorted(line.split(":")[0] for line in found) != expected:
+            print("self-test: the planted upward includes were not both found:", found)
+            return 1
+    print("self-test: passed")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Checks that includes run down the layers.")
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--self-test", action="store_true")
+    arguments = parser.parse_args()
+    if arguments.self_test:
+        return self_test()
+    problems = check(os.path.abspath(arguments.root))
+    for line in problems:
+        print(line)
+    if problems:
+        print(f"layers: {len(problems)} includes run up; move the code down or hand it a callback")
+        return 1
+    print("layers: every include runs down")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
