@@ -24,13 +24,15 @@ trap 'rm -rf "$work"' EXIT
 run() { # label
   local label=$1 log=$work/$1.log
   git clone -q "$PWD" "$work/$label"
+  local commit
+  commit=$(git -C "$work/$label" rev-parse --short HEAD)
   local TIMEFORMAT="total: %R s wall, %U s user, %S s system"
   if ! { time taskset -c "$cores" "$work/$label/.ci/run" >"$log" 2>&1; } 2>>"$log"; then
     echo "$label run failed; the end of its log:" >&2
     tail -n 40 "$log" >&2
     exit 1
   fi
-  echo "$label (cores $cores, $(git rev-parse --short HEAD)):"
+  echo "$label (cores $cores, $commit):"
   grep -E '^(step |total: )' "$log" | sed 's/^/  /'
 }
 

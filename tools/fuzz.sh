@@ -2,12 +2,12 @@
 # Builds the libFuzzer targets of tools/fuzz in the sanitizer build (build/test, through tools/build.sh) and runs
 # each for the given seconds (default 10). Any crash, leak, sanitizer report, time-out or out-of-memory makes it
 # exit non-zero; the input is kept under build/test/fuzz/artifacts/<target>/.
-# Environment: FUZZ_PARALLEL (targets run at once, default the number of cores), FUZZ_TARGETS (names to run,
-# default all); BUILD_JOBS as for tools/build.sh.
+# Environment: FUZZ_PARALLEL (targets run at once, default two per core: each target gets half a core for its
+# time), FUZZ_TARGETS (names to run, default all); BUILD_JOBS as for tools/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
-parallel=${FUZZ_PARALLEL:-$(nproc)}
+parallel=${FUZZ_PARALLEL:-$((2 * $(nproc)))}
 build=$PWD/build/test/fuzz
 rss_limit_mb=2048
 max_len=65536
