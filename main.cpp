@@ -1,3 +1,4 @@
+#include "BuildStamp.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "client/MachineId.h"
@@ -33,11 +34,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* kTitle = "Tarvex (build Jun 18 2012 10:42:29)";
+constexpr const char* kTitleStart = "Tarvex (build ";
 constexpr const char* kLoaderSwitch = "-a";
 constexpr const char* kLogFileName = "log.txt";
 constexpr const char* kOldLogFileName = "log_old.txt";
@@ -135,7 +137,7 @@ int WinMain()
 {
     BaseFile::ShortStringLengths = true;
     Application* application = Application::Instance();
-    application->SetTitle(kTitle);
+    application->SetTitle(std::string(kTitleStart) + kBuildStamp + ")");
 
     if (platform::InstanceLock::IsHeld(kLauncherBlockName))
         return -1;
