@@ -12,7 +12,6 @@
 #include "media/NodeXml.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
-#include "rules/GameRules.h"
 
 #include <algorithm>
 #include <set>
