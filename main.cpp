@@ -167,6 +167,7 @@ int WinMain()
     SceneGraph* sceneGraph = SceneGraph::Instance();
     if (!sceneGraph->IsInitialised())
         return -1;
+    ScreenManager::InstallSceneGraphHooks(*sceneGraph);
 
     AttachPackages();
     SetStartupPopupLayouts();

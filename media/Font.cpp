@@ -2,8 +2,8 @@
 
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
-#include "gui/NodeTemplateCache.h"
 #include "media/ShadowPlacement.h"
+#include "media/XmlDocumentCache.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ Font::Font(const std::string& path)
 
 bool Font::Load(const std::string& path)
 {
-    IntrusivePtr<XMLElement> document = NodeTemplateCache::Instance()->LoadXml(path, false);
+    IntrusivePtr<XMLElement> document = XmlDocumentCache::Instance()->LoadXml(path, false);
     if (!document) {
         LogLine(LogLevelError) << "Unable load font from file: " << path;
         return false;
