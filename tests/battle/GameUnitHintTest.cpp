@@ -7,6 +7,7 @@
 #include "sound/SoundRepository.h"
 #include "support/DataItems.h"
 #include "support/ManualClock.h"
+#include "support/SoundCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ bool Contains(const std::string& text, const std::string& part)
 
 bool IsPlaying(const char* name)
 {
-    IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(std::string("/sound/") + name + ".ogg");
-    return sound && sound->IsPlaying();
+    return IsSoundPlaying(std::string("/sound/") + name + ".ogg");
 }
 
 void StopSound(const char* name)
@@ -85,6 +85,8 @@ protected:
         Config::Instance()->data->language = "English";
         Config::Instance()->data->languageDetected = true;
         MapView::Instance()->Setup(10, 10, nullptr);
+        KeepPlayingOnceStarted("/sound/arfa.ogg");
+        KeepPlayingOnceStarted("/sound/leave.ogg");
     }
 
     void RunClocks()
