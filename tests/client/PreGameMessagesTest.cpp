@@ -5,6 +5,7 @@
 #include "client/config/UserConfig.h"
 #include "client/messages/FindScreen.h"
 #include "client/messages/PreGameMessages.h"
+#include "client/messages/PreGameRequests.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
 #include "screens/commerce/PreGameScreen.h"
