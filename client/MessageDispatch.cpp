@@ -1,15 +1,15 @@
 #include "client/MessageDispatch.h"
 
-#include "client/messages/AccountMessages.h"
-#include "client/messages/BattleMessages.h"
-#include "client/messages/ClanMessages.h"
-#include "client/messages/LocationMessages.h"
-#include "client/messages/MarketMessages.h"
 #include "client/messages/PlayerEventMessages.h"
-#include "client/messages/PreGameMessages.h"
-#include "client/messages/SessionMessages.h"
-#include "client/messages/TournamentMessages.h"
-#include "client/messages/TradeMessages.h"
+#include "handlers/AccountMessages.h"
+#include "handlers/BattleMessages.h"
+#include "handlers/ClanMessages.h"
+#include "handlers/LocationMessages.h"
+#include "handlers/MarketMessages.h"
+#include "handlers/PreGameMessages.h"
+#include "handlers/SessionMessages.h"
+#include "handlers/TournamentMessages.h"
+#include "handlers/TradeMessages.h"
 
 #include <algorithm>
 #include <array>

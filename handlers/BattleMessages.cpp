@@ -1,4 +1,4 @@
-#include "client/messages/BattleMessages.h"
+#include "handlers/BattleMessages.h"
 
 #include "battle/control/BattleController.h"
 #include "battle/control/SwitchToGameAction.h"
@@ -8,11 +8,11 @@
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "client/messages/BattleResultMessage.h"
-#include "client/messages/FindScreen.h"
 #include "core/log/LogLine.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "handlers/FindScreen.h"
 #include "lobby/MessageQueue.h"
 #include "lobby/TranslateSystemMessage.h"
 #include "screens/lobby/location/LocationScreen.h"

@@ -1,11 +1,11 @@
 #include "battle/control/BattleController.h"
 
 #include "client/NameTables.h"
-#include "client/messages/BattleMessages.h"
-#include "client/messages/FindScreen.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/ScreenManager.h"
+#include "handlers/BattleMessages.h"
+#include "handlers/FindScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
 
 #include <algorithm>
