@@ -21,6 +21,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
+#include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
@@ -175,6 +176,7 @@ int WinMain()
     if (language->GetAvailable().empty())
         return application->GetExitCode();
     application->SetExitHook(&CoreExitHook);
+    InstallHandlers();
     void* window = sceneGraph->GetEngine()->System_GetState(HGE_HWND);
     if (instance->Listen())
         application->GetTaskManager()->AddTask(MakeCounted<ComeForwardTask>(instance, window), 0);

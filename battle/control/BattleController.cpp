@@ -1,10 +1,10 @@
 #include "battle/control/BattleController.h"
 
+#include "client/MessageDispatch.h"
 #include "client/NameTables.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/ScreenManager.h"
-#include "handlers/BattleMessages.h"
 #include "handlers/FindScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
 

@@ -2,6 +2,7 @@
 #include "battle/view/ChangeStuffScreen.h"
 #include "battle/view/GameFinishScreen.h"
 #include "battle/world/TeamColorTable.h"
+#include "client/MessageDispatch.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
