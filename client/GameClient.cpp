@@ -1,6 +1,7 @@
 #include "client/GameClient.h"
 
 #include "battle/control/BattleController.h"
+#include "client/BattleSession.h"
 #include "client/ChatSender.h"
 #include "client/MessageDispatch.h"
 #include "client/NameTables.h"
@@ -49,7 +50,7 @@ bool IsScreenOpen(EScreenName name)
 
 bool IsBattleRunning()
 {
-    return BattleController::Instance()->IsRunning();
+    return BattleSession::Current().IsRunning();
 }
 
 }
@@ -216,7 +217,7 @@ void GameClient::Update()
     UpdateTournamentNotices();
     UpdateBlockpostNotices();
     UpdateAwayState();
-    BattleController::Instance()->Update();
+    BattleSession::Current().Update();
 }
 
 bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
@@ -233,7 +234,7 @@ bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
     if (IsBattleRunning() && IsBattleMessage(id)) {
         if (id == kMessageBattleResult)
             SetPauseIncoming(true);
-        BattleController::Instance()->QueueDatagram(message);
+        BattleSession::Current().QueueDatagram(message);
         return false;
     }
     if (id == kMessageDropped)
@@ -265,9 +266,9 @@ void GameClient::EndSession()
 {
     Disconnect();
     Reset();
-    BattleController* battle = BattleController::Instance();
-    battle->EndBattle();
-    battle->ClearQueue();
+    BattleSession& battle = BattleSession::Current();
+    battle.EndBattle();
+    battle.ClearQueue();
     ScreenManager::Instance()->RemoveAll();
 }
 

@@ -1,8 +1,8 @@
 // The session's side work: away state, notices, standard chat channels and web addresses.
 #include "client/GameClient.h"
 
-#include "battle/control/BattleController.h"
 #include "battle/world/LocationManager.h"
+#include "client/BattleSession.h"
 #include "client/NameTables.h"
 #include "client/messages/HandlerSupport.h"
 #include "client/messages/LobbyRequests.h"
@@ -108,8 +108,8 @@ void GameClient::UpdateTournamentNotices()
 {
     if (state != kStateLobby || !IsTournamentMatchPhase() || tournament->settings.startTime == 0)
         return;
-    BattleController* battle = BattleController::Instance();
-    if (battle->IsRunning() && (battle->GetBattleFlags() & kExclusiveBattleFlag) != 0)
+    const BattleSession& battle = BattleSession::Current();
+    if (battle.IsRunning() && (battle.GetBattleFlags() & kExclusiveBattleFlag) != 0)
         return;
     const int64_t now = GetFileTimeNow(true);
     const int64_t remaining = tournament->settings.startTime - now;

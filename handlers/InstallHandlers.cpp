@@ -1,5 +1,6 @@
 #include "handlers/InstallHandlers.h"
 
+#include "battle/control/BattleController.h"
 #include "client/MessageDispatch.h"
 #include "client/messages/PlayerEventMessages.h"
 #include "handlers/AccountMessages.h"
@@ -54,6 +55,8 @@ constexpr auto kQueuedBattleHandlers = std::to_array<HandlerEntry>({
 
 void InstallHandlers()
 {
+    // Made now, so that the session and the requests reach the battle from the first message on.
+    BattleController::Instance();
     for (const HandlerEntry& entry : kMessageHandlers)
         RegisterMessageHandler(entry.id, entry.handler);
     for (const HandlerEntry& entry : kQueuedBattleHandlers)

@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the message handlers in the dispatch tables. Run at start-up, before the first connection; running it
-// again changes nothing.
+// Registers the message handlers in the dispatch tables and makes the battle controller. Run at start-up, before the
+// first connection; running it again changes nothing.
 void InstallHandlers();

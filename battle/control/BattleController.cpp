@@ -29,6 +29,16 @@ int64_t GameNow()
 
 } // namespace
 
+BattleController::BattleController()
+{
+    BattleSession::Install(this);
+}
+
+BattleController::~BattleController()
+{
+    BattleSession::Uninstall(this);
+}
+
 void BattleController::Update()
 {
     if (!gameScreen)
@@ -78,6 +88,19 @@ void BattleController::LockInventory(int32_t milliseconds)
 bool BattleController::IsInventoryLocked() const
 {
     return m_inventoryLockUntil > CoreNow();
+}
+
+IntrusivePtr<GameUnit> BattleController::FindLivingUnit(int64_t unitId) const
+{
+    return unitManager ? unitManager->FindLivingUnit(unitId) : nullptr;
+}
+
+void BattleController::EndOwnTurn()
+{
+    if (endTurnPending)
+        ClosePopups();
+    endTurnPending = false;
+    turnPlayerId = 0;
 }
 
 void BattleController::ClosePopups()
