@@ -1,6 +1,5 @@
 #include "client/GameClient.h"
 
-#include "battle/control/BattleController.h"
 #include "client/BattleSession.h"
 #include "client/ChatSender.h"
 #include "client/MessageDispatch.h"
@@ -23,24 +22,12 @@
 #include "media/SceneGraph.h"
 #include "platform/WindowAttention.h"
 #include "rules/GameRules.h"
-#include "screens/commerce/ShopScreen.h"
-#include "screens/lobby/location/LocationScreen.h"
-#include "screens/lobby/MainMenuScreen.h"
-#include "screens/team/UnitPercScreen.h"
-#include "screens/team/UnitStorageScreen.h"
 
 namespace {
 
 int64_t Now()
 {
     return Application::Instance()->GetTimer()->GetTime();
-}
-
-template<class T>
-IntrusivePtr<T> FindScreen(EScreenName name)
-{
-    IntrusivePtr<Screen> screen = ScreenManager::Instance()->FindByName(ScreenNames[name]);
-    return IntrusivePtr<T>(dynamic_cast<T*>(screen.Get()));
 }
 
 bool IsScreenOpen(EScreenName name)
@@ -275,7 +262,8 @@ void GameClient::EndSession()
 void GameClient::ReturnToMainMenu()
 {
     EndSession();
-    ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
+    if (onMainMenuRequested)
+        onMainMenuRequested();
 }
 
 void GameClient::Relaunch()
@@ -341,18 +329,8 @@ bool GameClient::AbortActivities(int32_t pauseMs)
     actionPauseUntil = Now() + pauseMs;
     if (autoCombat)
         SetAutoCombat(false);
-    if (IntrusivePtr<UnitStorageScreen> storageScreen = FindScreen<UnitStorageScreen>(kUnitStorageScreen))
-        storageScreen->SaveChanges();
-    BattleController::Instance()->ClosePopups();
-    if (pauseMs == 0) {
-        if (IntrusivePtr<ShopScreen> shop = FindScreen<ShopScreen>(kShopScreen))
-            shop->SubmitCart(false);
-    }
-    if (IntrusivePtr<UnitPercScreen> perks = FindScreen<UnitPercScreen>(kUnitPercScreen)) {
-        if (perks->HasUnsavedChanges())
-            perks->DiscardChanges();
-        ScreenManager::Instance()->Remove(perks);
-    }
+    if (onActivitiesAbortRequested)
+        onActivitiesAbortRequested(pauseMs);
     const bool battle = IsBattleRunning();
     if (!battle && IsScreenOpen(kTradeScreen))
         SendTradeCancel();
@@ -432,8 +410,8 @@ bool GameClient::SetAutoCombat(bool on)
     if (!SendChatText("", on ? "/autocombat 1" : "/autocombat 0", true))
         return false;
     autoCombat = on;
-    if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
-        location->UpdateRandomBattlePanel();
+    if (onRandomBattlePanelRefreshRequested)
+        onRandomBattlePanelRefreshRequested();
     return true;
 }
 

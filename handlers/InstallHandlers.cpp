@@ -1,17 +1,26 @@
 #include "handlers/InstallHandlers.h"
 
 #include "battle/control/BattleController.h"
+#include "client/GameClient.h"
 #include "client/MessageDispatch.h"
+#include "client/NameTables.h"
 #include "client/messages/PlayerEventMessages.h"
+#include "gui/ScreenManager.h"
 #include "handlers/AccountMessages.h"
 #include "handlers/BattleMessages.h"
 #include "handlers/ClanMessages.h"
+#include "handlers/FindScreen.h"
 #include "handlers/LocationMessages.h"
 #include "handlers/MarketMessages.h"
 #include "handlers/PreGameMessages.h"
 #include "handlers/SessionMessages.h"
 #include "handlers/TournamentMessages.h"
 #include "handlers/TradeMessages.h"
+#include "screens/commerce/ShopScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
+#include "screens/lobby/MainMenuScreen.h"
+#include "screens/team/UnitPercScreen.h"
+#include "screens/team/UnitStorageScreen.h"
 
 #include <array>
 
@@ -51,6 +60,55 @@ constexpr auto kQueuedBattleHandlers = std::to_array<HandlerEntry>({
     { 525, HandleBattleMessage }, { 526, HandleMarkObject }, { 527, HandleDangerZone },
 });
 
+void OpenMainMenu()
+{
+    ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
+}
+
+// Unsaved storage changes go out, the battle popups close, the cart is submitted only without a pause and the perk
+// screen closes without its changes.
+void EndScreenActivities(int32_t pauseMs)
+{
+    if (IntrusivePtr<UnitStorageScreen> storage = FindScreen<UnitStorageScreen>(kUnitStorageScreen))
+        storage->SaveChanges();
+    BattleController::Instance()->ClosePopups();
+    if (pauseMs == 0) {
+        if (IntrusivePtr<ShopScreen> shop = FindScreen<ShopScreen>(kShopScreen))
+            shop->SubmitCart(false);
+    }
+    if (IntrusivePtr<UnitPercScreen> perks = FindScreen<UnitPercScreen>(kUnitPercScreen)) {
+        if (perks->HasUnsavedChanges())
+            perks->DiscardChanges();
+        ScreenManager::Instance()->Remove(perks);
+    }
+}
+
+void RefreshRandomBattlePanel()
+{
+    if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
+        location->UpdateRandomBattlePanel();
+}
+
+bool IsLocationScreenOpen()
+{
+    return FindScreen<LocationScreen>(kLocationScreen) != nullptr;
+}
+
+void RefreshBlockpostPanel()
+{
+    if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
+        location->UpdateBlockpostPanel();
+}
+
+void InstallSessionHooks(GameClient& client)
+{
+    client.onMainMenuRequested = OpenMainMenu;
+    client.onActivitiesAbortRequested = EndScreenActivities;
+    client.onRandomBattlePanelRefreshRequested = RefreshRandomBattlePanel;
+    client.isLocationScreenOpen = IsLocationScreenOpen;
+    client.onBlockpostPanelRefreshRequested = RefreshBlockpostPanel;
+}
+
 }
 
 void InstallHandlers()
@@ -61,4 +119,5 @@ void InstallHandlers()
         RegisterMessageHandler(entry.id, entry.handler);
     for (const HandlerEntry& entry : kQueuedBattleHandlers)
         RegisterQueuedBattleHandler(entry.id, entry.handler);
+    InstallSessionHooks(*GameClient::Instance());
 }
