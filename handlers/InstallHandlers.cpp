@@ -1,6 +1,7 @@
 #include "handlers/InstallHandlers.h"
 
 #include "battle/control/BattleController.h"
+#include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "client/MessageDispatch.h"
 #include "client/NameTables.h"
@@ -11,6 +12,7 @@
 #include "handlers/ClanMessages.h"
 #include "handlers/FindScreen.h"
 #include "handlers/LocationMessages.h"
+#include "handlers/LoginScreenPrompt.h"
 #include "handlers/MarketMessages.h"
 #include "handlers/PreGameMessages.h"
 #include "handlers/SessionMessages.h"
@@ -23,6 +25,7 @@
 #include "screens/team/UnitStorageScreen.h"
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -120,4 +123,5 @@ void InstallHandlers()
     for (const HandlerEntry& entry : kQueuedBattleHandlers)
         RegisterQueuedBattleHandler(entry.id, entry.handler);
     InstallSessionHooks(*GameClient::Instance());
+    AutorizationClient::Instance()->SetLoginPrompt(std::make_unique<LoginScreenPrompt>());
 }
