@@ -21,6 +21,7 @@
 #include "screens/commerce/ShopScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
+#include "screens/team/UnitInventoryScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 
@@ -103,6 +104,12 @@ void RefreshBlockpostPanel()
         location->UpdateBlockpostPanel();
 }
 
+void RefreshItemScreen()
+{
+    if (IntrusivePtr<UnitInventoryScreen> inventory = FindScreen<UnitInventoryScreen>(kUnitInventoryScreen))
+        inventory->SelectUnit(inventory->GetUnitIndex());
+}
+
 void InstallSessionHooks(GameClient& client)
 {
     client.onMainMenuRequested = OpenMainMenu;
@@ -116,12 +123,12 @@ void InstallSessionHooks(GameClient& client)
 
 void InstallHandlers()
 {
-    // Made now, so that the session and the requests reach the battle from the first message on.
-    BattleController::Instance();
     for (const HandlerEntry& entry : kMessageHandlers)
         RegisterMessageHandler(entry.id, entry.handler);
     for (const HandlerEntry& entry : kQueuedBattleHandlers)
         RegisterQueuedBattleHandler(entry.id, entry.handler);
     InstallSessionHooks(*GameClient::Instance());
     AutorizationClient::Instance()->SetLoginPrompt(std::make_unique<LoginScreenPrompt>());
+    // Made now, so that the session and the requests reach the battle from the first message on.
+    BattleController::Instance()->onItemScreenRefreshRequested = RefreshItemScreen;
 }

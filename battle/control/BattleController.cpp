@@ -1,12 +1,9 @@
 #include "battle/control/BattleController.h"
 
 #include "client/MessageDispatch.h"
-#include "client/NameTables.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/ScreenManager.h"
-#include "handlers/FindScreen.h"
-#include "screens/team/UnitInventoryScreen.h"
 
 #include <algorithm>
 
@@ -315,8 +312,8 @@ void BattleController::UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit)
 
 void BattleController::RefreshItemScreen()
 {
-    if (IntrusivePtr<UnitInventoryScreen> inventory = FindScreen<UnitInventoryScreen>(kUnitInventoryScreen))
-        inventory->SelectUnit(inventory->GetUnitIndex());
+    if (onItemScreenRefreshRequested)
+        onItemScreenRefreshRequested();
 }
 
 void BattleController::SetActionMode(int32_t mode, int32_t itemId)

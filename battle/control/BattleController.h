@@ -74,6 +74,8 @@ public:
     void UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit);
     // Shows the open unit inventory's unit again.
     void RefreshItemScreen();
+    // Asked by RefreshItemScreen; the handlers install it at start-up.
+    std::function<void()> onItemScreenRefreshRequested;
     void SetActionMode(int32_t mode, int32_t itemId);
 
     // Test hook: told each event operation's name and its arguments as numbers.
