@@ -1,12 +1,9 @@
 #include "battle/control/BattleController.h"
 
-#include "client/NameTables.h"
-#include "client/messages/BattleMessages.h"
-#include "client/messages/FindScreen.h"
+#include "client/MessageDispatch.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/ScreenManager.h"
-#include "screens/team/UnitInventoryScreen.h"
 
 #include <algorithm>
 
@@ -28,6 +25,16 @@ int64_t GameNow()
 }
 
 } // namespace
+
+BattleController::BattleController()
+{
+    BattleSession::Install(this);
+}
+
+BattleController::~BattleController()
+{
+    BattleSession::Uninstall(this);
+}
 
 void BattleController::Update()
 {
@@ -78,6 +85,19 @@ void BattleController::LockInventory(int32_t milliseconds)
 bool BattleController::IsInventoryLocked() const
 {
     return m_inventoryLockUntil > CoreNow();
+}
+
+IntrusivePtr<GameUnit> BattleController::FindLivingUnit(int64_t unitId) const
+{
+    return unitManager ? unitManager->FindLivingUnit(unitId) : nullptr;
+}
+
+void BattleController::EndOwnTurn()
+{
+    if (endTurnPending)
+        ClosePopups();
+    endTurnPending = false;
+    turnPlayerId = 0;
 }
 
 void BattleController::ClosePopups()
@@ -292,8 +312,8 @@ void BattleController::UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit)
 
 void BattleController::RefreshItemScreen()
 {
-    if (IntrusivePtr<UnitInventoryScreen> inventory = FindScreen<UnitInventoryScreen>(kUnitInventoryScreen))
-        inventory->SelectUnit(inventory->GetUnitIndex());
+    if (onItemScreenRefreshRequested)
+        onItemScreenRefreshRequested();
 }
 
 void BattleController::SetActionMode(int32_t mode, int32_t itemId)

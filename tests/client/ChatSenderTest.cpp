@@ -3,7 +3,7 @@
 #include "gui/ScreenManager.h"
 #include "screens/lobby/location/LocationScreen.h"
 
-#include "LobbyPeerFixture.h"
+#include "support/LobbyPeerFixture.h"
 
 namespace {
 

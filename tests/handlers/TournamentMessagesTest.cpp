@@ -1,11 +1,10 @@
-#include "LobbyPeerFixture.h"
-#include "LobbyTagWire.h"
-#include "MessageDelivery.h"
-
-#include "client/messages/FindScreen.h"
 #include "gui/ScreenManager.h"
+#include "handlers/FindScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/LobbyPeerFixture.h"
+#include "support/LobbyTagWire.h"
+#include "support/MessageDelivery.h"
 
 namespace {
 

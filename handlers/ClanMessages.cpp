@@ -1,12 +1,12 @@
-#include "client/messages/ClanMessages.h"
+#include "handlers/ClanMessages.h"
 
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
-#include "client/messages/FindScreen.h"
 #include "client/messages/HandlerSupport.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
+#include "handlers/FindScreen.h"
 #include "screens/lobby/ClanInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 

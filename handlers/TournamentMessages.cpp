@@ -1,10 +1,10 @@
-#include "client/messages/TournamentMessages.h"
+#include "handlers/TournamentMessages.h"
 
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
-#include "client/messages/FindScreen.h"
 #include "gui/ScreenManager.h"
+#include "handlers/FindScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 

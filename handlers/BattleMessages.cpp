@@ -1,4 +1,4 @@
-#include "client/messages/BattleMessages.h"
+#include "handlers/BattleMessages.h"
 
 #include "battle/control/BattleController.h"
 #include "battle/control/SwitchToGameAction.h"
@@ -8,11 +8,11 @@
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "client/messages/BattleResultMessage.h"
-#include "client/messages/FindScreen.h"
 #include "core/log/LogLine.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "handlers/FindScreen.h"
 #include "lobby/MessageQueue.h"
 #include "lobby/TranslateSystemMessage.h"
 #include "screens/lobby/location/LocationScreen.h"
@@ -512,32 +512,4 @@ bool HandleDangerZone(const IntrusivePtr<DataGram>& message)
             battle.OnDangerZone(unit);
     }
     return true;
-}
-
-namespace {
-
-struct QueuedHandler {
-    uint16_t id;
-    MessageHandler handler;
-};
-
-// The battle queue's table; the ids between have none and are dropped.
-constexpr auto kQueuedHandlers = std::to_array<QueuedHandler>({
-    { 501, HandlePlayerQuit }, { 502, HandleBattleResult }, { 503, HandlePlayerByte }, { 504, HandlePlayerValue },
-    { 506, HandleUnitState }, { 507, HandleUnitEvent }, { 508, HandleDamage }, { 510, HandleShotResult },
-    { 511, HandleMapItems }, { 512, HandleNextTurn }, { 513, HandleResetSelection },
-    { 517, HandleInventoryUseResult }, { 518, InventoryUpdate }, { 519, HandleWeaponSwitched },
-    { 521, HandleViewZone }, { 522, HandleItemConsumed }, { 523, HandleMapMarks }, { 524, HandleTrapPlaced },
-    { 525, HandleBattleMessage }, { 526, HandleMarkObject }, { 527, HandleDangerZone },
-});
-
-} // namespace
-
-MessageHandler FindQueuedBattleHandler(uint16_t id)
-{
-    for (const QueuedHandler& entry : kQueuedHandlers) {
-        if (entry.id == id)
-            return entry.handler;
-    }
-    return nullptr;
 }

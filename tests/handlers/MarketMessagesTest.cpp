@@ -1,15 +1,14 @@
-#include "LobbyPeerFixture.h"
-#include "MessageDelivery.h"
-
-#include "client/messages/FindScreen.h"
-#include "client/messages/MarketMessages.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "handlers/FindScreen.h"
+#include "handlers/MarketMessages.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/DataItems.h"
+#include "support/LobbyPeerFixture.h"
 #include "support/LobbyWire.h"
+#include "support/MessageDelivery.h"
 
 namespace {
 

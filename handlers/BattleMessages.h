@@ -1,6 +1,5 @@
 #pragma once
 
-#include "client/MessageDispatch.h"
 #include "core/net/DataGram.h"
 
 #include <cstdint>
@@ -54,9 +53,6 @@ bool HandleBattleMessage(const IntrusivePtr<DataGram>& message);
 bool HandleMarkObject(const IntrusivePtr<DataGram>& message);
 // Message 527: a participant's clan features after a use.
 bool HandleDangerZone(const IntrusivePtr<DataGram>& message);
-
-// The handler the battle queue calls for an id; null for the ids it drops.
-MessageHandler FindQueuedBattleHandler(uint16_t id);
 
 // A participant's nick in its colour for chat lines; the plain nick for a colour index outside the table.
 std::string ColouredNick(const std::string& nick, int32_t colourIndex);

@@ -1,17 +1,16 @@
-#include "LobbyPeerFixture.h"
-#include "MessageDelivery.h"
-
 #include "client/AutorizationClient.h"
-#include "client/messages/MessagePopup.h"
-#include "client/messages/SessionMessages.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "handlers/MessagePopup.h"
+#include "handlers/SessionMessages.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/team/UnitPercScreen.h"
+#include "support/LobbyPeerFixture.h"
 #include "support/LobbyWire.h"
+#include "support/MessageDelivery.h"
 
 namespace {
 

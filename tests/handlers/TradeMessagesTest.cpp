@@ -1,15 +1,14 @@
-#include "LobbyPeerFixture.h"
-#include "MessageDelivery.h"
-
-#include "client/messages/FindScreen.h"
-#include "client/messages/TradeMessages.h"
 #include "client/messages/TradeRequests.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "handlers/FindScreen.h"
+#include "handlers/TradeMessages.h"
 #include "screens/team/TradeScreen.h"
 #include "support/DataItems.h"
+#include "support/LobbyPeerFixture.h"
 #include "support/LobbyWire.h"
 #include "sound/SoundRepository.h"
+#include "support/MessageDelivery.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "client/messages/MarketMessages.h"
+#include "handlers/MarketMessages.h"
 
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
-#include "client/messages/FindScreen.h"
 #include "core/log/LogLine.h"
+#include "handlers/FindScreen.h"
 #include "lobby/MessageQueue.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"

@@ -1,14 +1,13 @@
-#include "LobbyPeerFixture.h"
-#include "LobbyTagWire.h"
-#include "MessageDelivery.h"
-
 #include "battle/world/LocationManager.h"
-#include "client/messages/FindScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
+#include "handlers/FindScreen.h"
 #include "lobby/PlayerRequest.h"
 #include "screens/commerce/MapScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/LobbyPeerFixture.h"
+#include "support/LobbyTagWire.h"
+#include "support/MessageDelivery.h"
 #include "support/XmlText.h"
 
 namespace {

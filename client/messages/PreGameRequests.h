@@ -2,7 +2,6 @@
 
 #include "battle/world/GameParams.h"
 #include "battle/world/GameParamsHeader.h"
-#include "core/net/DataGram.h"
 
 #include <cstdint>
 #include <string>
@@ -14,11 +13,6 @@ inline constexpr uint16_t kMessagePreGameText = 406;
 inline constexpr uint16_t kMessagePreGameSlot = 407;
 inline constexpr uint16_t kMessagePreGameFlag = 408;
 inline constexpr uint16_t kMessagePreGameReady = 409;
-
-// Message 402: the location's open games, the whole list or its changes.
-bool HandleGameList(const IntrusivePtr<DataGram>& message);
-// Message 403: the pre-game room's header and slots; opens the room or updates the open one.
-bool HandleGameParams(const IntrusivePtr<DataGram>& message);
 
 bool SendCreateGame(const GameParams& params);
 bool SendJoinGame(int64_t gameId, const std::string& text);

@@ -1,12 +1,11 @@
-#include "LobbyPeerFixture.h"
-#include "LobbyTagWire.h"
-#include "MessageDelivery.h"
-
-#include "client/messages/FindScreen.h"
 #include "gui/ScreenManager.h"
+#include "handlers/FindScreen.h"
 #include "screens/lobby/ClanInfoScreen.h"
 #include "screens/lobby/PlayerInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/LobbyPeerFixture.h"
+#include "support/LobbyTagWire.h"
+#include "support/MessageDelivery.h"
 
 #include <array>
 #include <set>

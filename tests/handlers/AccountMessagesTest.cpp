@@ -1,12 +1,9 @@
-#include "LobbyPeerFixture.h"
-#include "MessageDelivery.h"
-
-#include "client/messages/AccountMessages.h"
-#include "client/messages/MessagePopup.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
+#include "handlers/AccountMessages.h"
+#include "handlers/MessagePopup.h"
 #include "lobby/PrizeNotify.h"
 #include "platform/Shell.h"
 #include "screens/commerce/MarketScreen.h"
@@ -17,7 +14,9 @@
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/DataItems.h"
+#include "support/LobbyPeerFixture.h"
 #include "support/LobbyWire.h"
+#include "support/MessageDelivery.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/app/Application.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "handlers/InstallHandlers.h"
 #include "lobby/MessageQueue.h"
 #include "platform/WallClock.h"
 #include "support/Bytes.h"
@@ -25,6 +26,7 @@ protected:
     LobbyPeerFixture()
     {
         Application::Instance();
+        InstallHandlers();
         BaseFile::ShortStringLengths = true;
         platform::SetFileTimeOverride(kWallClock);
     }

@@ -1,19 +1,19 @@
-#include "LobbyPeerFixture.h"
-#include "MessageDelivery.h"
-
 #include "battle/control/SwitchToGameAction.h"
 #include "battle/view/ChangeStuffScreen.h"
 #include "battle/view/GameFinishScreen.h"
 #include "battle/world/TeamColorTable.h"
-#include "client/messages/BattleMessages.h"
-#include "client/messages/FindScreen.h"
+#include "client/MessageDispatch.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
+#include "handlers/BattleMessages.h"
+#include "handlers/FindScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
 #include "support/DataItems.h"
+#include "support/LobbyPeerFixture.h"
 #include "support/LobbyWire.h"
+#include "support/MessageDelivery.h"
 
 #include <bit>
 #include <string>

@@ -1,13 +1,13 @@
-#include "client/messages/PreGameMessages.h"
+#include "handlers/PreGameMessages.h"
 
+#include "battle/world/GameParamsHeader.h"
 #include "battle/world/PreGamePlayerSlots.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "client/config/UserConfig.h"
-#include "client/messages/FindScreen.h"
 #include "client/messages/HandlerSupport.h"
-#include "client/messages/RequestSupport.h"
 #include "gui/TextMarkup.h"
+#include "handlers/FindScreen.h"
 #include "lobby/PlayerTag.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
@@ -144,51 +144,4 @@ bool HandleGameParams(const IntrusivePtr<DataGram>& message)
     else
         SwitchToPreGameScreen(header, slots);
     return true;
-}
-
-bool SendCreateGame(const GameParams& params)
-{
-    IntrusivePtr<DataGram> message = NewRequest(kMessageCreateGame);
-    params.Write(*message->body);
-    return SendRequest(message);
-}
-
-bool SendJoinGame(int64_t gameId, const std::string& text)
-{
-    IntrusivePtr<DataGram> message = NewRequest(kMessageJoinGame);
-    *message->body << gameId << text;
-    return SendRequest(message);
-}
-
-bool SendGameParams(const GameParamsHeader& header)
-{
-    IntrusivePtr<DataGram> message = NewRequest(kMessageGameParams);
-    header.Write(*message->body);
-    return SendRequest(message);
-}
-
-bool SendPreGameText(const std::string& nick, bool ban)
-{
-    IntrusivePtr<DataGram> message = NewRequest(kMessagePreGameText);
-    *message->body << nick << ban;
-    return SendRequest(message);
-}
-
-bool SendPreGameSlot(int8_t fromSlot, int8_t toSlot)
-{
-    IntrusivePtr<DataGram> message = NewRequest(kMessagePreGameSlot);
-    *message->body << fromSlot << toSlot;
-    return SendRequest(message);
-}
-
-bool SendPreGameFlag(int8_t slot, bool open)
-{
-    IntrusivePtr<DataGram> message = NewRequest(kMessagePreGameFlag);
-    *message->body << slot << open;
-    return SendRequest(message);
-}
-
-bool SendPreGameReady()
-{
-    return SendRequest(MakeCounted<DataGram>(kMessagePreGameReady));
 }

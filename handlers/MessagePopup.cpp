@@ -1,4 +1,4 @@
-#include "client/messages/MessagePopup.h"
+#include "handlers/MessagePopup.h"
 
 #include "client/GameClient.h"
 #include "core/log/LogLine.h"

@@ -1,14 +1,14 @@
-#include "LobbyPeerFixture.h"
-#include "LobbyTagWire.h"
-#include "MessageDelivery.h"
-
 #include "client/config/UserConfig.h"
-#include "client/messages/FindScreen.h"
-#include "client/messages/PreGameMessages.h"
+#include "client/messages/PreGameRequests.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
+#include "handlers/FindScreen.h"
+#include "handlers/PreGameMessages.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/LobbyPeerFixture.h"
+#include "support/LobbyTagWire.h"
+#include "support/MessageDelivery.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
-#include "client/messages/TradeMessages.h"
+#include "handlers/TradeMessages.h"
 
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
-#include "client/messages/FindScreen.h"
 #include "gui/LanguageResources.h"
+#include "handlers/FindScreen.h"
 #include "lobby/MessageQueue.h"
 #include "screens/team/TradeScreen.h"
 #include "sound/SoundRepository.h"
