@@ -4,7 +4,6 @@
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "gui/TextMarkup.h"
-#include "sound/SoundRepository.h"
 #include "support/DataItems.h"
 #include "support/ManualClock.h"
 #include "support/SoundCheck.h"
@@ -31,11 +30,6 @@ bool IsPlaying(const char* name)
     return IsSoundPlaying(std::string("/sound/") + name + ".ogg");
 }
 
-void StopSound(const char* name)
-{
-    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(std::string("/sound/") + name + ".ogg"))
-        sound->Stop();
-}
 
 std::vector<IntrusivePtr<SceneNode>> MapNodesOnLayer(int32_t layer)
 {
@@ -273,7 +267,7 @@ TEST_F(GameUnitHints, DeathEffectsPlayOnceAndPlaceTheSoulAndTheGrave)
     EXPECT_EQ(grave->FindKeyframe(1000 + 4900)->GetColor(), 0xFFFFFFFFu);
     EXPECT_EQ(grave->FindKeyframe(1000 + 5000)->GetColor(), 0x00FFFFFFu);
 
-    StopSound("arfa");
+    StopSound("/sound/arfa.ogg");
     clock.AdvanceMilliseconds(100);
     RunClocks();
     const size_t placed = MapNodeCount();

@@ -7,8 +7,8 @@
 #include "support/DataItems.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/LobbyWire.h"
-#include "sound/SoundRepository.h"
 #include "support/MessageDelivery.h"
+#include "support/SoundCheck.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ Bytes PartnerTagWire(const std::string& nick)
 
 bool IsPlaying(const std::string& name)
 {
-    IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound("/sound/" + name + ".ogg");
-    return sound && sound->IsPlaying();
+    return IsSoundPlaying("/sound/" + name + ".ogg");
 }
 
 class TradeMessages : public LobbyPeerFixture {
@@ -173,6 +172,8 @@ TEST_F(TradeMessages, TradeResultSoundsAndTellsOnlyAfterAConfirmation)
         { 308, TradeScreen::kStatePartnerConfirmed, "exchange_complete", "Screen.Trade.MsgStuffExchanged" },
         { 309, TradeScreen::kStatePartnerConfirmed, "exchange_failed", "Screen.Trade.MsgOpponentDisagree" },
     };
+    KeepPlayingOnceStarted("/sound/exchange_complete.ogg");
+    KeepPlayingOnceStarted("/sound/exchange_failed.ogg");
     for (const auto& c : cases) {
         capture->Clear();
         IntrusivePtr<TradeScreen> trade = OpenTrade();
@@ -189,6 +190,8 @@ TEST_F(TradeMessages, TradeResultSoundsAndTellsOnlyAfterAConfirmation)
             EXPECT_FALSE(IsPlaying("exchange_complete") || IsPlaying("exchange_failed")) << c.type;
             EXPECT_TRUE(lines.empty());
         }
+        StopSound("/sound/exchange_complete.ogg");
+        StopSound("/sound/exchange_failed.ogg");
         ScreenManager::Instance()->RemoveAll();
     }
 }
