@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/view/UnitFaceManager.h"
 #include "battle/world/Unit.h"
+#include "battle/world/UnitFaceManager.h"
 #include "core/util/CellPoint.h"
 #include "media/SceneNode.h"
 

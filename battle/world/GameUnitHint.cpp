@@ -1,8 +1,8 @@
 #include "battle/world/GameUnit.h"
 
 #include "battle/view/MapView.h"
-#include "battle/view/UnitFaceManager.h"
 #include "battle/view/VisualUnit.h"
+#include "battle/world/UnitFaceManager.h"
 #include "core/app/Application.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"

@@ -1,12 +1,12 @@
 #include "battle/world/MapItem.h"
 
-#include "battle/view/CreateBarNode.h"
 #include "battle/view/MapView.h"
 #include "core/log/LogLine.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextBlock.h"
+#include "media/CreateBarNode.h"
 #include "media/Keyframe.h"
 #include "sound/Sound.h"
 #include "sound/SoundRepository.h"
