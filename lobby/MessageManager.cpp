@@ -2,7 +2,6 @@
 
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
-#include "client/NameTables.h"
 #include "core/util/TextCase.h"
 #include "lobby/ChannelCode.h"
 
