@@ -6,6 +6,7 @@
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/ScreenManager.h"
+#include "lobby/SessionState.h"
 #include "screens/team/UnitInventoryScreen.h"
 
 #include <algorithm>
@@ -28,6 +29,17 @@ int64_t GameNow()
 }
 
 } // namespace
+
+BattleController::BattleController()
+{
+    SessionState::Instance()->AttachGameId(&m_gameParams.header.gameId);
+}
+
+BattleController::~BattleController()
+{
+    if (!Singleton<SessionState>::IsDestroyed())
+        SessionState::Instance()->AttachGameId(nullptr);
+}
 
 void BattleController::Update()
 {

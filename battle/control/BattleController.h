@@ -22,8 +22,8 @@
 // The battle's driver: the running flag and the queue of battle messages replayed one per frame.
 class BattleController {
 public:
-    BattleController() = default;
-    virtual ~BattleController() = default;
+    BattleController();
+    virtual ~BattleController();
 
     static BattleController* Instance() { return Singleton<BattleController>::Instance(); }
 

@@ -3,10 +3,11 @@
 #include "battle/control/BattleController.h"
 #include "battle/view/MapView.h"
 #include "battle/world/TeamColorTable.h"
-#include "client/GameClient.h"
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "lobby/Player.h"
+#include "lobby/SessionState.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StuffHint.h"
 
@@ -29,7 +30,7 @@ IntrusivePtr<TrapProto> FindTrapProto(uint16_t protoId)
 
 int32_t OwnPlayerLevel()
 {
-    const IntrusivePtr<Player>& player = GameClient::Instance()->ownPlayer;
+    const IntrusivePtr<Player>& player = SessionState::Instance()->GetOwnPlayer();
     return player ? player->level : 0;
 }
 
