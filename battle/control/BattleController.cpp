@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/world/BattleState.h"
 #include "client/NameTables.h"
 #include "client/messages/BattleMessages.h"
 #include "client/messages/FindScreen.h"
@@ -33,12 +34,15 @@ int64_t GameNow()
 BattleController::BattleController()
 {
     SessionState::Instance()->AttachGameId(&m_gameParams.header.gameId);
+    BattleState::Instance()->Attach({ &ownTeam, &watcher, &ownTeamEach, &highlightedItems, &turnManager });
 }
 
 BattleController::~BattleController()
 {
     if (!Singleton<SessionState>::IsDestroyed())
         SessionState::Instance()->AttachGameId(nullptr);
+    if (!Singleton<BattleState>::IsDestroyed())
+        BattleState::Instance()->Detach();
 }
 
 void BattleController::Update()

@@ -1,7 +1,8 @@
 #include "battle/world/GameTrap.h"
 
-#include "battle/control/BattleController.h"
 #include "battle/view/MapView.h"
+#include "battle/world/BattleState.h"
+#include "battle/world/GameTurnManager.h"
 #include "battle/world/TeamColorTable.h"
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
@@ -69,7 +70,7 @@ void GameTrap::CreateVisual()
 void GameTrap::BuildHint(std::string& text, const StatBonus& bonus) const
 {
     LanguageResources* language = LanguageResources::Instance();
-    if (!IsOwnTeam() && !BattleController::Instance()->watcher) {
+    if (!IsOwnTeam() && !BattleState::Instance()->IsWatcher()) {
         text = language->GetText(kEnemyText);
         return;
     }
@@ -84,21 +85,22 @@ void GameTrap::BuildHint(std::string& text, const StatBonus& bonus) const
 
 uint32_t GameTrap::GetColor() const
 {
-    const BattleController* controller = BattleController::Instance();
+    const BattleState* battle = BattleState::Instance();
     const uint32_t sideColor = IsOwnTeam() ? kOwnColor : kForeignColor;
-    if (!controller->watcher)
+    if (!battle->IsWatcher())
         return sideColor;
-    if (!controller->ownTeamEach)
+    if (!battle->IsOwnTeamEach())
         return TeamColorOr(m_team, sideColor);
-    if (!controller->turnManager)
+    const IntrusivePtr<GameTurnManager>& participants = battle->GetTurnManager();
+    if (!participants)
         return sideColor;
-    IntrusivePtr<PlayerItem> owner = controller->turnManager->FindPlayer(ownerId);
+    IntrusivePtr<PlayerItem> owner = participants->FindPlayer(ownerId);
     return owner ? TeamColorOr(owner->index, sideColor) : sideColor;
 }
 
 bool GameTrap::IsOwnTeam() const
 {
-    return m_team == static_cast<int16_t>(BattleController::Instance()->ownTeam);
+    return m_team == static_cast<int16_t>(BattleState::Instance()->GetOwnTeam());
 }
 
 void GameTrap::LeaveSensorEffect() const
