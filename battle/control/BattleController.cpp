@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/view/InstallBattleView.h"
 #include "battle/world/BattleState.h"
 #include "client/NameTables.h"
 #include "client/messages/BattleMessages.h"
@@ -33,6 +34,7 @@ int64_t GameNow()
 
 BattleController::BattleController()
 {
+    InstallBattleView();
     SessionState::Instance()->AttachGameId(&m_gameParams.header.gameId);
     BattleState::Instance()->Attach({ &ownTeam, &watcher, &ownTeamEach, &highlightedItems, &turnManager });
 }

@@ -1,8 +1,8 @@
 #include "battle/world/GameTrap.h"
 
-#include "battle/view/MapView.h"
 #include "battle/world/BattleState.h"
 #include "battle/world/GameTurnManager.h"
+#include "battle/world/MapCanvas.h"
 #include "battle/world/TeamColorTable.h"
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
@@ -63,8 +63,9 @@ void GameTrap::CreateVisual()
 {
     if (m_visual || !m_prototype || m_prototype->placedvisual.empty())
         return;
-    m_visual = MakeCounted<VisualTrap>(m_prototype->placedvisual, GetColor());
-    m_visual->SetCell(m_cell);
+    m_visual = TrapFigure::Make(m_prototype->placedvisual, GetColor());
+    if (m_visual)
+        m_visual->SetCell(m_cell);
 }
 
 void GameTrap::BuildHint(std::string& text, const StatBonus& bonus) const
@@ -105,6 +106,9 @@ bool GameTrap::IsOwnTeam() const
 
 void GameTrap::LeaveSensorEffect() const
 {
+    MapCanvas* canvas = MapCanvas::Get();
+    if (!canvas)
+        return;
     IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(kSensorEffect, 0);
-    MapView::Instance()->PlaceNode(m_cell, effect, false, kSensorEffectLayer);
+    canvas->PlaceNode(m_cell, effect, false, kSensorEffectLayer);
 }
