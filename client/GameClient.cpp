@@ -19,6 +19,7 @@
 #include "client/AutorizationClient.h"
 #include "lobby/ChatLinkHandlers.h"
 #include "lobby/MessageQueue.h"
+#include "lobby/SessionState.h"
 #include "media/SceneGraph.h"
 #include "platform/WindowAttention.h"
 #include "rules/GameRules.h"
@@ -58,11 +59,14 @@ GameClient::GameClient()
     links->RegisterHandler("www", MakeCounted<LinkHandler_WWW>());
     links->RegisterHandler("nick", MakeCounted<LinkHandler_Nick>());
     links->RegisterHandler("ip", MakeCounted<LinkHandler_IP>());
+    SessionState::Instance()->AttachStores({ &ownPlayer, &timeSync, &allClans, &marketIds });
     Reset();
 }
 
 GameClient::~GameClient()
 {
+    if (!Singleton<SessionState>::IsDestroyed())
+        SessionState::Instance()->DetachStores();
     if (m_task && !Singleton<Application>::IsDestroyed())
         Application::Instance()->GetTaskManager()->RemoveTask(m_task);
 }

@@ -5,7 +5,6 @@
 #include "battle/world/Unit.h"
 #include "client/AccountInfo.h"
 #include "client/LoginData.h"
-#include "client/TimeSynchronizer.h"
 #include "core/net/DataGram.h"
 #include "core/net/SocketClient.h"
 #include "core/object/Singleton.h"
@@ -25,6 +24,7 @@
 #include "lobby/PlayerTop.h"
 #include "lobby/ShopAssortment.h"
 #include "lobby/ShopBonusManager.h"
+#include "lobby/TimeSynchronizer.h"
 #include "lobby/Tournament.h"
 
 #include <array>

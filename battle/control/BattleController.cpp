@@ -1,9 +1,12 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/view/InstallBattleView.h"
+#include "battle/world/BattleState.h"
 #include "client/MessageDispatch.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/ScreenManager.h"
+#include "lobby/SessionState.h"
 
 #include <algorithm>
 
@@ -29,11 +32,18 @@ int64_t GameNow()
 BattleController::BattleController()
 {
     BattleSession::Install(this);
+    InstallBattleView();
+    SessionState::Instance()->AttachGameId(&m_gameParams.header.gameId);
+    BattleState::Instance()->Attach({ &ownTeam, &watcher, &ownTeamEach, &highlightedItems, &turnManager });
 }
 
 BattleController::~BattleController()
 {
     BattleSession::Uninstall(this);
+    if (!Singleton<SessionState>::IsDestroyed())
+        SessionState::Instance()->AttachGameId(nullptr);
+    if (!Singleton<BattleState>::IsDestroyed())
+        BattleState::Instance()->Detach();
 }
 
 void BattleController::Update()

@@ -23,7 +23,7 @@
 // The battle's driver: the running flag and the queue of battle messages replayed one per frame.
 class BattleController : public BattleSession {
 public:
-    // Installs itself as the session's battle for its lifetime.
+    // Installs itself as the session's battle and its state as the world's battle state for its lifetime.
     BattleController();
     ~BattleController() override;
 

@@ -1,5 +1,5 @@
+#include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
-#include "battle/view/VisualUnit.h"
 #include "battle/world/GameUnit.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
@@ -78,6 +78,7 @@ protected:
         UseDataPrototypes(folder);
         Config::Instance()->data->language = "English";
         Config::Instance()->data->languageDetected = true;
+        InstallBattleView();
         MapView::Instance()->Setup(10, 10, nullptr);
         KeepPlayingOnceStarted("/sound/arfa.ogg");
         KeepPlayingOnceStarted("/sound/leave.ogg");

@@ -1,4 +1,4 @@
-#include "battle/view/BirdKind.h"
+#include "battle/world/BirdKind.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "battle/view/SoundSurround.h"
+#include "battle/world/SoundSurround.h"
 
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"

@@ -1,4 +1,4 @@
-#include "battle/view/UnitFaceManager.h"
+#include "battle/world/UnitFaceManager.h"
 
 #include "core/log/LogLine.h"
 #include "rules/UnitFaceRepository.h"

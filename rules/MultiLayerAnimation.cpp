@@ -1,4 +1,4 @@
-#include "battle/view/MultiLayerAnimation.h"
+#include "rules/MultiLayerAnimation.h"
 
 #include "core/log/LogLine.h"
 

@@ -1,4 +1,4 @@
-#include "battle/view/CreateBarNode.h"
+#include "media/CreateBarNode.h"
 
 #include <algorithm>
 #include <array>

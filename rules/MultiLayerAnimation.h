@@ -1,8 +1,8 @@
 #pragma once
 
-#include "battle/view/LoadLayerZOrder.h"
 #include "media/PackedNodeSet.h"
 #include "media/SceneNode.h"
+#include "rules/LoadLayerZOrder.h"
 
 #include <cstdint>
 #include <vector>

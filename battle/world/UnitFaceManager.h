@@ -1,8 +1,8 @@
 #pragma once
 
-#include "battle/view/MultiLayerAnimation.h"
 #include "battle/world/UnitFaceSet.h"
 #include "media/SceneNode.h"
+#include "rules/MultiLayerAnimation.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "battle/view/LoadLayerZOrder.h"
+#include "rules/LoadLayerZOrder.h"
 
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
