@@ -20,6 +20,19 @@ TEST(ChannelCodeOf, FixedNamesByIndexEverythingElsePrivate)
         EXPECT_EQ(ChannelCodeOf(c.name), c.code) << c.name;
 }
 
+TEST(ClearCommandIndexOf, WholeClearCommandInAnyAsciiCase)
+{
+    const struct {
+        std::string text;
+        int32_t index;
+    } cases[] = {
+        { "//$clear", 0 }, { "//$CLEAR", 0 }, { "//$ClEaR", 0 }, { "//$clear now", -1 }, { "//$clear ", -1 },
+        { " //$clear", -1 }, { "/$clear", -1 }, { "", -1 }, { "hello", -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClearCommandIndexOf(c.text), c.index) << c.text;
+}
+
 TEST(ContainsBannedWord, WholeWordsWithLookAlikesFolded)
 {
     const struct {
