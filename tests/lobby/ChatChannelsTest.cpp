@@ -3,6 +3,8 @@
 #include "lobby/ChatWordFilter.h"
 #include "lobby/MessageManager.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,9 @@ TEST(ClearCommandIndexOf, WholeClearCommandInAnyAsciiCase)
 
 TEST(ContainsBannedWord, WholeWordsWithLookAlikesFolded)
 {
+    TempFolder folder;
+    folder.WriteFile("list.txt", "idiot\nmoron\n\xE4\xF3\xF0\xE0\xEA\n\xE8\xE4\xE8\xEE\xF2\n");
+    ASSERT_TRUE(BannedWordList::Instance()->Load(folder / "list.txt"));
     const struct {
         std::string text;
         bool banned;
