@@ -51,9 +51,9 @@ const std::array<char, 256>& TestFormTable()
 void MakeTestForm(std::string_view word, std::string& form)
 {
     const std::array<char, 256>& table = TestFormTable();
-    form.clear();
-    for (char c : word)
-        form.push_back(table[Byte(c)]);
+    form.resize(word.size());
+    for (size_t i = 0; i < word.size(); ++i)
+        form[i] = table[Byte(word[i])];
 }
 
 bool IsControlByte(char c)
@@ -157,10 +157,9 @@ bool BannedWordList::Load(const std::string& path)
 void BannedWordList::Read(const std::string& text, const std::string& source)
 {
     m_entries.clear();
-    m_wholeWords.clear();
-    for (Bucket& bucket : m_beginnings)
+    for (Bucket& bucket : m_byFirstByte)
         bucket.clear();
-    for (Bucket& bucket : m_endings)
+    for (Bucket& bucket : m_byLastByte)
         bucket.clear();
     m_anywhere.clear();
     m_loaded = true;
@@ -188,35 +187,44 @@ void BannedWordList::Prepare()
         MapLookAlikeLetters(entry);
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const std::string& entry = m_entries[i];
-        const int32_t index = static_cast<int32_t>(i);
-        if (!IsStarred(entry)) {
-            m_wholeWords.emplace(entry, index);
-            continue;
+        Prepared prepared { static_cast<int32_t>(i), 0, entry };
+        if (IsStarred(entry)) {
+            const int32_t atStart = entry.front() == '*' ? kStarStart : 0;
+            const int32_t atEnd = entry.back() == '*' ? kStarEnd : 0;
+            prepared.stars = static_cast<uint8_t>(atStart | atEnd);
+            prepared.core = CoreOf(entry);
         }
-        Starred starred { index, CoreOf(entry) };
-        const bool atStart = entry.front() == '*';
-        const bool atEnd = entry.back() == '*';
-        if (atStart && atEnd)
-            m_anywhere.push_back(std::move(starred));
-        else if (atEnd)
-            m_beginnings[Byte(starred.core.front())].push_back(std::move(starred));
+        if (!(prepared.stars & kStarStart))
+            m_byFirstByte[Byte(prepared.core.front())].push_back(std::move(prepared));
+        else if (!(prepared.stars & kStarEnd))
+            m_byLastByte[Byte(prepared.core.back())].push_back(std::move(prepared));
         else
-            m_endings[Byte(starred.core.back())].push_back(std::move(starred));
+            m_anywhere.push_back(std::move(prepared));
     }
     m_prepared = true;
     LogLine(LogLevelInfo) << "Banned word list ready: " << static_cast<int64_t>(m_entries.size()) << " entries.";
 }
 
-int32_t BannedWordList::FirstInBucket(const Bucket& bucket, std::string_view testForm, uint8_t stars, int32_t before)
+bool BannedWordList::MatchesEntry(const Prepared& entry, std::string_view testForm)
 {
-    for (const Starred& entry : bucket) {
+    if (entry.core.size() > testForm.size())
+        return false;
+    if (entry.stars == 0)
+        return testForm == entry.core;
+    // Only the first occurrence of the core counts.
+    const size_t at = testForm.find(entry.core);
+    if (at == std::string_view::npos)
+        return false;
+    const bool startFits = (entry.stars & kStarStart) || at == 0;
+    return startFits && ((entry.stars & kStarEnd) || at >= testForm.size() - entry.core.size());
+}
+
+int32_t BannedWordList::FirstInBucket(const Bucket& bucket, std::string_view testForm, int32_t before)
+{
+    for (const Prepared& entry : bucket) {
         if (entry.index >= before)
             break;
-        // Only the first occurrence of the core counts.
-        const size_t at = testForm.find(entry.core);
-        if (at == std::string_view::npos)
-            continue;
-        if (((stars & kStarStart) || at == 0) && ((stars & kStarEnd) || at >= testForm.size() - entry.core.size()))
+        if (MatchesEntry(entry, testForm))
             return entry.index;
     }
     return before;
@@ -231,12 +239,9 @@ bool BannedWordList::Matches(std::string_view testForm)
     if (testForm.empty())
         return false;
 
-    int32_t first = kNoEntry;
-    if (auto whole = m_wholeWords.find(testForm); whole != m_wholeWords.end())
-        first = whole->second;
-    first = FirstInBucket(m_beginnings[Byte(testForm.front())], testForm, kStarEnd, first);
-    first = FirstInBucket(m_endings[Byte(testForm.back())], testForm, kStarStart, first);
-    first = FirstInBucket(m_anywhere, testForm, kStarStart | kStarEnd, first);
+    int32_t first = FirstInBucket(m_byFirstByte[Byte(testForm.front())], testForm, kNoEntry);
+    first = FirstInBucket(m_byLastByte[Byte(testForm.back())], testForm, first);
+    first = FirstInBucket(m_anywhere, testForm, first);
     if (first == kNoEntry)
         return false;
     const std::string& entry = m_entries[static_cast<size_t>(first)];

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The banned words, one entry a line of a list file (Windows-1251, "#" lines are comments). An entry with a
@@ -41,24 +40,26 @@ private:
         kStarEnd = 2,
     };
 
-    struct Starred {
+    struct Prepared {
         int32_t index { 0 };
+        uint8_t stars { 0 };
         std::string core;
     };
 
-    using Bucket = std::vector<Starred>;
+    using Bucket = std::vector<Prepared>;
 
     void Prepare();
-    static int32_t FirstInBucket(const Bucket& bucket, std::string_view testForm, uint8_t stars, int32_t before);
+    static bool MatchesEntry(const Prepared& entry, std::string_view testForm);
+    // The index of the bucket's first entry before the given one that matches; else that one.
+    static int32_t FirstInBucket(const Bucket& bucket, std::string_view testForm, int32_t before);
 
     std::vector<std::string> m_entries;
     bool m_loaded { false };
     bool m_prepared { false };
-    // Whole-word entries to their first index.
-    std::unordered_map<std::string_view, int32_t> m_wholeWords;
-    // Entries with a star at the end only, by the first byte of their core; at the start only, by its last byte.
-    std::array<Bucket, 256> m_beginnings;
-    std::array<Bucket, 256> m_endings;
+    // A word must begin with the core of an entry without a star at its start, and end with the core of one
+    // with a star at its start only; the buckets go by that byte, in list order.
+    std::array<Bucket, 256> m_byFirstByte;
+    std::array<Bucket, 256> m_byLastByte;
     Bucket m_anywhere;
 };
 
