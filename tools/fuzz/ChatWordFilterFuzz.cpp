@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BannedWordList::Instance()->Load(WriteFuzzFile("bannedwords.txt", list));
     std::vector<std::string> words;
     SplitWords(text, words, "", '\0');
-    const bool anyWord = std::any_of(words.begin(), words.end(), [](const std::string& word) { return IsBannedWord(word); });
+    const bool anyWord
+        = std::any_of(words.begin(), words.end(), [](const std::string& word) { return IsBannedWord(word); });
     if (ContainsBannedWord(text) != anyWord)
         std::abort();
 
