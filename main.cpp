@@ -22,6 +22,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
+#include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
@@ -178,6 +179,7 @@ int WinMain()
     if (language->GetAvailable().empty())
         return application->GetExitCode();
     application->SetExitHook(&CoreExitHook);
+    InstallHandlers();
     void* window = sceneGraph->GetEngine()->System_GetState(HGE_HWND);
     if (instance->Listen())
         application->GetTaskManager()->AddTask(MakeCounted<ComeForwardTask>(instance, window), 0);

@@ -8,3 +8,5 @@ void KeepPlayingOnceStarted(const std::string& path);
 
 // Whether the repository's sound of that path ("/sound/arfa.ogg") plays now.
 bool IsSoundPlaying(const std::string& path);
+
+void StopSound(const std::string& path);
