@@ -9,14 +9,14 @@
 #include "platform/HGE.h"
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
-#include "support/SourceTree.h"
+#include "support/ProjectData.h"
 #include "ScreenFixture.h"
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,46 +33,28 @@ struct PressedMouse : Mouse {
     bool left { false };
 };
 
-std::string ReadWhole(const fs::path& path)
+// The English language file without the notice's text.
+void DropNoticeText()
 {
-    std::ifstream in(path, std::ios::binary);
+    const fs::path file = fs::path("data/language/english.xml");
+    std::ifstream in(file, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
-    return content.str();
-}
-
-// The project's data tree in the working folder, linked file by file, with the named files cut in half and, when
-// asked, an English language file without the notice's text.
-void MakeDataTree(const std::set<std::string>& cutFiles, bool withoutNoticeText)
-{
-    const fs::path source = ProjectDataFolder();
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source)) {
-        const fs::path relative = fs::relative(entry.path(), source);
-        const fs::path target = fs::path("data") / relative;
-        if (entry.is_directory()) {
-            fs::create_directories(target);
-            continue;
-        }
-        std::string text;
-        if (cutFiles.count(relative.generic_string()) != 0) {
-            text = ReadWhole(entry.path());
-            text.resize(text.size() / 2);
-        } else if (withoutNoticeText && relative.generic_string() == "language/english.xml") {
-            text = ReadWhole(entry.path());
-            text.erase(text.find("<data_damaged>"), text.find("</data_damaged>") + 15 - text.find("<data_damaged>"));
-        } else {
-            fs::create_symlink(entry.path(), target);
-            continue;
-        }
-        std::ofstream(target, std::ios::binary) << text;
-    }
+    std::string text = content.str();
+    const size_t start = text.find("<data_damaged>");
+    const std::string end = "</data_damaged>";
+    text.erase(start, text.find(end) + end.size() - start);
+    fs::remove(file);
+    std::ofstream(file, std::ios::binary) << text;
 }
 
 class DamagedLayoutTest : public ScreenFixture {
 protected:
-    void Start(const std::set<std::string>& cutFiles, bool withoutNoticeText = false)
+    void Start(const std::vector<std::string>& cutFiles, bool withoutNoticeText = false)
     {
-        MakeDataTree(cutFiles, withoutNoticeText);
+        ASSERT_EQ(LinkDamagedProjectData(cutFiles), "");
+        if (withoutNoticeText)
+            DropNoticeText();
         ConfigData& settings = *Config::Instance()->data;
         settings.language = "English";
         settings.languageDetected = true;
