@@ -298,13 +298,17 @@ const std::vector<Entry>& Entries()
                 return ScreenManager::Instance()->FindByName("DamagedDataNotice:/-gui/loginscreen.xml") != nullptr;
             },
             { "-gui/loginscreen.xml" } },
-        { "sample", "Layout sample: a panel with buttons, labels and a hint (/-gui/samples/sample.xml).",
+        { "sample", "Layout sample: a title, a help box with a hint and two buttons of an included layout "
+                    "(/-gui/samples/sample.xml).",
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/sample.xml"); } },
         { "sample-bars", "Layout sample: scroll bars and progress bars (/-gui/samples/bars.xml).",
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/bars.xml"); } },
         { "sample-editbox", "Layout sample: single-line, masked and read-only multi-line edit boxes "
                             "(/-gui/samples/editbox.xml).",
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/editbox.xml"); } },
+        { "sample-editbox-editing", "Layout sample: the editing tests' boxes, empty but for the masked one "
+                                    "(/-gui/samples/editbox-editing.xml).",
+            [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/editbox-editing.xml"); } },
         { "sample-popup", "A confirmation popup over the edit-box sample.",
             [](Stage& stage) {
                 return OpenLayout(
