@@ -14,6 +14,8 @@ public:
     static GlobalLog* Instance() { return Singleton<GlobalLog>::Instance(); }
 
     IntrusivePtr<Log> GetLog() const { return m_log; }
+    // Later lines go to this log; a line being written stays with the old one. A null log changes nothing.
+    void SetLog(const IntrusivePtr<Log>& log);
     std::recursive_mutex& GetLock() { return m_lock; }
 
 private:
