@@ -47,6 +47,10 @@ constexpr float kShorteningRoom = 20.0f;
 constexpr float kNickOverhang = 15.0f;
 constexpr const char* kShortened = "...";
 constexpr const char* kIconShift = "#{<-18}";
+// Marks drawn over the icon before them.
+constexpr const char* kEnemyMark = "#{<-18}#{~-1}#{r-enemy}#{~}";
+constexpr const char* kAwayMark = "#{<-18}#{afk}";
+constexpr const char* kDonaterMark = "#{<-18}#{r-donater}";
 
 // Server file time units.
 constexpr int64_t kUnitsPerMinute = 600'000'000;
@@ -328,9 +332,9 @@ std::string PlayerTag::FormatNickLine(int32_t font, float width, int32_t colorMo
     const IntrusivePtr<ClanDiplomacyTagBlock>& relations = SessionState::Instance()->GetClanDiplomacy();
     if (clanId != 0 && clanId != ViewerClanId() && relations && relations->Find(clanId)
         && (kind == kKindRank || kind == kKindIgnored))
-        line += std::string(kIconShift) + "#{~-1}#{r-enemy}#{~}";
+        line += kEnemyMark;
     if (kind != kKindNoAway && away != 0)
-        line += std::string(kIconShift) + "#{afk}";
+        line += kAwayMark;
     if (clanId != 0 && kind != kKindClanMember)
         line += "#{clan" + std::to_string(clanId) + "} ";
 
@@ -398,7 +402,7 @@ std::string FormatRankIcons(int8_t grade, uint16_t flags)
         icons += kIconShift;
     icons += "#{r" + std::to_string(ShownGrade(grade, flags)) + "}";
     if ((flags & kFlagDonater) != 0 && (ViewerFlags() & kFlagAdministrator) != 0)
-        icons += std::string(kIconShift) + "#{r-donater}";
+        icons += kDonaterMark;
     return icons;
 }
 
