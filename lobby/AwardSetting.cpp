@@ -1,0 +1,34 @@
+#include "lobby/AwardSetting.h"
+
+#include "core/log/LogLine.h"
+#include "core/util/NumberParsing.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kLevelPrefix = "level";
+
+}
+
+void AwardSetting::Parse(const IntrusivePtr<XMLElement>& element)
+{
+    if (!element || element->children.empty()) {
+        LogLine(LogLevelWarning) << "AwardSetting::Parse() failed";
+        return;
+    }
+    for (const XMLElement::Child& child : element->children) {
+        if (child.first == "factor") {
+            factor = ParseFloat(child.second->text);
+            continue;
+        }
+        if (child.first == "calctype") {
+            calctype = StringToInt(child.second->text);
+            continue;
+        }
+        for (size_t level = 1; level < kLevelCount; ++level) {
+            if (child.first == kLevelPrefix + std::to_string(level))
+                levels[level].Parse(child.second);
+        }
+    }
+}
