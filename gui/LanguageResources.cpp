@@ -5,6 +5,7 @@
 #include "core/app/ResourcePath.h"
 #include "core/app/SystemLanguage.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
 #include "core/util/file/dir/Directory.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIRepository.h"
@@ -125,7 +126,7 @@ bool LanguageResources::Load(const std::string& languageName)
         } while (folder->FindNextEntry());
     }
     if (fileName.empty()) {
-        LogLine(LogLevelError) << "Language data is corrupt";
+        LogLine(LogLevelError) << "Language data is corrupt: no file for " << OutsideText(languageName) << " in " << kLanguageFolder;
         return false;
     }
 
@@ -168,7 +169,10 @@ void LanguageResources::LoadFonts()
         if (repository->GetFilePath().empty())
             repository->Load(GUIRepository::kFileName);
         std::string file = repository->GetFontFile(alias->text);
-        LogLine(LogLevelInfo) << "Loading font alias: " << alias->text << ", font file: " << file;
+        if (file.empty())
+            LogLine(LogLevelError) << "Font alias " << alias->text << " not found in " << GUIRepository::kFileName;
+        else
+            LogLine(LogLevelInfo) << "Loading font alias: " << alias->text << ", font file: " << file;
         m_fonts[slot] = MakeCounted<Font>(file);
         m_fonts[slot]->fontType = slot;
     }

@@ -51,6 +51,7 @@ IntrusivePtr<MemoryFile> NodeTemplateCache::ReadResource(const std::string& path
         return nullptr;
     auto stream = MakeCounted<MemoryFile>(static_cast<int32_t>(size));
     stream->Open();
+    stream->SetFileName(MakeResourcePath(path));
     stream->Write(data, static_cast<int32_t>(size));
     stream->Seek(0, BaseFile::kSeekBegin);
     graph->FreeResource(data);

@@ -169,6 +169,7 @@ TEST(LanguageResources, LanguageWithoutAFileKeepsEmptyTexts)
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     EXPECT_FALSE(resources->SwitchTo(12));
     EXPECT_TRUE(capture->ContainsAtLevel("Language data is corrupt", LogLevelError.value));
+    EXPECT_TRUE(capture->Contains("Language data is corrupt: no file for Russian in data/language"));
     EXPECT_EQ(resources->GetCurrent(), 12);
     EXPECT_EQ(Config::Instance()->data->language, "Russian");
 }
@@ -207,6 +208,23 @@ TEST(LanguageResources, FontsBySlotFromFilesAndAliases)
     EXPECT_FALSE(resources->GetFont(3));
     EXPECT_FALSE(resources->GetFont(5));
     EXPECT_FALSE(resources->GetFont(-1));
+}
+
+TEST(LanguageResources, UnknownFontAliasIsNamedWithItsRepository)
+{
+    ASSERT_EQ(LinkProjectData({ "-gui" }), "");
+    WriteLanguageFile("english.xml", "<hierarchy><fontalias1>nosuchfont</fontalias1></hierarchy>");
+    TempFolder storage;
+    ASSERT_TRUE(StartSceneGraph(storage)->IsInitialised());
+    SetConfiguredLanguage("English", true, "C");
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    LanguageResources* resources = LanguageResources::Instance();
+
+    EXPECT_TRUE(capture->ContainsAtLevel("Font alias nosuchfont not found in data/-gui/_repository.xml", LogLevelError.value));
+    EXPECT_FALSE(capture->Contains("Unable load font from file: \n")) << capture->AllText();
+    EXPECT_FALSE(capture->Contains("Unable to load data from file \n")) << capture->AllText();
+    ASSERT_TRUE(resources->GetFont(0));
+    EXPECT_EQ(resources->GetFont(0)->lineHeight, 0);
 }
 
 }
