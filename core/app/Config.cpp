@@ -64,11 +64,13 @@ void ReadNumber(const std::string& name, const std::string& text, SettingRange r
         return;
     }
     const double clamped = std::clamp(*number, range.min, range.max);
-    field = static_cast<Number>(clamped);
+    const bool kept = range.belowKeeps && *number < range.min;
+    if (!kept)
+        field = static_cast<Number>(clamped);
     if (clamped != *number) {
         LogLine(LogLevelWarning) << "Setting <" << name << "> is out of range " << NumberText(range.min) << ".."
                                  << NumberText(range.max) << ": \"" << OutsideText(text) << "\"; "
-                                 << NumberText(double(field)) << " taken";
+                                 << NumberText(double(field)) << (kept ? " kept" : " taken");
     }
 }
 
