@@ -37,13 +37,12 @@ GlobalLog::GlobalLog()
 
 GlobalLog::~GlobalLog()
 {
-    std::lock_guard lock(m_lock);
     SumUpHeldBack();
 }
 
 GlobalLog::PlaceKey GlobalLog::KeyOf(const std::source_location& place)
 {
-    return { place.file_name(), place.line(), place.column() };
+    return { reinterpret_cast<uintptr_t>(place.file_name()), place.line(), place.column() };
 }
 
 bool GlobalLog::AllowLine(LogLevel level, const std::source_location& place)
@@ -73,6 +72,7 @@ void GlobalLog::NoteWritten(const std::source_location& place, const std::string
 
 void GlobalLog::SumUpHeldBack()
 {
+    std::lock_guard lock(m_lock);
     std::vector<Place*> holding = std::move(m_holding);
     m_holding.clear();
     for (Place* place : holding)

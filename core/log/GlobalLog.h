@@ -35,8 +35,9 @@ public:
     void SetHoldingRepeats(bool holding) { m_holdingRepeats = holding; }
 
 private:
+    // The file by the address of its name: one place may count apart in two translation units.
     struct PlaceKey {
-        const char* file { nullptr };
+        uintptr_t file { 0 };
         uint_least32_t line { 0 };
         uint_least32_t column { 0 };
 

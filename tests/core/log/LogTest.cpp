@@ -306,6 +306,24 @@ TEST_F(Flood, RepeatsBelowTheLimitAreAllWritten)
     EXPECT_FALSE(capture->Contains("more like it"));
 }
 
+TEST_F(Flood, ClosingTheLogSumsUpBeforeItsFileCloses)
+{
+    TempFolder folder;
+    {
+        GlobalLog own;
+        own.GetLog()->AddTarget(MakeCounted<LogTargetFile>(folder / "log.txt", true));
+        const std::source_location place = std::source_location::current();
+        for (int i = 0; i < 100; ++i) {
+            if (own.AllowLine(LogLevelWarning, place))
+                own.GetLog()->WriteLine(LogLevelWarning.value, "Bad body");
+        }
+    }
+    const std::string content = folder.ReadFile("log.txt");
+    const size_t summary = content.find("Warning: ... and 95 more like it from tests/core/log/LogTest.cpp:");
+    EXPECT_NE(summary, std::string::npos) << content;
+    EXPECT_LT(summary, content.find("[ Log target closed ]")) << content;
+}
+
 TEST(LogFile, OneRunStaysWithinItsSizeCap)
 {
     TempFolder folder;
