@@ -117,35 +117,26 @@ bool NetClient::OnData(const uint8_t* bytes, int32_t count)
 
 void NetClient::Disconnect(DisconnectCause cause, int32_t error)
 {
-    m_state = cause == DisconnectCause::BadFrame && m_state == kStateOpen ? kStateClosing : kStateClosed;
-    if (m_disconnectCause)
-        return;
-    m_disconnectCause = cause;
-    std::string text = CauseText(cause, error);
-    const bool midFrame = cause == DisconnectCause::ClosedMidHeader || cause == DisconnectCause::ClosedMidFrame;
-    if (midFrame && m_receiveBuffer) {
-        std::lock_guard lock(m_receiveLock);
-        text += " (" + std::to_string(m_receiveBuffer->GetSize()) + " of " + std::to_string(FrameSizeAtFront(*m_receiveBuffer))
-            + " bytes)";
-    }
-    // The server's close is part of the protocol: the authorization server closes after its reply.
-    const LogLevel level = cause == DisconnectCause::ClosedByServer ? LogLevelInfo : LogLevelWarning;
-    LogLine(level) << "NetClient: disconnected " << text << ". ID: " << m_id << ", IP: " << GetIPText();
+    EndFor(cause, CauseText(cause, error));
 }
 
 void NetClient::OnPeerClosed()
 {
     int32_t held = 0;
+    int64_t whole = 0;
     {
         std::lock_guard lock(m_receiveLock);
-        held = m_receiveBuffer ? m_receiveBuffer->GetSize() : 0;
+        if (m_receiveBuffer && m_receiveBuffer->GetSize() > 0) {
+            held = m_receiveBuffer->GetSize();
+            whole = FrameSizeAtFront(*m_receiveBuffer);
+        }
     }
-    if (held == 0)
+    if (held == 0) {
         Disconnect(DisconnectCause::ClosedByServer);
-    else if (held < NetDatagram::kHeaderSize)
-        Disconnect(DisconnectCause::ClosedMidHeader);
-    else
-        Disconnect(DisconnectCause::ClosedMidFrame);
+        return;
+    }
+    const DisconnectCause cause = held < NetDatagram::kHeaderSize ? DisconnectCause::ClosedMidHeader : DisconnectCause::ClosedMidFrame;
+    EndFor(cause, CauseText(cause, 0) + " (" + std::to_string(held) + " of " + std::to_string(whole) + " bytes)");
 }
 
 void NetClient::OnSocketError(int32_t error)
@@ -167,6 +158,17 @@ void NetClient::OnSocketError(int32_t error)
         Disconnect(DisconnectCause::SocketError, error);
         return;
     }
+}
+
+void NetClient::EndFor(DisconnectCause cause, const std::string& text)
+{
+    m_state = cause == DisconnectCause::BadFrame && m_state == kStateOpen ? kStateClosing : kStateClosed;
+    if (m_disconnectCause)
+        return;
+    m_disconnectCause = cause;
+    // The server's close is part of the protocol: the authorization server closes after its reply.
+    const LogLevel level = cause == DisconnectCause::ClosedByServer ? LogLevelInfo : LogLevelWarning;
+    LogLine(level) << "NetClient: disconnected " << text << ". ID: " << m_id << ", IP: " << GetIPText();
 }
 
 IntrusivePtr<MemoryFile> NetClient::PopOutgoing()

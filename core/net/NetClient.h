@@ -77,6 +77,8 @@ public:
     void CloseSocket();
 
 private:
+    void EndFor(DisconnectCause cause, const std::string& text);
+
     int m_socket { platform::kInvalidSocket };
     platform::SocketAddress m_peer;
     int32_t m_state { kStateOpen };
