@@ -1,3 +1,4 @@
+#include "BuildStamp.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "client/MachineId.h"
@@ -21,6 +22,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
+#include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
@@ -33,11 +35,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* kTitle = "Tarvex (build Jun 18 2012 10:42:29)";
+constexpr const char* kTitleStart = "Tarvex (build ";
 constexpr const char* kLoaderSwitch = "-a";
 constexpr const char* kLogFileName = "log.txt";
 constexpr const char* kOldLogFileName = "log_old.txt";
@@ -135,7 +138,7 @@ int WinMain()
 {
     BaseFile::ShortStringLengths = true;
     Application* application = Application::Instance();
-    application->SetTitle(kTitle);
+    application->SetTitle(std::string(kTitleStart) + kBuildStamp + ")");
 
     if (platform::InstanceLock::IsHeld(kLauncherBlockName))
         return -1;
@@ -165,6 +168,7 @@ int WinMain()
     SceneGraph* sceneGraph = SceneGraph::Instance();
     if (!sceneGraph->IsInitialised())
         return -1;
+    ScreenManager::InstallSceneGraphHooks(*sceneGraph);
 
     AttachPackages();
     SetStartupPopupLayouts();
@@ -175,6 +179,7 @@ int WinMain()
     if (language->GetAvailable().empty())
         return application->GetExitCode();
     application->SetExitHook(&CoreExitHook);
+    InstallHandlers();
     void* window = sceneGraph->GetEngine()->System_GetState(HGE_HWND);
     if (instance->Listen())
         application->GetTaskManager()->AddTask(MakeCounted<ComeForwardTask>(instance, window), 0);

@@ -3,6 +3,7 @@
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "core/util/file/BaseFile.h"
+#include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
 #include "support/SourceTree.h"
 
@@ -23,4 +24,5 @@ inline void StartHeadlessClient()
     Application::Instance()->SetStoragePath(storage);
     Config::Instance()->data->fullScreen = false;
     SceneGraph::Instance();
+    InstallHandlers();
 }

@@ -6,7 +6,6 @@
 #include "core/log/LogLine.h"
 #include "core/log/OutsideText.h"
 #include "gui/LanguageResources.h"
-#include "screens/lobby/LoginScreen.h"
 
 #include <utility>
 #include <vector>
@@ -51,15 +50,6 @@ IntrusivePtr<DataGram> NewRequest(uint16_t id, IntrusivePtr<MemoryFile>& body)
     return request;
 }
 
-// Shown on the login screen when one is open, else logged.
-void ReportError(const std::string& text, int32_t returnPage)
-{
-    if (IntrusivePtr<LoginScreen> screen = LoginScreen::Find())
-        screen->ShowError(text, returnPage);
-    else
-        LogLine(LogLevelError) << text;
-}
-
 }
 
 AutorizationClient::CTask::CTask()
@@ -81,6 +71,19 @@ AutorizationClient::~AutorizationClient()
 std::string AutorizationClient::Address() const
 {
     return OutsideText(host) + ":" + std::to_string(port);
+}
+
+LoginPrompt* AutorizationClient::OpenLoginPrompt() const
+{
+    return m_loginPrompt && m_loginPrompt->IsOpen() ? m_loginPrompt.get() : nullptr;
+}
+
+void AutorizationClient::ReportError(const std::string& text, LoginPrompt::EPage returnPage)
+{
+    if (LoginPrompt* prompt = OpenLoginPrompt())
+        prompt->ShowError(text, returnPage);
+    else
+        LogLine(LogLevelError) << text;
 }
 
 bool AutorizationClient::Login(const std::string& login, const std::string& digest)
@@ -166,8 +169,8 @@ void AutorizationClient::ConnectFailed()
     LogLine(LogLevelError) << "Cannot connect to AutorizationServer: " << Address();
     m_socket.Reset();
     m_pending.Reset();
-    if (IntrusivePtr<LoginScreen> screen = LoginScreen::Find())
-        screen->ShowError(LanguageResources::Instance()->GetText(kCannotConnectKey), LoginScreen::kPageLogin);
+    if (LoginPrompt* prompt = OpenLoginPrompt())
+        prompt->ShowError(LanguageResources::Instance()->GetText(kCannotConnectKey), LoginPrompt::kPageLogin);
 }
 
 void AutorizationClient::Disconnect()
@@ -241,7 +244,7 @@ bool AutorizationClient::HandleLoginReply(MessageReader& reader)
     LoginData& data = CurrentLoginData();
     data.error = error;
     if (error != 0) {
-        ReportError(LoginErrorText(error), LoginScreen::kPageLogin);
+        ReportError(LoginErrorText(error), LoginPrompt::kPageLogin);
         return true;
     }
     data.replyFlag = replyFlag;
@@ -249,8 +252,8 @@ bool AutorizationClient::HandleLoginReply(MessageReader& reader)
     data.servers = std::move(servers);
     LogLine(LogLevelInfo) << "Authorization success. Nick count: " << static_cast<int32_t>(data.nicks.GetCount())
                           << ", server count: " << static_cast<int32_t>(data.servers.size());
-    if (IntrusivePtr<LoginScreen> screen = LoginScreen::Find())
-        screen->ShowNickSelection();
+    if (LoginPrompt* prompt = OpenLoginPrompt())
+        prompt->ShowNickSelection();
     return true;
 }
 
@@ -279,20 +282,20 @@ bool AutorizationClient::HandleNickReply(MessageReader& reader)
         return false;
 
     if (error != 0) {
-        ReportError(LoginErrorText(error), LoginScreen::kPageLogin);
+        ReportError(LoginErrorText(error), LoginPrompt::kPageLogin);
         return true;
     }
     LoginData& data = CurrentLoginData();
-    IntrusivePtr<LoginScreen> screen = LoginScreen::Find();
+    LoginPrompt* prompt = OpenLoginPrompt();
     if (status == 0) {
         data.nicks = std::move(nicks);
-        if (!screen)
+        if (!prompt)
             return true;
         if (operation == kNickCreate && data.nicks.GetCount() == 1) {
             data.nick = data.nicks.nicks[0].nick;
-            screen->ShowServerSelection();
+            prompt->ShowServerSelection();
         } else {
-            screen->ShowNickSelection();
+            prompt->ShowNickSelection();
         }
         return true;
     }
@@ -300,10 +303,10 @@ bool AutorizationClient::HandleNickReply(MessageReader& reader)
     if (operation == kNickCreate) {
         if (!suggestions.empty())
             data.suggestedNick = suggestions[0];
-        if (screen)
-            screen->ShowError(text, LoginScreen::kPageNickCreation);
-    } else if (screen) {
-        screen->ShowError(text, LoginScreen::kPageNickSelection);
+        if (prompt)
+            prompt->ShowError(text, LoginPrompt::kPageNickCreation);
+    } else if (prompt) {
+        prompt->ShowError(text, LoginPrompt::kPageNickSelection);
     }
     return true;
 }

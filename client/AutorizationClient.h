@@ -1,11 +1,13 @@
 #pragma once
 
+#include "client/LoginPrompt.h"
 #include "core/net/DataGram.h"
 #include "core/net/SocketClient.h"
 #include "core/object/Singleton.h"
 #include "core/task/Task.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class MessageReader;
@@ -67,6 +69,9 @@ public:
     IntrusivePtr<SocketClient> GetSocket() const { return m_socket; }
     IntrusivePtr<CTask> GetTask() const { return m_task; }
 
+    // The login screen's side of the replies.
+    void SetLoginPrompt(std::unique_ptr<LoginPrompt> prompt) { m_loginPrompt = std::move(prompt); }
+
     std::string host { FallbackHost };
     uint16_t port { kDefaultPort };
 
@@ -78,10 +83,15 @@ private:
     bool HandleNickReply(MessageReader& reader);
     // Host and port for a log line.
     std::string Address() const;
+    // The prompt while a login screen is open, else null.
+    LoginPrompt* OpenLoginPrompt() const;
+    // Shown on the login screen when one is open, else logged.
+    void ReportError(const std::string& text, LoginPrompt::EPage returnPage);
 
     IntrusivePtr<SocketClient> m_socket;
     IntrusivePtr<CTask> m_task;
     IntrusivePtr<NetDatagram> m_pending;
+    std::unique_ptr<LoginPrompt> m_loginPrompt;
 };
 
 // The text for an error code of the authorization and enter replies; empty for 0.

@@ -45,20 +45,6 @@ constexpr std::string_view kWordLetters = "qwertyuiopasdfghjklzxcvbnm"
                                           "\xE9\xF6\xF3\xEA\xE5\xED\xE3\xF8\xF9\xE7\xF5\xFA\xF4\xFB\xE2\xE0"
                                           "\xEF\xF0\xEE\xEB\xE4\xE6\xFD\xFF\xF7\xF1\xEC\xE8\xF2\xFC\xE1\xFE";
 
-struct LookAlike {
-    unsigned char from;
-    char to;
-};
-
-constexpr std::array<LookAlike, 30> kLookAlikes = { {
-    { 0x30, 'o' }, { 0x33, '\xE7' }, { 0x34, '\xF7' }, { 0xB3, 'i' },
-    { 0xC0, 'a' }, { 0xE0, 'a' }, { 0xC2, 'b' }, { 0xE1, 'b' }, { 0xC5, 'e' }, { 0xE5, 'e' },
-    { 0xC8, 'u' }, { 0xE8, 'u' }, { 0xCA, 'k' }, { 0xEA, 'k' }, { 0xCC, 'm' }, { 0xEC, 'm' },
-    { 0xCD, 'h' }, { 0xCE, 'o' }, { 0xEE, 'o' }, { 0xD0, 'p' }, { 0xF0, 'p' }, { 0xD1, 'c' },
-    { 0xF1, 'c' }, { 0xD2, 't' }, { 0xD3, 'y' }, { 0xF3, 'y' }, { 0xD5, 'x' }, { 0xF5, 'x' },
-    { 0xE3, 'r' }, { 0xEF, 'n' },
-} };
-
 bool StartsWith(const std::string& text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
@@ -194,17 +180,4 @@ bool SendClanInfo(uint16_t clanId)
     if (clanId == 0)
         return false;
     return SendChatText("", "/claninfo " + std::to_string(clanId), true);
-}
-
-void MapLookAlikeLetters(std::string& text)
-{
-    for (char& c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        for (const LookAlike& entry : kLookAlikes) {
-            if (entry.from == byte) {
-                c = entry.to;
-                break;
-            }
-        }
-    }
 }

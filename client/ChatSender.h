@@ -15,6 +15,3 @@ bool SendChatText(const std::string& target, const std::string& text, bool flood
 bool SendWhois(const std::string& nick);
 // "/claninfo id"; false for clan 0.
 bool SendClanInfo(uint16_t clanId);
-
-// Folds look-alike Cyrillic letters and digits (Windows-1251 bytes) into the letters they imitate, in place.
-void MapLookAlikeLetters(std::string& text);

@@ -1,6 +1,6 @@
 #include "client/GameClient.h"
 
-#include "battle/control/BattleController.h"
+#include "client/BattleSession.h"
 #include "client/ChatSender.h"
 #include "client/MessageDispatch.h"
 #include "client/NameTables.h"
@@ -19,27 +19,16 @@
 #include "client/AutorizationClient.h"
 #include "lobby/ChatLinkHandlers.h"
 #include "lobby/MessageQueue.h"
+#include "lobby/SessionState.h"
 #include "media/SceneGraph.h"
 #include "platform/WindowAttention.h"
 #include "rules/GameRules.h"
-#include "screens/commerce/ShopScreen.h"
-#include "screens/lobby/location/LocationScreen.h"
-#include "screens/lobby/MainMenuScreen.h"
-#include "screens/team/UnitPercScreen.h"
-#include "screens/team/UnitStorageScreen.h"
 
 namespace {
 
 int64_t Now()
 {
     return Application::Instance()->GetTimer()->GetTime();
-}
-
-template<class T>
-IntrusivePtr<T> FindScreen(EScreenName name)
-{
-    IntrusivePtr<Screen> screen = ScreenManager::Instance()->FindByName(ScreenNames[name]);
-    return IntrusivePtr<T>(dynamic_cast<T*>(screen.Get()));
 }
 
 bool IsScreenOpen(EScreenName name)
@@ -49,7 +38,7 @@ bool IsScreenOpen(EScreenName name)
 
 bool IsBattleRunning()
 {
-    return BattleController::Instance()->IsRunning();
+    return BattleSession::Current().IsRunning();
 }
 
 }
@@ -70,11 +59,14 @@ GameClient::GameClient()
     links->RegisterHandler("www", MakeCounted<LinkHandler_WWW>());
     links->RegisterHandler("nick", MakeCounted<LinkHandler_Nick>());
     links->RegisterHandler("ip", MakeCounted<LinkHandler_IP>());
+    SessionState::Instance()->AttachStores({ &ownPlayer, &timeSync, &allClans, &marketIds });
     Reset();
 }
 
 GameClient::~GameClient()
 {
+    if (!Singleton<SessionState>::IsDestroyed())
+        SessionState::Instance()->DetachStores();
     if (m_task && !Singleton<Application>::IsDestroyed())
         Application::Instance()->GetTaskManager()->RemoveTask(m_task);
 }
@@ -216,7 +208,7 @@ void GameClient::Update()
     UpdateTournamentNotices();
     UpdateBlockpostNotices();
     UpdateAwayState();
-    BattleController::Instance()->Update();
+    BattleSession::Current().Update();
 }
 
 bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
@@ -233,7 +225,7 @@ bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
     if (IsBattleRunning() && IsBattleMessage(id)) {
         if (id == kMessageBattleResult)
             SetPauseIncoming(true);
-        BattleController::Instance()->QueueDatagram(message);
+        BattleSession::Current().QueueDatagram(message);
         return false;
     }
     if (id == kMessageDropped)
@@ -265,16 +257,17 @@ void GameClient::EndSession()
 {
     Disconnect();
     Reset();
-    BattleController* battle = BattleController::Instance();
-    battle->EndBattle();
-    battle->ClearQueue();
+    BattleSession& battle = BattleSession::Current();
+    battle.EndBattle();
+    battle.ClearQueue();
     ScreenManager::Instance()->RemoveAll();
 }
 
 void GameClient::ReturnToMainMenu()
 {
     EndSession();
-    ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
+    if (onMainMenuRequested)
+        onMainMenuRequested();
 }
 
 void GameClient::Relaunch()
@@ -340,18 +333,8 @@ bool GameClient::AbortActivities(int32_t pauseMs)
     actionPauseUntil = Now() + pauseMs;
     if (autoCombat)
         SetAutoCombat(false);
-    if (IntrusivePtr<UnitStorageScreen> storageScreen = FindScreen<UnitStorageScreen>(kUnitStorageScreen))
-        storageScreen->SaveChanges();
-    BattleController::Instance()->ClosePopups();
-    if (pauseMs == 0) {
-        if (IntrusivePtr<ShopScreen> shop = FindScreen<ShopScreen>(kShopScreen))
-            shop->SubmitCart(false);
-    }
-    if (IntrusivePtr<UnitPercScreen> perks = FindScreen<UnitPercScreen>(kUnitPercScreen)) {
-        if (perks->HasUnsavedChanges())
-            perks->DiscardChanges();
-        ScreenManager::Instance()->Remove(perks);
-    }
+    if (onActivitiesAbortRequested)
+        onActivitiesAbortRequested(pauseMs);
     const bool battle = IsBattleRunning();
     if (!battle && IsScreenOpen(kTradeScreen))
         SendTradeCancel();
@@ -431,8 +414,8 @@ bool GameClient::SetAutoCombat(bool on)
     if (!SendChatText("", on ? "/autocombat 1" : "/autocombat 0", true))
         return false;
     autoCombat = on;
-    if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
-        location->UpdateRandomBattlePanel();
+    if (onRandomBattlePanelRefreshRequested)
+        onRandomBattlePanelRefreshRequested();
     return true;
 }
 

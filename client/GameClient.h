@@ -5,7 +5,6 @@
 #include "battle/world/Unit.h"
 #include "client/AccountInfo.h"
 #include "client/LoginData.h"
-#include "client/TimeSynchronizer.h"
 #include "core/net/DataGram.h"
 #include "core/net/SocketClient.h"
 #include "core/object/Singleton.h"
@@ -25,10 +24,12 @@
 #include "lobby/PlayerTop.h"
 #include "lobby/ShopAssortment.h"
 #include "lobby/ShopBonusManager.h"
+#include "lobby/TimeSynchronizer.h"
 #include "lobby/Tournament.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +134,15 @@ public:
 
     IntrusivePtr<SocketClient> GetSocket() const { return m_socket; }
     IntrusivePtr<GCTask> GetTask() const { return m_task; }
+
+    // What the session asks of the screens; the handlers install these at start-up.
+    std::function<void()> onMainMenuRequested;
+    // Open screens end their work; a pause of 0 also submits the shop's cart.
+    std::function<void(int32_t pauseMs)> onActivitiesAbortRequested;
+    std::function<void()> onRandomBattlePanelRefreshRequested;
+    // The blockpost registration notices run only while the location screen is open.
+    std::function<bool()> isLocationScreenOpen;
+    std::function<void()> onBlockpostPanelRefreshRequested;
 
     IntrusivePtr<TimeSynchronizer> timeSync;
     int64_t bytesReceived { 0 };

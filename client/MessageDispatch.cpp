@@ -1,18 +1,6 @@
 #include "client/MessageDispatch.h"
 
-#include "client/messages/AccountMessages.h"
-#include "client/messages/BattleMessages.h"
-#include "client/messages/ClanMessages.h"
-#include "client/messages/LocationMessages.h"
-#include "client/messages/MarketMessages.h"
-#include "client/messages/PlayerEventMessages.h"
-#include "client/messages/PreGameMessages.h"
-#include "client/messages/SessionMessages.h"
-#include "client/messages/TournamentMessages.h"
-#include "client/messages/TradeMessages.h"
-
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -21,46 +9,70 @@ struct DispatchEntry {
     MessageHandler handler;
 };
 
-// Every id the server sends, ascending; an entry gets its handler when the handler is built.
-constexpr auto kDispatchTable = std::to_array<DispatchEntry>({
-    { 13, HandleEnterGameReply }, { 104, HandleAccountUpdate }, { 105, HandleOwnPlayer },
-    { 106, HandleLocationStatus }, { 107, HandlePlayerInfo }, { 108, HandleChargeNotice },
-    { 110, HandleUnitData }, { 111, HandleShopAssortment }, { 112, HandleOpenShop }, { 114, HandlePrizeNotify },
-    { 115, HandleGiveMoneyUrl }, { 117, HandleClanData },
-    { 119, HandleClanTagBlock }, { 120, HandleClanBattleTagBlock }, { 121, HandleClanDiplomacy },
-    { 122, HandleClanTop }, { 123, HandleClanInfo }, { 124, HandlePlayerTop },
-    { 125, HandleShopBonuses }, { 126, HandleMarketPage }, { 127, HandleMarketInfo },
-    { 128, HandleOpenMarket }, { 129, HandleServerPoll },
-    { 201, HandleLocationPlayers }, { 202, HandlePlayerListUpdate }, { 203, HandlePlayerLeft },
-    { 204, HandleChatMessage }, { 205, HandleOnlineInfo }, { 207, HandleTournamentInfo },
-    { 208, HandleBlockpostInfo }, { 210, HandlePlayerEvent }, { 211, HandlePlayerRequest },
-    { 212, HandleStuffUpdate }, { 302, HandleTradeOpen },
-    { 303, HandleTradePartnerContainer }, { 307, HandleTradeState }, { 308, HandleTradeCompleted },
-    { 309, HandleTradeFailed }, { 310, HandleTradeProposal },
-    { 402, HandleGameList }, { 403, HandleGameParams }, { 505, HandleBattleStarted },
-});
+// Ascending by id.
+using DispatchTable = std::vector<DispatchEntry>;
 
+DispatchTable s_messageHandlers;
+DispatchTable s_queuedBattleHandlers;
 int64_t s_dispatchedBytes = 0;
 
+DispatchTable::iterator Lookup(DispatchTable& table, uint16_t id)
+{
+    return std::lower_bound(table.begin(), table.end(), id,
+        [](const DispatchEntry& e, uint16_t wanted) { return e.id < wanted; });
+}
+
+void Register(DispatchTable& table, uint16_t id, MessageHandler handler)
+{
+    auto entry = Lookup(table, id);
+    const bool present = entry != table.end() && entry->id == id;
+    if (!handler) {
+        if (present)
+            table.erase(entry);
+        return;
+    }
+    if (present)
+        entry->handler = handler;
+    else
+        table.insert(entry, { id, handler });
+}
+
+MessageHandler Find(DispatchTable& table, uint16_t id)
+{
+    auto entry = Lookup(table, id);
+    if (entry == table.end() || entry->id != id)
+        return nullptr;
+    return entry->handler;
+}
+
+}
+
+void RegisterMessageHandler(uint16_t id, MessageHandler handler)
+{
+    Register(s_messageHandlers, id, handler);
 }
 
 MessageHandler FindMessageHandler(uint16_t id)
 {
-    auto entry = std::lower_bound(kDispatchTable.begin(), kDispatchTable.end(), id,
-        [](const DispatchEntry& e, uint16_t wanted) { return e.id < wanted; });
-    if (entry == kDispatchTable.end() || entry->id != id)
-        return nullptr;
-    return entry->handler;
+    return Find(s_messageHandlers, id);
 }
 
 std::vector<uint16_t> HandledMessageIds()
 {
     std::vector<uint16_t> ids;
-    for (const DispatchEntry& entry : kDispatchTable) {
-        if (entry.handler)
-            ids.push_back(entry.id);
-    }
+    for (const DispatchEntry& entry : s_messageHandlers)
+        ids.push_back(entry.id);
     return ids;
+}
+
+void RegisterQueuedBattleHandler(uint16_t id, MessageHandler handler)
+{
+    Register(s_queuedBattleHandlers, id, handler);
+}
+
+MessageHandler FindQueuedBattleHandler(uint16_t id)
+{
+    return Find(s_queuedBattleHandlers, id);
 }
 
 int64_t GetDispatchedBytes()

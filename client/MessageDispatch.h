@@ -18,11 +18,19 @@ inline bool IsBattleMessage(uint16_t id)
     return id >= kBattleMessageFirst && id <= kBattleMessageLast;
 }
 
+// The handlers are registered at start-up; an id registered again keeps the later handler, a null one leaves the
+// id without.
+void RegisterMessageHandler(uint16_t id, MessageHandler handler);
 // The handler of an id, or null while the id has none. Handlers run outside a battle; battle
 // messages in a battle go to the battle queue instead.
 MessageHandler FindMessageHandler(uint16_t id);
 // The ids that have a handler, ascending.
 std::vector<uint16_t> HandledMessageIds();
+
+// The battle queue's handlers, registered the same way.
+void RegisterQueuedBattleHandler(uint16_t id, MessageHandler handler);
+// The handler the battle queue calls for an id; null for the ids it drops.
+MessageHandler FindQueuedBattleHandler(uint16_t id);
 
 // Received payload bytes of every dispatched message, for the debug line.
 int64_t GetDispatchedBytes();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/LoaderSelfUpdate.h"
+#include "lobby/ChannelCode.h"
 
 #include <array>
 #include <cstdint>
@@ -55,24 +56,6 @@ inline constexpr std::array<const char*, kScreenNameCount> ScreenNames = {
 
 // The main menu is made by code and found by no one.
 inline constexpr const char* kMainMenuScreenName = "MainMenuScreen";
-
-// Fixed chat channels; the index is the channel code, 9 a private channel.
-enum EChatChannel : int32_t {
-    kChannelBattleCommon,
-    kChannelBattleTeam,
-    kChannelNone,
-    kChannelTrade,
-    kChannelModerator,
-    kChannelClan,
-    kChannelSelected,
-    kChannelActive,
-    kChatChannelCount,
-    kChannelPrivate = 9,
-};
-
-inline constexpr std::array<const char*, kChatChannelCount> ChatChannelNames = {
-    "$bc", "$bt", "", "$t", "$m", "$c", "$sc", "$sd",
-};
 
 inline constexpr std::array<const char*, 5> ActionPointMarks = {
     "#{ap_common}", "#{ap_common_h}", "#{ap_move}", "#{ap_move_h}", "#{ap_void}",

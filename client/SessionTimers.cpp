@@ -1,8 +1,8 @@
 // The session's side work: away state, notices, standard chat channels and web addresses.
 #include "client/GameClient.h"
 
-#include "battle/control/BattleController.h"
 #include "battle/world/LocationManager.h"
+#include "client/BattleSession.h"
 #include "client/NameTables.h"
 #include "client/messages/HandlerSupport.h"
 #include "client/messages/LobbyRequests.h"
@@ -13,10 +13,8 @@
 #include "core/util/WebAddress.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "gui/ScreenManager.h"
 #include "lobby/MessageQueue.h"
 #include "media/input/InputManager.h"
-#include "screens/lobby/location/LocationScreen.h"
 
 #include <iterator>
 #include <string_view>
@@ -56,12 +54,6 @@ int64_t s_lastRegistrationNotice = 0;
 int64_t Now()
 {
     return Application::Instance()->GetTimer()->GetTime();
-}
-
-IntrusivePtr<LocationScreen> FindLocationScreen()
-{
-    IntrusivePtr<Screen> screen = ScreenManager::Instance()->FindByName(ScreenNames[kLocationScreen]);
-    return IntrusivePtr<LocationScreen>(dynamic_cast<LocationScreen*>(screen.Get()));
 }
 
 // A query parameter of our own key and an outside value.
@@ -108,8 +100,8 @@ void GameClient::UpdateTournamentNotices()
 {
     if (state != kStateLobby || !IsTournamentMatchPhase() || tournament->settings.startTime == 0)
         return;
-    BattleController* battle = BattleController::Instance();
-    if (battle->IsRunning() && (battle->GetBattleFlags() & kExclusiveBattleFlag) != 0)
+    const BattleSession& battle = BattleSession::Current();
+    if (battle.IsRunning() && (battle.GetBattleFlags() & kExclusiveBattleFlag) != 0)
         return;
     const int64_t now = GetFileTimeNow(true);
     const int64_t remaining = tournament->settings.startTime - now;
@@ -140,8 +132,8 @@ void GameClient::UpdateBlockpostNotices()
     const int64_t serverNow = timeSync ? timeSync->GetTime() : GetFileTimeNow(true);
     LocationManager* locations = LocationManager::Instance();
     IntrusivePtr<LocationArea> area = locations->GetArea(static_cast<int16_t>(ownPlayer->locationId));
-    IntrusivePtr<LocationScreen> screen = FindLocationScreen();
-    if (area && area->blockpost && s_lastRegistrationNotice + kRegistrationNoticeMs < now && screen) {
+    const bool locationOpen = isLocationScreenOpen && isLocationScreenOpen();
+    if (area && area->blockpost && s_lastRegistrationNotice + kRegistrationNoticeMs < now && locationOpen) {
         s_lastRegistrationNotice = now;
         const int64_t secs = area->blockpost->GetSecondsToTime(serverNow);
         const int64_t m = secs / kSecondsPerMinute + 1;
@@ -149,8 +141,8 @@ void GameClient::UpdateBlockpostNotices()
                 + std::to_string(m % kMinutesPerHour));
         if (awayState != kPresent && m > kMinutesPerHour && area->blockpost->mainareaid != 0)
             SendEnterLocation(static_cast<uint16_t>(area->blockpost->mainareaid));
-        if (secs < kBlockpostPanelSeconds)
-            screen->UpdateBlockpostPanel();
+        if (secs < kBlockpostPanelSeconds && onBlockpostPanelRefreshRequested)
+            onBlockpostPanelRefreshRequested();
     }
     if (blockpostNoticeHold != 0 && blockpostNoticeHold + kClanNoticeHoldMs > now)
         return;

@@ -6,7 +6,6 @@
 #include "core/util/TextConversion.h"
 #include "gui/NodeTemplateCache.h"
 #include "media/NodeXml.h"
-#include "rules/GameRules.h"
 
 #include <cmath>
 

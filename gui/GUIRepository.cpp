@@ -31,7 +31,9 @@ bool GUIRepository::Load(const std::string& path)
         } else if (name == "panel") {
             NodeTemplateCache::Instance()->AddPanel(MakeCounted<GUIPanel>(element));
         } else if (name == "cursor") {
-            auto cursor = MakeCounted<GameMouse::CursorData>(element);
+            auto cursor = MakeCounted<GameMouse::CursorData>(element, [](const XMLElement& description) {
+                return NodeTemplateCache::Instance()->CreateFromXml(description, nullptr, "");
+            });
             ScreenManager::Instance()->GetGameMouse()->AddCursor(StringToInt(element.GetAttribute("id")), cursor);
         } else if (name == "tabsheets") {
             m_styles.push_back(MakeCounted<GUITabStyle>(element));

@@ -2,7 +2,6 @@
 
 #include "core/util/TextConversion.h"
 #include "gui/NodeTemplateCache.h"
-#include "rules/GameRules.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "gui/GUITabStyle.h"
 
-#include "rules/GameRules.h"
+#include "core/util/NumberParsing.h"
 #include "sound/SoundRepository.h"
 
 GUITabStyle::GUITabStyle(const XMLElement& element)

@@ -1,9 +1,9 @@
 #include "gui/IconManager.h"
 
 #include "core/log/LogLine.h"
+#include "core/util/NumberParsing.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextMarkup.h"
-#include "rules/GameRules.h"
 
 #include <cmath>
 

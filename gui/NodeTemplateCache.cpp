@@ -5,14 +5,13 @@
 #include "core/log/LogLine.h"
 #include "core/util/TextConversion.h"
 #include "core/util/xml/TextHelpers.h"
-#include "core/util/xml/XMLLoader.h"
 #include "gui/GUIRepository.h"
 #include "gui/PanelFrame.h"
 #include "gui/TextMarkup.h"
 #include "media/NodeXml.h"
 #include "media/SceneGraph.h"
+#include "media/XmlDocumentCache.h"
 #include "platform/HGE.h"
-#include "rules/GameRules.h"
 
 #include <algorithm>
 #include <set>
@@ -29,65 +28,21 @@ bool HasGeometry(const VisualNode& node)
     return node.GetGeometry().width >= kMinimumExtent && node.GetGeometry().height >= kMinimumExtent;
 }
 
-// The document element of a parsed stream and its name; null when there is none.
-IntrusivePtr<XMLElement> ParseDocument(const IntrusivePtr<MemoryFile>& stream, std::string& name)
-{
-    XMLLoader loader { IntrusivePtr<BaseFile>(stream) };
-    IntrusivePtr<XMLElement> root = loader.Execute();
-    if (!root || root->children.empty())
-        return nullptr;
-    name = root->children.front().first;
-    return root->children.front().second;
-}
-
 }
 
 IntrusivePtr<MemoryFile> NodeTemplateCache::ReadResource(const std::string& path)
 {
-    SceneGraph* graph = SceneGraph::Instance();
-    uint32_t size = 0;
-    void* data = graph->LoadResource(path, &size);
-    if (!data)
-        return nullptr;
-    auto stream = MakeCounted<MemoryFile>(static_cast<int32_t>(size));
-    stream->Open();
-    stream->SetFileName(MakeResourcePath(path));
-    stream->Write(data, static_cast<int32_t>(size));
-    stream->Seek(0, BaseFile::kSeekBegin);
-    graph->FreeResource(data);
-    return stream;
+    return XmlDocumentCache::ReadResource(path);
 }
 
 IntrusivePtr<MemoryFile> NodeTemplateCache::LoadDataFile(const std::string& path)
 {
-    IntrusivePtr<MemoryFile> stream = ReadResource(path);
-    if (!stream)
-        LogLine(LogLevelError) << "Unable to load data from file " << path;
-    return stream;
+    return XmlDocumentCache::LoadDataFile(path);
 }
 
 IntrusivePtr<XMLElement> NodeTemplateCache::LoadXml(const std::string& path, bool reload)
 {
-    std::string key = ToLowerCodePage(path);
-    if (!reload) {
-        auto found = m_documents.find(key);
-        if (found != m_documents.end())
-            return found->second;
-    }
-    IntrusivePtr<MemoryFile> stream = LoadDataFile(path);
-    if (!stream) {
-        LogLine(LogLevelError) << "Unable to load XML data from file " << path;
-        return nullptr;
-    }
-    std::string name;
-    IntrusivePtr<XMLElement> document = ParseDocument(stream, name);
-    if (!document) {
-        LogLine(LogLevelError) << path << ": root tag not found";
-        return nullptr;
-    }
-    m_documents[key] = document;
-    LogLine(LogLevelInfo) << "* xml loaded: " << path;
-    return document;
+    return XmlDocumentCache::Instance()->LoadXml(path, reload);
 }
 
 IntrusivePtr<SceneNode> NodeTemplateCache::LoadFromFile(const std::string& path, const IntrusivePtr<SceneNode>& node)
@@ -99,7 +54,7 @@ IntrusivePtr<SceneNode> NodeTemplateCache::LoadFromFile(const std::string& path,
         return nullptr;
     }
     std::string name;
-    IntrusivePtr<XMLElement> document = ParseDocument(stream, name);
+    IntrusivePtr<XMLElement> document = XmlDocumentCache::ParseDocument(stream, name);
     if (!document)
         return nullptr;
     if (name != "node") {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-// Builds scene-node trees from node files once per path and hands out copies; keeps shared XML documents
-// and the settings of the line builders.
+// Builds scene-node trees from node files once per path and hands out copies; keeps the settings of the line
+// builders. Resources and shared XML documents come from XmlDocumentCache.
 class NodeTemplateCache {
 public:
     // Node descriptions nested deeper, within a file or through the files it includes, are refused.
@@ -87,7 +87,6 @@ private:
     bool m_polylineJoints { true };
     std::map<std::string, IntrusivePtr<SceneNode>> m_templates;
     std::vector<IntrusivePtr<GUIPanel>> m_panels;
-    std::map<std::string, IntrusivePtr<XMLElement>> m_documents;
     // Node files being read, innermost last: a file met again includes itself.
     std::vector<std::string> m_loading;
     int32_t m_depth { 0 };

@@ -2,6 +2,7 @@
 
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
+#include "media/SceneGraph.h"
 
 #include <algorithm>
 
@@ -15,6 +16,18 @@ ScreenManager::~ScreenManager()
 {
     m_screens.clear();
     m_gameMouse.Reset();
+}
+
+void ScreenManager::InstallSceneGraphHooks(SceneGraph& graph)
+{
+    graph.onScreenCountsRequested = [] {
+        SceneGraph::ScreenCounts counts;
+        if (Singleton<ScreenManager>::Exists())
+            counts.stacked = static_cast<int>(Instance()->GetScreens().size());
+        counts.live = Screen::GetLiveCount();
+        return counts;
+    };
+    graph.onShutdown = [] { Instance()->RemoveAll(); };
 }
 
 void ScreenManager::Push(const IntrusivePtr<Screen>& screen, int32_t periodMs, bool onTop)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class SceneGraph;
 
 // The stack of screens, bottom first; each screen on it is also a task of the application.
 class ScreenManager {
@@ -16,6 +17,8 @@ public:
     virtual ~ScreenManager();
 
     static ScreenManager* Instance() { return Singleton<ScreenManager>::Instance(); }
+    // Lets the scene graph count the screens for its debug overlay and empty the stack before it shuts down.
+    static void InstallSceneGraphHooks(SceneGraph& graph);
 
     void Push(const IntrusivePtr<Screen>& screen, int32_t periodMs, bool onTop);
     // Null removes the top screen. False on an empty stack or for a screen that is not on it.

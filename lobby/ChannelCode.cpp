@@ -1,6 +1,5 @@
 #include "lobby/ChannelCode.h"
 
-#include "client/NameTables.h"
 #include "core/util/TextCase.h"
 
 int32_t ChannelCodeOf(const std::string& name)

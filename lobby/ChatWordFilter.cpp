@@ -1,6 +1,5 @@
 #include "lobby/ChatWordFilter.h"
 
-#include "client/ChatSender.h"
 #include "core/util/TextCase.h"
 #include "gui/TextMarkup.h"
 
@@ -9,6 +8,20 @@
 #include <vector>
 
 namespace {
+
+struct LookAlike {
+    unsigned char from;
+    char to;
+};
+
+constexpr std::array<LookAlike, 30> kLookAlikes = { {
+    { 0x30, 'o' }, { 0x33, '\xE7' }, { 0x34, '\xF7' }, { 0xB3, 'i' },
+    { 0xC0, 'a' }, { 0xE0, 'a' }, { 0xC2, 'b' }, { 0xE1, 'b' }, { 0xC5, 'e' }, { 0xE5, 'e' },
+    { 0xC8, 'u' }, { 0xE8, 'u' }, { 0xCA, 'k' }, { 0xEA, 'k' }, { 0xCC, 'm' }, { 0xEC, 'm' },
+    { 0xCD, 'h' }, { 0xCE, 'o' }, { 0xEE, 'o' }, { 0xD0, 'p' }, { 0xF0, 'p' }, { 0xD1, 'c' },
+    { 0xF1, 'c' }, { 0xD2, 't' }, { 0xD3, 'y' }, { 0xF3, 'y' }, { 0xD5, 'x' }, { 0xF5, 'x' },
+    { 0xE3, 'r' }, { 0xEF, 'n' },
+} };
 
 // Whole words; Cyrillic in Windows-1251 bytes.
 constexpr std::array<const char*, 4> kBannedWords = {
@@ -60,4 +73,17 @@ bool ContainsBannedWord(const std::string& text)
         at = end;
     }
     return false;
+}
+
+void MapLookAlikeLetters(std::string& text)
+{
+    for (char& c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        for (const LookAlike& entry : kLookAlikes) {
+            if (entry.from == byte) {
+                c = entry.to;
+                break;
+            }
+        }
+    }
 }

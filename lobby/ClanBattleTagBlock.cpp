@@ -1,7 +1,7 @@
 #include "lobby/ClanBattleTagBlock.h"
 
-#include "client/GameClient.h"
 #include "core/util/file/StreamOperators.h"
+#include "lobby/SessionState.h"
 
 bool ClanBattleTag::Read(BaseFile& stream)
 {
@@ -15,7 +15,7 @@ bool ClanBattleTag::Read(BaseFile& stream)
 
 int64_t ClanBattleTag::GetLocalTime() const
 {
-    return GameClient::Instance()->ToLocalTime(time);
+    return SessionState::Instance()->ToLocalTime(time);
 }
 
 bool ClanBattleTagBlock::Read(BaseFile& stream)

@@ -1,7 +1,7 @@
 #include "lobby/ClanMedalList.h"
 
-#include "client/GameClient.h"
 #include "core/util/file/StreamOperators.h"
+#include "lobby/SessionState.h"
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ bool ClanMedalList::Read(BaseFile& stream)
     for (uint16_t index = 0; index < count && !stream.HasOverrun(); ++index) {
         ClanMedal medal;
         medal.Read(stream);
-        medal.awardTime = GameClient::Instance()->ToLocalTime(medal.awardTime);
+        medal.awardTime = SessionState::Instance()->ToLocalTime(medal.awardTime);
         medals.push_back(medal);
     }
     return !stream.HasOverrun();

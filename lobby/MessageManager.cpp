@@ -1,10 +1,9 @@
 #include "lobby/MessageManager.h"
 
-#include "battle/control/BattleController.h"
-#include "client/GameClient.h"
-#include "client/NameTables.h"
 #include "core/util/TextCase.h"
 #include "lobby/ChannelCode.h"
+#include "lobby/Player.h"
+#include "lobby/SessionState.h"
 
 #include <algorithm>
 
@@ -93,11 +92,11 @@ void MessageManager::RemoveChannels(const std::string& name)
 std::string MakeChannelKey(const std::string& name)
 {
     const int32_t code = ChannelCodeOf(name);
-    const IntrusivePtr<Player>& player = GameClient::Instance()->ownPlayer;
+    const IntrusivePtr<Player>& player = SessionState::Instance()->GetOwnPlayer();
     switch (code) {
     case kChannelBattleCommon:
     case kChannelBattleTeam:
-        return name + "$" + std::to_string(BattleController::Instance()->GetGameId());
+        return name + "$" + std::to_string(SessionState::Instance()->GetGameId());
     case kChannelNone:
         return name + "$" + std::to_string(player ? player->locationId : 0);
     case kChannelClan:

@@ -1,11 +1,11 @@
 #include "lobby/PlayerTag.h"
 
-#include "client/GameClient.h"
 #include "core/util/FileTime.h"
 #include "core/util/TextCase.h"
 #include "core/util/file/StreamOperators.h"
 #include "gui/TextMarkup.h"
 #include "lobby/Player.h"
+#include "lobby/SessionState.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ void PlayerOutfit::Read(BaseFile& stream)
     }
     stream >> lastOnline;
     if (lastOnline != 0)
-        lastOnline = GameClient::Instance()->ToLocalTime(lastOnline);
+        lastOnline = SessionState::Instance()->ToLocalTime(lastOnline);
 }
 
 PlayerTag::PlayerTag(const Player& player, int32_t state)

@@ -2,8 +2,8 @@
 
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
-#include "gui/NodeTemplateCache.h"
 #include "media/ShadowPlacement.h"
+#include "media/XmlDocumentCache.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool Font::Load(const std::string& path)
     // Whoever found no file name says where it was missing.
     if (path.empty())
         return false;
-    IntrusivePtr<XMLElement> document = NodeTemplateCache::Instance()->LoadXml(path, false);
+    IntrusivePtr<XMLElement> document = XmlDocumentCache::Instance()->LoadXml(path, false);
     if (!document) {
         LogLine(LogLevelError) << "Unable load font from file: " << path;
         return false;

@@ -2,7 +2,6 @@
 
 #include "core/app/Config.h"
 #include "core/log/LogLine.h"
-#include "gui/NodeTemplateCache.h"
 #include "media/NodeXml.h"
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
@@ -25,11 +24,11 @@ bool SystemCursorWanted()
 
 }
 
-GameMouse::CursorData::CursorData(const XMLElement& element)
+GameMouse::CursorData::CursorData(const XMLElement& element, const NodeBuilder& buildNode)
 {
     for (const auto& [name, child] : element.children) {
         if (name == "node")
-            node = NodeTemplateCache::Instance()->CreateFromXml(*child, nullptr, "");
+            node = buildNode(*child);
         else if (name == "hintoffset")
             ParsePosition(*child, hintOffset);
     }

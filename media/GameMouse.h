@@ -8,6 +8,7 @@
 #include "media/SceneNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,8 +24,11 @@ public:
     // One cursor kind: the template of its picture and where its hint box starts.
     class CursorData : public Object {
     public:
+        // Makes the picture's template from its node description.
+        using NodeBuilder = std::function<IntrusivePtr<SceneNode>(const XMLElement& description)>;
+
         CursorData() = default;
-        explicit CursorData(const XMLElement& element);
+        CursorData(const XMLElement& element, const NodeBuilder& buildNode);
 
         // A new copy of the whole template tree; null without a template.
         IntrusivePtr<SceneNode> CreateNode() const;

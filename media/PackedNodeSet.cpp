@@ -2,7 +2,7 @@
 
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
-#include "gui/NodeTemplateCache.h"
+#include "media/XmlDocumentCache.h"
 
 #include <algorithm>
 
@@ -53,7 +53,7 @@ PackedNodeEntry ReadEntry(const XMLElement& element)
 PackedNodeSet::PackedNodeSet(const std::string& path)
     : m_source(path)
 {
-    if (IntrusivePtr<XMLElement> document = NodeTemplateCache::Instance()->LoadXml(path, false))
+    if (IntrusivePtr<XMLElement> document = XmlDocumentCache::Instance()->LoadXml(path, false))
         Load(*document);
 }
 

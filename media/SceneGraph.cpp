@@ -1,5 +1,4 @@
 #include "media/SceneGraph.h"
-#include "gui/ScreenManager.h"
 #include "media/SceneNode.h"
 
 #include "core/app/Application.h"
@@ -215,14 +214,11 @@ void SceneGraph::ShowDebugOverlay(int fps)
     int renderedNodes = static_cast<int>(GetRenderCount());
     int pendingNodes = static_cast<int>(GetPendingCount());
     int liveNodes = SceneNode::GetCount();
-    int stackedScreens = 0;
-    if (Singleton<ScreenManager>::Exists())
-        stackedScreens = static_cast<int>(ScreenManager::Instance()->GetScreens().size());
-    int liveScreens = Screen::GetLiveCount();
+    ScreenCounts screens = onScreenCountsRequested ? onScreenCountsRequested() : ScreenCounts {};
     int liveComponents = 0;
     char text[256];
     std::snprintf(text, sizeof text, "FPS: %d, nodes: %d+%d/%d, scr: %d/%d, guicmp: %d, tasks: %d, txswitch: %.01f%%", fps,
-        renderedNodes, pendingNodes, liveNodes, stackedScreens, liveScreens, liveComponents,
+        renderedNodes, pendingNodes, liveNodes, screens.stacked, screens.live, liveComponents,
         static_cast<int>(tasks->GetTaskCount()), static_cast<double>(m_textureSwitchShare));
     std::string overlay = text;
     if (ShowTaskStatistics) {
@@ -519,7 +515,8 @@ bool SceneGraphExitFunc()
     Application* application = Application::Instance();
     Application::ExitHook hook = application->GetExitHook();
     if (!hook || hook()) {
-        ScreenManager::Instance()->RemoveAll();
+        if (SceneGraph* scene = SceneGraph::Current(); scene && scene->onShutdown)
+            scene->onShutdown();
         application->Shutdown(0);
     }
     return false;

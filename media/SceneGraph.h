@@ -41,6 +41,11 @@ public:
     static constexpr int kFallbackWidth = 800;
     static constexpr int kFallbackHeight = 600;
 
+    struct ScreenCounts {
+        int stacked { 0 };
+        int live { 0 };
+    };
+
     SceneGraph();
     virtual ~SceneGraph();
 
@@ -91,6 +96,11 @@ public:
     bool GetHoldClockOnFocusLoss() const { return m_holdClockOnFocusLoss; }
     void SetHoldClockOnFocusLoss(bool hold) { m_holdClockOnFocusLoss = hold; }
     float GetTextureSwitchShare() const { return m_textureSwitchShare; }
+
+    // Installed by the screen stack at start-up: the screen counts of the debug overlay, and the screens' part of
+    // the shut-down that closing the window starts.
+    std::function<ScreenCounts()> onScreenCountsRequested;
+    std::function<void()> onShutdown;
 
 private:
     friend bool SceneGraphFrameFunc();

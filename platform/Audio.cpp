@@ -38,9 +38,9 @@ AudioDevice::~AudioDevice()
         alcCloseDevice(m_handles->device);
 }
 
-IntrusivePtr<AudioDevice> AdrOpenDevice(const std::string& name, const std::string&)
+std::shared_ptr<AudioDevice> AdrOpenDevice(const std::string& name, const std::string&)
 {
-    IntrusivePtr<AudioDevice> device(new AudioDevice());
+    std::shared_ptr<AudioDevice> device(new AudioDevice());
     AudioDevice::Handles& handles = device->GetHandles();
     handles.device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
     if (!handles.device)
@@ -53,15 +53,15 @@ IntrusivePtr<AudioDevice> AdrOpenDevice(const std::string& name, const std::stri
     return device;
 }
 
-IntrusivePtr<SampleSource> AdrOpenSampleSource(const std::string& filename, int)
+std::unique_ptr<SampleSource> AdrOpenSampleSource(const std::string& filename, int)
 {
     SF_INFO info {};
     SNDFILE* file = sf_open(ToNativePath(filename).c_str(), SFM_READ, &info);
     if (!file)
         return nullptr;
-    IntrusivePtr<SampleSource> source;
+    std::unique_ptr<SampleSource> source;
     if ((info.channels == 1 || info.channels == 2) && info.samplerate > 0 && info.frames >= 0 && info.frames < kMaxFrames) {
-        source = new SampleSource();
+        source.reset(new SampleSource());
         source->m_channels = info.channels;
         source->m_sampleRate = info.samplerate;
         source->m_samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
@@ -74,12 +74,13 @@ IntrusivePtr<SampleSource> AdrOpenSampleSource(const std::string& filename, int)
     return source;
 }
 
-IntrusivePtr<OutputStream> AdrOpenSound(const IntrusivePtr<AudioDevice>& device, const IntrusivePtr<SampleSource>& source, bool)
+std::unique_ptr<OutputStream> AdrOpenSound(const std::shared_ptr<AudioDevice>& device,
+    const std::unique_ptr<SampleSource>& source, bool)
 {
     if (!device || !source || source->GetSamples().empty())
         return nullptr;
     alcMakeContextCurrent(device->GetHandles().context);
-    IntrusivePtr<OutputStream> stream(new OutputStream());
+    std::unique_ptr<OutputStream> stream(new OutputStream());
     stream->m_device = device;
     stream->m_channels = source->GetChannelCount();
     alGetError();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/object/IntrusivePtr.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,22 +9,24 @@
 // (output streams) with volume, pan, pitch and repeat. OpenAL Soft plays, libsndfile decodes.
 namespace platform {
 
-class AudioDevice : public Counted {
+class AudioDevice {
 public:
-    ~AudioDevice() override;
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
 
     struct Handles;
     Handles& GetHandles() { return *m_handles; }
 
 private:
-    friend IntrusivePtr<AudioDevice> AdrOpenDevice(const std::string&, const std::string&);
+    friend std::shared_ptr<AudioDevice> AdrOpenDevice(const std::string&, const std::string&);
     AudioDevice();
 
     std::unique_ptr<Handles> m_handles;
 };
 
 // A whole file decoded to 16-bit samples, channels interleaved.
-class SampleSource : public Counted {
+class SampleSource {
 public:
     int GetChannelCount() const { return m_channels; }
     int GetSampleRate() const { return m_sampleRate; }
@@ -34,16 +34,19 @@ public:
     const std::vector<int16_t>& GetSamples() const { return m_samples; }
 
 private:
-    friend IntrusivePtr<SampleSource> AdrOpenSampleSource(const std::string&, int);
+    friend std::unique_ptr<SampleSource> AdrOpenSampleSource(const std::string&, int);
 
     int m_channels { 0 };
     int m_sampleRate { 0 };
     std::vector<int16_t> m_samples;
 };
 
-class OutputStream : public Counted {
+// Keeps its device open while it lives.
+class OutputStream {
 public:
-    ~OutputStream() override;
+    ~OutputStream();
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
 
     void Play();
     void Stop();
@@ -61,11 +64,11 @@ public:
     bool GetRepeat() const { return m_repeat; }
 
 private:
-    friend IntrusivePtr<OutputStream> AdrOpenSound(const IntrusivePtr<AudioDevice>&, const IntrusivePtr<SampleSource>&, bool);
+    friend std::unique_ptr<OutputStream> AdrOpenSound(const std::shared_ptr<AudioDevice>&, const std::unique_ptr<SampleSource>&, bool);
     OutputStream() = default;
     void MakeCurrent() const;
 
-    IntrusivePtr<AudioDevice> m_device;
+    std::shared_ptr<AudioDevice> m_device;
     uint32_t m_buffer { 0 };
     uint32_t m_source { 0 };
     int m_channels { 0 };
@@ -76,11 +79,11 @@ private:
 };
 
 // An empty name opens the default device. The parameters ("name=value,...") are accepted and not needed here.
-IntrusivePtr<AudioDevice> AdrOpenDevice(const std::string& name, const std::string& parameters);
+std::shared_ptr<AudioDevice> AdrOpenDevice(const std::string& name, const std::string& parameters);
 // The file's format is detected from its contents when format is 0; null when it cannot be read.
-IntrusivePtr<SampleSource> AdrOpenSampleSource(const std::string& filename, int format);
+std::unique_ptr<SampleSource> AdrOpenSampleSource(const std::string& filename, int format);
 // Sounds are decoded into memory; streaming is not offered.
-IntrusivePtr<OutputStream> AdrOpenSound(const IntrusivePtr<AudioDevice>& device, const IntrusivePtr<SampleSource>& source,
-    bool streaming);
+std::unique_ptr<OutputStream> AdrOpenSound(const std::shared_ptr<AudioDevice>& device,
+    const std::unique_ptr<SampleSource>& source, bool streaming);
 
 }

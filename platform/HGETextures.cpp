@@ -1,6 +1,6 @@
 #include "platform/HGEState.h"
 
-#include "core/util/TextCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/ImageHeader.h"
 
 #include <SDL_image.h>
@@ -11,7 +11,7 @@ namespace {
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() && ToLower(text.substr(text.size() - suffix.size())) == suffix;
+    return text.size() >= suffix.size() && platform::AsciiToLower(text.substr(text.size() - suffix.size())) == suffix;
 }
 
 // Beyond these an image is refused before it is decoded: 16000x16000 alone takes gigabytes.

@@ -1,6 +1,6 @@
 #include "platform/HGEState.h"
 
-#include "core/util/TextCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@ namespace {
 
 std::string FoldResourceName(const std::string& name)
 {
-    std::string folded = ToLower(name);
+    std::string folded = platform::AsciiToLower(name);
     std::replace(folded.begin(), folded.end(), '\\', '/');
     while (folded.compare(0, 2, "./") == 0)
         folded.erase(0, 2);

@@ -1,6 +1,6 @@
 #include "rules/Stuff.h"
 
-#include "battle/control/BattleController.h"
+#include "battle/world/BattleState.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "core/util/file/StreamOperators.h"
@@ -555,7 +555,7 @@ void Stuff::AddCountLabel(SceneNode& root) const
 
 void Stuff::AddHighlightMarker(SceneNode& root) const
 {
-    const std::set<int64_t>& highlighted = BattleController::Instance()->highlightedItems;
+    const std::set<int64_t>& highlighted = BattleState::Instance()->GetHighlightedItems();
     if (id == 0 || highlighted.empty() || !highlighted.contains(id))
         return;
     IntrusivePtr<Icon> icon = IconManager::Instance()->FindIcon(kHighlightIcon);

@@ -1,11 +1,11 @@
 #include "rules/StuffHint.h"
 
 #include "battle/world/GameContainer.h"
-#include "client/GameClient.h"
 #include "core/util/xml/TextHelpers.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "lobby/Player.h"
+#include "lobby/SessionState.h"
 #include "lobby/TranslateSystemMessage.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StatBonus.h"
@@ -53,7 +53,7 @@ std::string Line(const std::string& key, std::initializer_list<FormatArgument> a
 
 bool OwnPlayerShowsDiagnostics()
 {
-    const IntrusivePtr<Player>& player = GameClient::Instance()->ownPlayer;
+    const IntrusivePtr<Player>& player = SessionState::Instance()->GetOwnPlayer();
     return player && (player->flags & Player::kFlagDiagnostics) != 0;
 }
 
@@ -310,7 +310,7 @@ std::string BuildStuffHint(const IntrusivePtr<Stuff>& item, const StatBonus* bon
     text += BuildKindLines(*item, owner, effects, container);
     if (showRequirements)
         text += BuildStackLines(*item);
-    if (showRequirements && GameClient::Instance()->IsOnMarket(item->id))
+    if (showRequirements && SessionState::Instance()->IsOnMarket(item->id))
         text += "\n" + Text("hint.action_fail");
     if (OwnPlayerShowsDiagnostics()) {
         const IntrusivePtr<StuffProto>& proto = item->GetPrototype();

@@ -1,7 +1,7 @@
 #include "rules/Stuff.h"
 
-#include "battle/control/ShotTarget.h"
 #include "battle/world/Map.h"
+#include "battle/world/ShotTarget.h"
 #include "battle/world/UnitStatusBlock.h"
 #include "core/util/Vector2.h"
 #include "rules/GameRules.h"

@@ -1,11 +1,11 @@
 #include "rules/UnitFaceElement.h"
 
-#include "battle/view/MultiLayerAnimation.h"
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "rules/MultiLayerAnimation.h"
 #include "rules/UnitFaceRepository.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "battle/view/LoadLayerZOrder.h"
 #include "core/object/Singleton.h"
 #include "gui/PackedNodeRepository.h"
+#include "rules/LoadLayerZOrder.h"
 #include "rules/UnitFaceElement.h"
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 #include "core/log/LogLine.h"
 #include "sound/AudiereSoundManager.h"
 
+#include <utility>
+
 AudiereSound::AudiereSound(const IntrusivePtr<AudiereSoundManager>& manager)
     : m_manager(manager)
 {
@@ -34,9 +36,9 @@ void AudiereSound::Open(const std::string& path)
 
 void AudiereSound::PushSound()
 {
-    IntrusivePtr<platform::OutputStream> voice;
+    std::unique_ptr<platform::OutputStream> voice;
     if (m_manager) {
-        IntrusivePtr<platform::SampleSource> source = platform::AdrOpenSampleSource(MakeResourcePath(m_file), 0);
+        std::unique_ptr<platform::SampleSource> source = platform::AdrOpenSampleSource(MakeResourcePath(m_file), 0);
         voice = platform::AdrOpenSound(m_manager->GetDevice(), source, false);
     }
     if (!voice) {
@@ -51,7 +53,7 @@ void AudiereSound::PushSound()
     voice->SetPan(m_pan);
     voice->SetPitchShift(m_pitch);
     voice->SetRepeat(m_repeat);
-    m_voices.push_back(voice);
+    m_voices.push_back(std::move(voice));
 }
 
 bool AudiereSound::Play()
@@ -59,7 +61,7 @@ bool AudiereSound::Play()
     int64_t now = Application::Instance()->GetTimer()->GetTime();
     if (m_lastStart + m_holdDelay > now)
         return false;
-    for (const IntrusivePtr<platform::OutputStream>& voice : m_voices) {
+    for (const std::unique_ptr<platform::OutputStream>& voice : m_voices) {
         if (voice->IsPlaying())
             continue;
         voice->Play();
@@ -71,14 +73,14 @@ bool AudiereSound::Play()
 
 bool AudiereSound::Stop()
 {
-    for (const IntrusivePtr<platform::OutputStream>& voice : m_voices)
+    for (const std::unique_ptr<platform::OutputStream>& voice : m_voices)
         voice->Stop();
     return true;
 }
 
 bool AudiereSound::IsPlaying()
 {
-    for (const IntrusivePtr<platform::OutputStream>& voice : m_voices) {
+    for (const std::unique_ptr<platform::OutputStream>& voice : m_voices) {
         if (voice->IsPlaying())
             return true;
     }
@@ -87,14 +89,14 @@ bool AudiereSound::IsPlaying()
 
 void AudiereSound::SetVolume(float volume)
 {
-    for (const IntrusivePtr<platform::OutputStream>& voice : m_voices)
+    for (const std::unique_ptr<platform::OutputStream>& voice : m_voices)
         voice->SetVolume(volume);
     m_volume = volume;
 }
 
 void AudiereSound::SetPan(float pan)
 {
-    for (const IntrusivePtr<platform::OutputStream>& voice : m_voices)
+    for (const std::unique_ptr<platform::OutputStream>& voice : m_voices)
         voice->SetPan(pan);
     m_pan = pan;
 }
@@ -106,14 +108,14 @@ void AudiereSound::SetVerticalPan(float)
 
 void AudiereSound::SetPitch(float pitch)
 {
-    for (const IntrusivePtr<platform::OutputStream>& voice : m_voices)
+    for (const std::unique_ptr<platform::OutputStream>& voice : m_voices)
         voice->SetPitchShift(pitch);
     m_pitch = pitch;
 }
 
 void AudiereSound::SetRepeat(bool repeat)
 {
-    for (const IntrusivePtr<platform::OutputStream>& voice : m_voices)
+    for (const std::unique_ptr<platform::OutputStream>& voice : m_voices)
         voice->SetRepeat(repeat);
     m_repeat = repeat;
 }

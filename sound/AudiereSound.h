@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/object/IntrusivePtr.h"
 #include "platform/Audio.h"
 #include "sound/Sound.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,10 +42,10 @@ public:
     void PushSound();
 
     const std::string& GetFile() const { return m_file; }
-    const std::vector<IntrusivePtr<platform::OutputStream>>& GetVoices() const { return m_voices; }
+    const std::vector<std::unique_ptr<platform::OutputStream>>& GetVoices() const { return m_voices; }
 
 private:
-    std::vector<IntrusivePtr<platform::OutputStream>> m_voices;
+    std::vector<std::unique_ptr<platform::OutputStream>> m_voices;
     IntrusivePtr<AudiereSoundManager> m_manager;
     int64_t m_lastStart { 0 };
     int64_t m_holdDelay { 0 };

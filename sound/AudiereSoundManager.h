@@ -3,6 +3,8 @@
 #include "platform/Audio.h"
 #include "sound/SoundManager.h"
 
+#include <memory>
+
 // Opens the default audio device once; without one it still makes sounds, which then have no voices.
 class AudiereSoundManager : public SoundManager {
 public:
@@ -11,8 +13,8 @@ public:
     IntrusivePtr<Sound> CloneSound(const IntrusivePtr<Sound>& sound) override;
     IntrusivePtr<Sound> LoadSound(const std::string& path) override;
 
-    const IntrusivePtr<platform::AudioDevice>& GetDevice() const { return m_device; }
+    const std::shared_ptr<platform::AudioDevice>& GetDevice() const { return m_device; }
 
 private:
-    IntrusivePtr<platform::AudioDevice> m_device;
+    std::shared_ptr<platform::AudioDevice> m_device;
 };

@@ -42,6 +42,7 @@ int main(int argc, char** argv)
     SceneGraph* graph = SceneGraph::Instance();
     if (!graph->IsInitialised())
         return 1;
+    ScreenManager::InstallSceneGraphHooks(*graph);
     GUIRepository::Instance()->Load(GUIRepository::kFileName);
     auto screen = MakeCounted<GUIScreen>();
     if (!screen->Load(argv[1]))

@@ -10,6 +10,7 @@
 #   tools/screenshot.sh --road [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The window is found by the start of its name: the client's carries its build time.
 layout=""
 popup=()
 road=0
@@ -27,17 +28,17 @@ if [[ ${1:-} == --layout ]]; then
 fi
 if ((road)); then
   output=${1:-docs}
-  title="Tarvex (build Jun 18 2012 10:42:29)"
+  title="Tarvex (build "
   cmake -S . -B build/road -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
   cmake --build build/road --target tarvex login_road_server -j "${SCREENSHOT_JOBS:-$(nproc)}"
 elif [[ -n $layout ]]; then
   output=${1:-docs/sample-screen.png}
-  title="Tarvex layout viewer"
+  title="Tarvex layout viewer\""
   cmake -S . -B build/viewer -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
   cmake --build build/viewer --target layout_viewer -j "${SCREENSHOT_JOBS:-$(nproc)}"
 else
   output=${1:-docs/first-screen.png}
-  title="Tarvex (build Jun 18 2012 10:42:29)"
+  title="Tarvex (build "
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
   cmake --build build/release --target tarvex -j "${SCREENSHOT_JOBS:-$(nproc)}"
 fi
@@ -125,7 +126,7 @@ while [[ -z $window ]]; do
     exit 1
   fi
   sleep 0.2
-  window=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1) || true
+  window=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -F "\"$title" | awk '{print $1}' | head -n1) || true
 done
 if ((road)); then
   mkdir -p "$output"

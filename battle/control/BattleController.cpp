@@ -1,12 +1,12 @@
 #include "battle/control/BattleController.h"
 
-#include "client/NameTables.h"
-#include "client/messages/BattleMessages.h"
-#include "client/messages/FindScreen.h"
+#include "battle/view/InstallBattleView.h"
+#include "battle/world/BattleState.h"
+#include "client/MessageDispatch.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/ScreenManager.h"
-#include "screens/team/UnitInventoryScreen.h"
+#include "lobby/SessionState.h"
 
 #include <algorithm>
 
@@ -28,6 +28,23 @@ int64_t GameNow()
 }
 
 } // namespace
+
+BattleController::BattleController()
+{
+    BattleSession::Install(this);
+    InstallBattleView();
+    SessionState::Instance()->AttachGameId(&m_gameParams.header.gameId);
+    BattleState::Instance()->Attach({ &ownTeam, &watcher, &ownTeamEach, &highlightedItems, &turnManager });
+}
+
+BattleController::~BattleController()
+{
+    BattleSession::Uninstall(this);
+    if (!Singleton<SessionState>::IsDestroyed())
+        SessionState::Instance()->AttachGameId(nullptr);
+    if (!Singleton<BattleState>::IsDestroyed())
+        BattleState::Instance()->Detach();
+}
 
 void BattleController::Update()
 {
@@ -78,6 +95,19 @@ void BattleController::LockInventory(int32_t milliseconds)
 bool BattleController::IsInventoryLocked() const
 {
     return m_inventoryLockUntil > CoreNow();
+}
+
+IntrusivePtr<GameUnit> BattleController::FindLivingUnit(int64_t unitId) const
+{
+    return unitManager ? unitManager->FindLivingUnit(unitId) : nullptr;
+}
+
+void BattleController::EndOwnTurn()
+{
+    if (endTurnPending)
+        ClosePopups();
+    endTurnPending = false;
+    turnPlayerId = 0;
 }
 
 void BattleController::ClosePopups()
@@ -292,8 +322,8 @@ void BattleController::UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit)
 
 void BattleController::RefreshItemScreen()
 {
-    if (IntrusivePtr<UnitInventoryScreen> inventory = FindScreen<UnitInventoryScreen>(kUnitInventoryScreen))
-        inventory->SelectUnit(inventory->GetUnitIndex());
+    if (onItemScreenRefreshRequested)
+        onItemScreenRefreshRequested();
 }
 
 void BattleController::SetActionMode(int32_t mode, int32_t itemId)

@@ -7,6 +7,7 @@
 #include "battle/world/MapDynamicObject.h"
 #include "battle/world/Unit.h"
 #include "battle/world/UnitStatusBlock.h"
+#include "client/BattleSession.h"
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
@@ -20,17 +21,18 @@
 #include <vector>
 
 // The battle's driver: the running flag and the queue of battle messages replayed one per frame.
-class BattleController {
+class BattleController : public BattleSession {
 public:
-    BattleController() = default;
-    virtual ~BattleController() = default;
+    // Installs itself as the session's battle and its state as the world's battle state for its lifetime.
+    BattleController();
+    ~BattleController() override;
 
     static BattleController* Instance() { return Singleton<BattleController>::Instance(); }
 
-    void Update();
-    void QueueDatagram(const IntrusivePtr<DataGram>& message);
-    void EndBattle();
-    void ClearQueue() { m_queue.clear(); }
+    void Update() override;
+    void QueueDatagram(const IntrusivePtr<DataGram>& message) override;
+    void EndBattle() override;
+    void ClearQueue() override { m_queue.clear(); }
     // Resets the action mode in a battle and closes the battle-side popups.
     void ClosePopups();
 
@@ -72,6 +74,8 @@ public:
     void UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit);
     // Shows the open unit inventory's unit again.
     void RefreshItemScreen();
+    // Asked by RefreshItemScreen; the handlers install it at start-up.
+    std::function<void()> onItemScreenRefreshRequested;
     void SetActionMode(int32_t mode, int32_t itemId);
 
     // Test hook: told each event operation's name and its arguments as numbers.
@@ -82,15 +86,15 @@ public:
     IntrusivePtr<BaseFile> startMessage;
     IntrusivePtr<GameScreen> gameScreen;
 
-    bool IsRunning() const { return m_running; }
+    bool IsRunning() const override { return m_running; }
     bool IsWeaponSwitchCharged() const { return m_weaponSwitchCharged; }
-    void SetWeaponSwitchCharged(bool charged) { m_weaponSwitchCharged = charged; }
+    void SetWeaponSwitchCharged(bool charged) override { m_weaponSwitchCharged = charged; }
     void SetRunning(bool running) { m_running = running; }
     size_t GetQueueSize() const { return m_queue.size(); }
     const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
     // The running battle's game id and flags word, from its game parameters.
     int64_t GetGameId() const { return m_gameParams.header.gameId; }
-    int16_t GetBattleFlags() const { return static_cast<int16_t>(m_gameParams.header.flags); }
+    int16_t GetBattleFlags() const override { return static_cast<int16_t>(m_gameParams.header.flags); }
     const GameParams& GetGameParams() const { return m_gameParams; }
     // The pre-game room's header; the map setting and the seed stay.
     void SetGameHeader(const GameParamsHeader& header) { m_gameParams.header.CopyFrom(header); }
@@ -98,12 +102,18 @@ public:
     void SetGameParams(const GameParams& params) { m_gameParams = params; }
 
     // Input locks: deadlines on the core clock; a new lock replaces the old deadline.
-    void LockActions(int32_t milliseconds);
+    void LockActions(int32_t milliseconds) override;
     bool AreActionsLocked() const;
-    void LockInventory(int32_t milliseconds);
+    void LockInventory(int32_t milliseconds) override;
     bool IsInventoryLocked() const;
     int64_t GetActionLockUntil() const { return m_actionLockUntil; }
     int64_t GetInventoryLockUntil() const { return m_inventoryLockUntil; }
+
+    int64_t GetBattleStartTime() const override { return battleStartTime; }
+    IntrusivePtr<GameUnit> FindLivingUnit(int64_t unitId) const override;
+    int64_t GetTurnPlayerId() const override { return turnPlayerId; }
+    void EndOwnTurn() override;
+    void CountPetCommand() override { ++petCommandCount; }
 
     // The local player's team.
     int8_t ownTeam { 0 };

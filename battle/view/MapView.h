@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/MapCanvas.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
@@ -9,7 +10,7 @@
 #include <cstdint>
 
 // The battle map view: the root that receives the map's pictures, the background node and the cell highlight.
-class MapView {
+class MapView : public MapCanvas {
 public:
     static constexpr float kCellHalfWidth = 30.0f;
     static constexpr float kCellHalfHeight = 15.0f;
@@ -17,20 +18,17 @@ public:
     static constexpr const char* kHighlightNode = "/-object/status/highlight_area.xml";
 
     MapView();
-    virtual ~MapView() = default;
+    ~MapView() override = default;
 
     static MapView* Instance() { return Singleton<MapView>::Instance(); }
 
-    // Clears the view for a map of that size; a given background goes on layer 0 under the root.
-    void Setup(int32_t width, int32_t height, const IntrusivePtr<SceneNode>& background);
-    // The cell's map point; the scroll position only when asked.
-    Vector3 CellToScreen(const CellPoint& cell, bool addScroll) const;
-    void PlaceNode(const CellPoint& cell, const IntrusivePtr<SceneNode>& node, bool flag, int32_t layer);
-    // from.x < 0 only removes the highlight.
-    void ShowCellHighlight(const CellPoint& from, const CellPoint& to);
+    void Setup(int32_t width, int32_t height, const IntrusivePtr<SceneNode>& background) override;
+    Vector3 CellToScreen(const CellPoint& cell, bool addScroll) const override;
+    void PlaceNode(const CellPoint& cell, const IntrusivePtr<SceneNode>& node, bool flag, int32_t layer) override;
+    void ShowCellHighlight(const CellPoint& from, const CellPoint& to) override;
 
-    const IntrusivePtr<SceneNode>& GetRoot() const { return m_root; }
-    const IntrusivePtr<SceneNode>& GetBackground() const { return m_background; }
+    const IntrusivePtr<SceneNode>& GetRoot() const override { return m_root; }
+    const IntrusivePtr<SceneNode>& GetBackground() const override { return m_background; }
     const IntrusivePtr<SceneNode>& GetHighlight() const { return m_highlight; }
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/TrapFigure.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
 #include "media/SceneNode.h"
@@ -8,7 +9,7 @@
 #include <string>
 
 // The scene presentation of a trap: its picture tinted with the side's colour, on a cell of the map or hidden.
-class VisualTrap : public Object {
+class VisualTrap : public TrapFigure {
 public:
     static constexpr int32_t kLayer = 4;
 
@@ -16,12 +17,11 @@ public:
     // The node leaves the map with its descendants.
     ~VisualTrap() override;
 
-    // A cell with x < 0 hides the trap; the same cell again changes nothing.
-    void SetCell(const CellPoint& cell);
+    void SetCell(const CellPoint& cell) override;
     void SetColor(uint32_t color);
 
     const CellPoint& GetCell() const { return m_cell; }
-    uint32_t GetColor() const { return m_color; }
+    uint32_t GetColor() const override { return m_color; }
     bool IsShown() const { return m_node->GetAlpha() != 0; }
     const IntrusivePtr<SceneNode>& GetNode() const { return m_node; }
     // Null when the template could not be read.

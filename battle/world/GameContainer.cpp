@@ -1,8 +1,8 @@
 #include "battle/world/GameContainer.h"
 
-#include "client/GameClient.h"
 #include "core/log/LogLine.h"
 #include "core/util/file/StreamOperators.h"
+#include "lobby/SessionState.h"
 #include "rules/StuffKinds.h"
 
 #include <algorithm>
@@ -340,11 +340,11 @@ bool GameContainer::MergeStacks(uint16_t protoId, std::set<int64_t>* removedIds)
 
 bool GameContainer::MergeStacksOf(uint16_t protoId, std::set<int64_t>* removedIds)
 {
-    const GameClient* client = GameClient::Instance();
+    const SessionState* session = SessionState::Instance();
     std::vector<IntrusivePtr<Stuff>> candidates;
     int32_t remaining = 0;
     for (const IntrusivePtr<Stuff>& item : m_items) {
-        if (item->protoId != protoId || StackSizeOf(*item) <= 1 || client->IsOnMarket(item->id))
+        if (item->protoId != protoId || StackSizeOf(*item) <= 1 || session->IsOnMarket(item->id))
             continue;
         candidates.push_back(item);
         remaining += item->count;

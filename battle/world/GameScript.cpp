@@ -1,8 +1,8 @@
 #include "battle/world/GameScript.h"
 
-#include "battle/view/MapView.h"
 #include "battle/world/GameUnitManager.h"
 #include "battle/world/Map.h"
+#include "battle/world/MapCanvas.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "core/log/OutsideText.h"
@@ -212,23 +212,24 @@ void GameScript::ApplyChange(const ChangeStateObj& change)
         LogLine(LogLevelWarning) << "Invalid ScriptBinded name: " << OutsideText(change.object);
         return;
     }
-    bool highlightGiven = change.highlight != ChangeStateObj::kNotGiven;
+    MapCanvas* canvas = MapCanvas::Get();
+    bool highlightGiven = canvas && change.highlight != ChangeStateObj::kNotGiven;
     if (IsMapObjectKind(bind->kind)) {
         IntrusivePtr<MapItem> item = FindBoundItem(*bind);
         if (change.enable != ChangeStateObj::kNotGiven && item)
             item->enabled = change.enable != 0;
         if (highlightGiven && change.highlight != 0)
-            MapView::Instance()->ShowCellHighlight(bind->first, bind->first);
+            canvas->ShowCellHighlight(bind->first, bind->first);
         else if (highlightGiven)
-            MapView::Instance()->ShowCellHighlight(kNoCell, kNoCell);
+            canvas->ShowCellHighlight(kNoCell, kNoCell);
         return;
     }
     if (bind->kind != ScriptBind::kKindArea || !highlightGiven)
         return;
     if (change.highlight != 0)
-        MapView::Instance()->ShowCellHighlight(bind->first, bind->second);
+        canvas->ShowCellHighlight(bind->first, bind->second);
     else
-        MapView::Instance()->ShowCellHighlight(kNoCell, bind->second);
+        canvas->ShowCellHighlight(kNoCell, bind->second);
 }
 
 IntrusivePtr<MapItem> GameScript::FindBoundItem(const ScriptBind& bind) const

@@ -1,12 +1,14 @@
 #include "battle/world/GameTrap.h"
 
-#include "battle/control/BattleController.h"
-#include "battle/view/MapView.h"
+#include "battle/world/BattleState.h"
+#include "battle/world/GameTurnManager.h"
+#include "battle/world/MapCanvas.h"
 #include "battle/world/TeamColorTable.h"
-#include "client/GameClient.h"
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "lobby/Player.h"
+#include "lobby/SessionState.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StuffHint.h"
 
@@ -29,7 +31,7 @@ IntrusivePtr<TrapProto> FindTrapProto(uint16_t protoId)
 
 int32_t OwnPlayerLevel()
 {
-    const IntrusivePtr<Player>& player = GameClient::Instance()->ownPlayer;
+    const IntrusivePtr<Player>& player = SessionState::Instance()->GetOwnPlayer();
     return player ? player->level : 0;
 }
 
@@ -61,14 +63,15 @@ void GameTrap::CreateVisual()
 {
     if (m_visual || !m_prototype || m_prototype->placedvisual.empty())
         return;
-    m_visual = MakeCounted<VisualTrap>(m_prototype->placedvisual, GetColor());
-    m_visual->SetCell(m_cell);
+    m_visual = TrapFigure::Make(m_prototype->placedvisual, GetColor());
+    if (m_visual)
+        m_visual->SetCell(m_cell);
 }
 
 void GameTrap::BuildHint(std::string& text, const StatBonus& bonus) const
 {
     LanguageResources* language = LanguageResources::Instance();
-    if (!IsOwnTeam() && !BattleController::Instance()->watcher) {
+    if (!IsOwnTeam() && !BattleState::Instance()->IsWatcher()) {
         text = language->GetText(kEnemyText);
         return;
     }
@@ -83,25 +86,29 @@ void GameTrap::BuildHint(std::string& text, const StatBonus& bonus) const
 
 uint32_t GameTrap::GetColor() const
 {
-    const BattleController* controller = BattleController::Instance();
+    const BattleState* battle = BattleState::Instance();
     const uint32_t sideColor = IsOwnTeam() ? kOwnColor : kForeignColor;
-    if (!controller->watcher)
+    if (!battle->IsWatcher())
         return sideColor;
-    if (!controller->ownTeamEach)
+    if (!battle->IsOwnTeamEach())
         return TeamColorOr(m_team, sideColor);
-    if (!controller->turnManager)
+    const IntrusivePtr<GameTurnManager>& participants = battle->GetTurnManager();
+    if (!participants)
         return sideColor;
-    IntrusivePtr<PlayerItem> owner = controller->turnManager->FindPlayer(ownerId);
+    IntrusivePtr<PlayerItem> owner = participants->FindPlayer(ownerId);
     return owner ? TeamColorOr(owner->index, sideColor) : sideColor;
 }
 
 bool GameTrap::IsOwnTeam() const
 {
-    return m_team == static_cast<int16_t>(BattleController::Instance()->ownTeam);
+    return m_team == static_cast<int16_t>(BattleState::Instance()->GetOwnTeam());
 }
 
 void GameTrap::LeaveSensorEffect() const
 {
+    MapCanvas* canvas = MapCanvas::Get();
+    if (!canvas)
+        return;
     IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(kSensorEffect, 0);
-    MapView::Instance()->PlaceNode(m_cell, effect, false, kSensorEffectLayer);
+    canvas->PlaceNode(m_cell, effect, false, kSensorEffectLayer);
 }

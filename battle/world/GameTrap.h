@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/view/VisualTrap.h"
+#include "battle/world/TrapFigure.h"
 #include "core/util/CellPoint.h"
 #include "rules/StatBonus.h"
 #include "rules/StuffKinds.h"
@@ -34,7 +34,7 @@ public:
     int16_t GetTeam() const { return m_team; }
     const IntrusivePtr<TrapProto>& GetPrototype() const { return m_prototype; }
     bool HasWeapon() const { return m_prototype && m_prototype->weapon; }
-    const IntrusivePtr<VisualTrap>& GetVisual() const { return m_visual; }
+    const IntrusivePtr<TrapFigure>& GetVisual() const { return m_visual; }
 
     // The trap skill of the owner, from the trap-placed message.
     StatBonus ownerBonus;
@@ -46,7 +46,7 @@ private:
     bool IsOwnTeam() const;
     void LeaveSensorEffect() const;
 
-    IntrusivePtr<VisualTrap> m_visual;
+    IntrusivePtr<TrapFigure> m_visual;
     int16_t m_team { 0 };
     int64_t m_trapId { 0 };
     IntrusivePtr<TrapProto> m_prototype;

@@ -1,6 +1,5 @@
 #include "battle/world/GameUnit.h"
 
-#include "battle/view/VisualUnit.h"
 #include "core/util/file/StreamOperators.h"
 
 #include <algorithm>
@@ -109,7 +108,8 @@ void GameUnit::SetPosition(const CellPoint& to, int32_t direction)
         CreateVisual();
     else if (relation == kRelationOwn && !(from == to) && from.x >= 0 && !visual->jump)
         SpendActionPoints(GetActionCost(kActionStep), true);
-    visual->SetCell(cell, direction);
+    if (visual)
+        visual->SetCell(cell, direction);
 }
 
 void GameUnit::CreateVisual()
@@ -119,7 +119,9 @@ void GameUnit::CreateVisual()
     UnitFaceSet face;
     if (unit)
         face = unit->face;
-    visual = MakeCounted<VisualUnit>(face, outfit, lookFlag);
+    visual = UnitFigure::Make(face, outfit, lookFlag);
+    if (!visual)
+        return;
     visual->SetCell(cell, -1);
     visual->SetHealthBar(1.0f);
 }

@@ -2,6 +2,7 @@
 
 #include "battle/world/GameContainer.h"
 #include "battle/world/Unit.h"
+#include "battle/world/UnitFigure.h"
 #include "battle/world/UnitStatusBlock.h"
 #include "core/util/CellPoint.h"
 #include "media/SceneNode.h"
@@ -9,8 +10,6 @@
 
 #include <cstdint>
 #include <string>
-
-class VisualUnit;
 
 // One unit taking part in the battle, as the server last described it.
 class GameUnit : public Object {
@@ -80,7 +79,7 @@ public:
     int16_t clanId { 0 };
     OutfitInfo outfit;
     uint8_t lookFlag { 1 };
-    IntrusivePtr<VisualUnit> visual;
+    IntrusivePtr<UnitFigure> visual;
     int32_t relation { kRelationEnemy };
     int16_t colourIndex { 0 };
     // Application clock when the unit died or left; 0 or below while it is in play.

@@ -1,8 +1,7 @@
 #include "battle/world/GameUnit.h"
 
-#include "battle/view/MapView.h"
-#include "battle/view/UnitFaceManager.h"
-#include "battle/view/VisualUnit.h"
+#include "battle/world/MapCanvas.h"
+#include "battle/world/UnitFaceManager.h"
 #include "core/app/Application.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
@@ -146,7 +145,7 @@ void AttachLook(SceneNode& effect, UnitFaceManager& look)
     effect.Attach(figure);
 }
 
-void PlayLeaveEffect(const CellPoint& cell, UnitFaceManager& look)
+void PlayLeaveEffect(MapCanvas& canvas, const CellPoint& cell, UnitFaceManager& look)
 {
     IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(kLeaveEffect, 0);
     if (!effect)
@@ -162,10 +161,10 @@ void PlayLeaveEffect(const CellPoint& cell, UnitFaceManager& look)
     effect->AddKeyframe(fading);
     effect->SetLifetime(kLeaveLifetime);
     effect->SetVelocity(Vector3(0.0f, kLeaveRise, 0.0f));
-    MapView::Instance()->PlaceNode(cell, effect, false, kEffectLayer);
+    canvas.PlaceNode(cell, effect, false, kEffectLayer);
 }
 
-void PlaySoulEffect(const CellPoint& cell, UnitFaceManager& look)
+void PlaySoulEffect(MapCanvas& canvas, const CellPoint& cell, UnitFaceManager& look)
 {
     IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(kSoulEffect, 0);
     if (!effect)
@@ -175,17 +174,16 @@ void PlaySoulEffect(const CellPoint& cell, UnitFaceManager& look)
     AttachLook(*effect, look);
     effect->SetRoamType(PhysicalNode::kRoamWobbling);
     effect->SetRoamValue(kSoulWobble);
-    MapView::Instance()->PlaceNode(cell, effect, false, kEffectLayer);
+    canvas.PlaceNode(cell, effect, false, kEffectLayer);
 }
 
 // On the game clock, so that it stays while the game is paused.
-void PlaceGrave(const CellPoint& cell)
+void PlaceGrave(MapCanvas& canvas, const CellPoint& cell)
 {
-    MapView* view = MapView::Instance();
     IntrusivePtr<SceneNode> grave = NodeTemplateCache::Instance()->Spawn(kGraveNode, 0);
     if (!grave)
         return;
-    const Vector3 point = view->CellToScreen(cell, false);
+    const Vector3 point = canvas.CellToScreen(cell, false);
     grave->SetPosition(point.x, point.y, -point.y);
     grave->SetLayer(kGraveLayer, true);
     grave->SetTimer(Application::Instance()->GetGameTimer(), true, true);
@@ -193,7 +191,7 @@ void PlaceGrave(const CellPoint& cell)
     const int64_t now = grave->Now();
     AddColorKeyframe(*grave, now + kGraveFadeFrom, kOpaque);
     AddColorKeyframe(*grave, now + kGraveLifetime, kFaded);
-    view->GetRoot()->Attach(grave);
+    canvas.GetRoot()->Attach(grave);
 }
 
 }
@@ -287,13 +285,14 @@ void GameUnit::PlayDeathEffects()
         visual = nullptr;
     }
     PlaySound(hasLeft ? kLeaveSound : kDeathSound);
-    if (cell.x < 0 || cell.y < 0)
+    MapCanvas* canvas = MapCanvas::Get();
+    if (!canvas || cell.x < 0 || cell.y < 0)
         return;
     auto look = MakeCounted<UnitFaceManager>(unit ? unit->face : UnitFaceSet(), lookFlag);
     if (hasLeft) {
-        PlayLeaveEffect(cell, *look);
+        PlayLeaveEffect(*canvas, cell, *look);
         return;
     }
-    PlaySoulEffect(cell, *look);
-    PlaceGrave(cell);
+    PlaySoulEffect(*canvas, cell, *look);
+    PlaceGrave(*canvas, cell);
 }

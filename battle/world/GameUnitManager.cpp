@@ -1,6 +1,5 @@
 #include "battle/world/GameUnitManager.h"
 
-#include "battle/view/VisualUnit.h"
 #include "core/app/Application.h"
 #include "core/task/Timer.h"
 

@@ -1,6 +1,6 @@
 #include "battle/world/GroundCompound.h"
 
-#include "battle/view/MapView.h"
+#include "battle/world/MapCanvas.h"
 #include "battle/world/MapRepository.h"
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
@@ -98,14 +98,16 @@ void GroundCompound::Stroke(const CellPoint& origin, const CellPoint& direction,
 
 void GroundCompound::LayVisual(const CellPoint& origin) const
 {
-    MapView* view = MapView::Instance();
-    const IntrusivePtr<SceneNode>& background = view->GetBackground();
+    MapCanvas* canvas = MapCanvas::Get();
+    if (!canvas)
+        return;
+    const IntrusivePtr<SceneNode>& background = canvas->GetBackground();
     if (!background)
         return;
     auto copy = DynamicPtrCast<SceneNode>(visual->CloneTree(true));
     if (!copy)
         return;
-    Vector3 point = view->CellToScreen(origin, false);
+    Vector3 point = canvas->CellToScreen(origin, false);
     copy->SetPosition(point.x, point.y, kVisualDepth);
     copy->SetLayer(kBackgroundLayer, true);
     background->Attach(copy);

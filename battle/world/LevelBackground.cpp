@@ -1,6 +1,6 @@
 #include "battle/world/LevelBackground.h"
 
-#include "battle/view/MapView.h"
+#include "battle/world/MapCanvas.h"
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
 #include "gui/NodeTemplateCache.h"
@@ -38,10 +38,12 @@ void LevelBackground::Generate(Random& random, const Matrix& ground) const
     }
     int16_t width = static_cast<int16_t>(ground.GetWidth());
     int16_t height = static_cast<int16_t>(ground.GetHeight());
-    MapView* view = MapView::Instance();
-    view->Setup(width, height, nullptr);
+    MapCanvas* canvas = MapCanvas::Get();
+    if (canvas)
+        canvas->Setup(width, height, nullptr);
     NodeTemplateCache* templates = NodeTemplateCache::Instance();
-    IntrusivePtr<SceneNode> picture = templates->Spawn(groundNode, 0);
+    // Without a canvas the draws still run, so that the map comes out the same.
+    IntrusivePtr<SceneNode> picture = canvas ? templates->Spawn(groundNode, 0) : nullptr;
     float depth = kFirstDepth;
     // A map without cells has nowhere to scatter; its settings are refused at load.
     bool scatter = width > 0 && height > 0;
@@ -54,11 +56,12 @@ void LevelBackground::Generate(Random& random, const Matrix& ground) const
             IntrusivePtr<SceneNode> decoration = templates->Spawn(element.node, 0);
             if (!decoration)
                 continue;
-            Vector3 point = view->CellToScreen(CellPoint(x, y), false);
+            Vector3 point = canvas->CellToScreen(CellPoint(x, y), false);
             decoration->SetPosition(point.x, point.y, depth);
             picture->Attach(decoration);
         }
         depth = static_cast<float>(depth - kDepthStep);
     }
-    view->Setup(width, height, picture);
+    if (canvas)
+        canvas->Setup(width, height, picture);
 }

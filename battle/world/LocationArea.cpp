@@ -1,14 +1,16 @@
 #include "battle/world/LocationArea.h"
 
 #include "battle/world/MapRepository.h"
-#include "client/GameClient.h"
 #include "core/log/LogLine.h"
 #include "core/util/FileTime.h"
 #include "core/util/NumberParsing.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "lobby/ClanTagBlock.h"
 #include "lobby/Player.h"
+#include "lobby/SessionState.h"
+#include "lobby/TimeSynchronizer.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StatTexts.h"
 
@@ -166,7 +168,7 @@ std::string LocationArea::GetHint(const Player& player) const
 
 std::string LocationArea::GetStartTimeText() const
 {
-    const IntrusivePtr<TimeSynchronizer>& sync = GameClient::Instance()->timeSync;
+    const IntrusivePtr<TimeSynchronizer>& sync = SessionState::Instance()->GetTimeSync();
     const int64_t localNow = GetFileTimeNow(true);
     const int64_t serverNow = sync ? localNow + sync->offset : localNow;
     const int64_t start = localNow + blockpost->GetSecondsToTime(serverNow) * kFileTimePerSecond;
@@ -175,7 +177,7 @@ std::string LocationArea::GetStartTimeText() const
 
 std::string LocationArea::GetTopClanText() const
 {
-    const IntrusivePtr<ClanTagBlock>& clans = GameClient::Instance()->allClans;
+    const IntrusivePtr<ClanTagBlock>& clans = SessionState::Instance()->GetAllClans();
     IntrusivePtr<ClanTag> clan = clans ? clans->FindClan(topClanId) : nullptr;
     if (!clan)
         return std::string();

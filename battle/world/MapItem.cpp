@@ -1,12 +1,12 @@
 #include "battle/world/MapItem.h"
 
-#include "battle/view/CreateBarNode.h"
-#include "battle/view/MapView.h"
+#include "battle/world/MapCanvas.h"
 #include "core/log/LogLine.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextBlock.h"
+#include "media/CreateBarNode.h"
 #include "media/Keyframe.h"
 #include "sound/Sound.h"
 #include "sound/SoundRepository.h"
@@ -82,8 +82,11 @@ void MapItem::PlayDestructionEffect() const
 {
     if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(kBrokenSound))
         sound->Play();
+    MapCanvas* canvas = MapCanvas::Get();
+    if (!canvas)
+        return;
     IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(kBrokenEffect, 0);
-    MapView::Instance()->PlaceNode(cell, effect, false, kEffectLayer);
+    canvas->PlaceNode(cell, effect, false, kEffectLayer);
 }
 
 bool MapItem::SetState(int8_t state, int32_t delay)
@@ -116,22 +119,27 @@ bool MapItem::SetState(int8_t state, int32_t delay)
 
 void MapItem::BuildDecorations()
 {
-    MapView* view = MapView::Instance();
-    Vector3 point = view->CellToScreen(cell, false);
+    MapCanvas* canvas = MapCanvas::Get();
+    if (!canvas)
+        return;
+    Vector3 point = canvas->CellToScreen(cell, false);
     m_coverNode = m_prototype->CreateCoverNode();
     if (m_coverNode) {
         MoveBy(*m_coverNode, Vector3(point.x, point.y, -point.y));
-        view->GetRoot()->Attach(m_coverNode);
+        canvas->GetRoot()->Attach(m_coverNode);
     }
     m_groundNode = m_prototype->CreateGroundNode();
     if (m_groundNode) {
         MoveBy(*m_groundNode, Vector3(point.x, point.y, kGroundDepth));
-        view->GetRoot()->Attach(m_groundNode);
+        canvas->GetRoot()->Attach(m_groundNode);
     }
 }
 
 void MapItem::BuildPicture(MapElementProto& element, const MapElementState& record, int32_t delay, int32_t& built)
 {
+    MapCanvas* canvas = MapCanvas::Get();
+    if (!canvas)
+        return;
     IntrusivePtr<SceneNode> node = record.CreateNode();
     if (!node)
         return;
@@ -139,8 +147,7 @@ void MapItem::BuildPicture(MapElementProto& element, const MapElementState& reco
         element.visualIndex = static_cast<int16_t>(built);
     ++built;
     m_pictures.push_back(MakeCounted<ItemData>(node));
-    MapView* view = MapView::Instance();
-    Vector3 point = view->CellToScreen(cell + CellPoint(element.x, element.y), false);
+    Vector3 point = canvas->CellToScreen(cell + CellPoint(element.x, element.y), false);
     node->SetPosition(point.x, point.y, element.zofs - point.y);
     if (delay != 0)
         FadeIn(*node, delay);
@@ -150,7 +157,7 @@ void MapItem::BuildPicture(MapElementProto& element, const MapElementState& reco
         node->Attach(m_barHolder);
         SetHitPoints(m_hp);
     }
-    view->GetRoot()->Attach(node);
+    canvas->GetRoot()->Attach(node);
 }
 
 void MapItem::SetHitPoints(int16_t hitPoints)
@@ -257,7 +264,9 @@ void MapItem::AddHitPointLine(SceneNode& hint) const
 
 void MapItem::PlayHitFlash()
 {
-    MapView* view = MapView::Instance();
+    MapCanvas* canvas = MapCanvas::Get();
+    if (!canvas)
+        return;
     for (const IntrusivePtr<ItemData>& picture : m_pictures) {
         auto flash = DynamicPtrCast<SceneNode>(picture->node->CloneTree(true));
         if (!flash)
@@ -268,7 +277,7 @@ void MapItem::PlayHitFlash()
         fade->SetColor(kTransparent);
         flash->AddKeyframe(fade);
         flash->SetLifetime(kFlashTime);
-        view->GetRoot()->Attach(flash);
+        canvas->GetRoot()->Attach(flash);
     }
 }
 

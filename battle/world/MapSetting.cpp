@@ -1,6 +1,6 @@
 #include "battle/world/MapSetting.h"
 
-#include "battle/view/BirdKind.h"
+#include "battle/world/BirdKind.h"
 #include "battle/world/MapRepository.h"
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "battle/view/SoundSurround.h"
 #include "battle/world/GameScript.h"
 #include "battle/world/GroundCompound.h"
 #include "battle/world/LevelBackground.h"
 #include "battle/world/Map.h"
 #include "battle/world/MapCompound.h"
 #include "battle/world/MapDynamicObject.h"
+#include "battle/world/SoundSurround.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
 #include "core/util/Random.h"

@@ -1,4 +1,4 @@
-#include "battle/view/MapView.h"
+#include "battle/world/MapCanvas.h"
 #include "battle/world/MapSetting.h"
 
 #include <cmath>
@@ -78,8 +78,8 @@ IntrusivePtr<Map> MapSetting::Generate(Random& random, MapDynamicObjectList& dyn
     map->ground->Fill(kTerrainGround);
     if (background)
         background->Generate(random, *map->ground);
-    else
-        MapView::Instance()->Setup(static_cast<int16_t>(width), static_cast<int16_t>(height), nullptr);
+    else if (MapCanvas* canvas = MapCanvas::Get())
+        canvas->Setup(static_cast<int16_t>(width), static_cast<int16_t>(height), nullptr);
     for (const IntrusivePtr<FillGround>& fill : fillGrounds)
         FillGroundRect(*map->ground, fill->x, fill->y, fill->w, fill->h, fill->kind);
     dynamicObjects.clear();

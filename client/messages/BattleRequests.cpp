@@ -1,6 +1,6 @@
 #include "client/messages/BattleRequests.h"
 
-#include "battle/control/BattleController.h"
+#include "client/BattleSession.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/util/BytePair.h"
@@ -26,9 +26,9 @@ constexpr RequestEffects kItemUseEffects { 0, 1500, true };
 
 constexpr uint8_t kRouteMarker = 255;
 
-BattleController& Battle()
+BattleSession& Battle()
 {
-    return *BattleController::Instance();
+    return BattleSession::Current();
 }
 
 int64_t CoreNow()
@@ -39,7 +39,7 @@ int64_t CoreNow()
 // The action lock first.
 void Apply(const RequestEffects& effects)
 {
-    BattleController& battle = Battle();
+    BattleSession& battle = Battle();
     if (effects.actionLockMs != 0)
         battle.LockActions(effects.actionLockMs);
     if (effects.inventoryLockMs != 0)
@@ -85,8 +85,8 @@ bool IsRouteAffordable(const GameUnit& unit, size_t length)
 
 bool SendLeaveGame(bool confirmed)
 {
-    const BattleController& battle = Battle();
-    if (battle.IsRunning() && CoreNow() - battle.battleStartTime < kLeaveGameDelayMs)
+    const BattleSession& battle = Battle();
+    if (battle.IsRunning() && CoreNow() - battle.GetBattleStartTime() < kLeaveGameDelayMs)
         return false;
     IntrusivePtr<DataGram> message = NewRequest(kMessageLeaveGame, kKeepsSwitchCharge);
     *message->body << confirmed;
@@ -104,8 +104,7 @@ bool SendMove(int64_t unitId, const std::vector<WayPoint>& route)
 {
     if (!IsOwnUnit(unitId) || route.empty())
         return false;
-    const BattleController& battle = Battle();
-    IntrusivePtr<GameUnit> unit = battle.unitManager ? battle.unitManager->FindLivingUnit(unitId) : nullptr;
+    IntrusivePtr<GameUnit> unit = Battle().FindLivingUnit(unitId);
     if (!unit || !IsRouteAffordable(*unit, route.size()))
         return false;
     IntrusivePtr<DataGram> message = NewRequest(kMessageMove, kMoveEffects);
@@ -128,13 +127,10 @@ bool SendBattleAction509()
 
 bool SendEndTurn()
 {
-    BattleController& battle = Battle();
-    if (!IsOwnPlayerId(battle.turnPlayerId))
+    BattleSession& battle = Battle();
+    if (!IsOwnPlayerId(battle.GetTurnPlayerId()))
         return false;
-    if (battle.endTurnPending)
-        battle.ClosePopups();
-    battle.endTurnPending = false;
-    battle.turnPlayerId = 0;
+    battle.EndOwnTurn();
     Apply(kClearsSwitchCharge);
     return Send(MakeCounted<DataGram>(kMessageEndTurn));
 }
@@ -231,10 +227,10 @@ bool SendPlantTrap(int64_t unitId, int64_t trapItemId)
 
 bool SendBattleAction526(const CellPoint& cell)
 {
-    BattleController& battle = Battle();
+    BattleSession& battle = Battle();
     if (!battle.IsRunning())
         return false;
-    ++battle.petCommandCount;
+    battle.CountPetCommand();
     IntrusivePtr<DataGram> message = NewRequest(kMessageMapMark, kKeepsSwitchCharge);
     *message->body << cell;
     return Send(message);

@@ -1,6 +1,6 @@
 #include "client/messages/LobbyRequests.h"
 
-#include "battle/control/BattleController.h"
+#include "client/BattleSession.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/messages/RequestSupport.h"
@@ -112,8 +112,8 @@ bool SendEnterLocation(uint16_t areaId)
 
 bool SendUnitStorageChange()
 {
-    BattleController* battle = BattleController::Instance();
-    if (battle->IsRunning())
+    BattleSession& battle = BattleSession::Current();
+    if (battle.IsRunning())
         return false;
     GameClient* client = GameClient::Instance();
     IntrusivePtr<DataGram> message = NewRequest(kMessageUnitStorageChange);
@@ -121,7 +121,7 @@ bool SendUnitStorageChange()
         LogLine(LogLevelWarning) << "SendUnitStorageChange: no storage or team to send";
         return false;
     }
-    battle->SetWeaponSwitchCharged(false);
+    battle.SetWeaponSwitchCharged(false);
     return Send(message);
 }
 

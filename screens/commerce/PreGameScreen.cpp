@@ -4,7 +4,7 @@
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/config/UserConfig.h"
-#include "client/messages/PreGameMessages.h"
+#include "client/messages/PreGameRequests.h"
 #include "core/app/Application.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"

@@ -1,6 +1,7 @@
 #include "battle/control/BattleController.h"
 #include "core/app/Application.h"
 #include "core/task/Timer.h"
+#include "handlers/InstallHandlers.h"
 #include "support/Bytes.h"
 #include "support/LobbyWire.h"
 #include "support/LogCapture.h"
@@ -65,6 +66,7 @@ protected:
     BattleQueue()
     {
         Application::Instance();
+        InstallHandlers();
         Advance(0);
         battle->EndBattle();
         battle->ClearQueue();

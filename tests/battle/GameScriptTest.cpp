@@ -1,5 +1,6 @@
 #include "MapGenText.h"
 #include "MapObjectText.h"
+#include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
 #include "battle/world/GameScript.h"
 #include "battle/world/GameUnitManager.h"
@@ -77,6 +78,7 @@ protected:
     {
         Application::Instance();
         UseDataPrototypes(folder);
+        InstallBattleView();
         MapView::Instance()->Setup(kSize, kSize, nullptr);
         g_fired.clear();
         g_door = nullptr;

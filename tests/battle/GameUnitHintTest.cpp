@@ -1,12 +1,12 @@
+#include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
-#include "battle/view/VisualUnit.h"
 #include "battle/world/GameUnit.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "gui/TextMarkup.h"
-#include "sound/SoundRepository.h"
 #include "support/DataItems.h"
 #include "support/ManualClock.h"
+#include "support/SoundCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +27,9 @@ bool Contains(const std::string& text, const std::string& part)
 
 bool IsPlaying(const char* name)
 {
-    IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(std::string("/sound/") + name + ".ogg");
-    return sound && sound->IsPlaying();
+    return IsSoundPlaying(std::string("/sound/") + name + ".ogg");
 }
 
-void StopSound(const char* name)
-{
-    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(std::string("/sound/") + name + ".ogg"))
-        sound->Stop();
-}
 
 std::vector<IntrusivePtr<SceneNode>> MapNodesOnLayer(int32_t layer)
 {
@@ -84,7 +78,10 @@ protected:
         UseDataPrototypes(folder);
         Config::Instance()->data->language = "English";
         Config::Instance()->data->languageDetected = true;
+        InstallBattleView();
         MapView::Instance()->Setup(10, 10, nullptr);
+        KeepPlayingOnceStarted("/sound/arfa.ogg");
+        KeepPlayingOnceStarted("/sound/leave.ogg");
     }
 
     void RunClocks()
@@ -271,7 +268,7 @@ TEST_F(GameUnitHints, DeathEffectsPlayOnceAndPlaceTheSoulAndTheGrave)
     EXPECT_EQ(grave->FindKeyframe(1000 + 4900)->GetColor(), 0xFFFFFFFFu);
     EXPECT_EQ(grave->FindKeyframe(1000 + 5000)->GetColor(), 0x00FFFFFFu);
 
-    StopSound("arfa");
+    StopSound("/sound/arfa.ogg");
     clock.AdvanceMilliseconds(100);
     RunClocks();
     const size_t placed = MapNodeCount();

@@ -1,3 +1,4 @@
+#include "battle/view/InstallBattleView.h"
 #include "battle/view/VisualUnit.h"
 #include "battle/world/GameUnit.h"
 #include "battle/world/GameUnitManager.h"
@@ -35,6 +36,12 @@ IntrusivePtr<GameUnit> MakeUnit(int64_t owner, int64_t id, int8_t team, int16_t 
     return unit;
 }
 
+// The figure the battle view made for the unit.
+const VisualUnit& Figure(const GameUnit& unit)
+{
+    return static_cast<const VisualUnit&>(*unit.visual);
+}
+
 class GameUnits : public testing::Test {
 protected:
     GameUnits()
@@ -42,6 +49,7 @@ protected:
         BaseFile::ShortStringLengths = true;
         Application::Instance();
         UseDataPrototypes(m_folder);
+        InstallBattleView();
     }
 
     ManualClock m_clock;
@@ -139,10 +147,10 @@ TEST_F(GameUnits, HitPointsStayWithinTheirBoundsAndAZeroStatGivesNoHealth)
     unit.AddHitPoints(500);
     EXPECT_EQ(unit.status.hp, 120);
     EXPECT_FALSE(unit.NeedsHealing());
-    EXPECT_FLOAT_EQ(unit.visual->GetHealth(), 1.0f);
+    EXPECT_FLOAT_EQ(Figure(unit).GetHealth(), 1.0f);
     unit.AddHitPoints(-60);
-    EXPECT_FLOAT_EQ(unit.visual->GetHealth(), 60 / 119.5f);
-    EXPECT_EQ(unit.visual->GetAfterimageCount(), 1);
+    EXPECT_FLOAT_EQ(Figure(unit).GetHealth(), 60 / 119.5f);
+    EXPECT_EQ(Figure(unit).GetAfterimageCount(), 1);
 
     for (float stat : { 0.0f, -5.0f }) {
         unit.bonus.stats[kStatHp] = stat;
@@ -173,7 +181,7 @@ TEST_F(GameUnits, OnlyAnOwnUnitThatWalkedFromAMapCellPaysAStep)
         unit.relation = test.relation;
         unit.SetPosition(test.from, 2);
         ASSERT_NE(unit.visual, nullptr);
-        EXPECT_EQ(unit.visual->GetCell(), test.from);
+        EXPECT_EQ(Figure(unit).GetCell(), test.from);
         unit.status.moveAp = 2;
         unit.status.commonAp = 5;
         unit.visual->jump = test.jump;
@@ -181,7 +189,7 @@ TEST_F(GameUnits, OnlyAnOwnUnitThatWalkedFromAMapCellPaysAStep)
         EXPECT_EQ(unit.status.moveAp, test.moveAfter) << test.relation << " " << test.from.x << " " << test.jump;
         EXPECT_EQ(unit.status.commonAp, 5);
         EXPECT_EQ(unit.GetPosition(), test.to);
-        EXPECT_EQ(unit.visual->GetDirection(), kNoDirection);
+        EXPECT_EQ(Figure(unit).GetDirection(), kNoDirection);
         EXPECT_FALSE(unit.visual->jump);
     }
 }

@@ -1,6 +1,7 @@
 #include "MapGenText.h"
 
 #include "MapObjectText.h"
+#include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
 #include "core/app/Application.h"
 #include "support/ProjectData.h"
@@ -62,6 +63,7 @@ MapGenFiles::MapGenFiles()
     Application::Instance();
     std::filesystem::current_path(folder.Path());
     SceneGraphStoringIn(folder);
+    InstallBattleView();
 }
 
 void MapGenFiles::LinkMapObjects()

@@ -1,4 +1,5 @@
 #include "MapObjectText.h"
+#include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
 #include "battle/world/Map.h"
 #include "battle/world/MapItem.h"
@@ -24,6 +25,7 @@ protected:
         UseDataPrototypes(folder);
         Config::Instance()->data->language = "English";
         Config::Instance()->data->languageDetected = true;
+        InstallBattleView();
         MapView::Instance()->Setup(10, 10, nullptr);
     }
 

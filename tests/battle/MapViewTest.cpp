@@ -1,6 +1,6 @@
-#include "battle/view/CreateBarNode.h"
 #include "battle/view/MapView.h"
 #include "core/app/Application.h"
+#include "media/CreateBarNode.h"
 #include "support/DataItems.h"
 
 #include <gtest/gtest.h>

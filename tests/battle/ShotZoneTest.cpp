@@ -1,6 +1,6 @@
 #include "MapObjectText.h"
-#include "battle/control/ShotTarget.h"
 #include "battle/world/Map.h"
+#include "battle/world/ShotTarget.h"
 #include "core/app/Application.h"
 #include "support/DataItems.h"
 #include "support/SceneGraphFolder.h"

@@ -1,5 +1,5 @@
-#include "battle/view/BirdKind.h"
-#include "battle/view/SoundSurround.h"
+#include "battle/world/BirdKind.h"
+#include "battle/world/SoundSurround.h"
 #include "core/log/LogLevel.h"
 #include "support/LogCapture.h"
 #include "support/ProjectData.h"

@@ -1,5 +1,7 @@
 #include "battle/control/BattleController.h"
+#include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
+#include "battle/view/VisualTrap.h"
 #include "battle/world/TeamColorTable.h"
 #include "battle/world/TrapManager.h"
 #include "client/GameClient.h"
@@ -34,6 +36,7 @@ protected:
     {
         Application::Instance();
         UseDataPrototypes(m_folder);
+        InstallBattleView();
         MapView::Instance()->Setup(kMapSize, kMapSize, nullptr);
         BattleController::Instance()->ownTeam = kOwnTeam;
         GameClient::Instance()->ownPlayer = MakeCounted<Player>();

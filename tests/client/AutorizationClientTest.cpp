@@ -4,6 +4,7 @@
 #include "core/app/Config.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "handlers/InstallHandlers.h"
 #include "platform/TcpSocket.h"
 #include "screens/lobby/LoginScreen.h"
 #include "support/Bytes.h"
@@ -50,6 +51,7 @@ protected:
         Config::Instance()->data->language = "English";
         Config::Instance()->data->languageDetected = true;
         Application::Instance();
+        InstallHandlers();
         BaseFile::ShortStringLengths = true;
         client->host = "127.0.0.1";
         client->port = peer.GetPort();

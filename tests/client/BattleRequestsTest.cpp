@@ -4,7 +4,7 @@
 #include "client/messages/BattleRequests.h"
 #include "core/app/Application.h"
 
-#include "LobbyPeerFixture.h"
+#include "support/LobbyPeerFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "gui/ScreenManager.h"
 #include "screens/lobby/location/LocationScreen.h"
 
-#include "LobbyPeerFixture.h"
+#include "support/LobbyPeerFixture.h"
 
 namespace {
 
@@ -171,27 +171,6 @@ TEST_F(ChatSender, WrappersAndAutoCombat)
     ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText("/autocombat 0") }));
     EXPECT_FALSE(client->autoCombat);
     ExpectNothingMoreSent();
-}
-
-TEST(MapLookAlikeLetters, FoldsTheListedBytesOnly)
-{
-    struct Case {
-        std::string in;
-        std::string out;
-    };
-    const Case cases[] = {
-        { "\xD0\x30\xD1", "\x70\x6F\x63" },
-        { "\xF2", "\xF2" },
-        { "034\xB3", "o\xE7\xF7i" },
-        { "\xC0\xE0\xC2\xE1\xC5\xE5\xC8\xE8\xCA\xEA\xCC\xEC\xCD\xED", "aabbeeuukkmmh\xED" },
-        { "\xCE\xEE\xD0\xF0\xD1\xF1\xD2\xD3\xF3\xD5\xF5\xE3\xEF\xC3\xCF", "ooppcctyyxxrn\xC3\xCF" },
-        { "plain ASCII 12", "plain ASCII 12" },
-    };
-    for (const Case& c : cases) {
-        std::string text = c.in;
-        MapLookAlikeLetters(text);
-        EXPECT_EQ(text, c.out) << c.in;
-    }
 }
 
 }

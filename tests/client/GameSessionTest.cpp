@@ -5,6 +5,7 @@
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "gui/ScreenManager.h"
+#include "handlers/InstallHandlers.h"
 #include "lobby/MessageQueue.h"
 #include "platform/TcpSocket.h"
 #include "rules/GameRules.h"
@@ -29,6 +30,7 @@ protected:
     Session()
     {
         Application::Instance();
+        InstallHandlers();
         BaseFile::ShortStringLengths = true;
     }
 

@@ -7,7 +7,7 @@
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
 
-#include "LobbyPeerFixture.h"
+#include "support/LobbyPeerFixture.h"
 
 #include <gtest/gtest.h>
 

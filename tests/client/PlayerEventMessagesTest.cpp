@@ -1,11 +1,10 @@
-#include "LobbyPeerFixture.h"
-#include "LobbyTagWire.h"
-#include "MessageDelivery.h"
-
 #include "battle/world/LocationManager.h"
 #include "client/config/UserConfig.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "support/LobbyPeerFixture.h"
+#include "support/LobbyTagWire.h"
+#include "support/MessageDelivery.h"
 #include "support/ProjectData.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/HttpTestServer.h"
 
-#include "LobbyPeerFixture.h"
+#include "support/LobbyPeerFixture.h"
 
 #include <utility>
 

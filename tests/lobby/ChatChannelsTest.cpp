@@ -43,6 +43,27 @@ TEST(ContainsBannedWord, WholeWordsWithLookAlikesFolded)
         EXPECT_EQ(ContainsBannedWord(c.text), c.banned) << c.text;
 }
 
+TEST(MapLookAlikeLetters, FoldsTheListedBytesOnly)
+{
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        { "\xD0\x30\xD1", "\x70\x6F\x63" },
+        { "\xF2", "\xF2" },
+        { "034\xB3", "o\xE7\xF7i" },
+        { "\xC0\xE0\xC2\xE1\xC5\xE5\xC8\xE8\xCA\xEA\xCC\xEC\xCD\xED", "aabbeeuukkmmh\xED" },
+        { "\xCE\xEE\xD0\xF0\xD1\xF1\xD2\xD3\xF3\xD5\xF5\xE3\xEF\xC3\xCF", "ooppcctyyxxrn\xC3\xCF" },
+        { "plain ASCII 12", "plain ASCII 12" },
+    };
+    for (const Case& c : cases) {
+        std::string text = c.in;
+        MapLookAlikeLetters(text);
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+}
+
 TEST(MessageManager, ChannelsByKeyAndRemovalByName)
 {
     GameClient::Instance()->ownPlayer = MakeCounted<Player>();

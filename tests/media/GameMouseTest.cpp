@@ -1,4 +1,5 @@
 #include "core/app/Config.h"
+#include "gui/NodeTemplateCache.h"
 #include "media/GameMouse.h"
 #include "media/SceneGraph.h"
 #include "support/EngineEvents.h"
@@ -20,6 +21,12 @@ IntrusivePtr<SceneNode> Box(float width, float height)
     g.Init(width, height, -1, -1);
     node->SetGeometry(g);
     return node;
+}
+
+// As the GUI repository builds cursor pictures.
+IntrusivePtr<SceneNode> BuildNode(const XMLElement& description)
+{
+    return NodeTemplateCache::Instance()->CreateFromXml(description, nullptr, "");
 }
 
 IntrusivePtr<GameMouse::CursorData> Cursor()
@@ -47,7 +54,7 @@ TEST_F(Cursors, DescriptionsGiveTheTemplateAndTheHintOffset)
     IntrusivePtr<XMLElement> element = ParseXmlText(
         "<cursor id='1'><node><layer>3</layer><node><layer>4</layer></node></node>"
         "<hintoffset><x>20</x></hintoffset><other/></cursor>");
-    auto data = MakeCounted<GameMouse::CursorData>(*element);
+    auto data = MakeCounted<GameMouse::CursorData>(*element, BuildNode);
     ASSERT_TRUE(data->node);
     EXPECT_EQ(data->hintOffset, Vector3(20, 16, 0));
 

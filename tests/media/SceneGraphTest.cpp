@@ -48,6 +48,7 @@ protected:
     {
         SceneGraph* scene = SceneGraph::Instance();
         EXPECT_TRUE(scene->IsInitialised());
+        ScreenManager::InstallSceneGraphHooks(*scene);
         return scene;
     }
 

@@ -25,7 +25,7 @@ TEST(Audio, DecodesWavAndOggFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        IntrusivePtr<SampleSource> source = AdrOpenSampleSource(c.path, 0);
+        std::unique_ptr<SampleSource> source = AdrOpenSampleSource(c.path, 0);
         ASSERT_TRUE(source);
         EXPECT_EQ(source->GetChannelCount(), c.channels);
         EXPECT_EQ(source->GetSampleRate(), c.rate);
@@ -41,9 +41,9 @@ TEST(Audio, SoundsPlayStopAndKeepTheirSettings)
 {
     TempFolder folder;
     WriteToneWav(folder / "tone.wav", 10000);
-    IntrusivePtr<AudioDevice> device = AdrOpenDevice("", "global=1");
+    std::shared_ptr<AudioDevice> device = AdrOpenDevice("", "global=1");
     ASSERT_TRUE(device);
-    IntrusivePtr<OutputStream> sound = AdrOpenSound(device, AdrOpenSampleSource(folder / "tone.wav", 0), false);
+    std::unique_ptr<OutputStream> sound = AdrOpenSound(device, AdrOpenSampleSource(folder / "tone.wav", 0), false);
     ASSERT_TRUE(sound);
     EXPECT_FALSE(sound->IsPlaying());
     EXPECT_EQ(sound->GetVolume(), 1.0f);
@@ -80,9 +80,9 @@ TEST(Audio, StereoSoundsPan)
 {
     TempFolder folder;
     WriteToneWav(folder / "stereo.wav", 10000, 2);
-    IntrusivePtr<AudioDevice> device = AdrOpenDevice("", "");
+    std::shared_ptr<AudioDevice> device = AdrOpenDevice("", "");
     ASSERT_TRUE(device);
-    IntrusivePtr<OutputStream> sound = AdrOpenSound(device, AdrOpenSampleSource(folder / "stereo.wav", 0), false);
+    std::unique_ptr<OutputStream> sound = AdrOpenSound(device, AdrOpenSampleSource(folder / "stereo.wav", 0), false);
     ASSERT_TRUE(sound);
     sound->SetPan(1.0f);
     sound->Play();
@@ -94,7 +94,7 @@ TEST(Audio, NoSoundWithoutDeviceOrSource)
 {
     TempFolder folder;
     WriteToneWav(folder / "tone.wav", 100);
-    IntrusivePtr<AudioDevice> device = AdrOpenDevice("", "");
+    std::shared_ptr<AudioDevice> device = AdrOpenDevice("", "");
     ASSERT_TRUE(device);
     EXPECT_FALSE(AdrOpenSound(device, nullptr, false));
     EXPECT_FALSE(AdrOpenSound(nullptr, AdrOpenSampleSource(folder / "tone.wav", 0), false));

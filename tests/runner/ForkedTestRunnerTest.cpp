@@ -83,14 +83,21 @@ TEST(ForkedTestRunner, PassesSkipsAndFreshStatePerCase)
     EXPECT_NE(run.output.find("planted skip"), std::string::npos) << "a skipped case shows why";
 }
 
-TEST(ForkedTestRunner, FailuresCrashesAndTimeOutsFailTheRunAndShowTheirOutput)
+TEST(ForkedTestRunner, FailuresAndCrashesFailTheRunAndShowTheirOutput)
 {
-    ProgramRun run = RunThisProgram("DISABLED_Planted.*-DISABLED_Planted.Skips", "TARVEX_TEST_TIMEOUT=1");
+    ProgramRun run = RunThisProgram("DISABLED_Planted.Passes:DISABLED_Planted.Fails:DISABLED_Planted.Crashes");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("planted failure"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("DISABLED_Planted.Crashes (killed by signal"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("DISABLED_Planted.Hangs (timed out after 1 s"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("3 passed, 0 skipped, 3 failed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("1 passed, 0 skipped, 2 failed"), std::string::npos) << run.output;
+}
+
+// Alone, so that no other case can run into the short time-out on a busy machine.
+TEST(ForkedTestRunner, AHangingCaseIsEndedAtItsTimeOut)
+{
+    ProgramRun run = RunThisProgram("DISABLED_Planted.Hangs", "TARVEX_TEST_TIMEOUT=2");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("DISABLED_Planted.Hangs (timed out after 2 s"), std::string::npos) << run.output;
 }
 
 TEST(ForkedTestRunner, ShardsSplitTheCasesBetweenThem)

@@ -3,8 +3,8 @@
 
 #include "battle/control/SwitchToGameAction.h"
 #include "battle/view/ChangeStuffScreen.h"
-#include "client/messages/BattleMessages.h"
 #include "core/net/DataGram.h"
+#include "handlers/BattleMessages.h"
 #include "screens/team/UnitInventoryScreen.h"
 
 #include <algorithm>

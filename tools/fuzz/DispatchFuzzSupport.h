@@ -7,6 +7,7 @@
 #include "core/util/file/BaseFile.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
 #include "support/SourceTree.h"
 
@@ -34,6 +35,7 @@ inline void StartHeadlessClient()
     settings.debugInfo = false;
     SceneGraph::Instance();
     LanguageResources::Instance();
+    InstallHandlers();
 }
 
 // Each input starts from an empty session.

@@ -1,0 +1,15 @@
+#include "battle/world/BattleState.h"
+
+#include "battle/world/GameTurnManager.h"
+
+const std::set<int64_t>& BattleState::GetHighlightedItems() const
+{
+    static const std::set<int64_t> none;
+    return m_fields.highlightedItems ? *m_fields.highlightedItems : none;
+}
+
+const IntrusivePtr<GameTurnManager>& BattleState::GetTurnManager() const
+{
+    static const IntrusivePtr<GameTurnManager> none;
+    return m_fields.turnManager ? *m_fields.turnManager : none;
+}

@@ -1,0 +1,42 @@
+#include "lobby/SessionState.h"
+
+#include "lobby/ClanTagBlock.h"
+#include "lobby/Player.h"
+#include "lobby/TimeSynchronizer.h"
+
+namespace {
+
+template<class T>
+const IntrusivePtr<T>& Read(const IntrusivePtr<T>* store)
+{
+    static const IntrusivePtr<T> none;
+    return store ? *store : none;
+}
+
+}
+
+const IntrusivePtr<Player>& SessionState::GetOwnPlayer() const
+{
+    return Read(m_stores.ownPlayer);
+}
+
+const IntrusivePtr<TimeSynchronizer>& SessionState::GetTimeSync() const
+{
+    return Read(m_stores.timeSync);
+}
+
+int64_t SessionState::ToLocalTime(int64_t serverTime) const
+{
+    const IntrusivePtr<TimeSynchronizer>& sync = GetTimeSync();
+    return sync ? serverTime - sync->offset : serverTime;
+}
+
+const IntrusivePtr<ClanTagBlock>& SessionState::GetAllClans() const
+{
+    return Read(m_stores.allClans);
+}
+
+bool SessionState::IsOnMarket(int64_t itemId) const
+{
+    return itemId != 0 && m_stores.marketIds && m_stores.marketIds->contains(itemId);
+}
