@@ -210,21 +210,34 @@ TEST(LanguageResources, FontsBySlotFromFilesAndAliases)
     EXPECT_FALSE(resources->GetFont(-1));
 }
 
-TEST(LanguageResources, UnknownFontAliasIsNamedWithItsRepository)
+TEST(LanguageResources, FontsWithoutAFileAreNamedWithTheirLanguageFile)
 {
+    struct Case {
+        std::string fonts;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "<fontalias1>nosuchfont</fontalias1>",
+            "Font alias nosuchfont of data/language/english.xml not found in data/-gui/_repository.xml" },
+        { "<font1></font1>", "No font file in <font1> of data/language/english.xml" },
+    };
     ASSERT_EQ(LinkProjectData({ "-gui" }), "");
-    WriteLanguageFile("english.xml", "<hierarchy><fontalias1>nosuchfont</fontalias1></hierarchy>");
+    WriteLanguageFile("english.xml", "<hierarchy></hierarchy>");
     TempFolder storage;
     ASSERT_TRUE(StartSceneGraph(storage)->IsInitialised());
     SetConfiguredLanguage("English", true, "C");
-    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     LanguageResources* resources = LanguageResources::Instance();
-
-    EXPECT_TRUE(capture->ContainsAtLevel("Font alias nosuchfont not found in data/-gui/_repository.xml", LogLevelError.value));
-    EXPECT_FALSE(capture->Contains("Unable load font from file: \n")) << capture->AllText();
-    EXPECT_FALSE(capture->Contains("Unable to load data from file \n")) << capture->AllText();
-    ASSERT_TRUE(resources->GetFont(0));
-    EXPECT_EQ(resources->GetFont(0)->lineHeight, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fonts);
+        WriteLanguageFile("english.xml", "<hierarchy>" + c.fonts + "</hierarchy>");
+        IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+        EXPECT_TRUE(resources->Load("English"));
+        EXPECT_TRUE(capture->ContainsAtLevel(c.error, LogLevelError.value)) << capture->AllText();
+        EXPECT_FALSE(capture->Contains("Unable load font from file: \n")) << capture->AllText();
+        EXPECT_FALSE(capture->Contains("Unable to load data from file \n")) << capture->AllText();
+        ASSERT_TRUE(resources->GetFont(0));
+        EXPECT_EQ(resources->GetFont(0)->lineHeight, 0);
+    }
 }
 
 }
