@@ -3,6 +3,7 @@
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "core/log/LogLine.h"
+#include "gui/DamagedDataNotice.h"
 #include "gui/GUIEditBox.h"
 #include "gui/HintView.h"
 #include "gui/LanguageResources.h"
@@ -131,6 +132,7 @@ bool GUIScreen::Load(const std::string& path)
     IntrusivePtr<XMLElement> document = ReadLayoutDocument(path, rootName);
     if (!document || rootName != "screen") {
         LogLine(LogLevelError) << path << ": root tag <screen> not found";
+        ShowDamagedDataNotice(path);
         return false;
     }
     s_cursorOwner = GetSerial();
@@ -138,6 +140,7 @@ bool GUIScreen::Load(const std::string& path)
     m_loaded = ReadScreenElement(*document);
     if (!m_loaded) {
         LogLine(LogLevelWarning) << path << ": incorrect format";
+        ShowDamagedDataNotice(path);
         return false;
     }
     if (GetLayer() < 0)
@@ -229,7 +232,7 @@ bool GUIScreen::TakesInputThisFrame() const
     ScreenManager* screens = ScreenManager::Instance();
     if (IntrusivePtr<Screen> popup = screens->FindTopmostByMode(kInputPopup))
         return popup == this;
-    return screens->IsTop(this) || GetInputMode() == kInputAlways;
+    return screens->IsTopForInput(this) || GetInputMode() == kInputAlways;
 }
 
 void GUIScreen::ReadDevices()

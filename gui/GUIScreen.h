@@ -49,6 +49,8 @@ public:
     bool Load(const std::string& path);
     void Execute() override;
     bool IsGUIScreen() const override { return true; }
+    // A screen whose layout could not be read shows nothing and leaves the input to the screens under it.
+    bool LetsInputThrough() const override { return !m_loaded && !m_layoutPath.empty(); }
     void ProcessInput() override;
     void OnBecameTop() override;
     void Close(ClosedHandler onClosed);

@@ -513,7 +513,8 @@ void GUITab::SetOrientation(int32_t orientation)
     m_orientation = orientation;
     constexpr float kQuarter = std::numbers::pi_v<float> / 2;
     const float turns[] = { 0, 0, -kQuarter, kQuarter };
-    root->GetNode()->SetRotation(turns[orientation], false);
+    // The whole subtree follows at once: the tabs, their captions and hit areas.
+    root->GetNode()->SetRotation(turns[orientation], true);
     root->GetNode()->SetScaleVec(Vector2(1, orientation == kBottom ? -1.0f : 1.0f), true);
     bool vertical = orientation == kLeft || orientation == kRight;
     auto setSize = [vertical](GUIComponent& component, int32_t width, int32_t height) {
@@ -533,6 +534,20 @@ void GUITab::SetOrientation(int32_t orientation)
         }
     }
     Rebuild();
+}
+
+Vector2 GUITab::TurnedOffset(float x, float y) const
+{
+    switch (m_orientation) {
+    case kBottom:
+        return Vector2(x, -y);
+    case kLeft:
+        return Vector2(y, -x);
+    case kRight:
+        return Vector2(-y, x);
+    default:
+        return Vector2(x, y);
+    }
 }
 
 void GUITab::EndUpdate()
@@ -683,10 +698,8 @@ bool GUITab::LayOutTab(int32_t slot, int32_t index, bool overflow, float& x)
     bool vertical = m_orientation == kLeft || m_orientation == kRight;
     title->SetWidth(vertical ? hitHeight : hitWidth);
     title->SetHeight(vertical ? hitWidth : hitHeight);
-    if (vertical)
-        title->SetCenter(0, kTitleCentreShift - textWidth / 2);
-    else
-        title->SetCenter(textWidth / 2 - kTitleCentreShift, 0);
+    Vector2 centre = TurnedOffset(static_cast<float>(textWidth / 2 - kTitleCentreShift), 0);
+    title->SetCenter(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
     title->SetHint(item.hint);
 
     const GUITabStyle::CloseButton* buttons[] = { &m_style->closeButton, &m_style->activeCloseButton };

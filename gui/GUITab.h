@@ -131,6 +131,8 @@ private:
     bool CanOverflow() const;
     void ScrollBack();
     bool LayOutTab(int32_t slot, int32_t index, bool overflow, float& x);
+    // A point of the strip's own frame as it lies on the screen, turned and mirrored with the strip.
+    Vector2 TurnedOffset(float x, float y) const;
     IntrusivePtr<SceneNode> CreateTabImage(int32_t state, float captionWidth, bool highlighted) const;
     void UpdateLine(float lineX);
     void UpdateArrows(int32_t stopIndex);

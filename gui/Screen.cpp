@@ -17,7 +17,7 @@ Screen::~Screen()
 void Screen::Execute()
 {
     ScreenManager* screens = ScreenManager::Instance();
-    bool isTop = screens->IsTop(this);
+    bool isTop = screens->IsTopForInput(this);
     if (m_wasTop && !isTop)
         OnLostTop();
     else if (!m_wasTop && isTop)

@@ -21,6 +21,8 @@ public:
     void Execute() override;
 
     virtual bool IsGUIScreen() const { return false; }
+    // The screen under it takes the input as if this one were not there.
+    virtual bool LetsInputThrough() const { return false; }
     virtual void ProcessInput() = 0;
     virtual void OnBecameTop() { }
     virtual void OnLostTop() { }

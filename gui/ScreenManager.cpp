@@ -69,6 +69,17 @@ bool ScreenManager::IsTop(const Screen* screen) const
     return !m_screens.empty() && m_screens.back() == screen;
 }
 
+bool ScreenManager::IsTopForInput(const Screen* screen) const
+{
+    for (auto entry = m_screens.rbegin(); entry != m_screens.rend(); ++entry) {
+        if (*entry == screen)
+            return true;
+        if (!(*entry)->LetsInputThrough())
+            return false;
+    }
+    return false;
+}
+
 bool ScreenManager::Contains(const Screen* screen) const
 {
     return std::any_of(m_screens.begin(), m_screens.end(), [screen](const IntrusivePtr<Screen>& entry) { return entry == screen; });

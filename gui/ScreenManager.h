@@ -27,6 +27,8 @@ public:
 
     IntrusivePtr<Screen> Top() const;
     bool IsTop(const Screen* screen) const;
+    // The top screen, or one with only screens that let the input through above it.
+    bool IsTopForInput(const Screen* screen) const;
     bool Contains(const Screen* screen) const;
     // From the bottom up; the first exact match.
     IntrusivePtr<Screen> FindByName(const std::string& name) const;

@@ -11,3 +11,13 @@ int32_t ChannelCodeOf(const std::string& name)
     }
     return kChannelPrivate;
 }
+
+int32_t ClearCommandIndexOf(const std::string& text)
+{
+    const std::string lowered = ToLower(text);
+    for (size_t index = 0; index < ControlTexts.size(); ++index) {
+        if (lowered == ControlTexts[index])
+            return static_cast<int32_t>(index);
+    }
+    return -1;
+}

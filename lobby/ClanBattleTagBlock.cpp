@@ -1,5 +1,6 @@
 #include "lobby/ClanBattleTagBlock.h"
 
+#include "core/log/LogLine.h"
 #include "core/util/file/StreamOperators.h"
 #include "lobby/SessionState.h"
 
@@ -33,8 +34,18 @@ bool ClanBattleTagBlock::Read(BaseFile& stream)
 
 void ClanBattleTagBlock::Add(const IntrusivePtr<ClanBattleTag>& tag)
 {
-    if (tag)
-        tags.push_back(tag);
+    if (!tag)
+        return;
+    // The list has room again once a whole list has replaced it.
+    if (tags.size() < kMaxEntries)
+        m_overflow.EndBurst();
+    tags.push_back(tag);
+    if (tags.size() <= kMaxEntries)
+        return;
+    tags.erase(tags.begin());
+    if (m_overflow.Drop())
+        LogLine(LogLevelWarning) << "ClanBattleTagBlock: more than " << kMaxEntries
+                                 << " entries; the oldest are dropped";
 }
 
 IntrusivePtr<ClanBattleTag> ClanBattleTagBlock::FindByKey(uint16_t clanId) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/QueueOverflow.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/file/BaseFile.h"
 #include "lobby/PlayerTag.h"
@@ -28,8 +29,12 @@ public:
 // The own clan's fame history in the order received.
 class ClanBattleTagBlock : public Object {
 public:
+    // As many as a whole list can state, so that entries added one by one never hold more.
+    static constexpr size_t kMaxEntries = 0xFFFF;
+
     // Empties the list, then a count and the entries.
     bool Read(BaseFile& stream);
+    // Past the limit the oldest entry goes.
     void Add(const IntrusivePtr<ClanBattleTag>& tag);
     IntrusivePtr<ClanBattleTag> FindByKey(uint16_t clanId) const;
     int32_t SumValues() const;
@@ -37,4 +42,7 @@ public:
     void Clear() { tags.clear(); }
 
     std::vector<IntrusivePtr<ClanBattleTag>> tags;
+
+private:
+    QueueOverflow m_overflow;
 };

@@ -3,6 +3,7 @@
 #include "core/util/FileTime.h"
 #include "core/util/file/StreamOperators.h"
 #include "rules/GameRules.h"
+#include "rules/StuffKinds.h"
 
 namespace {
 
@@ -79,4 +80,15 @@ int64_t MarketItem::GetBuyingDuration() const
 std::string MarketItem::GetName() const
 {
     return stuff ? stuff->GetMessageName() : "";
+}
+
+bool CanSellOnMarket(const IntrusivePtr<Stuff>& item)
+{
+    if (!item)
+        return false;
+    const IntrusivePtr<StuffProto>& prototype = item->GetPrototype();
+    if (prototype && prototype->GetKind() == StuffProto::kKindSpecial
+        && static_cast<const SpecialProto&>(*prototype).kind == SpecialProto::kKindFormattedNote)
+        return true;
+    return item->IsModified() || (prototype && prototype->special != 0);
 }

@@ -40,3 +40,7 @@ public:
     int64_t bidTime { 0 };
     int32_t paid { 0 };
 };
+
+// Whether the item may be offered on the market: a special item of the formatted-note kind always, else a modified
+// item or one whose prototype is flagged special.
+bool CanSellOnMarket(const IntrusivePtr<Stuff>& item);

@@ -53,3 +53,9 @@ void MarketPage::PutItem(const IntrusivePtr<MarketItem>& lot, bool append)
         std::erase(items, old);
     items.push_back(lot);
 }
+
+IntrusivePtr<MarketItem> MarketPage::FindConcluded() const
+{
+    auto found = std::ranges::find_if(items, [](const IntrusivePtr<MarketItem>& lot) { return lot->boughtTime != 0; });
+    return found == items.end() ? nullptr : *found;
+}

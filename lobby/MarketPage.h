@@ -42,6 +42,8 @@ public:
     // A lot of the same item moves to the end as the new one; a new item's lot is appended only when asked.
     void PutItem(const IntrusivePtr<MarketItem>& lot, bool append);
     void AddItem(const IntrusivePtr<MarketItem>& lot) { items.push_back(lot); }
+    // The first lot whose deal is concluded, or null.
+    IntrusivePtr<MarketItem> FindConcluded() const;
 
     int32_t found { 0 };
     int32_t total { 0 };

@@ -1,14 +1,23 @@
 #pragma once
 
+#include "core/log/QueueOverflow.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 #include "lobby/MSGData.h"
 
 #include <deque>
+#include <string>
+#include <unordered_map>
 
-// The lines waiting for the chat model, oldest first.
+// The lines waiting for the chat model, oldest first. Lines keep coming while no chat takes them, so the
+// queue is bounded: past a limit the oldest line goes, of the same channel when one channel is over its share.
 class MessageQueue {
 public:
+    // More than one location's history, which comes in one message of at most 255 lines.
+    static constexpr size_t kMaxLinesPerChannel = 300;
+    static constexpr size_t kMaxLines = 2000;
+    static constexpr size_t kMaxBytes = 4 << 20;
+
     MessageQueue() = default;
     virtual ~MessageQueue() = default;
 
@@ -18,7 +27,26 @@ public:
     void Push(const IntrusivePtr<MSGData>& message);
     IntrusivePtr<MSGData> Pop();
     size_t GetCount() const { return m_messages.size(); }
+    // The bytes of the waiting lines' sender, channel and text.
+    size_t GetBytes() const { return m_bytes; }
+    int64_t GetDropped() const { return m_overflow.GetDropped(); }
 
 private:
-    std::deque<IntrusivePtr<MSGData>> m_messages;
+    // A line with what it was counted as when it came, so that a later change to the line cannot upset the counts.
+    struct Waiting {
+        IntrusivePtr<MSGData> line;
+        // The channel name in lower case.
+        std::string channel;
+        size_t bytes { 0 };
+    };
+    using Lines = std::deque<Waiting>;
+
+    void Drop(Lines::iterator waiting, bool channelFull);
+    void Forget(const Waiting& waiting);
+
+    Lines m_messages;
+    // Waiting lines by channel name in lower case.
+    std::unordered_map<std::string, size_t> m_channelLines;
+    size_t m_bytes { 0 };
+    QueueOverflow m_overflow;
 };

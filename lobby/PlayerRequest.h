@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/QueueOverflow.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 #include "core/util/file/BaseFile.h"
@@ -33,17 +34,29 @@ public:
     int64_t addresseeId { 0 };
 };
 
-// The requests waiting for an answer, the next one first.
+// The requests waiting for an answer, the next one first. Past its limit the request that came first goes.
 class PlayerRequestQueue {
 public:
+    // The approval screen shows one at a time, each until the player answers it.
+    static constexpr size_t kMaxRequests = 100;
+
     static PlayerRequestQueue* Instance() { return Singleton<PlayerRequestQueue>::Instance(); }
 
     // A trade request waits behind the others; any other kind goes to the front.
     void Add(const IntrusivePtr<PlayerRequest>& request);
     IntrusivePtr<PlayerRequest> Pop();
     size_t GetCount() const { return m_requests.size(); }
-    void Clear() { m_requests.clear(); }
+    void Clear();
+    int64_t GetDropped() const { return m_overflow.GetDropped(); }
 
 private:
-    std::deque<IntrusivePtr<PlayerRequest>> m_requests;
+    struct Waiting {
+        IntrusivePtr<PlayerRequest> request;
+        // Order of coming: the queue's own order puts the latest requests of most kinds first.
+        uint64_t arrival { 0 };
+    };
+
+    std::deque<Waiting> m_requests;
+    uint64_t m_arrivals { 0 };
+    QueueOverflow m_overflow;
 };

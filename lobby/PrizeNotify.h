@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/QueueOverflow.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 #include "core/util/file/BaseFile.h"
@@ -31,17 +32,22 @@ public:
     uint16_t value5 { 0 };
 };
 
-// The program-wide notices waiting to be shown, oldest first.
+// The program-wide notices waiting to be shown, oldest first; past its limit the oldest goes.
 class PrizeNotifyQueue {
 public:
+    // Each is shown on a reward screen of its own, one after another.
+    static constexpr size_t kMaxNotices = 100;
+
     static PrizeNotifyQueue* Instance() { return Singleton<PrizeNotifyQueue>::Instance(); }
 
-    void Push(const IntrusivePtr<PrizeNotify>& notice) { m_notices.push_back(notice); }
+    void Push(const IntrusivePtr<PrizeNotify>& notice);
     // The oldest notice, or null.
     IntrusivePtr<PrizeNotify> Pop();
     size_t GetCount() const { return m_notices.size(); }
-    void Clear() { m_notices.clear(); }
+    void Clear();
+    int64_t GetDropped() const { return m_overflow.GetDropped(); }
 
 private:
     std::deque<IntrusivePtr<PrizeNotify>> m_notices;
+    QueueOverflow m_overflow;
 };

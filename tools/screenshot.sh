@@ -1,15 +1,41 @@
 #!/usr/bin/env bash
-# Starts the client under a virtual X display and saves a picture of its first screen.
+# Pictures of the client's screens.
+# With --screen, pictures one screen of the gallery headless (tools/ScreenPicture.cpp: no display, the manual clock,
+# scripted servers), and with --screens every one of them into docs/screens/; --list names them:
+#   tools/screenshot.sh --screen login [output.png]       (default: docs/screens/<screen>.png)
+#   tools/screenshot.sh --screens
+#   tools/screenshot.sh --list
+# Without them, starts the client under a virtual X display and saves a picture of its first screen.
 #   tools/screenshot.sh [output.png]                      (default: docs/first-screen.png)
 # With --layout, shows one screen layout of data/ in the layout viewer instead:
-#   tools/screenshot.sh --layout /-gui/samples/sample.xml [output.png]   (default: docs/sample-screen.png)
+#   tools/screenshot.sh --layout /-gui/samples/sample.xml [output.png]   (default: build/screenshots/layout.png)
 # and with --popup, a popup of that kind (1 confirmation, 2 information, 3 input) over the layout:
-#   tools/screenshot.sh --layout /-gui/samples/editbox.xml --popup 1 docs/popup.png
-# With --road, plays the sign-in road against tools/LoginRoadServer.cpp, typing with xdotool, and saves a picture
-# of each screen into the folder (default: docs):
+#   tools/screenshot.sh --layout /-gui/samples/editbox.xml --popup 1 popup.png
+# With --road, plays the sign-in road with the real client against tools/LoginRoadServer.cpp, typing with xdotool,
+# and saves a picture of each screen into the folder (default: build/screenshots/road):
 #   tools/screenshot.sh --road [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case ${1:-} in
+  --screen | --screens | --list)
+    cmake -S . -B build/viewer -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
+    cmake --build build/viewer --target screen_picture -j "${SCREENSHOT_JOBS:-$(nproc)}" >/dev/null
+    picture=build/viewer/tests/screen_picture
+    case $1 in
+      --list) "$picture" --list ;;
+      --screen)
+        screen=${2:?"--screen needs a screen name (--list shows them)"}
+        output=${3:-docs/screens/$screen.png}
+        mkdir -p "$(dirname "$output")"
+        "$picture" "$screen" "$output" ;;
+      --screens)
+        mkdir -p docs/screens
+        "$picture" --list | cut -f1 | while read -r screen; do
+          "$picture" "$screen" "docs/screens/$screen.png"
+        done ;;
+    esac
+    exit 0 ;;
+esac
 # The window is found by the start of its name: the client's carries its build time.
 layout=""
 popup=()
@@ -27,12 +53,12 @@ if [[ ${1:-} == --layout ]]; then
   fi
 fi
 if ((road)); then
-  output=${1:-docs}
+  output=${1:-build/screenshots/road}
   title="Tarvex (build "
   cmake -S . -B build/road -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
   cmake --build build/road --target tarvex login_road_server -j "${SCREENSHOT_JOBS:-$(nproc)}"
 elif [[ -n $layout ]]; then
-  output=${1:-docs/sample-screen.png}
+  output=${1:-build/screenshots/layout.png}
   title="Tarvex layout viewer\""
   cmake -S . -B build/viewer -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
   cmake --build build/viewer --target layout_viewer -j "${SCREENSHOT_JOBS:-$(nproc)}"

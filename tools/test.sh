@@ -20,6 +20,8 @@ run_tests() {
   (cd "$1" && ctest -j "$jobs" --output-on-failure)
 }
 
+step "layers self-test" python3 tools/check-layers.py --self-test
+step "layers" python3 tools/check-layers.py
 step "sanitizer build" bash tools/build.sh sanitize
 step "sanitizer tests" run_tests build/test
 step "optimized build" bash tools/build.sh optimized

@@ -27,6 +27,11 @@ int64_t GameNow()
     return Application::Instance()->GetGameTimer()->GetTime();
 }
 
+int64_t BodySize(const DataGram& message)
+{
+    return message.body ? message.body->GetSize() : 0;
+}
+
 } // namespace
 
 BattleController::BattleController()
@@ -55,8 +60,24 @@ void BattleController::Update()
 
 void BattleController::QueueDatagram(const IntrusivePtr<DataGram>& message)
 {
-    if (message)
-        m_queue.push_back(message);
+    if (!message)
+        return;
+    m_queue.push_back(message);
+    m_queuedBytes += BodySize(*message);
+    while (m_queue.size() > kMaxQueuedMessages || m_queuedBytes > kMaxQueuedBytes) {
+        m_queuedBytes -= BodySize(*m_queue.front());
+        m_queue.pop_front();
+        if (m_overflow.Drop())
+            LogLine(LogLevelWarning) << "BattleController: more than " << kMaxQueuedMessages << " messages or "
+                                     << kMaxQueuedBytes << " bytes wait for the replay; the oldest are dropped";
+    }
+}
+
+void BattleController::ClearQueue()
+{
+    m_queue.clear();
+    m_queuedBytes = 0;
+    m_overflow.EndBurst();
 }
 
 void BattleController::EndBattle()
@@ -131,6 +152,9 @@ void BattleController::DispatchNextDatagram()
         return;
     IntrusivePtr<DataGram> message = m_queue.front();
     m_queue.pop_front();
+    m_queuedBytes -= BodySize(*message);
+    if (m_queue.empty())
+        m_overflow.EndBurst();
     if (!message->body) {
         LogLine(LogLevelWarning) << "Packet data is NULL - ignored";
         return;

@@ -8,6 +8,7 @@
 #include "battle/world/Unit.h"
 #include "battle/world/UnitStatusBlock.h"
 #include "client/BattleSession.h"
+#include "core/log/QueueOverflow.h"
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
@@ -23,6 +24,10 @@
 // The battle's driver: the running flag and the queue of battle messages replayed one per frame.
 class BattleController : public BattleSession {
 public:
+    // Far more than a battle's replay ever holds back; past either limit the oldest message goes.
+    static constexpr size_t kMaxQueuedMessages = 5000;
+    static constexpr int64_t kMaxQueuedBytes = 16 << 20;
+
     // Installs itself as the session's battle and its state as the world's battle state for its lifetime.
     BattleController();
     ~BattleController() override;
@@ -32,7 +37,7 @@ public:
     void Update() override;
     void QueueDatagram(const IntrusivePtr<DataGram>& message) override;
     void EndBattle() override;
-    void ClearQueue() override { m_queue.clear(); }
+    void ClearQueue() override;
     // Resets the action mode in a battle and closes the battle-side popups.
     void ClosePopups();
 
@@ -91,6 +96,9 @@ public:
     void SetWeaponSwitchCharged(bool charged) override { m_weaponSwitchCharged = charged; }
     void SetRunning(bool running) { m_running = running; }
     size_t GetQueueSize() const { return m_queue.size(); }
+    // The bodies' bytes of the queued messages.
+    int64_t GetQueuedBytes() const { return m_queuedBytes; }
+    int64_t GetDroppedMessages() const { return m_overflow.GetDropped(); }
     const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
     // The running battle's game id and flags word, from its game parameters.
     int64_t GetGameId() const { return m_gameParams.header.gameId; }
@@ -151,4 +159,6 @@ private:
     int64_t m_actionLockUntil { 0 };
     int64_t m_inventoryLockUntil { 0 };
     std::deque<IntrusivePtr<DataGram>> m_queue;
+    int64_t m_queuedBytes { 0 };
+    QueueOverflow m_overflow;
 };

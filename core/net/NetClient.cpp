@@ -51,6 +51,11 @@ std::string CauseText(DisconnectCause cause, int32_t error)
     return "";
 }
 
+int64_t PayloadSize(const NetDatagram& frame)
+{
+    return frame.payload ? frame.payload->GetSize() : 0;
+}
+
 }
 
 NetClient::NetClient(int socket, const platform::SocketAddress& peer, int64_t id)
@@ -95,6 +100,7 @@ std::optional<NetDatagram> NetClient::PopReceived()
         return std::nullopt;
     std::optional<NetDatagram> frame(m_received.front());
     m_received.pop_front();
+    m_receivedBytes -= PayloadSize(*frame);
     return frame;
 }
 
@@ -106,8 +112,11 @@ bool NetClient::OnData(const uint8_t* bytes, int32_t count)
     m_receiveBuffer->Seek(0, BaseFile::kSeekEnd);
     m_receiveBuffer->Write(bytes, count);
     bool badData = false;
+    const size_t held = m_received.size();
     if (GetDatagramFromRawData(m_receiveBuffer, m_received, badData) > 0)
         m_lastReceiveTime = Now();
+    for (size_t added = held; added < m_received.size(); ++added)
+        m_receivedBytes += PayloadSize(m_received[added]);
     if (!badData)
         return true;
     LogLine(LogLevelError) << "NetClientManager: incorrect data received from ip: " << GetIPText() << ": connection will terminate.";
@@ -208,6 +217,9 @@ void NetClient::Update()
         return;
     if (m_receiveTimeout == 0 || m_lastReceiveTime == 0)
         return;
+    // Frames the client has not taken yet say that the server is there; the socket waits unread meanwhile.
+    if (IsReceiveFull())
+        m_lastReceiveTime = Now();
     if (Now() > m_lastReceiveTime + m_receiveTimeout)
         Disconnect(DisconnectCause::TimedOut);
 }
@@ -216,6 +228,24 @@ bool NetClient::HasReceived()
 {
     std::lock_guard lock(m_receiveLock);
     return !m_received.empty();
+}
+
+bool NetClient::IsReceiveFull()
+{
+    std::lock_guard lock(m_receiveLock);
+    return m_received.size() >= kMaxReceivedFrames || m_receivedBytes >= kMaxReceivedBytes;
+}
+
+size_t NetClient::GetReceivedCount()
+{
+    std::lock_guard lock(m_receiveLock);
+    return m_received.size();
+}
+
+int64_t NetClient::GetReceivedBytes()
+{
+    std::lock_guard lock(m_receiveLock);
+    return m_receivedBytes;
 }
 
 bool NetClient::HasOutgoing()

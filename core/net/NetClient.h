@@ -37,6 +37,10 @@ public:
     };
 
     static constexpr int32_t kReceiveBufferReserve = 8192;
+    // The received frames wait for the client, which takes one a frame. At either limit the socket is not read
+    // until it has taken some: a server that sends faster is held back by the connection, and nothing is lost.
+    static constexpr size_t kMaxReceivedFrames = 256;
+    static constexpr int64_t kMaxReceivedBytes = 1 << 20;
 
     NetClient(int socket, const platform::SocketAddress& peer, int64_t id);
     ~NetClient() override;
@@ -61,6 +65,10 @@ public:
     std::optional<DisconnectCause> GetDisconnectCause() const { return m_disconnectCause; }
 
     bool HasReceived();
+    bool IsReceiveFull();
+    size_t GetReceivedCount();
+    // The payload bytes of the received frames.
+    int64_t GetReceivedBytes();
     bool HasOutgoing();
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }
@@ -88,6 +96,7 @@ private:
     std::optional<DisconnectCause> m_disconnectCause;
     IntrusivePtr<MemoryFile> m_receiveBuffer;
     NetDatagramQueue m_received;
+    int64_t m_receivedBytes { 0 };
     std::deque<IntrusivePtr<MemoryFile>> m_outgoing;
     std::mutex m_receiveLock;
     std::mutex m_outgoingLock;

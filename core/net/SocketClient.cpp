@@ -129,7 +129,7 @@ bool SocketClient::Poll(int64_t timeoutMs)
         return false;
     IntrusivePtr<NetClient> client = m_client;
     client->Update();
-    const bool wantRead = client->GetState() == NetClient::kStateOpen;
+    const bool wantRead = client->GetState() == NetClient::kStateOpen && !client->IsReceiveFull();
     const bool wantWrite = client->HasOutgoing() && client->GetState() != NetClient::kStateClosed;
     bool result = false;
     platform::SocketReadiness ready;

@@ -1,6 +1,7 @@
 #include "client/ChatSender.h"
 #include "client/config/UserConfig.h"
 #include "gui/ScreenManager.h"
+#include "lobby/ChatWordFilter.h"
 #include "screens/lobby/location/LocationScreen.h"
 
 #include "support/LobbyPeerFixture.h"
@@ -51,6 +52,8 @@ struct ChatCase {
 TEST_F(ChatSender, RulesInOrderAndMessage204ByteForByte)
 {
     Ignore("Grumpy");
+    folder.WriteFile("bannedwords.txt", "idiot\n");
+    ASSERT_TRUE(BannedWordList::Instance()->Load(folder / "bannedwords.txt"));
     const std::string max(250, 'a');
     const ChatCase cases[] = {
         { "250 bytes", "", max, true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, true, false, "", max, "" },

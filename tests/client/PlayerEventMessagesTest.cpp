@@ -244,4 +244,34 @@ TEST_F(PlayerEventMessages, ChatLinesGoToTheQueueAsSentAndAnEmptyTextIsDropped)
     EXPECT_FALSE(MessageQueue::Instance()->Pop());
 }
 
+TEST_F(PlayerEventMessages, RoundsOfLongChatLinesKeepTheQueueAtItsLimitAndItsBytesFlat)
+{
+    constexpr int32_t kRounds = 3;
+    constexpr int32_t kLinesPerRound = 2000;
+    constexpr size_t kTextSize = 9000;
+    const auto line = [](int32_t number) {
+        std::string text = std::to_string(number);
+        text.resize(kTextSize, 'x');
+        return Concat({ WireText("Amy"), WireText(""), WireText(text) });
+    };
+    MessageQueue* queue = MessageQueue::Instance();
+    const size_t limit = MessageQueue::kMaxLinesPerChannel;
+    int32_t sent = 0;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        for (int32_t i = 0; i < kLinesPerRound; ++i)
+            ASSERT_TRUE(Deliver(204, line(sent++)));
+        EXPECT_EQ(queue->GetCount(), limit) << round;
+        EXPECT_EQ(queue->GetBytes(), limit * (3 + kTextSize)) << round;
+    }
+    EXPECT_EQ(queue->GetDropped(), sent - static_cast<int64_t>(limit));
+    size_t warnings = 0;
+    for (const LogCapture::Entry& entry : capture->GetEntries())
+        warnings += entry.text.starts_with("MessageQueue: ") ? 1 : 0;
+    EXPECT_EQ(warnings, 1u);
+
+    IntrusivePtr<MSGData> oldest = queue->Pop();
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ(std::stoi(oldest->text), sent - static_cast<int32_t>(limit));
+}
+
 }

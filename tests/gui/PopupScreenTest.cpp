@@ -31,6 +31,8 @@ constexpr int kInputButtonY = kHeight / 2 + 59;
 constexpr int kConfirmButtonY = kHeight / 2 + 44;
 constexpr uint32_t kPopupFace = 0x283850;
 constexpr uint32_t kUnderFace = 0x202040;
+constexpr int kInputBoxY = kHeight / 2 + 5;
+constexpr uint32_t kInputBoxFace = 0x101828;
 constexpr int64_t kCloseLooks = 400;
 
 class PopupScreenTest : public testing::Test {
@@ -178,6 +180,14 @@ TEST_F(PopupScreenTest, PixelsShowThePopupOverTheScreen)
     Frame();
     EXPECT_EQ(PixelAt(kWidth / 2 + 120, kHeight / 2 - 10), kPopupFace) << "the popup's face at its edge";
     EXPECT_EQ(PixelAt(20, 20), kUnderFace) << "the screen around it";
+}
+
+TEST_F(PopupScreenTest, AnInputPopupShowsItsBoxOnItsFace)
+{
+    Push(kPopupInput, "");
+    Frame();
+    EXPECT_EQ(PixelAt(kWidth / 2 + 100, kInputBoxY), kInputBoxFace) << "the box, clear of the caret at its start";
+    EXPECT_EQ(PixelAt(kWidth / 2 + 130, kInputBoxY), kPopupFace) << "the face beside it";
 }
 
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,51 @@ TEST_F(TabsAndLists, ListAttributes)
         EXPECT_EQ(read->IsScrollByLine(), c.scrollByLine) << c.xml;
         EXPECT_EQ(read->GetSelected(), c.selected) << c.xml;
         EXPECT_GE(read->GetLineHeight(), 1) << c.xml;
+    }
+}
+
+// The side sample: two strips 240 long at (-150, 0) and (150, 0), turned to the left and the right. Each tab has a
+// caption box of 40: 59 wide, the removable second one 69 with its close button.
+constexpr const char* kSidesSample = "/-gui/samples/tabs-sides.xml";
+constexpr float kSideStripX = 150;
+constexpr float kSideTabMiddles[] = { -120 + 59 / 2.0f, -120 + 59 + 69 / 2.0f, -120 + 59 + 69 + 59 / 2.0f };
+
+class SideTabStrips : public GuiSampleTest {
+protected:
+    void SetUp() override { OpenSample(kSidesSample); }
+};
+
+TEST_F(SideTabStrips, ClicksLandOnTheTabDrawnUnderThemAndCaptionsTurn)
+{
+    struct Case {
+        const char* strip;
+        // Turned again after loading, or -1.
+        int32_t turn;
+        float stripX;
+        // Where the strip's start lies: the left side runs upwards, the right side downwards.
+        float direction;
+    };
+    const Case cases[] = {
+        { "left", -1, -kSideStripX, -1 },
+        { "right", -1, kSideStripX, 1 },
+        { "left", GUITab::kRight, -kSideStripX, 1 },
+        { "right", GUITab::kLeft, kSideStripX, -1 },
+    };
+    for (const Case& c : cases) {
+        IntrusivePtr<GUITab> strip = screen->GetObject<GUITab>(c.strip);
+        ASSERT_TRUE(strip);
+        if (c.turn >= 0)
+            strip->SetOrientation(c.turn);
+        std::string label = std::string(c.strip) + " turned " + std::to_string(c.turn);
+        float turn = strip->GetComponent()->GetNode()->GetWorldRotation();
+        EXPECT_FLOAT_EQ(std::abs(turn), std::numbers::pi_v<float> / 2) << label;
+        for (int32_t index : { 2, 1, 0 }) {
+            Click(c.stripX, c.direction * kSideTabMiddles[index], 200);
+            EXPECT_EQ(strip->GetSelected(), index) << label;
+            IntrusivePtr<GUIComponent> title = strip->GetTabComponent(index)->GetChildren()[0];
+            ASSERT_TRUE(title->GetCaptionNode()) << label;
+            EXPECT_FLOAT_EQ(title->GetCaptionNode()->GetWorldRotation(), turn) << label << " caption " << index;
+        }
     }
 }
 

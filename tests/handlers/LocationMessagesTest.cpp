@@ -95,6 +95,26 @@ TEST_F(LocationMessages, EntryWithTheLobbyOpenReplacesTheListAndQueuesHistoryWit
     EXPECT_EQ(texts, (std::vector<std::string> { "one", "two" }));
 }
 
+TEST_F(LocationMessages, AWholeHistoryStaysAfterAFloodOfTheLocationChannel)
+{
+    constexpr int32_t kWholeHistory = 255;
+    IntrusivePtr<LocationScreen> location = OpenLocation();
+    for (size_t i = 0; i < MessageQueue::kMaxLinesPerChannel; ++i)
+        MessageQueue::Instance()->Push(MakeCounted<MSGData>("Bo", "", "flood"));
+    std::vector<std::pair<std::string, std::string>> history;
+    for (int32_t i = 0; i < kWholeHistory; ++i)
+        history.emplace_back("Al", std::to_string(i));
+    ASSERT_TRUE(Deliver(201, EntryWire(3, {}, history)));
+    EXPECT_EQ(MessageQueue::Instance()->GetCount(), MessageQueue::kMaxLinesPerChannel);
+    std::vector<std::string> texts;
+    while (IntrusivePtr<MSGData> line = MessageQueue::Instance()->Pop())
+        texts.push_back(line->text);
+    std::vector<std::string> expected(MessageQueue::kMaxLinesPerChannel - kWholeHistory, "flood");
+    for (const auto& [sender, text] : history)
+        expected.push_back(text);
+    EXPECT_EQ(texts, expected);
+}
+
 TEST_F(LocationMessages, RefusedEntryStoresNothing)
 {
     const Bytes good = EntryWire(9, { { .nick = "New" } }, { { "A", "one" } });

@@ -3,6 +3,8 @@
 #include "lobby/ChatWordFilter.h"
 #include "lobby/MessageManager.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,8 +22,24 @@ TEST(ChannelCodeOf, FixedNamesByIndexEverythingElsePrivate)
         EXPECT_EQ(ChannelCodeOf(c.name), c.code) << c.name;
 }
 
+TEST(ClearCommandIndexOf, WholeClearCommandInAnyAsciiCase)
+{
+    const struct {
+        std::string text;
+        int32_t index;
+    } cases[] = {
+        { "//$clear", 0 }, { "//$CLEAR", 0 }, { "//$ClEaR", 0 }, { "//$clear now", -1 }, { "//$clear ", -1 },
+        { " //$clear", -1 }, { "/$clear", -1 }, { "", -1 }, { "hello", -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClearCommandIndexOf(c.text), c.index) << c.text;
+}
+
 TEST(ContainsBannedWord, WholeWordsWithLookAlikesFolded)
 {
+    TempFolder folder;
+    folder.WriteFile("list.txt", "idiot\nmoron\n\xE4\xF3\xF0\xE0\xEA\n\xE8\xE4\xE8\xEE\xF2\n");
+    ASSERT_TRUE(BannedWordList::Instance()->Load(folder / "list.txt"));
     const struct {
         std::string text;
         bool banned;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 Bytes RifleWire(int64_t id)
@@ -134,6 +136,52 @@ TEST_F(MarketData, PutItemMovesAKnownLotAndAppendsOnlyWhenAsked)
     page.RemoveItem(2);
     page.RemoveItem(9);
     EXPECT_EQ(page.GetCount(), 1);
+}
+
+TEST_F(MarketData, FindConcludedTakesTheFirstBoughtLot)
+{
+    const struct {
+        std::vector<int64_t> boughtTimes;
+        int32_t expected;
+    } cases[] = { { {}, -1 }, { { 0, 0 }, -1 }, { { 0, 5, 7 }, 1 }, { { -3, 5 }, 0 } };
+    for (const auto& c : cases) {
+        MarketPage page;
+        for (int64_t bought : c.boughtTimes) {
+            auto lot = MakeCounted<MarketItem>();
+            lot->boughtTime = bought;
+            page.AddItem(lot);
+        }
+        IntrusivePtr<MarketItem> found = page.FindConcluded();
+        if (c.expected < 0)
+            EXPECT_EQ(found, nullptr) << c.boughtTimes.size();
+        else
+            EXPECT_EQ(found, page.items[c.expected]) << c.boughtTimes.size();
+    }
+}
+
+TEST_F(MarketData, OnlyModifiedOrSpecialItemsMaySell)
+{
+    constexpr uint16_t kTrophyProto = 101;
+    constexpr uint8_t kAnyModification = 1;
+    const struct {
+        const char* what;
+        uint16_t proto;
+        uint8_t modification;
+        bool sells;
+    } cases[] = {
+        { "plain rifle", kRifleProto, 0, false },
+        { "modified rifle", kRifleProto, kAnyModification, true },
+        { "modified ammunition", kAmmoProto, kAnyModification, true },
+        { "letter: special item of the note kind", kLetterProto, 0, true },
+        { "trophy: special flag", kTrophyProto, 0, true },
+        { "unknown prototype", 1, 0, false },
+    };
+    for (const auto& c : cases) {
+        IntrusivePtr<Stuff> item = MakeItem(9, c.proto);
+        item->modifications.ids[0] = c.modification;
+        EXPECT_EQ(CanSellOnMarket(item), c.sells) << c.what;
+    }
+    EXPECT_FALSE(CanSellOnMarket(nullptr));
 }
 
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -18,8 +19,9 @@ constexpr auto kLogPollStep = std::chrono::milliseconds(20);
 
 }
 
-ClientProcess::ClientProcess(const TempFolder& home)
+ClientProcess::ClientProcess(const TempFolder& home, std::string program)
     : m_home(home)
+    , m_program(std::move(program))
 {
     std::filesystem::create_directories(home / "work");
     std::filesystem::create_directories(home / "runtime");
@@ -60,13 +62,12 @@ bool ClientProcess::Start(const std::vector<std::string>& arguments)
         if (chdir(work.c_str()) != 0)
             _exit(127);
         std::vector<char*> argv;
-        std::string program = ClientBinaryPath();
-        argv.push_back(program.data());
+        argv.push_back(m_program.data());
         std::vector<std::string> copies = arguments;
         for (std::string& argument : copies)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(m_program.c_str(), argv.data());
         _exit(127);
     }
     m_process = process;

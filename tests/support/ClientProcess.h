@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/SourceTree.h"
 #include "support/TempFolder.h"
 
 #include <string>
@@ -8,9 +9,10 @@
 
 // The built client started as a process of its own: headless, in a copy-free working folder that
 // holds the project's data tree, with its own XDG folders, so that clients of parallel tests never meet.
+// Another program of the build, such as a tool, starts the same way.
 class ClientProcess {
 public:
-    explicit ClientProcess(const TempFolder& home);
+    explicit ClientProcess(const TempFolder& home, std::string program = ClientBinaryPath());
     ~ClientProcess();
 
     ClientProcess(const ClientProcess&) = delete;
@@ -32,6 +34,7 @@ public:
 
 private:
     const TempFolder& m_home;
+    std::string m_program;
     pid_t m_process { -1 };
     bool m_ended { false };
     int m_status { 0 };

@@ -2,6 +2,7 @@
 
 #include "client/config/EquipPresetTable.h"
 #include "core/net/DataGram.h"
+#include "lobby/ShopCart.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"
 #include "screens/team/TradeScreen.h"
@@ -9,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -17,6 +20,8 @@ constexpr uint8_t kBattleBit = 0x01;
 constexpr uint8_t kScreensBit = 0x02;
 constexpr uint8_t kStorageBit = 0x04;
 constexpr size_t kHeaderSize = 2;
+// Entries of one list that the cart takes, enough to reach every path.
+constexpr size_t kCartEntries = 64;
 
 void OpenScreens()
 {
@@ -53,6 +58,95 @@ void StoreAndApply()
     table.GetText(0, 0);
 }
 
+void WalkGroups(const IntrusivePtr<ShopGroup>& group)
+{
+    if (!group)
+        return;
+    group->GetHint();
+    for (const IntrusivePtr<ShopGroup>& subgroup : group->subgroups)
+        WalkGroups(subgroup);
+}
+
+void LookUpSection(const ShopAssortment& assortment, size_t index)
+{
+    IntrusivePtr<ShopPart> part = assortment.parts[index];
+    assortment.BuildHotPart(index);
+    if (!part)
+        return;
+    WalkGroups(part->root);
+    for (const IntrusivePtr<ShopItem>& item : part->items) {
+        assortment.FindItem(index, item->id);
+        item->GetPrice(0.5f);
+    }
+    for (const IntrusivePtr<ShopColorItem>& item : part->colorItems)
+        part->FindColorItem(item->color)->GetPrice(0.01f);
+    for (const IntrusivePtr<ShopGroupItem>& item : part->groupItems)
+        part->FindGroupItem(item->group)->GetPrice(0.9f);
+}
+
+// Every goods id of the read assortment in a cart, its group and colour rows on and off again, then the body.
+void BuildCart(const IntrusivePtr<ShopAssortment>& assortment, float stuffFactor, float faceFactor, float abilityFactor)
+{
+    ShopCart cart(1, 2, 3);
+    for (size_t index = 0; index < ShopAssortment::kPartCount; ++index) {
+        IntrusivePtr<ShopPart> part = assortment->parts[index];
+        if (!part)
+            continue;
+        for (size_t i = 0; i < part->items.size() && i < kCartEntries; ++i) {
+            const uint16_t id = part->items[i]->id;
+            cart.Add(static_cast<int32_t>(index), id, id % ShopCart::kUnitCount);
+        }
+        for (size_t i = 0; i < part->groupItems.size() && i < kCartEntries; ++i)
+            cart.AddGroupColor(part->groupItems[i]->group, 0, static_cast<int32_t>(i % ShopCart::kUnitCount));
+        for (size_t i = 0; i < part->colorItems.size() && i < kCartEntries; ++i)
+            cart.AddGroupColor(0, part->colorItems[i]->color, static_cast<int32_t>(i % ShopCart::kUnitCount));
+    }
+    cart.GetTotalPrice(assortment, stuffFactor, faceFactor, abilityFactor);
+    cart.current = cart.chosen;
+    for (int32_t unit = 0; unit < ShopCart::kUnitCount; ++unit) {
+        cart.GetCount(ShopCart::kKindFace, 0, unit);
+        cart.GetIds(ShopCart::kKindFace, unit);
+        cart.RemoveGroupColor(0, 1, unit);
+    }
+    cart.GetTotalPrice(assortment, stuffFactor, faceFactor, abilityFactor);
+    IntrusivePtr<MemoryFile> body = MakeCounted<MemoryFile>();
+    cart.Write(*body);
+    const size_t expected = 106 + 4 * (cart.stuff.size() + cart.abilities.size());
+    if (static_cast<size_t>(body->GetSize()) != expected)
+        std::abort();
+}
+
+// Every shop and market lookup on what the message left behind.
+void LookUpEverything()
+{
+    GameClient* client = GameClient::Instance();
+    float factors[ShopAssortment::kPartCount] = { 1.0f, 1.0f, 1.0f };
+    for (int32_t kind = ShopBonus::kDiscountStuff; kind <= ShopBonus::kUnlockFeature; ++kind) {
+        IntrusivePtr<ShopBonus> bonus = client->shopBonuses.FindBonus(kind);
+        if (bonus && kind < static_cast<int32_t>(ShopAssortment::kPartCount))
+            factors[kind] = bonus->GetPriceFactor();
+    }
+    std::set<int64_t> stuff;
+    std::set<int64_t> face;
+    std::set<int64_t> ability;
+    client->shopBonuses.CollectUnlocks(stuff, face, ability);
+
+    for (const IntrusivePtr<MarketPage>& page : { client->marketPage, client->marketPage2, client->marketRecord }) {
+        if (!page)
+            continue;
+        page->FindConcluded();
+        for (const IntrusivePtr<MarketItem>& lot : page->items)
+            CanSellOnMarket(lot->stuff);
+    }
+
+    if (IntrusivePtr<ShopAssortment> assortment = client->shopAssortment) {
+        for (size_t index = 0; index < ShopAssortment::kPartCount; ++index)
+            LookUpSection(*assortment, index);
+        assortment->BuildHotPart(ShopAssortment::kPartCount);
+        BuildCart(assortment, factors[0], factors[1], factors[2]);
+    }
+}
+
 }
 
 // First byte: the message among the commerce ids; second: battle, open screens and filled storage flags; the rest:
@@ -74,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     StoreAndApply();
+    LookUpEverything();
     EndInput();
     return 0;
 }

@@ -383,6 +383,45 @@ TEST_F(Connection, ReceiveTimeOutClosesAfterTheWaitSinceTheLastFrame)
         << "one line";
 }
 
+TEST_F(Connection, ReadingWaitsWhileTheReceivedFramesAreAtTheirLimitAndNothingIsLost)
+{
+    constexpr int32_t kFrames = static_cast<int32_t>(NetClient::kMaxReceivedFrames) * 2;
+    // Longer than the receive time-out.
+    constexpr int32_t kPasses = 30;
+    Connect();
+    IntrusivePtr<NetClient> client = socket->GetClient();
+    client->SetReceiveTimeout(1000);
+    Bytes all;
+    for (int32_t index = 0; index < kFrames; ++index) {
+        const Bytes frame = ScriptedPeer::Pack(Message(static_cast<uint16_t>(index), Text(20)));
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    ASSERT_TRUE(peer.SendRaw(all));
+    PassWhenReadable();
+    for (int32_t pass = 0; pass < kPasses; ++pass)
+        Pass();
+    // One read of 4096 bytes may take the queue past its limit; then the socket waits unread, past the time-out too.
+    EXPECT_TRUE(client->IsReceiveFull());
+    const size_t held = client->GetReceivedCount();
+    EXPECT_LT(held, NetClient::kMaxReceivedFrames + SocketClient::kReadSize / NetDatagram::kHeaderSize);
+    EXPECT_LT(held, static_cast<size_t>(kFrames));
+    EXPECT_EQ(client->GetReceivedBytes(), static_cast<int64_t>(held) * (2 + 20));
+    EXPECT_FALSE(socket->IsDisconnected());
+
+    std::vector<int32_t> types;
+    for (int32_t pass = 0; pass < kPasses; ++pass) {
+        while (IntrusivePtr<DataGram> message = ClientReceive())
+            types.push_back(message->type);
+        if (types.size() >= static_cast<size_t>(kFrames))
+            break;
+        PassWhenReadable();
+    }
+    ASSERT_EQ(types.size(), static_cast<size_t>(kFrames));
+    for (int32_t index = 0; index < kFrames; ++index)
+        EXPECT_EQ(types[static_cast<size_t>(index)], index);
+    EXPECT_EQ(client->GetReceivedBytes(), 0);
+}
+
 TEST_F(Connection, CloseSendsWhatIsQueuedThenShutsDown)
 {
     Connect();

@@ -1,0 +1,416 @@
+// Pictures one screen of the client headless: the engine on SDL's dummy video driver at 800 x 600 with the
+// project's data, frames on the manual clock, and the tests' scripted peer as the servers where a screen needs a
+// session. It works in a temporary folder of its own, so it runs from anywhere; tools/screenshot.sh calls it.
+//   screen_picture <screen> <output.png>
+//   screen_picture --list        every screen: its name, a tab and what its picture shows
+#include "BuildStamp.h"
+#include "client/AutorizationClient.h"
+#include "client/GameClient.h"
+#include "core/app/Application.h"
+#include "core/app/Config.h"
+#include "core/util/file/BaseFile.h"
+#include "gui/GUIEditBox.h"
+#include "gui/GUIRepository.h"
+#include "gui/GUIScreen.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
+#include "gui/ScreenManager.h"
+#include "handlers/InstallHandlers.h"
+#include "media/SceneGraph.h"
+#include "platform/HGE.h"
+#include "screens/lobby/IntroScreen.h"
+#include "screens/lobby/LoaderScreen.h"
+#include "screens/lobby/LoginScreen.h"
+#include "screens/lobby/MainMenuScreen.h"
+#include "screens/lobby/OptionsScreen.h"
+#include "support/AccountWire.h"
+#include "support/Bytes.h"
+#include "support/ManualClock.h"
+#include "support/ProjectData.h"
+#include "support/SceneGraphSetUp.h"
+#include "support/ScriptedPeer.h"
+#include "support/TempFolder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int64_t kFrameMs = 20;
+// Long enough for a screen's opening looks and a pushed screen's first frames.
+constexpr int64_t kSettleMs = 1000;
+// Presses are ignored for a while after a button of the login screen.
+constexpr int64_t kClickLockMs = 600;
+// Manual time given to the client for a request or a reply to cross the loopback connection.
+constexpr int64_t kExchangeMs = 400;
+constexpr int kExchangeTries = 25;
+constexpr int kUsageError = 2;
+constexpr const char* kTitleStart = "Tarvex (build ";
+constexpr uint16_t kLoginReply = 7;
+constexpr uint16_t kEnterRequest = 13;
+constexpr uint16_t kAccountUpdate = 104;
+constexpr uint8_t kWrongPassword = 6;
+constexpr const char* kAccountHash = "gallery-account-hash";
+constexpr int64_t kServerTime = 133000000000000000LL;
+
+// One picture's client: the frames of the main loop on the manual clock and the scripted servers.
+class Stage {
+public:
+    explicit Stage(ManualClock& clock)
+        : m_clock(clock)
+    {
+    }
+
+    // The task list lets go of the removed screens in its next pass, before the log ends at exit.
+    ~Stage()
+    {
+        ScreenManager::Instance()->RemoveAll();
+        AutorizationClient::Instance()->Disconnect();
+        GameClient::Instance()->Disconnect();
+        Application::Instance()->GetTaskManager()->Update();
+    }
+
+    // Frames for the given time, each a pass of the tasks and a drawn frame, as the main loop runs them.
+    void Run(int64_t ms)
+    {
+        SceneGraph* graph = SceneGraph::Instance();
+        for (int64_t passed = 0; passed < ms; passed += kFrameMs) {
+            m_clock.AdvanceMilliseconds(kFrameMs);
+            Application::Instance()->GetTaskManager()->Update();
+            graph->BeginFrame();
+            graph->Render();
+            graph->EndFrame();
+        }
+    }
+
+    void Push(const IntrusivePtr<Screen>& screen) { ScreenManager::Instance()->Push(screen, 0, true); }
+
+    // The authorization server that the client's requests go to.
+    ScriptedPeer& Auth()
+    {
+        if (!m_auth) {
+            m_auth = std::make_unique<ScriptedPeer>();
+            AutorizationClient::Instance()->host = "127.0.0.1";
+            AutorizationClient::Instance()->port = m_auth->GetPort();
+        }
+        return *m_auth;
+    }
+
+    // The game server that the authorization server's list names.
+    ScriptedPeer& Game()
+    {
+        if (!m_game)
+            m_game = std::make_unique<ScriptedPeer>();
+        return *m_game;
+    }
+
+    // Waits, frame by frame, for the client's request on the peer, then sends the replies; false without one.
+    bool Answer(ScriptedPeer& peer, const std::vector<IntrusivePtr<DataGram>>& replies)
+    {
+        for (int tries = 0; tries < kExchangeTries && peer.GetMessages().empty(); ++tries) {
+            Run(kExchangeMs);
+            if (peer.IsConnected() || peer.Accept(0))
+                peer.Pump();
+        }
+        if (peer.GetMessages().empty())
+            return false;
+        peer.ClearReceived();
+        for (const IntrusivePtr<DataGram>& reply : replies) {
+            if (!peer.Send(reply))
+                return false;
+        }
+        Run(kExchangeMs);
+        return true;
+    }
+
+    // The main menu before sign-in and the login screen that it opens at once.
+    IntrusivePtr<LoginScreen> OpenLogin()
+    {
+        Push(MakeCounted<MainMenuScreen>());
+        Run(kSettleMs);
+        return LoginScreen::Find();
+    }
+
+    // The login sent with the login page's boxes and button; the reply is the authorization server's.
+    IntrusivePtr<LoginScreen> SendLogin(const std::string& login)
+    {
+        Auth();
+        IntrusivePtr<LoginScreen> screen = OpenLogin();
+        if (!screen)
+            return nullptr;
+        for (const auto& [box, text] : { std::pair { "editlogin", login }, { "editpassword", "secret-password" } }) {
+            if (IntrusivePtr<GUIEditBox> edit = screen->GetObject<GUIEditBox>(box))
+                edit->SetText(text);
+        }
+        Click(screen, "loginbutton");
+        return screen;
+    }
+
+    void Click(const IntrusivePtr<GUIScreen>& screen, const char* button)
+    {
+        if (IntrusivePtr<GUIComponent> component = screen->GetComponent(button))
+            component->Click(true);
+        Run(kClickLockMs);
+    }
+
+    bool Save(const std::string& path)
+    {
+        SceneGraph* graph = SceneGraph::Instance();
+        graph->BeginFrame();
+        graph->Render();
+        bool saved = graph->GetEngine()->System_Snapshot(path);
+        graph->EndFrame();
+        return saved;
+    }
+
+private:
+    ManualClock& m_clock;
+    std::unique_ptr<ScriptedPeer> m_auth;
+    std::unique_ptr<ScriptedPeer> m_game;
+};
+
+IntrusivePtr<DataGram> NicksReply(Stage& stage, const std::vector<WireNick>& nicks, int servers)
+{
+    std::vector<WireServer> list;
+    const char* names[] = { "Northern front", "Southern front" };
+    for (int index = 0; index < servers; ++index)
+        list.push_back({ stage.Game().GetPort(), static_cast<int8_t>(index + 1), names[index % 2] });
+    return Message(kLoginReply, LoginReplyWire(true, nicks, list));
+}
+
+// The second nick has no character yet.
+const std::vector<WireNick> kTwoNicks = { { "Kestrel", 1, 3 }, { "Wren", 0, 0 } };
+
+bool OpenLayout(Stage& stage, const std::string& layout, int32_t popupKind = kPopupNone, const char* question = "")
+{
+    auto screen = MakeCounted<GUIScreen>();
+    if (!screen->Load(layout))
+        return false;
+    stage.Push(screen);
+    if (popupKind != kPopupNone) {
+        auto popup = MakeCounted<PopupScreen>(popupKind, "");
+        if (!popup->IsLoaded())
+            return false;
+        popup->SetMessageText(question, 0, 0);
+        stage.Push(popup);
+    }
+    stage.Run(kSettleMs);
+    return true;
+}
+
+struct Entry {
+    const char* name;
+    const char* description;
+    std::function<bool(Stage&)> open;
+    // Data files cut in half for the picture, paths inside data/.
+    std::vector<std::string> damagedFiles {};
+};
+
+bool OnPage(const IntrusivePtr<LoginScreen>& screen, int32_t page)
+{
+    return screen && screen->GetPage() == page;
+}
+
+const std::vector<Entry>& Entries()
+{
+    static const std::vector<Entry> entries = {
+        { "loader", "The loader as start-up pushes it, before its preload.",
+            [](Stage& stage) {
+                stage.Push(MakeCounted<LoaderScreen>());
+                stage.Run(LoaderScreen::kFirstStepMs - kFrameMs);
+                return true;
+            } },
+        { "intro-1", "The first intro picture, a second after it opened.",
+            [](Stage& stage) {
+                stage.Push(MakeCounted<IntroScreen>(0));
+                stage.Run(kSettleMs);
+                return true;
+            } },
+        { "intro-2", "The second intro picture, a second after it opened.",
+            [](Stage& stage) {
+                stage.Push(MakeCounted<IntroScreen>(1));
+                stage.Run(kSettleMs);
+                return true;
+            } },
+        { "login", "The login page that the main menu opens before sign-in.",
+            [](Stage& stage) { return OnPage(stage.OpenLogin(), LoginScreen::kPageLogin); } },
+        { "login-waiting", "The login sent; the scripted authorization server has not answered yet.",
+            [](Stage& stage) {
+                IntrusivePtr<LoginScreen> screen = stage.SendLogin("player");
+                stage.Run(kExchangeMs);
+                return OnPage(screen, LoginScreen::kPageWaiting);
+            } },
+        { "login-error", "The scripted authorization server refused the password.",
+            [](Stage& stage) {
+                IntrusivePtr<LoginScreen> screen = stage.SendLogin("player");
+                stage.Answer(stage.Auth(), { Message(kLoginReply, LoginRefusalWire(kWrongPassword)) });
+                return OnPage(screen, LoginScreen::kPageError);
+            } },
+        { "login-nicks", "The account's two nicks from the scripted authorization server.",
+            [](Stage& stage) {
+                IntrusivePtr<LoginScreen> screen = stage.SendLogin("player@example.org");
+                stage.Answer(stage.Auth(), { NicksReply(stage, kTwoNicks, 2) });
+                return OnPage(screen, LoginScreen::kPageNickSelection);
+            } },
+        { "login-new-nick", "A new nick for the account: the nick page's create button.",
+            [](Stage& stage) {
+                IntrusivePtr<LoginScreen> screen = stage.SendLogin("player@example.org");
+                // A nick without a character would take the room of the new one.
+                stage.Answer(stage.Auth(), { NicksReply(stage, { { "Kestrel", 1, 3 }, { "Wren", 0, 2 } }, 2) });
+                stage.Click(screen, "createnickbtn");
+                return OnPage(screen, LoginScreen::kPageNickCreation);
+            } },
+        { "login-servers", "The game servers after the first nick was chosen.",
+            [](Stage& stage) {
+                IntrusivePtr<LoginScreen> screen = stage.SendLogin("player@example.org");
+                stage.Answer(stage.Auth(), { NicksReply(stage, kTwoNicks, 2) });
+                stage.Click(screen, "selnickokbtn");
+                return OnPage(screen, LoginScreen::kPageServerSelection);
+            } },
+        { "main-menu", "The main menu after the scripted game server took the account's only nick.",
+            [](Stage& stage) {
+                stage.SendLogin("player");
+                stage.Answer(stage.Auth(), { NicksReply(stage, { { "Kestrel", 1, 3 } }, 1) });
+                bool entered = stage.Answer(stage.Game(),
+                    { Message(kEnterRequest, EnterReplyWire("Kestrel", kAccountHash, kServerTime)),
+                        Message(kAccountUpdate, AccountUpdateWire("Kestrel", kAccountHash, 77, 3)) });
+                stage.Run(kSettleMs);
+                return entered && GameClient::Instance()->state == GameClient::kStateEntered && !LoginScreen::Find();
+            } },
+        { "options", "The options over the main menu.",
+            [](Stage& stage) {
+                stage.Push(MakeCounted<MainMenuScreen>());
+                OpenOptionsScreen();
+                stage.Run(kSettleMs);
+                return true;
+            } },
+        { "damaged-data", "The notice over the main menu when the login screen's layout is cut in half.",
+            [](Stage& stage) {
+                stage.Push(MakeCounted<MainMenuScreen>());
+                stage.Run(kSettleMs);
+                return ScreenManager::Instance()->FindByName("DamagedDataNotice:/-gui/loginscreen.xml") != nullptr;
+            },
+            { "-gui/loginscreen.xml" } },
+        { "sample", "Layout sample: a title, a help box with a hint and two buttons of an included layout "
+                    "(/-gui/samples/sample.xml).",
+            [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/sample.xml"); } },
+        { "sample-bars", "Layout sample: scroll bars and progress bars (/-gui/samples/bars.xml).",
+            [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/bars.xml"); } },
+        { "sample-editbox", "Layout sample: single-line, masked and read-only multi-line edit boxes "
+                            "(/-gui/samples/editbox.xml).",
+            [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/editbox.xml"); } },
+        { "sample-editbox-editing", "Layout sample: the editing tests' boxes, empty but for the masked one "
+                                    "(/-gui/samples/editbox-editing.xml).",
+            [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/editbox-editing.xml"); } },
+        { "sample-popup", "A confirmation popup over the edit-box sample.",
+            [](Stage& stage) {
+                return OpenLayout(
+                    stage, "/-gui/samples/editbox.xml", kPopupConfirm, "A popup over the screen: leave it?");
+            } },
+        { "sample-input-popup", "An input popup over the layout sample.",
+            [](Stage& stage) {
+                return OpenLayout(stage, "/-gui/samples/sample.xml", kPopupInput, "The name of the new squad:");
+            } },
+        { "sample-tabs-list", "Layout sample: a tab strip and a text list (/-gui/samples/tabs-list.xml).",
+            [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/tabs-list.xml"); } },
+        { "sample-tabs-sides", "Layout sample: tab strips turned to the left and the right "
+                               "(/-gui/samples/tabs-sides.xml).",
+            [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/tabs-sides.xml"); } },
+        { "sample-grid-area", "Layout sample: item grids and a scroll area (/-gui/samples/grid-area.xml).",
+            [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/grid-area.xml"); } },
+    };
+    return entries;
+}
+
+const Entry* FindEntry(const std::string& name)
+{
+    for (const Entry& entry : Entries()) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// The client's start-up as far as the screens need it, headless, in English and without the game cursor.
+bool StartClient(TempFolder& folder)
+{
+    BaseFile::ShortStringLengths = true;
+    Application::Instance()->SetTitle(std::string(kTitleStart) + kBuildStamp + ")");
+    ConfigData& settings = *Config::Instance()->data;
+    settings.language = "English";
+    settings.languageDetected = true;
+    settings.systemCursor = true;
+    SceneGraph* graph = StartSceneGraph(folder, kWidth, kHeight);
+    if (!graph->IsInitialised())
+        return false;
+    ScreenManager::InstallSceneGraphHooks(*graph);
+    InstallHandlers();
+    SetStartupPopupLayouts();
+    GUIRepository::Instance()->Load(GUIRepository::kFileName);
+    graph->GetEngine()->Input_SetMousePos(kWidth / 2.0f, kHeight / 2.0f);
+    return true;
+}
+
+int Usage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s <screen> <output.png>\n       %s --list\n", program, program);
+    return kUsageError;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        for (const Entry& entry : Entries())
+            std::printf("%s\t%s\n", entry.name, entry.description);
+        return 0;
+    }
+    if (argc != 3)
+        return Usage(argv[0]);
+    const Entry* entry = FindEntry(argv[1]);
+    if (!entry) {
+        std::fprintf(stderr, "%s: no screen named %s (--list shows them)\n", argv[0], argv[1]);
+        return kUsageError;
+    }
+    const std::string output = std::filesystem::absolute(argv[2]).string();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+
+    ManualClock clock;
+    TempFolder folder;
+    std::filesystem::current_path(folder.Path());
+    std::string linked = entry->damagedFiles.empty() ? LinkProjectData() : LinkDamagedProjectData(entry->damagedFiles);
+    if (!linked.empty()) {
+        std::fprintf(stderr, "%s: cannot link the data folder: %s\n", argv[0], linked.c_str());
+        return 1;
+    }
+    if (!StartClient(folder)) {
+        std::fprintf(stderr, "%s: the engine did not start\n", argv[0]);
+        return 1;
+    }
+    bool saved = false;
+    {
+        Stage stage(clock);
+        if (!entry->open(stage)) {
+            std::fprintf(stderr, "%s: %s did not open as described\n", argv[0], entry->name);
+            return 1;
+        }
+        saved = stage.Save(output);
+    }
+    if (!saved) {
+        std::fprintf(stderr, "%s: cannot save %s\n", argv[0], output.c_str());
+        return 1;
+    }
+    std::printf("Saved %s\n", output.c_str());
+    std::fflush(stdout);
+    return 0;
+}
