@@ -1,4 +1,5 @@
 #include "BuildStamp.h"
+#include "battle/control/BattleController.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "client/MachineId.h"
@@ -179,6 +180,8 @@ int WinMain()
     if (language->GetAvailable().empty())
         return application->GetExitCode();
     application->SetExitHook(&CoreExitHook);
+    // Keeps the hook just set to give it back after each battle.
+    BattleController::Instance();
     InstallHandlers();
     void* window = sceneGraph->GetEngine()->System_GetState(HGE_HWND);
     if (instance->Listen())

@@ -145,8 +145,8 @@ void BM_MapGenerate_Baseline(benchmark::State& state)
     for (auto _ : state) {
         Random random;
         random.SetSeed(kSeed);
-        Matrix ground(side, side);
-        Matrix obstacles(side, side);
+        Matrix<int32_t> ground(side, side);
+        Matrix<int32_t> obstacles(side, side);
         uint32_t sum = 0;
         for (int32_t i = 0; i < draws; ++i)
             sum += random.Next();

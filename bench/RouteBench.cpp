@@ -21,18 +21,18 @@ int32_t Side(const benchmark::State& state)
     return static_cast<int32_t>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
 }
 
-IntrusivePtr<Matrix> OpenMap(int32_t side)
+IntrusivePtr<Matrix<int32_t>> OpenMap(int32_t side)
 {
-    auto costs = MakeCounted<Matrix>(side, side);
+    auto costs = MakeCounted<Matrix<int32_t>>(side, side);
     costs->Fill(0);
     return costs;
 }
 
 // Walls every fourth column with the gap alternating between the top and the bottom: one long winding corridor
 // band, with pillars in the free columns.
-IntrusivePtr<Matrix> MazeMap(int32_t side)
+IntrusivePtr<Matrix<int32_t>> MazeMap(int32_t side)
 {
-    IntrusivePtr<Matrix> costs = OpenMap(side);
+    IntrusivePtr<Matrix<int32_t>> costs = OpenMap(side);
     for (int32_t x = 2; x < side; x += 4) {
         bool gapAtTop = (x / 4) % 2 == 0;
         for (int32_t y = 0; y < side; ++y) {
@@ -61,7 +61,7 @@ struct Grid {
     int32_t height;
     std::vector<int32_t> cells;
 
-    explicit Grid(const Matrix& costs)
+    explicit Grid(const Matrix<int32_t>& costs)
         : width(costs.GetWidth())
         , height(costs.GetHeight())
         , cells(costs.Data(), costs.Data() + static_cast<size_t>(width) * height)
@@ -79,7 +79,7 @@ struct Grid {
 };
 
 // Textbook breadth-first search: a queue, eight neighbours, the distance written on first visit.
-std::vector<int32_t> BreadthFirst(const Matrix& costs, int32_t startX, int32_t startY)
+std::vector<int32_t> BreadthFirst(const Matrix<int32_t>& costs, int32_t startX, int32_t startY)
 {
     Grid grid(costs);
     std::vector<int32_t>& distance = grid.cells;
@@ -104,7 +104,7 @@ std::vector<int32_t> BreadthFirst(const Matrix& costs, int32_t startX, int32_t s
 }
 
 // Textbook A* with unit steps and the Chebyshev distance as its estimate; the path from the start.
-std::vector<CellPoint> AStar(const Matrix& costs, const CellPoint& start, const CellPoint& target)
+std::vector<CellPoint> AStar(const Matrix<int32_t>& costs, const CellPoint& start, const CellPoint& target)
 {
     Grid grid(costs);
     auto index = [&](int32_t x, int32_t y) { return x + y * grid.width; };
@@ -142,10 +142,10 @@ std::vector<CellPoint> AStar(const Matrix& costs, const CellPoint& start, const 
     return path;
 }
 
-template<IntrusivePtr<Matrix> (*Build)(int32_t)>
+template<IntrusivePtr<Matrix<int32_t>> (*Build)(int32_t)>
 void WaveRoad(benchmark::State& state)
 {
-    IntrusivePtr<Matrix> costs = Build(Side(state));
+    IntrusivePtr<Matrix<int32_t>> costs = Build(Side(state));
     for (auto _ : state) {
         RouteManager route(costs, CellPoint(0, 0));
         benchmark::DoNotOptimize(route.GetWave()->Data());
@@ -153,10 +153,10 @@ void WaveRoad(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-template<IntrusivePtr<Matrix> (*Build)(int32_t)>
+template<IntrusivePtr<Matrix<int32_t>> (*Build)(int32_t)>
 void WaveBaseline(benchmark::State& state)
 {
-    IntrusivePtr<Matrix> costs = Build(Side(state));
+    IntrusivePtr<Matrix<int32_t>> costs = Build(Side(state));
     for (auto _ : state) {
         std::vector<int32_t> distance = BreadthFirst(*costs, 0, 0);
         benchmark::DoNotOptimize(distance.data());
@@ -186,7 +186,7 @@ BENCHMARK(BM_RouteWaveMaze_Baseline)->Apply(Sizes);
 void BM_RouteFarCell_Road(benchmark::State& state)
 {
     int32_t side = Side(state);
-    IntrusivePtr<Matrix> costs = MazeMap(side);
+    IntrusivePtr<Matrix<int32_t>> costs = MazeMap(side);
     for (auto _ : state) {
         RouteManager route(costs, CellPoint(0, 0));
         std::vector<CellPoint> path = route.GetPath(CellPoint(side - 1, side - 1), false);
@@ -197,7 +197,7 @@ void BM_RouteFarCell_Road(benchmark::State& state)
 void BM_RouteFarCell_Baseline(benchmark::State& state)
 {
     int32_t side = Side(state);
-    IntrusivePtr<Matrix> costs = MazeMap(side);
+    IntrusivePtr<Matrix<int32_t>> costs = MazeMap(side);
     for (auto _ : state) {
         std::vector<CellPoint> path = AStar(*costs, CellPoint(0, 0), CellPoint(side - 1, side - 1));
         benchmark::DoNotOptimize(path.data());

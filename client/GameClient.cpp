@@ -59,7 +59,7 @@ GameClient::GameClient()
     links->RegisterHandler("www", MakeCounted<LinkHandler_WWW>());
     links->RegisterHandler("nick", MakeCounted<LinkHandler_Nick>());
     links->RegisterHandler("ip", MakeCounted<LinkHandler_IP>());
-    SessionState::Instance()->AttachStores({ &ownPlayer, &timeSync, &allClans, &marketIds });
+    SessionState::Instance()->AttachStores({ &ownPlayer, &timeSync, &allClans, &marketIds, &clanDiplomacy });
     Reset();
 }
 

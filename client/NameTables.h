@@ -2,6 +2,7 @@
 
 #include "core/app/LoaderSelfUpdate.h"
 #include "lobby/ChannelCode.h"
+#include "lobby/NickAlphabet.h"
 
 #include <array>
 #include <cstdint>
@@ -97,8 +98,6 @@ inline constexpr const char* kNoAffiliateValue = "0";
 // The give-money page address of message 115, kept until its popup opens it.
 inline std::string GiveMoneyUrl;
 
-// The characters allowed in nicks.
-inline constexpr const char* kNickCharacters = "qwertyuiopasdfghjklzxcvbnm_QWERTYUIOPASDFGHJKLZXCVBNM1234567890-";
 // The characters allowed in logins: the nick characters and those of an e-mail address.
 inline const std::string kLoginCharacters = std::string(kNickCharacters) + "@.";
 

@@ -104,6 +104,12 @@ void RefreshBlockpostPanel()
         location->UpdateBlockpostPanel();
 }
 
+void WithholdStorageChanges()
+{
+    if (IntrusivePtr<UnitStorageScreen> storage = FindScreen<UnitStorageScreen>(kUnitStorageScreen))
+        storage->withholdChanges = true;
+}
+
 void RefreshItemScreen()
 {
     if (IntrusivePtr<UnitInventoryScreen> inventory = FindScreen<UnitInventoryScreen>(kUnitInventoryScreen))
@@ -131,4 +137,5 @@ void InstallHandlers()
     AutorizationClient::Instance()->SetLoginPrompt(std::make_unique<LoginScreenPrompt>());
     // Made now, so that the session and the requests reach the battle from the first message on.
     BattleController::Instance()->onItemScreenRefreshRequested = RefreshItemScreen;
+    BattleController::Instance()->onStorageChangesWithheld = WithholdStorageChanges;
 }

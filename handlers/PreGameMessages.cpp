@@ -30,7 +30,7 @@ bool IsRemoval(const GameParamsHeader& entry)
 
 std::string NickLink(const std::string& nick)
 {
-    return PlayerTag(nick).GetNickLink(false);
+    return PlayerTag(nick).FormatNickLink(false);
 }
 
 void NotifyNewGame(const GameParamsHeader& game)

@@ -3,6 +3,7 @@
 #include "core/object/BaseCounted.h"
 #include "core/util/file/BaseFile.h"
 #include "lobby/AwardCounters.h"
+#include "lobby/PlayerAddressLog.h"
 #include "rules/AbilityStorage.h"
 
 #include <array>
@@ -12,54 +13,78 @@
 // The full record of a player.
 class Player : public Object {
 public:
+    static constexpr uint16_t kFlagBanned = 0x0001;
+    static constexpr uint16_t kFlagSilenced = 0x0002;
     static constexpr uint16_t kFlagDeserter = 0x0004;
     static constexpr uint16_t kFlagKeepsMarkup = 0x0080;
     // Moderator, helper or administrator: any of these bits.
     static constexpr uint16_t kFlagsStaff = 0x00C8;
+    static constexpr uint16_t kFlagMale = 0x8000;
     static constexpr size_t kTimeCount = 8;
+    static constexpr size_t kTimeBanEnd = 0;
     static constexpr size_t kTimeSilenceEnd = 1;
     static constexpr size_t kTimeDeserterEnd = 4;
+    static constexpr size_t kTimeCreated = 5;
+    static constexpr size_t kTimeClanChange = 6;
     static constexpr size_t kShortValueCount = 6;
     static constexpr size_t kShortRandomBattleCost = 3;
     static constexpr size_t kCounterCount = 13;
+    static constexpr size_t kCounterExperience = 0;
+    static constexpr size_t kCounterGamesWon = 5;
+    static constexpr size_t kCounterGamesLost = 6;
+    static constexpr size_t kCounterGamesQuit = 7;
     static constexpr size_t kCounterCoins1 = 9;
     static constexpr size_t kCounterCoins2 = 10;
     static constexpr size_t kCounterReferral1 = 11;
     static constexpr size_t kCounterReferral2 = 12;
     static constexpr size_t kUnitCount = 3;
-    static constexpr size_t kAddressCount = 3;
+    // The award counter of clan work, which a change of clan starts again.
+    static constexpr size_t kAwardClanCounter = 7;
+    // Experience raises the level no further.
+    static constexpr int16_t kMaxLevel = 50;
     // The highest privilege bit also turns on the diagnostic lines of item hints.
     static constexpr uint16_t kFlagDiagnostics = kFlagKeepsMarkup;
 
-    struct Address {
-        uint32_t ip { 0 };
-        int64_t time { 0 };
-    };
+    // Level 1, created now on the local clock, male unless told otherwise.
+    explicit Player(int64_t extra = 0, const std::string& nick = std::string(), bool male = true);
 
     // The wire form; every streamed field is replaced (the extra value only when it is present).
     void Read(BaseFile& stream);
 
     const std::string& GetNick() const { return m_nick; }
     void SetNick(const std::string& nick) { m_nick = nick; }
+    std::string GetInfoMessage() const { return infoMessage; }
     // Kind 1 and 2 the coins of that kind, any other kind their sum.
     int64_t GetCoins(int32_t kind) const;
     // The unit slot holding the id, or -1.
     int32_t FindUnitIndex(int64_t unitId) const;
+    // 0 to 9, from the share of games quit.
+    int32_t GetPenaltyGrade() const;
+    // The grade of games won and played, less the penalty grade; may be negative.
+    int8_t GetRatingGrade() const;
 
     // Setters of the own player's record; each marks it changed.
     void SetLocation(uint16_t id);
     void SetFlags(uint16_t value);
-    // A new clan clears the rank.
+    void AddFlags(uint16_t value);
+    void RemoveFlags(uint16_t value);
+    // Leaving or changing the clan clears the rank and the clan award counter; a change is timed.
     void SetClanId(uint16_t id);
     // Always 0 without a clan.
     void SetClanRank(uint8_t rank);
-    // An index outside the table of times changes nothing.
+    // An index outside the table changes nothing, here and in the other indexed setters.
     void SetTableValue(size_t index, int64_t value);
+    void SetShortValue(size_t index, uint16_t value);
+    void AddCounter(size_t index, int32_t delta);
+    void AddAbility(int32_t type, int16_t delta);
+    // True when the level changed.
+    bool AddExperience(int32_t exp);
+    void SetInfoMessage(const std::string& text);
 
     int64_t extraValue { 0 };
     int64_t id { 0 };
     std::array<int64_t, kUnitCount> unitIds {};
-    uint16_t level { 0 };
+    int16_t level { 1 };
     std::string affiliate;
     std::string referrer;
     uint16_t flags { 0 };
@@ -73,7 +98,7 @@ public:
     std::array<int32_t, kCounterCount> counters {};
     IntrusivePtr<AbilityStorage> abilities { MakeCounted<AbilityStorage>() };
     AwardCounters awards;
-    std::array<Address, kAddressCount> addresses {};
+    PlayerAddressLog addresses;
     // Filled only for another player's profile.
     int8_t accountFlags { 0 };
     uint8_t country { 0 };

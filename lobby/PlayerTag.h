@@ -3,6 +3,7 @@
 #include "battle/world/Unit.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/file/BaseFile.h"
+#include "media/SceneNode.h"
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,20 @@
 #include <vector>
 
 class Player;
+
+// The player lists' names of the location states, by state.
+extern const std::array<const char*, 5> LocationStateNames;
+// The clan rank icons, by rank; ranks 4 to 6 have none.
+extern const std::array<const char*, 8> ClanStatusIcons;
+
+// Nick colours of the player lists: bright and dim for each gender, and two that warn.
+inline constexpr const char* kNickColorMale = "#{!0xFFD9D9FB}";
+inline constexpr const char* kNickColorMaleDim = "#{!0xFF9393AA}";
+inline constexpr const char* kNickColorFemale = "#{!0xFFFBC3E3}";
+inline constexpr const char* kNickColorFemaleDim = "#{!0xFFB0889F}";
+// An invisible player as staff see him.
+inline constexpr const char* kNickColorInvisible = "#{!0xFFB464FF}";
+inline constexpr const char* kNickColorPunished = "#{!0xFFFF5500}";
 
 // What a player's three units wear, and when the player was last online.
 class PlayerOutfit : public Object {
@@ -24,8 +39,15 @@ public:
         std::array<int16_t, kFaceIds> faceIds {};
     };
 
+    // One unit's look, drawn into a node of its own; installed by the view that draws unit figures.
+    using LookMaker = IntrusivePtr<SceneNode> (*)(const UnitLook& unit, bool male, uint32_t color);
+
+    static void InstallLookMaker(LookMaker maker);
+
     // The last-online time moves to the local clock.
     void Read(BaseFile& stream);
+    // The three units side by side under a new node; an empty node before a look maker is installed.
+    IntrusivePtr<SceneNode> CreateTeamNode(bool male, uint32_t color) const;
 
     std::array<UnitLook, kUnits> units {};
     // Local file time; 0 is unknown.
@@ -61,8 +83,15 @@ public:
     bool IsBanned() const { return (flags & kFlagBanned) != 0; }
     bool IsSilenced() const { return (flags & kFlagSilenced) != 0; }
 
-    // "#{:nick|" nick, "|" level when asked and not 0, "}"; a nick that would break the link is shown as typed.
-    std::string GetNickLink(bool withLevel) const;
+    // "#{:nick|" nick, "|" level when asked and not 0, "}"; a nick that no link would show stays plain text.
+    std::string FormatNickLink(bool withLevel) const;
+    // The nick line of a player list: icons, clan emblem, colour, the nick shortened to the width, the level.
+    // The font is measured in pixels; colour mode 0 and 1 leave the colour, 2 dims all but players in the
+    // location, 3 only offline players; kind 0 rank icons, 1 friend, 2 ignored, 3 clan member, 4 and 5 the
+    // blockpost's sides, -1 no away mark.
+    std::string FormatNickLine(int32_t font, float width, int32_t colorMode, int32_t kind) const;
+    // The hover text of a player list, as the own player may see it.
+    std::string FormatHint() const;
 
     std::string nick;
     uint8_t level { 0 };
@@ -86,6 +115,12 @@ public:
 
 // 3 for flag 0x80, else 2 for 0x40, else 1 for 0x08, else 0.
 int32_t PlayerStatusLevel(uint16_t flags);
+
+// The rank icons of a grade and flag word: a deserter, promoter or ranked mark, the grade's icon, a donater's mark
+// for staff.
+std::string FormatRankIcons(int8_t grade, uint16_t flags);
+// The language text of the grade's rank stage.
+std::string FormatRankStage(int8_t grade, uint16_t flags);
 
 // The lobby's order of player lists (sort mode 0 staff first, 1 clan leader and latest outfit first).
 struct PlayerTagLess {

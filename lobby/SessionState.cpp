@@ -1,5 +1,7 @@
 #include "lobby/SessionState.h"
 
+#include "core/util/MathHelpers.h"
+#include "lobby/ClanDiplomacyTagBlock.h"
 #include "lobby/ClanTagBlock.h"
 #include "lobby/Player.h"
 #include "lobby/TimeSynchronizer.h"
@@ -28,12 +30,23 @@ const IntrusivePtr<TimeSynchronizer>& SessionState::GetTimeSync() const
 int64_t SessionState::ToLocalTime(int64_t serverTime) const
 {
     const IntrusivePtr<TimeSynchronizer>& sync = GetTimeSync();
-    return sync ? serverTime - sync->offset : serverTime;
+    return sync ? SaturatingSub(serverTime, sync->offset) : serverTime;
+}
+
+int64_t SessionState::GetServerTime() const
+{
+    const IntrusivePtr<TimeSynchronizer>& sync = GetTimeSync();
+    return sync ? sync->GetTime() : GetFileTimeNow(true);
 }
 
 const IntrusivePtr<ClanTagBlock>& SessionState::GetAllClans() const
 {
     return Read(m_stores.allClans);
+}
+
+const IntrusivePtr<ClanDiplomacyTagBlock>& SessionState::GetClanDiplomacy() const
+{
+    return Read(m_stores.clanDiplomacy);
 }
 
 bool SessionState::IsOnMarket(int64_t itemId) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 
+class ClanDiplomacyTagBlock;
 class ClanTagBlock;
 class Player;
 class TimeSynchronizer;
@@ -21,6 +22,7 @@ public:
         const IntrusivePtr<TimeSynchronizer>* timeSync { nullptr };
         const IntrusivePtr<ClanTagBlock>* allClans { nullptr };
         const std::set<int64_t>* marketIds { nullptr };
+        const IntrusivePtr<ClanDiplomacyTagBlock>* clanDiplomacy { nullptr };
     };
 
     virtual ~SessionState() = default;
@@ -36,7 +38,11 @@ public:
     const IntrusivePtr<TimeSynchronizer>& GetTimeSync() const;
     // A server file time on the local clock; unchanged before the clocks are compared.
     int64_t ToLocalTime(int64_t serverTime) const;
+    // The server's clock now; the local one before the clocks are compared.
+    int64_t GetServerTime() const;
     const IntrusivePtr<ClanTagBlock>& GetAllClans() const;
+    // The own clan's relations with other clans.
+    const IntrusivePtr<ClanDiplomacyTagBlock>& GetClanDiplomacy() const;
     // Never for id 0.
     bool IsOnMarket(int64_t itemId) const;
     int64_t GetGameId() const { return m_gameId ? *m_gameId : 0; }

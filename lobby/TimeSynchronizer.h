@@ -2,6 +2,7 @@
 
 #include "core/object/BaseCounted.h"
 #include "core/util/FileTime.h"
+#include "core/util/MathHelpers.h"
 
 #include <cstdint>
 
@@ -9,12 +10,12 @@
 class TimeSynchronizer : public Object {
 public:
     explicit TimeSynchronizer(int64_t serverTime)
-        : offset(serverTime - GetFileTimeNow(true))
+        : offset(SaturatingSub(serverTime, GetFileTimeNow(true)))
     {
     }
 
     // The server's current time.
-    int64_t GetTime() const { return GetFileTimeNow(true) + offset; }
+    int64_t GetTime() const { return SaturatingAdd(GetFileTimeNow(true), offset); }
 
     int64_t offset;
 };

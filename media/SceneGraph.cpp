@@ -61,6 +61,7 @@ SceneGraph::SceneGraph()
     m_engine->System_SetState(HGE_DONTSUSPEND, true);
     m_engine->System_SetState(HGE_FRAMEFUNC, &SceneGraphFrameFunc);
     m_engine->System_SetState(HGE_EXITFUNC, &SceneGraphExitFunc);
+    m_engine->System_SetState(HGE_TERMINATEFUNC, &SceneGraphTerminateFunc);
     m_engine->System_SetState(HGE_FOCUSLOSTFUNC, &SceneGraphFocusLostFunc);
     m_engine->System_SetState(HGE_FOCUSGAINFUNC, &SceneGraphFocusGainFunc);
     m_engine->System_SetState(HGE_ICON, kIconResource);
@@ -520,6 +521,12 @@ bool SceneGraphExitFunc()
         application->Shutdown(0);
     }
     return false;
+}
+
+bool SceneGraphTerminateFunc()
+{
+    Application::Instance()->SetTerminating();
+    return SceneGraphExitFunc();
 }
 
 bool SceneGraphFocusLostFunc()

@@ -170,4 +170,6 @@ bool SceneGraphFrameFunc();
 bool SceneGraphFocusLostFunc();
 bool SceneGraphFocusGainFunc();
 bool SceneGraphExitFunc();
+// A termination signal: the exit function's way, with the application told that it is terminating.
+bool SceneGraphTerminateFunc();
 bool SceneGraphDrawFrame();

@@ -228,6 +228,7 @@ void HGE::System_SetState(hgeFuncState state, hgeCallback value)
     case HGE_FOCUSLOSTFUNC: s.focusLostFunc = value; break;
     case HGE_FOCUSGAINFUNC: s.focusGainFunc = value; break;
     case HGE_EXITFUNC: s.exitFunc = value; break;
+    case HGE_TERMINATEFUNC: s.terminateFunc = value; break;
     }
 }
 
@@ -291,6 +292,7 @@ hgeCallback HGE::System_GetState(hgeFuncState state) const
     case HGE_FOCUSLOSTFUNC: return s.focusLostFunc;
     case HGE_FOCUSGAINFUNC: return s.focusGainFunc;
     case HGE_EXITFUNC: return s.exitFunc;
+    case HGE_TERMINATEFUNC: return s.terminateFunc;
     }
     return nullptr;
 }

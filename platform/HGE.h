@@ -17,7 +17,8 @@ enum hgeFuncState {
     HGE_FRAMEFUNC = 1,
     HGE_FOCUSLOSTFUNC = 2,
     HGE_FOCUSGAINFUNC = 3,
-    HGE_EXITFUNC = 4,
+    HGE_EXITFUNC = 4, // the window is closed
+    HGE_TERMINATEFUNC = 5, // a termination signal (SIGTERM, SIGINT); the exit function when not set
 };
 
 enum hgeIntState {

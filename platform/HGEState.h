@@ -36,6 +36,7 @@ struct HGE::State {
     hgeCallback focusLostFunc { nullptr };
     hgeCallback focusGainFunc { nullptr };
     hgeCallback exitFunc { nullptr };
+    hgeCallback terminateFunc { nullptr };
 
     int icon { 0 };
     int screenWidth { 800 };
@@ -54,6 +55,8 @@ struct HGE::State {
     SDL_Window* window { nullptr };
     SDL_Renderer* renderer { nullptr };
     bool active { false };
+    // The window's close came before the quit event that follows it; a quit without one is a signal.
+    bool windowClosed { false };
 
     std::unordered_map<HTEXTURE, Texture> textures;
     HTEXTURE nextTexture { 1 };

@@ -97,12 +97,18 @@ bool HGE::State::ProcessEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-        case SDL_QUIT:
-            if (!exitFunc || exitFunc())
+        case SDL_QUIT: {
+            // SDL sends a quit after the last window's close, and for SIGTERM and SIGINT without one.
+            hgeCallback answer = !windowClosed && terminateFunc ? terminateFunc : exitFunc;
+            windowClosed = false;
+            if (!answer || answer())
                 return false;
             break;
+        }
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active) {
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                windowClosed = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active) {
                 active = false;
                 ReleaseAllKeys();
                 if (focusLostFunc)

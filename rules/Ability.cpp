@@ -1,8 +1,22 @@
 #include "rules/Ability.h"
 
 #include "core/util/TextConversion.h"
+#include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/TextBlock.h"
 #include "lobby/AbilityTypeNames.h"
+
+namespace {
+
+constexpr const char* kTitlePrefix = "Ability.";
+constexpr int32_t kValueFont = 1;
+constexpr uint32_t kValueColor = 0xFF000000;
+constexpr int32_t kNoShadow = -1;
+constexpr float kValueX = -50.0f;
+constexpr float kValueY = 20.0f;
+constexpr float kValueDepth = -1.0f;
+
+}
 
 Ability::Ability(const IntrusivePtr<XMLElement>& element)
 {
@@ -27,4 +41,26 @@ Ability::Ability(const IntrusivePtr<XMLElement>& element)
         else if (child.first == "visual")
             visual = NodeTemplateCache::Instance()->CreateFromXml(*child.second, nullptr, "");
     }
+}
+
+std::string Ability::GetTitle() const
+{
+    if (type < 0 || type >= kAbilityTypeCount)
+        return std::string();
+    return LanguageResources::Instance()->GetText(std::string(kTitlePrefix) + AbilityTypeNames[type]);
+}
+
+IntrusivePtr<SceneNode> Ability::CreateIconNode(bool withValue) const
+{
+    IntrusivePtr<SceneNode> icon = visual ? DynamicPtrCast<SceneNode>(visual->CloneTree(true)) : nullptr;
+    if (!icon)
+        icon = MakeCounted<SceneNode>();
+    if (!withValue || value == 0)
+        return icon;
+    const std::string amount = (value > 0 ? "+" : "") + std::to_string(value);
+    auto label = MakeCounted<SceneNode>();
+    BuildTextBlock(amount, label, kValueFont, kValueColor, kNoShadow, 0);
+    label->SetPosition(kValueX, kValueY, kValueDepth);
+    icon->Attach(label);
+    return icon;
 }

@@ -2,6 +2,9 @@
 
 #include "core/util/file/StreamOperators.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int32_t kTypeStorageSize = 2;
@@ -38,6 +41,18 @@ void AbilityStorage::Read(BaseFile& stream)
         stream >> type >> amount;
         values[type] = static_cast<int16_t>(amount);
     }
+}
+
+void AbilityStorage::Add(int32_t type, int16_t delta)
+{
+    auto found = values.find(type);
+    if (found == values.end()) {
+        if (delta > 0)
+            values[type] = delta;
+        return;
+    }
+    const int32_t sum = found->second + delta;
+    found->second = static_cast<int16_t>(std::clamp<int32_t>(sum, 0, std::numeric_limits<int16_t>::max()));
 }
 
 int32_t AbilityStorage::GetValue(int32_t type) const

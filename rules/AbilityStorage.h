@@ -13,6 +13,8 @@ public:
 
     // Empties the map, then a count and that many (type, amount) pairs; a repeated type keeps the last.
     void Read(BaseFile& stream);
+    // An absent type is added only by a gain; a loss never leaves a negative amount.
+    void Add(int32_t type, int16_t delta);
     // The stored amount plus the type's fixed base allowance.
     int32_t GetValue(int32_t type) const;
 

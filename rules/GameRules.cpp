@@ -1,6 +1,7 @@
 #include "rules/GameRules.h"
 
 #include "core/log/LogLine.h"
+#include "core/util/MathHelpers.h"
 #include "core/util/TextConversion.h"
 #include "core/util/file/File.h"
 #include "core/util/xml/XMLLoader.h"
@@ -278,6 +279,56 @@ void GameRules::SumLevelTable(LevelEntry& out, int32_t level, bool cumulative) c
         AddRow(out, m_levels[i], 1);
     if (level > kMaxLevel)
         AddRow(out, m_levels[kMaxLevel], static_cast<uint32_t>(level - kMaxLevel));
+}
+
+LevelEntry GameRules::SumOfLevels(int32_t level, bool cumulative) const
+{
+    LevelEntry gains;
+    SumLevelTable(gains, level, cumulative);
+    return gains;
+}
+
+int16_t GameRules::PerkPointsAtLevel(int16_t level) const
+{
+    return SumOfLevels(level, false).perc;
+}
+
+int16_t GameRules::SkillPointsAtLevel(int16_t level) const
+{
+    return SumOfLevels(level, false).skill;
+}
+
+int16_t GameRules::TotalPerkPoints(int16_t level) const
+{
+    return SumOfLevels(level, true).perc;
+}
+
+int16_t GameRules::TotalSkillPoints(int16_t level) const
+{
+    return SumOfLevels(level, true).skill;
+}
+
+int32_t ExpForLevel(int16_t level, int32_t base, float factor)
+{
+    if (level < kFirstLevel)
+        return 0;
+    constexpr float kHalf = 0.5f;
+    const float growth = static_cast<float>(level - 2) * factor * kHalf + 1.0f;
+    const float p = growth * (static_cast<float>(level - 1) * static_cast<float>(base));
+    const float rounded = std::floor(p + kHalf);
+    // A rules file may ask for more than 32 bits hold.
+    return SaturatingInt(rounded);
+}
+
+int16_t LevelForExp(int32_t exp, int32_t base, float factor, int16_t maxLevel)
+{
+    int32_t reached = 1;
+    for (int32_t level = 1; level <= maxLevel; ++level) {
+        if (ExpForLevel(static_cast<int16_t>(level), base, factor) > exp)
+            break;
+        reached = level;
+    }
+    return static_cast<int16_t>(reached);
 }
 
 std::string GameRules::BuildSkillText(int32_t skill, const StatBonus* bonus, bool generic) const

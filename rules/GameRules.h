@@ -20,6 +20,11 @@ extern const std::array<const char*, kSkillCount> SkillNames;
 // Indexed by skill action.
 extern const std::array<const char*, kSkillActionCount> SkillActionNames;
 
+// The experience that reaches the level, in single precision as the server counts it; 0 below level 2.
+int32_t ExpForLevel(int16_t level, int32_t base, float factor);
+// The highest level from 1 to the maximum whose experience the amount reaches.
+int16_t LevelForExp(int32_t exp, int32_t base, float factor, int16_t maxLevel);
+
 // The gains of one level.
 struct LevelEntry {
     int32_t hp { 0 };
@@ -53,6 +58,12 @@ public:
     int16_t GetSkillPercent(int32_t skill, int32_t level) const;
     // The gains of levels 2 to the level, or of the level alone; levels above 100 repeat row 100.
     void SumLevelTable(LevelEntry& out, int32_t level, bool cumulative) const;
+    // The perk and skill points of that one level; 0 below level 2.
+    int16_t PerkPointsAtLevel(int16_t level) const;
+    int16_t SkillPointsAtLevel(int16_t level) const;
+    // The points of levels 2 to the level, kept in 16 bits.
+    int16_t TotalPerkPoints(int16_t level) const;
+    int16_t TotalSkillPoints(int16_t level) const;
     std::string BuildSkillText(int32_t skill, const StatBonus* bonus, bool generic) const;
 
     int32_t version { 0 };
@@ -78,6 +89,7 @@ public:
 
 private:
     void Load(const IntrusivePtr<BaseFile>& stream);
+    LevelEntry SumOfLevels(int32_t level, bool cumulative) const;
     bool ReadScalar(const std::string& name, const XMLElement& element);
     bool ReadLevel(const std::string& name, const XMLElement& element);
     bool ReadSkill(const std::string& name, const XMLElement& element);

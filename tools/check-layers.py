@@ -50,6 +50,7 @@ ALLOWED = [
     ("lobby/BlockpostInfo.cpp", "battle/world/LocationManager.h", "the blockpost's area is one of the locations"),
     ("lobby/PlayerItem.h", "battle/world/GameResult.h", "a battle participant carries its battle result"),
     ("lobby/PlayerTag.h", "battle/world/Unit.h", "a player's outfit holds the outfit record of each unit"),
+    ("lobby/PlayerTag.cpp", "battle/world/LocationManager.h", "a player's hint names the area he is in"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

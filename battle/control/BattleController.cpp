@@ -1,14 +1,21 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/view/GameMenuScreen.h"
 #include "battle/view/InstallBattleView.h"
+#include "battle/view/MapView.h"
 #include "battle/world/BattleState.h"
+#include "client/GameClient.h"
 #include "client/MessageDispatch.h"
+#include "client/NameTables.h"
 #include "core/app/Application.h"
+#include "core/log/GlobalLog.h"
 #include "core/log/LogLine.h"
 #include "gui/ScreenManager.h"
 #include "lobby/SessionState.h"
+#include "media/SceneGraph.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -16,6 +23,16 @@ constexpr int64_t kUnitEventHoldMs = 200;
 constexpr int64_t kDamageHoldMs = 200;
 constexpr int64_t kMapMarksHoldMs = 1000;
 constexpr int64_t kMapItemsHoldMs = 290;
+constexpr int32_t kActivationLockMs = 500;
+// The scene layers of a battle's visuals, killed at its end.
+constexpr int32_t kBattleLayerFirst = 0;
+constexpr int32_t kBattleLayerLast = 90;
+
+// Removed by ClosePopups, in this order.
+constexpr std::array kBattlePopupScreens = { kPopupScreen, kGameMenuScreen, kChangeStuffScreen, kUnitInventoryScreen,
+    kUnitStorageScreen, kUnitPercAddScreen, kCheckOutScreen, kOptionsScreen, kCreditsScreen, kApproveScreen,
+    kPlayerInfoScreen, kClanInfoScreen, kAwardArrangeScreen, kHintScreen, kTournamentScreen, kTourTimeScreen,
+    kMarketScreen, kMapScreen };
 
 int64_t CoreNow()
 {
@@ -32,23 +49,65 @@ int64_t BodySize(const DataGram& message)
     return message.body ? message.body->GetSize() : 0;
 }
 
+// The application's hooks are plain functions.
+void AppActivatedHook()
+{
+    BattleController::Instance()->OnAppActivated();
+}
+
+bool BattleExitHook()
+{
+    return BattleController::Instance()->OnExitRequest();
+}
+
+void KillNode(IntrusivePtr<SceneNode>& node)
+{
+    if (!node)
+        return;
+    node->Kill(true);
+    node = nullptr;
+}
+
 } // namespace
 
 BattleController::BattleController()
+    : savedExitHook(Application::Instance()->GetExitHook())
 {
+    savedLog = GlobalLog::Instance()->GetLog();
+    Application::Instance()->SetActivatedHook(&AppActivatedHook);
     BattleSession::Install(this);
     InstallBattleView();
-    SessionState::Instance()->AttachGameId(&m_gameParams.header.gameId);
-    BattleState::Instance()->Attach({ &ownTeam, &watcher, &ownTeamEach, &highlightedItems, &turnManager });
+    SessionState::Instance()->AttachGameId(&m_params.header.gameId);
+    BattleState::Instance()->Attach({ &ownTeam, &spectator, &soloTeams, &hotItemIds, &turnManager });
 }
 
 BattleController::~BattleController()
 {
+    EndBattle();
+    Application::Instance()->SetActivatedHook(nullptr);
     BattleSession::Uninstall(this);
     if (!Singleton<SessionState>::IsDestroyed())
         SessionState::Instance()->AttachGameId(nullptr);
     if (!Singleton<BattleState>::IsDestroyed())
         BattleState::Instance()->Detach();
+}
+
+void BattleController::OnAppActivated()
+{
+    LockActions(kActivationLockMs);
+    GameClient::Instance()->SetFlashWindow(false);
+}
+
+bool BattleController::OnExitRequest()
+{
+    if (Application::Instance()->IsTerminating()) {
+        EndBattle();
+        return !savedExitHook || savedExitHook();
+    }
+    ClosePopups();
+    if (gameScreen)
+        GameMenuScreen::ShowQuitPopup(nullptr);
+    return false;
 }
 
 void BattleController::Update()
@@ -82,20 +141,72 @@ void BattleController::ClearQueue()
 
 void BattleController::EndBattle()
 {
-    m_running = false;
-    highlightedItems.clear();
+    equipHintShown = false;
+    tutorialStep = 0;
+    m_weaponSwitchPaid = false;
+    minimapChanged = false;
+    tutorialTime = 0;
+    spectator = false;
+    clanFeaturesEnabled = false;
+    battleStartTime = 0;
+    startAppliedTime = 0;
+
+    Application::Instance()->SetExitHook(savedExitHook);
+
+    pathInReach = false;
     m_actionLockUntil = 0;
+    viewZoneShown = false;
     m_inventoryLockUntil = 0;
+    expectedMapCheck = 0;
+    leaveOfferPending = false;
+
+    hotItemIds.clear();
+    petCommandCount = 0;
+
+    GlobalLog::Instance()->SetLog(savedLog);
+
+    for (IntrusivePtr<GUIComponent>& button : exchangeButtons) {
+        if (button && button->GetParent())
+            button->GetParent()->RemoveChild(button);
+        button = nullptr;
+    }
+
+    ownTeam = 0;
+    dangerZoneMargin = 0;
+    m_holdUntil = 0;
+    m_running = false;
     selectedUnitId = 0;
     turnPlayerId = 0;
-    dangerZoneMargin = 0;
     usedClanFeature = -1;
+    endTurnPending = false;
+
+    passability = nullptr;
+    gameScreen = nullptr;
+
+    if (SceneGraph* scene = SceneGraph::Current())
+        scene->KillLayers(kBattleLayerFirst, kBattleLayerLast);
+
+    dynamicObjects = nullptr;
     unitManager = nullptr;
     turnManager = nullptr;
-    gameScreen = nullptr;
-    m_holdUntil = 0;
-    endTurnPending = false;
-    petCommandCount = 0;
+    trapManager = nullptr;
+    clanData = nullptr;
+    birdManager = nullptr;
+    petManager = nullptr;
+    markManager = nullptr;
+    ambientSound = nullptr;
+    script = nullptr;
+
+    KillNode(apCostNode);
+    KillNode(zoneNode);
+    KillNode(shotZoneNode);
+    KillNode(viewZoneNode);
+
+    // At exit the view may be gone already; a view never made has nothing to clear.
+    if (Singleton<MapView>::Exists())
+        MapView::Instance()->Clear();
+
+    viewZones.clear();
 }
 
 void BattleController::LockActions(int32_t milliseconds)
@@ -133,6 +244,13 @@ void BattleController::EndOwnTurn()
 
 void BattleController::ClosePopups()
 {
+    if (m_running)
+        actionMode = 0;
+    ScreenManager* screens = ScreenManager::Instance();
+    for (EScreenName name : kBattlePopupScreens) {
+        if (IntrusivePtr<Screen> screen = screens->FindByName(ScreenNames[name]))
+            screens->Remove(screen);
+    }
 }
 
 bool BattleController::HasQueuedDatagram(int32_t id) const
@@ -176,6 +294,7 @@ void BattleController::ExtendReplayHold(int64_t milliseconds)
 void BattleController::StartBattle()
 {
     EndBattle();
+    Application::Instance()->SetExitHook(&BattleExitHook);
     m_running = true;
     battleStartTime = CoreNow();
     startMessage = nullptr;

@@ -1,19 +1,37 @@
 #pragma once
 
+#include "battle/view/BirdManager.h"
 #include "battle/view/GameScreen.h"
+#include "battle/view/MarkManager.h"
+#include "battle/view/UnitWayPointManager.h"
+#include "battle/view/VisualMap.h"
+#include "battle/view/VisualPetManager.h"
 #include "battle/world/GameParams.h"
+#include "battle/world/GameScript.h"
 #include "battle/world/GameTurnManager.h"
 #include "battle/world/GameUnitManager.h"
+#include "battle/world/Map.h"
 #include "battle/world/MapDynamicObject.h"
+#include "battle/world/MapDynamicObjectManager.h"
+#include "battle/world/RouteManager.h"
+#include "battle/world/SoundSurround.h"
+#include "battle/world/TrapManager.h"
 #include "battle/world/Unit.h"
 #include "battle/world/UnitStatusBlock.h"
 #include "client/BattleSession.h"
+#include "core/app/Application.h"
+#include "core/log/Log.h"
 #include "core/log/QueueOverflow.h"
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
+#include "gui/GUIComponent.h"
+#include "lobby/ClanDataStorage.h"
+#include "lobby/Matrix.h"
+#include "media/SceneNode.h"
 #include "rules/Stuff.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,24 +39,41 @@
 #include <string>
 #include <vector>
 
-// The battle's driver: the running flag and the queue of battle messages replayed one per frame.
+// The tutorial's equipment hint was shown in this battle.
+inline bool equipHintShown = false;
+// The container and the enemy-unit hint callouts are still to be shown in this battle.
+inline bool containerHintsOn = false;
+inline bool enemyHintsOn = false;
+
+// The client side of a battle: its parameters, the managers of its world and presentation, the queue of battle
+// messages replayed one per frame, the input locks, the selection and the overlay nodes. Made once at start-up,
+// it serves battle after battle; EndBattle returns it to idle.
 class BattleController : public BattleSession {
 public:
     // Far more than a battle's replay ever holds back; past either limit the oldest message goes.
     static constexpr size_t kMaxQueuedMessages = 5000;
     static constexpr int64_t kMaxQueuedBytes = 16 << 20;
 
-    // Installs itself as the session's battle and its state as the world's battle state for its lifetime.
+    // Keeps the exit hook and the log in force now to give them back after each battle, and stays the
+    // activation hook for the program's life. Installs itself as the session's battle and its state as the
+    // world's battle state for its lifetime.
     BattleController();
     ~BattleController() override;
 
     static BattleController* Instance() { return Singleton<BattleController>::Instance(); }
 
+    // The window became active again: the click that brought it forward triggers no battle action.
+    void OnAppActivated();
+    // The exit hook during a battle: the quit popup instead of quitting. A termination signal ends the battle
+    // and leaves the answer to the program's own hook.
+    bool OnExitRequest();
+
     void Update() override;
     void QueueDatagram(const IntrusivePtr<DataGram>& message) override;
+    // Back to idle; the queue stays.
     void EndBattle() override;
     void ClearQueue() override;
-    // Resets the action mode in a battle and closes the battle-side popups.
+    // Resets the action mode in a battle and removes the battle-side popups and the screens a battle hides.
     void ClosePopups();
 
     // Replay: with id 0 whether anything is queued, else whether a message of that id is.
@@ -81,19 +116,17 @@ public:
     void RefreshItemScreen();
     // Asked by RefreshItemScreen; the handlers install it at start-up.
     std::function<void()> onItemScreenRefreshRequested;
+    // Asked on the switch to a battle: an open storage screen is not to send its pending changes.
+    std::function<void()> onStorageChangesWithheld;
     void SetActionMode(int32_t mode, int32_t itemId);
 
     // Test hook: told each event operation's name and its arguments as numbers.
     using EventProbe = std::function<void(const std::string& operation, const std::vector<int64_t>& arguments)>;
     void SetEventProbe(EventProbe probe) { m_eventProbe = std::move(probe); }
 
-    // Body of the battle-start message until the battle start has read it.
-    IntrusivePtr<BaseFile> startMessage;
-    IntrusivePtr<GameScreen> gameScreen;
-
     bool IsRunning() const override { return m_running; }
-    bool IsWeaponSwitchCharged() const { return m_weaponSwitchCharged; }
-    void SetWeaponSwitchCharged(bool charged) override { m_weaponSwitchCharged = charged; }
+    bool IsWeaponSwitchCharged() const { return m_weaponSwitchPaid; }
+    void SetWeaponSwitchCharged(bool charged) override { m_weaponSwitchPaid = charged; }
     void SetRunning(bool running) { m_running = running; }
     size_t GetQueueSize() const { return m_queue.size(); }
     // The bodies' bytes of the queued messages.
@@ -101,13 +134,13 @@ public:
     int64_t GetDroppedMessages() const { return m_overflow.GetDropped(); }
     const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
     // The running battle's game id and flags word, from its game parameters.
-    int64_t GetGameId() const { return m_gameParams.header.gameId; }
-    int16_t GetBattleFlags() const override { return static_cast<int16_t>(m_gameParams.header.flags); }
-    const GameParams& GetGameParams() const { return m_gameParams; }
+    int64_t GetGameId() const { return m_params.header.gameId; }
+    int16_t GetBattleFlags() const override { return static_cast<int16_t>(m_params.header.flags); }
+    const GameParams& GetGameParams() const { return m_params; }
     // The pre-game room's header; the map setting and the seed stay.
-    void SetGameHeader(const GameParamsHeader& header) { m_gameParams.header.CopyFrom(header); }
+    void SetGameHeader(const GameParamsHeader& header) { m_params.header.CopyFrom(header); }
     // At battle start: the received parameters replace the own ones.
-    void SetGameParams(const GameParams& params) { m_gameParams = params; }
+    void SetGameParams(const GameParams& params) { m_params = params; }
 
     // Input locks: deadlines on the core clock; a new lock replaces the old deadline.
     void LockActions(int32_t milliseconds) override;
@@ -123,16 +156,22 @@ public:
     void EndOwnTurn() override;
     void CountPetCommand() override { ++petCommandCount; }
 
+    // Body of the battle-start message until the battle start has read it.
+    IntrusivePtr<BaseFile> startMessage;
+    // The previewed path lies within the selected unit's reach.
+    bool pathInReach { false };
+    // An optic's extra view zone is in effect.
+    bool viewZoneShown { false };
+    // Core-clock times: the battle's beginning (the server's elapsed time taken off) and the start's own run.
+    int64_t battleStartTime { 0 };
+    int64_t startAppliedTime { 0 };
+    // The map cell under the mouse cursor.
+    CellPoint cursorCell { -1, -1 };
+    ShotRecord lastShot;
+    // Map marks sent in this battle.
+    int32_t petCommandCount { 0 };
     // The local player's team.
     int8_t ownTeam { 0 };
-    // The local player only watches the battle.
-    bool watcher { false };
-    // No two participants share a team.
-    bool ownTeamEach { false };
-    // Items marked in the battle's pictures; emptied at battle end.
-    std::set<int64_t> highlightedItems;
-    // Core-clock time at which the battle began.
-    int64_t battleStartTime { 0 };
     int64_t selectedUnitId { 0 };
     // The participant whose turn it is; 0 once the local player has ended the turn.
     int64_t turnPlayerId { 0 };
@@ -140,25 +179,96 @@ public:
     int16_t dangerZoneMargin { 0 };
     // -1 none; any other value: a clan feature was used in this turn.
     int32_t usedClanFeature { -1 };
+    // The clan feature armed for the next shot; -1 none.
+    int32_t armedClanFeature { -1 };
+    IntrusivePtr<GameScreen> gameScreen;
     IntrusivePtr<GameUnitManager> unitManager;
+    IntrusivePtr<TrapManager> trapManager;
     IntrusivePtr<GameTurnManager> turnManager;
+    IntrusivePtr<BirdManager> birdManager;
+    IntrusivePtr<VisualPetManager> petManager;
+    IntrusivePtr<MarkManager> markManager;
+    // The map setting's positional sound, if it has one.
+    IntrusivePtr<SoundSurround> ambientSound;
+    // Doors and gates of the map.
+    IntrusivePtr<MapDynamicObjectManager> dynamicObjects;
+    // Holds the generated map.
+    IntrusivePtr<VisualMap> visualMap;
+    int64_t lastUnitRefresh { 0 };
+    // The tutorial's last step and its time.
+    int64_t tutorialTime { 0 };
+    int32_t tutorialStep { 0 };
+    // The local player only watches the battle.
+    bool spectator { false };
+    // No two participants share a team.
+    bool soloTeams { false };
+    bool clanFeaturesEnabled { false };
+    // The clans taking part.
+    IntrusivePtr<ClanDataStorage> clanData;
+    // Per cell: the own side sees it.
+    IntrusivePtr<Matrix<int32_t>> visibility;
+    IntrusivePtr<Matrix<int32_t>> passability;
+    // The selected unit's walk in progress.
+    IntrusivePtr<UnitWayPointManager> wayPointWalker;
+    // Hint callouts beside containers and spotted enemy units.
+    std::vector<IntrusivePtr<SceneNode>> containerHintNodes;
+    std::vector<IntrusivePtr<SceneNode>> enemyHintNodes;
+    // The map setting's trigger script, if any.
+    IntrusivePtr<GameScript> script;
+    // The battle screen takes a redrawn minimap on its next run and clears this.
+    bool minimapChanged { false };
+    IntrusivePtr<SceneNode> minimapNode;
+    IntrusivePtr<SceneNode> minimapUnitsNode;
+    // Items whose icons carry the hot mark.
+    std::set<int64_t> hotItemIds;
+    // The check value the map generator is to end with; 0 once checked.
+    int32_t expectedMapCheck { 0 };
+    // The offer to leave the battle may still be shown.
+    bool leaveOfferPending { false };
+    // Overlay nodes: the selected unit's marker, the previewed route, the cells a shot would damage and the
+    // optic's view zone.
+    IntrusivePtr<SceneNode> selectionNode;
+    IntrusivePtr<SceneNode> pathNode;
+    IntrusivePtr<SceneNode> damagedCellsNode;
+    IntrusivePtr<SceneNode> viewZoneNode;
+    // The selected unit's route search.
+    IntrusivePtr<RouteManager> routeManager;
+    // Extra view zones that widen the own side's sight.
+    std::vector<ViewZone> viewZones;
+    // Item exchange buttons beside units.
+    std::array<IntrusivePtr<GUIComponent>, 3> exchangeButtons;
+    // The application's log, given back at battle end.
+    IntrusivePtr<Log> savedLog;
+    // The AP cost label at the cursor, the view or shot zone (or a framed area of cells) and the shot zone's
+    // second part.
+    IntrusivePtr<SceneNode> apCostNode;
+    IntrusivePtr<SceneNode> zoneNode;
+    IntrusivePtr<SceneNode> shotZoneNode;
+    int32_t actionMode { 0 };
+    // Prototype id of the item the current action uses.
+    uint16_t actionItemId { 0 };
+    // The exit hook in force before the battle's, given back at battle end.
+    Application::ExitHook savedExitHook { nullptr };
 
-    // Battle requests: an end of turn waits for the item screens; map marks sent in this battle.
+    // Battle requests: an end of turn waits for the item screens.
     bool endTurnPending { false };
-    int32_t petCommandCount { 0 };
 
 private:
     void Probe(const char* operation, const std::vector<int64_t>& arguments) const;
 
-    int64_t m_holdUntil { 0 };
     EventProbe m_eventProbe;
 
-    bool m_running { false };
-    bool m_weaponSwitchCharged { false };
-    GameParams m_gameParams;
+    GameParams m_params;
     int64_t m_actionLockUntil { 0 };
     int64_t m_inventoryLockUntil { 0 };
+    // Game-timer time before which the replay takes no further message.
+    int64_t m_holdUntil { 0 };
+    // The AP of a weapon switch were charged since the last action request.
+    bool m_weaponSwitchPaid { false };
+    // Battle messages waiting for replay, oldest first.
     std::deque<IntrusivePtr<DataGram>> m_queue;
     int64_t m_queuedBytes { 0 };
     QueueOverflow m_overflow;
+    // While set the dispatcher queues battle messages instead of handling them.
+    bool m_running { false };
 };

@@ -3,6 +3,7 @@
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
+#include "gui/GUIScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
 
@@ -16,13 +17,20 @@ void SwitchToGameAction::Execute()
 
 void SwitchToGameScreen()
 {
+    BattleController* battle = BattleController::Instance();
+    if (battle->onStorageChangesWithheld)
+        battle->onStorageChangesWithheld();
     GameClient* client = GameClient::Instance();
     client->AbortActivities(0);
     client->SetPauseIncoming(true);
     ScreenManager* screens = ScreenManager::Instance();
     IntrusivePtr<Screen> top = screens->Top();
-    if (top && top->name == ScreenNames[kPreGameScreen])
-        screens->Remove(top);
+    if (top && top->name == ScreenNames[kPreGameScreen]) {
+        if (auto* screen = dynamic_cast<GUIScreen*>(top.Get()))
+            screen->Close(nullptr);
+        else
+            screens->Remove(top);
+    }
     auto transition = MakeCounted<TransitionScreen>(true);
     transition->SetAction(std::make_unique<SwitchToGameAction>());
     screens->Push(transition, 0, true);

@@ -8,5 +8,6 @@ public:
     void Execute() override;
 };
 
-// Leaves the lobby for the battle screen: lobby activities end, incoming messages wait until the battle runs.
+// Leaves the lobby for the battle screen: an open storage screen keeps its pending changes unsent, lobby activities
+// end, incoming messages wait until the battle runs.
 void SwitchToGameScreen();

@@ -3,6 +3,8 @@
 #include "battle/view/MapView.h"
 #include "battle/view/VisualTrap.h"
 #include "battle/view/VisualUnit.h"
+#include "battle/world/UnitFaceManager.h"
+#include "lobby/PlayerTag.h"
 
 namespace {
 
@@ -22,6 +24,21 @@ IntrusivePtr<TrapFigure> MakeVisualTrap(const std::string& templatePath, uint32_
     return MakeCounted<VisualTrap>(templatePath, color);
 }
 
+// A player list's picture of one unit: its face elements and outfit, standing, in the list's colour.
+IntrusivePtr<SceneNode> MakeUnitLook(const PlayerOutfit::UnitLook& unit, bool male, uint32_t color)
+{
+    UnitFaceSet face;
+    for (size_t slot = 0; slot < UnitFaceSet::kPlaces; ++slot)
+        face.baseIds[slot] = static_cast<uint16_t>(unit.faceIds[slot]);
+    auto look = MakeCounted<UnitFaceManager>(face, male ? 1 : 0);
+    look->SetTint(color);
+    look->SetAppearance(unit.outfit);
+    auto node = MakeCounted<SceneNode>();
+    look->SetTargetNode(node);
+    look->Update(0);
+    return node;
+}
+
 }
 
 void InstallBattleView()
@@ -29,4 +46,5 @@ void InstallBattleView()
     MapCanvas::Install(&FindMapView);
     UnitFigure::InstallMaker(&MakeVisualUnit);
     TrapFigure::InstallMaker(&MakeVisualTrap);
+    PlayerOutfit::InstallLookMaker(&MakeUnitLook);
 }

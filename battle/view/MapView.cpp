@@ -25,6 +25,15 @@ void MapView::Setup(int32_t width, int32_t height, const IntrusivePtr<SceneNode>
     m_root->Attach(m_background);
 }
 
+void MapView::Clear()
+{
+    if (m_root)
+        m_root->Kill(true);
+    m_background = nullptr;
+    m_highlight = nullptr;
+    m_root = MakeCounted<SceneNode>();
+}
+
 Vector3 MapView::CellToScreen(const CellPoint& cell, bool addScroll) const
 {
     int32_t dx = cell.x - m_width / 2;

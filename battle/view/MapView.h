@@ -26,6 +26,8 @@ public:
     Vector3 CellToScreen(const CellPoint& cell, bool addScroll) const override;
     void PlaceNode(const CellPoint& cell, const IntrusivePtr<SceneNode>& node, bool flag, int32_t layer) override;
     void ShowCellHighlight(const CellPoint& from, const CellPoint& to) override;
+    // Empties the view at a battle's end: the root goes with every visual under it and a new one takes its place.
+    void Clear();
 
     const IntrusivePtr<SceneNode>& GetRoot() const override { return m_root; }
     const IntrusivePtr<SceneNode>& GetBackground() const override { return m_background; }

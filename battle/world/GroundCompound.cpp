@@ -15,7 +15,7 @@ const CellPoint kStrokeSteps[GroundCompound::kDirectionCount]
 constexpr int32_t kBackgroundLayer = 0;
 
 // The (2t + 1) x (2t + 1) square round the cell, clipped to the ground; none for a negative t.
-void PaintSquare(Matrix& ground, const CellPoint& cell, int32_t thickness, int32_t kind)
+void PaintSquare(Matrix<int32_t>& ground, const CellPoint& cell, int32_t thickness, int32_t kind)
 {
     int64_t left = std::max<int64_t>(int64_t(cell.x) - thickness, 0);
     int64_t top = std::max<int64_t>(int64_t(cell.y) - thickness, 0);
@@ -63,7 +63,7 @@ void GroundCompound::ReadChild(const std::string& name, const XMLElement& child)
     }
 }
 
-void GroundCompound::Generate(const CellPoint& origin, Random& random, Matrix& ground, MapItemList& items) const
+void GroundCompound::Generate(const CellPoint& origin, Random& random, Matrix<int32_t>& ground, MapItemList& items) const
 {
     items.clear();
     for (const IntrusivePtr<MapElementGroup>& group : groups) {
@@ -83,7 +83,7 @@ void GroundCompound::Generate(const CellPoint& origin, Random& random, Matrix& g
         LayVisual(origin);
 }
 
-void GroundCompound::Stroke(const CellPoint& origin, const CellPoint& direction, Matrix& ground) const
+void GroundCompound::Stroke(const CellPoint& origin, const CellPoint& direction, Matrix<int32_t>& ground) const
 {
     CellPoint cell = origin;
     if (!ground.IsInsidePoint(cell))

@@ -24,7 +24,7 @@ public:
     static IntrusivePtr<GroundCompound> Parse(const IntrusivePtr<XMLElement>& root);
 
     // Fills the list with the drawn objects at map cells, writes the strokes and lays the picture.
-    void Generate(const CellPoint& origin, Random& random, Matrix& ground, MapItemList& items) const;
+    void Generate(const CellPoint& origin, Random& random, Matrix<int32_t>& ground, MapItemList& items) const;
 
     IntrusivePtr<SceneNode> visual;
     int32_t replaceGround { -1 };
@@ -35,6 +35,6 @@ public:
 
 private:
     void ReadChild(const std::string& name, const XMLElement& child);
-    void Stroke(const CellPoint& origin, const CellPoint& direction, Matrix& ground) const;
+    void Stroke(const CellPoint& origin, const CellPoint& direction, Matrix<int32_t>& ground) const;
     void LayVisual(const CellPoint& origin) const;
 };

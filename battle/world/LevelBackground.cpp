@@ -30,7 +30,7 @@ IntrusivePtr<LevelBackground> LevelBackground::Parse(const XMLElement& element)
     return background;
 }
 
-void LevelBackground::Generate(Random& random, const Matrix& ground) const
+void LevelBackground::Generate(Random& random, const Matrix<int32_t>& ground) const
 {
     if (groundNode.empty()) {
         LogLine(LogLevelError) << "Level background node is not specified";

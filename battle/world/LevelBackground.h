@@ -26,7 +26,7 @@ public:
     static IntrusivePtr<LevelBackground> Parse(const XMLElement& element);
 
     // Scatters the decorations over a map of the ground's size and sets the map view up with the picture.
-    void Generate(Random& random, const Matrix& ground) const;
+    void Generate(Random& random, const Matrix<int32_t>& ground) const;
 
     std::vector<GroundElement> elements;
     std::string groundNode { kDefaultGroundNode };

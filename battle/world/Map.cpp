@@ -17,7 +17,7 @@ float Distance(const CellPoint& a, const CellPoint& b)
 }
 
 Map::Map(int16_t width, int16_t height)
-    : ground(MakeCounted<Matrix>(width, height))
+    : ground(MakeCounted<Matrix<int32_t>>(width, height))
     , width(width)
     , height(height)
 {
@@ -101,7 +101,7 @@ void Map::RebuildObstacles()
 {
     if (!dirty)
         return;
-    m_obstacles = MakeCounted<Matrix>(width, height);
+    m_obstacles = MakeCounted<Matrix<int32_t>>(width, height);
     for (const IntrusivePtr<MapItem>& item : m_items)
         AddObstaclesTo(*item, *m_obstacles);
     dirty = false;
@@ -109,13 +109,13 @@ void Map::RebuildObstacles()
 
 // The larger value wins; a taken-away container or destroyed object stops blocking once the battle runs;
 // while reserving, -1 wins over anything met before it.
-void Map::AddObstaclesTo(const MapItem& item, Matrix& obstacles) const
+void Map::AddObstaclesTo(const MapItem& item, Matrix<int32_t>& obstacles) const
 {
     // An item that never took a valid state covers no cell.
     if (!item.GetPrototype() || !item.GetCellMatrix())
         return;
     const MapObjectProto& proto = *item.GetPrototype();
-    const Matrix& values = *item.GetCellMatrix();
+    const Matrix<int32_t>& values = *item.GetCellMatrix();
     bool gone = (proto.type == MapObjectProto::kTypeContainer || proto.type == MapObjectProto::kTypeDestructible)
         && item.GetState() == 0;
     bool counts = generationMode || !gone;
@@ -141,10 +141,10 @@ int32_t Map::GetObstacle(const CellPoint& cell)
     return m_obstacles->AtPoint(cell);
 }
 
-IntrusivePtr<Matrix> Map::GetPassability(int32_t threshold)
+IntrusivePtr<Matrix<int32_t>> Map::GetPassability(int32_t threshold)
 {
     RebuildObstacles();
-    auto passability = MakeCounted<Matrix>(*m_obstacles);
+    auto passability = MakeCounted<Matrix<int32_t>>(*m_obstacles);
     int32_t* values = passability->Data();
     size_t count = static_cast<size_t>(passability->GetWidth()) * static_cast<size_t>(passability->GetHeight());
     for (size_t i = 0; i < count; ++i)
@@ -208,7 +208,7 @@ void Map::SetMarker(const CellPoint& cell, float radius, int16_t level)
     m_markers.push_back(MapMarker { cell, radius, level });
 }
 
-bool Map::MarkVisibleCells(const ViewZone& zone, const IntrusivePtr<Matrix>& marks)
+bool Map::MarkVisibleCells(const ViewZone& zone, const IntrusivePtr<Matrix<int32_t>>& marks)
 {
     if (!marks)
         return false;
@@ -232,10 +232,10 @@ bool Map::MarkVisibleCells(const ViewZone& zone, const IntrusivePtr<Matrix>& mar
     return marked;
 }
 
-IntrusivePtr<Matrix> Map::BuildVisibility(const std::vector<ViewZone>& zones)
+IntrusivePtr<Matrix<int32_t>> Map::BuildVisibility(const std::vector<ViewZone>& zones)
 {
     RebuildObstacles();
-    auto visibility = MakeCounted<Matrix>(width, height);
+    auto visibility = MakeCounted<Matrix<int32_t>>(width, height);
     for (const MapMarker& marker : m_markers)
         RevealAround(marker, *visibility);
     for (const ViewZone& zone : zones)
@@ -243,7 +243,7 @@ IntrusivePtr<Matrix> Map::BuildVisibility(const std::vector<ViewZone>& zones)
     return visibility;
 }
 
-void Map::RevealAround(const MapMarker& marker, Matrix& visibility)
+void Map::RevealAround(const MapMarker& marker, Matrix<int32_t>& visibility)
 {
     // A reported radius may be anything: no reach for NaN, none beyond the map for a huge one.
     if (!(marker.radius >= 0.0f))

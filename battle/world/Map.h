@@ -46,9 +46,9 @@ public:
 
     void RebuildObstacles();
     int32_t GetObstacle(const CellPoint& cell);
-    IntrusivePtr<Matrix> GetPassability(int32_t threshold);
+    IntrusivePtr<Matrix<int32_t>> GetPassability(int32_t threshold);
     // The item's obstacle values added to the matrix under the map's current modes, as a rebuild adds them.
-    void AddObstaclesTo(const MapItem& item, Matrix& obstacles) const;
+    void AddObstaclesTo(const MapItem& item, Matrix<int32_t>& obstacles) const;
     // The passability of a cell with that obstacle value: 0 where it lets through.
     int32_t GetCellPassability(int32_t obstacle, int32_t threshold) const
     {
@@ -61,23 +61,23 @@ public:
     void SetMarker(const CellPoint& cell, float radius, int16_t level);
     void ClearMarkers() { m_markers.clear(); }
     const std::vector<MapMarker>& GetMarkers() const { return m_markers; }
-    bool MarkVisibleCells(const ViewZone& zone, const IntrusivePtr<Matrix>& marks);
-    IntrusivePtr<Matrix> BuildVisibility(const std::vector<ViewZone>& zones);
+    bool MarkVisibleCells(const ViewZone& zone, const IntrusivePtr<Matrix<int32_t>>& marks);
+    IntrusivePtr<Matrix<int32_t>> BuildVisibility(const std::vector<ViewZone>& zones);
 
     bool dirty { true };
     uint32_t checkValue { 0 };
     bool generationMode { true };
     bool reserveMode { true };
-    IntrusivePtr<Matrix> ground;
+    IntrusivePtr<Matrix<int32_t>> ground;
     int16_t width { 0 };
     int16_t height { 0 };
 
 private:
-    void RevealAround(const MapMarker& marker, Matrix& visibility);
+    void RevealAround(const MapMarker& marker, Matrix<int32_t>& visibility);
 
     MapItemList m_items;
     std::vector<MapMarker> m_markers;
-    IntrusivePtr<Matrix> m_obstacles;
+    IntrusivePtr<Matrix<int32_t>> m_obstacles;
 };
 
 // The items of the list whose own cell lies within the radius of the cell.

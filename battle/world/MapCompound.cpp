@@ -170,7 +170,7 @@ void MapCompound::FillTiles(Random& random, MapItemList& items) const
     }
 }
 
-bool MapCompound::GenerateAt(const CellPoint& origin, Matrix& ground, Random& random, MapItemList& items) const
+bool MapCompound::GenerateAt(const CellPoint& origin, Matrix<int32_t>& ground, Random& random, MapItemList& items) const
 {
     // A refused chain leaves no items behind, so the caller cannot add an earlier list twice.
     items.clear();
@@ -188,7 +188,7 @@ bool MapCompound::GenerateAt(const CellPoint& origin, Matrix& ground, Random& ra
     return true;
 }
 
-bool MapCompound::Generate(const Matrix& passability, Matrix& ground, Random& random, MapItemList& items,
+bool MapCompound::Generate(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items,
     const MapItemList& mapItems) const
 {
     if (IsChain())
@@ -196,7 +196,7 @@ bool MapCompound::Generate(const Matrix& passability, Matrix& ground, Random& ra
     return PlaceAtRandomSpot(passability, ground, random, items, mapItems);
 }
 
-bool MapCompound::PlaceAtRandomSpot(const Matrix& passability, Matrix& ground, Random& random,
+bool MapCompound::PlaceAtRandomSpot(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random,
     MapItemList& items, const MapItemList& mapItems) const
 {
     items.clear();
@@ -211,7 +211,7 @@ bool MapCompound::PlaceAtRandomSpot(const Matrix& passability, Matrix& ground, R
         items.clear();
         return false;
     }
-    Matrix footprint(box.x, box.y);
+    Matrix<int32_t> footprint(box.x, box.y);
     for (const IntrusivePtr<MapItem>& item : items) {
         if (!item->GetCellMatrix())
             continue;
@@ -240,7 +240,7 @@ bool MapCompound::PlaceAtRandomSpot(const Matrix& passability, Matrix& ground, R
     return true;
 }
 
-bool MapCompound::FindSpot(const Matrix& passability, const Matrix& ground, const Matrix& footprint, Random& random,
+bool MapCompound::FindSpot(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, const Matrix<int32_t>& footprint, Random& random,
     const MapItemList& mapItems, CellPoint& spot) const
 {
     uint32_t rangeX = static_cast<uint32_t>(passability.GetWidth() - footprint.GetWidth() - 3);
@@ -263,7 +263,7 @@ bool MapCompound::FindSpot(const Matrix& passability, const Matrix& ground, cons
 }
 
 bool MapCompound::IsSpotFree(
-    const Matrix& passability, const Matrix& ground, const Matrix& footprint, const CellPoint& spot) const
+    const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, const Matrix<int32_t>& footprint, const CellPoint& spot) const
 {
     for (int32_t i = 0; i < footprint.GetWidth(); ++i) {
         for (int32_t j = 0; j < footprint.GetHeight(); ++j) {
@@ -277,7 +277,7 @@ bool MapCompound::IsSpotFree(
     return true;
 }
 
-bool MapCompound::IsNearAvoidedGround(const Matrix& ground, const CellPoint& centre) const
+bool MapCompound::IsNearAvoidedGround(const Matrix<int32_t>& ground, const CellPoint& centre) const
 {
     // Only cells of the square round the centre can lie within the distance; one more cell keeps float rounding
     // of long distances out of the answer.
@@ -305,7 +305,7 @@ bool MapCompound::IsNearAvoidedObject(const MapItemList& mapItems, const CellPoi
 }
 
 void MapCompound::Reserve(
-    const Matrix& passability, const Matrix& footprint, const CellPoint& spot, MapItemList& items) const
+    const Matrix<int32_t>& passability, const Matrix<int32_t>& footprint, const CellPoint& spot, MapItemList& items) const
 {
     IntrusivePtr<MapObjectProto> reservation = MapRepository::Instance()->GetMapObjectProto(kReservationProto);
     if (!reservation)
@@ -318,7 +318,7 @@ void MapCompound::Reserve(
     }
 }
 
-void MoveCompoundItems(MapItemList& items, const CellPoint& offset, Matrix& ground)
+void MoveCompoundItems(MapItemList& items, const CellPoint& offset, Matrix<int32_t>& ground)
 {
     for (const IntrusivePtr<MapItem>& item : items) {
         item->cell += offset;
@@ -329,7 +329,7 @@ void MoveCompoundItems(MapItemList& items, const CellPoint& offset, Matrix& grou
     }
 }
 
-void FillGroundRect(Matrix& ground, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind)
+void FillGroundRect(Matrix<int32_t>& ground, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind)
 {
     int32_t left = std::max(x, 0);
     int32_t top = std::max(y, 0);

@@ -47,13 +47,13 @@ public:
     static IntrusivePtr<MapCompound> Parse(const IntrusivePtr<XMLElement>& root);
 
     // Builds the compound with its origin at the cell; a chain compound is refused with an empty list.
-    bool GenerateAt(const CellPoint& origin, Matrix& ground, Random& random, MapItemList& items) const;
+    bool GenerateAt(const CellPoint& origin, Matrix<int32_t>& ground, Random& random, MapItemList& items) const;
     // A chain goes to GenerateChain, any other compound to PlaceAtRandomSpot.
-    bool Generate(const Matrix& passability, Matrix& ground, Random& random, MapItemList& items,
+    bool Generate(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items,
         const MapItemList& mapItems) const;
-    bool PlaceAtRandomSpot(const Matrix& passability, Matrix& ground, Random& random, MapItemList& items,
+    bool PlaceAtRandomSpot(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items,
         const MapItemList& mapItems) const;
-    bool GenerateChain(const Matrix& passability, Matrix& ground, Random& random, MapItemList& items) const;
+    bool GenerateChain(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items) const;
 
     bool IsGroundAllowed(int32_t kind) const;
     bool IsGroundAvoided(int32_t kind) const;
@@ -80,21 +80,21 @@ private:
     // Appends the items of the groups that pass their chance; the size of their box.
     CellPoint DrawGroups(Random& random, MapItemList& items) const;
     void FillTiles(Random& random, MapItemList& items) const;
-    bool FindSpot(const Matrix& passability, const Matrix& ground, const Matrix& footprint, Random& random,
+    bool FindSpot(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, const Matrix<int32_t>& footprint, Random& random,
         const MapItemList& mapItems, CellPoint& spot) const;
-    bool IsSpotFree(const Matrix& passability, const Matrix& ground, const Matrix& footprint,
+    bool IsSpotFree(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, const Matrix<int32_t>& footprint,
         const CellPoint& spot) const;
-    bool IsNearAvoidedGround(const Matrix& ground, const CellPoint& centre) const;
+    bool IsNearAvoidedGround(const Matrix<int32_t>& ground, const CellPoint& centre) const;
     bool IsNearAvoidedObject(const MapItemList& mapItems, const CellPoint& centre) const;
-    void Reserve(const Matrix& passability, const Matrix& footprint, const CellPoint& spot,
+    void Reserve(const Matrix<int32_t>& passability, const Matrix<int32_t>& footprint, const CellPoint& spot,
         MapItemList& items) const;
 
     // Chain steps.
-    bool FindChainStart(const Matrix& passability, const Matrix& ground, Random& random, CellPoint& start) const;
+    bool FindChainStart(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, Random& random, CellPoint& start) const;
     std::vector<CellPoint> GrowChainPath(
-        const Matrix& passability, const Matrix& ground, Random& random, const CellPoint& start) const;
+        const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, Random& random, const CellPoint& start) const;
     void AddChainCorners(const std::vector<CellPoint>& path, MapItemList& items) const;
-    void AddChainSegment(const CellPoint& from, const CellPoint& to, Matrix& ground, Random& random,
+    void AddChainSegment(const CellPoint& from, const CellPoint& to, Matrix<int32_t>& ground, Random& random,
         MapItemList& items) const;
 };
 
@@ -106,6 +106,6 @@ struct ChainSegmentSplit {
 ChainSegmentSplit SplitChainSegment(int16_t length, int16_t pieceWidth);
 
 // Moves the items by the offset; doors and containers turn the ground under their cell into containers.
-void MoveCompoundItems(MapItemList& items, const CellPoint& offset, Matrix& ground);
+void MoveCompoundItems(MapItemList& items, const CellPoint& offset, Matrix<int32_t>& ground);
 // Writes the kind into the cells of the rectangle that lie inside the ground.
-void FillGroundRect(Matrix& ground, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind);
+void FillGroundRect(Matrix<int32_t>& ground, int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind);

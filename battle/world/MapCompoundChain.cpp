@@ -37,7 +37,7 @@ void Straighten(std::vector<CellPoint>& path)
 
 }
 
-bool MapCompound::GenerateChain(const Matrix& passability, Matrix& ground, Random& random, MapItemList& items) const
+bool MapCompound::GenerateChain(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items) const
 {
     items.clear();
     const IntrusivePtr<MapObjectProto>& wallRight = chainPieces[kWallRight];
@@ -60,7 +60,7 @@ bool MapCompound::GenerateChain(const Matrix& passability, Matrix& ground, Rando
 }
 
 bool MapCompound::FindChainStart(
-    const Matrix& passability, const Matrix& ground, Random& random, CellPoint& start) const
+    const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, Random& random, CellPoint& start) const
 {
     int16_t width = static_cast<int16_t>(passability.GetWidth());
     int16_t height = static_cast<int16_t>(passability.GetHeight());
@@ -80,7 +80,7 @@ bool MapCompound::FindChainStart(
 }
 
 std::vector<CellPoint> MapCompound::GrowChainPath(
-    const Matrix& passability, const Matrix& ground, Random& random, const CellPoint& start) const
+    const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, Random& random, const CellPoint& start) const
 {
     const int32_t w = chainPieces[kWallRight]->width;
     std::vector<CellPoint> path { start };
@@ -132,7 +132,7 @@ void MapCompound::AddChainCorners(const std::vector<CellPoint>& path, MapItemLis
 }
 
 void MapCompound::AddChainSegment(
-    const CellPoint& from, const CellPoint& to, Matrix& ground, Random& random, MapItemList& items) const
+    const CellPoint& from, const CellPoint& to, Matrix<int32_t>& ground, Random& random, MapItemList& items) const
 {
     const IntrusivePtr<MapObjectProto>& wallLeft = chainPieces[kWallLeft];
     const IntrusivePtr<MapObjectProto>& wallRight = chainPieces[kWallRight];

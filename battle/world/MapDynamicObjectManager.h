@@ -25,7 +25,7 @@ public:
 
     const MapDynamicObjectList& GetObjects() const { return m_objects; }
     // Null before the first rebuild.
-    const IntrusivePtr<Matrix>& GetVisibility() const { return m_visibility; }
+    const IntrusivePtr<Matrix<int32_t>>& GetVisibility() const { return m_visibility; }
     bool IsDirty() const { return m_dirty; }
 
 private:
@@ -47,7 +47,7 @@ private:
     MapDynamicObjectList m_objects;
     IntrusivePtr<Map> m_map;
     uint8_t m_team { 0 };
-    IntrusivePtr<Matrix> m_visibility;
+    IntrusivePtr<Matrix<int32_t>> m_visibility;
     // The markers the visibility was last built from.
     std::vector<MapMarker> m_sightMarkers;
 };

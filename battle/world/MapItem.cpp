@@ -101,7 +101,7 @@ bool MapItem::SetState(int8_t state, int32_t delay)
         ClearVisuals();
         BuildDecorations();
     }
-    m_cellMatrix = MakeCounted<Matrix>(GetWidth(), GetHeight());
+    m_cellMatrix = MakeCounted<Matrix<int32_t>>(GetWidth(), GetHeight());
     int32_t built = 0;
     for (const IntrusivePtr<MapElementProto>& element : m_prototype->elements) {
         const MapElementState& record = element->states[element->HasState(state) ? state : fallback];

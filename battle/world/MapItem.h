@@ -59,7 +59,7 @@ public:
     // Whether the footprint covers the local offset.
     bool Covers(int32_t dx, int32_t dy) const { return dx >= 0 && dx < GetWidth() && dy >= 0 && dy < GetHeight(); }
     const IntrusivePtr<MapObjectProto>& GetPrototype() const { return m_prototype; }
-    const IntrusivePtr<Matrix>& GetCellMatrix() const { return m_cellMatrix; }
+    const IntrusivePtr<Matrix<int32_t>>& GetCellMatrix() const { return m_cellMatrix; }
     const std::vector<IntrusivePtr<ItemData>>& GetPictures() const { return m_pictures; }
     const IntrusivePtr<SceneNode>& GetCoverNode() const { return m_coverNode; }
     const IntrusivePtr<SceneNode>& GetGroundNode() const { return m_groundNode; }
@@ -79,7 +79,7 @@ private:
     void PlayDestructionEffect() const;
 
     IntrusivePtr<MapObjectProto> m_prototype;
-    IntrusivePtr<Matrix> m_cellMatrix;
+    IntrusivePtr<Matrix<int32_t>> m_cellMatrix;
     int16_t m_hp { -1 };
     IntrusivePtr<SceneNode> m_coverNode;
     IntrusivePtr<SceneNode> m_groundNode;

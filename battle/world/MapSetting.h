@@ -92,4 +92,4 @@ private:
 // Adds the items to the map; each of a typed prototype also becomes a dynamic object.
 void AddGeneratedItems(Map& map, const MapItemList& items, MapDynamicObjectList& dynamicObjects);
 // Turns the terrain round every road cell, within two cells, into roadside.
-void AddRoadsideMargin(Matrix& ground);
+void AddRoadsideMargin(Matrix<int32_t>& ground);

@@ -62,12 +62,12 @@ public:
         }
     }
 
-    const Matrix& Get() const { return m_passability; }
+    const Matrix<int32_t>& Get() const { return m_passability; }
 
 private:
     const Map& m_map;
-    Matrix m_obstacles;
-    Matrix m_passability;
+    Matrix<int32_t> m_obstacles;
+    Matrix<int32_t> m_passability;
 };
 
 }
@@ -152,7 +152,7 @@ void AddGeneratedItems(Map& map, const MapItemList& items, MapDynamicObjectList&
     }
 }
 
-void AddRoadsideMargin(Matrix& ground)
+void AddRoadsideMargin(Matrix<int32_t>& ground)
 {
     for (int32_t x = 0; x < ground.GetWidth(); ++x) {
         for (int32_t y = 0; y < ground.GetHeight(); ++y) {

@@ -2,6 +2,8 @@
 
 #include "core/util/file/StreamOperators.h"
 
+#include <set>
+
 void PreGamePlayerSlots::Read(BaseFile& stream)
 {
     state.fill(kStateOpen);
@@ -56,6 +58,18 @@ bool PreGamePlayerSlots::CanCloseSlot(int32_t slot, const TeamCounters& layout) 
         }
     }
     return usableTeams >= kTeamsNeeded;
+}
+
+uint8_t PreGamePlayerSlots::CountOccupiedTeams(const TeamCounters& layout) const
+{
+    std::set<int32_t> teams;
+    for (int32_t slot = 0; slot < static_cast<int32_t>(kSlotCount); ++slot) {
+        if (GetSlotState(slot) != kStatePlayer)
+            continue;
+        if (const int32_t team = GetTeamOfSlot(slot, layout); team != 0)
+            teams.insert(team);
+    }
+    return static_cast<uint8_t>(teams.size());
 }
 
 bool GetTeamSlotRange(int32_t team, const TeamCounters& layout, int32_t& first, int32_t& last)

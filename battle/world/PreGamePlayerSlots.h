@@ -26,6 +26,8 @@ public:
     int32_t GetSlotState(int32_t slot) const;
     // More than one team of the layout keeps an open or taken slot besides this one.
     bool CanCloseSlot(int32_t slot, const TeamCounters& layout) const;
+    // The teams of the layout that hold a taken slot.
+    uint8_t CountOccupiedTeams(const TeamCounters& layout) const;
     // Another taken slot carries the same identity key; the keys themselves never leave this record.
     bool SharesIdentity(size_t slot) const;
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <deque>
 
-RouteManager::RouteManager(const IntrusivePtr<Matrix>& costs, const CellPoint& start)
+RouteManager::RouteManager(const IntrusivePtr<Matrix<int32_t>>& costs, const CellPoint& start)
     : m_start(start)
 {
     if (!costs)
         return;
-    m_wave = MakeCounted<Matrix>(*costs);
+    m_wave = MakeCounted<Matrix<int32_t>>(*costs);
     if (!IsInBounds(start))
         return;
     m_wave->AtPoint(start) = 1;

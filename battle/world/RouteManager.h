@@ -14,7 +14,7 @@ public:
     static constexpr int32_t kBlocked = 999999999;
 
     // Costs hold 0 (free) and kBlocked; the caller's matrix is left as it is.
-    RouteManager(const IntrusivePtr<Matrix>& costs, const CellPoint& start);
+    RouteManager(const IntrusivePtr<Matrix<int32_t>>& costs, const CellPoint& start);
 
     // Start first; empty when the target is not reached. A blocked target is left out and the route stops
     // as soon as it touches it.
@@ -24,7 +24,7 @@ public:
     // Appends the straight line of cells, both ends included.
     static void GetLineCells(const CellPoint& from, const CellPoint& to, std::vector<CellPoint>& cells);
 
-    const IntrusivePtr<Matrix>& GetWave() const { return m_wave; }
+    const IntrusivePtr<Matrix<int32_t>>& GetWave() const { return m_wave; }
 
 private:
     void Spread(int32_t x, int32_t y);
@@ -36,7 +36,7 @@ private:
     void TrimAtBlockedTarget(std::vector<CellPoint>& path, const CellPoint& target) const;
 
     CellPoint m_start;
-    IntrusivePtr<Matrix> m_wave;
+    IntrusivePtr<Matrix<int32_t>> m_wave;
     std::vector<CellPoint> m_frontier;
     std::vector<CellPoint> m_next;
 };

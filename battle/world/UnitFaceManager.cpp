@@ -34,6 +34,18 @@ void UnitFaceManager::SetElements(const std::vector<uint16_t>& ids)
     m_dirty = true;
 }
 
+void UnitFaceManager::SetAppearance(const OutfitInfo& outfit)
+{
+    m_outfit = outfit;
+    m_dirty = true;
+}
+
+void UnitFaceManager::SetTint(uint32_t argb)
+{
+    m_tint = argb;
+    m_dirty = true;
+}
+
 void UnitFaceManager::BuildAnimation()
 {
     UnitFaceRepository* repository = UnitFaceRepository::Instance();
@@ -61,6 +73,8 @@ void UnitFaceManager::Update(int64_t)
     m_target->DetachAll();
     IntrusivePtr<SceneNode> figure = m_animation->BuildFrame(kStandingFrame);
     figure->SetPosition(0.0f, kFigureLift, kFigureDepth);
+    if (m_tint != kNoTint)
+        figure->SetColorRecursive(m_tint, true);
     m_target->Attach(figure);
     m_dirty = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/Unit.h"
 #include "battle/world/UnitFaceSet.h"
 #include "media/SceneNode.h"
 #include "rules/MultiLayerAnimation.h"
@@ -12,6 +13,7 @@ class UnitFaceManager : public Object {
 public:
     // The standing frame facing the viewer.
     static constexpr int32_t kStandingFrame = 34;
+    static constexpr uint32_t kNoTint = 0xFFFFFFFF;
 
     UnitFaceManager(const UnitFaceSet& face, uint8_t lookFlag);
 
@@ -20,9 +22,15 @@ public:
     void Update(int64_t time);
     // The look's elements become the listed ones.
     void SetElements(const std::vector<uint16_t>& ids);
+    // The weapons and armour the unit wears.
+    void SetAppearance(const OutfitInfo& outfit);
+    // A colour laid over the whole look.
+    void SetTint(uint32_t argb);
 
     const std::vector<uint16_t>& GetElements() const { return m_elements; }
     uint8_t GetLookFlag() const { return m_lookFlag; }
+    const OutfitInfo& GetAppearance() const { return m_outfit; }
+    uint32_t GetTint() const { return m_tint; }
     bool IsDirty() const { return m_dirty; }
 
 private:
@@ -30,6 +38,8 @@ private:
 
     std::vector<uint16_t> m_elements;
     uint8_t m_lookFlag { 1 };
+    OutfitInfo m_outfit;
+    uint32_t m_tint { kNoTint };
     bool m_dirty { true };
     IntrusivePtr<MultiLayerAnimation> m_animation;
     IntrusivePtr<SceneNode> m_target;

@@ -39,12 +39,12 @@ void QueueListText(const std::array<const char*, GameClient::kPlayerListCount>& 
     const PlayerTag& tag)
 {
     if (keys[kind])
-        PushSystemLine(ChannelOf(kind), keys[kind] + tag.GetNickLink(false));
+        PushSystemLine(ChannelOf(kind), keys[kind] + tag.FormatNickLink(false));
 }
 
 void QueueFriendText(const char* key, const PlayerTag& tag, const std::string& extra = "")
 {
-    std::string text = std::string(key) + kFriendMark + tag.GetNickLink(false);
+    std::string text = std::string(key) + kFriendMark + tag.FormatNickLink(false);
     if (!extra.empty())
         text += "|" + extra;
     PushSystemLine(kChannelActive, text);
@@ -65,7 +65,7 @@ public:
     {
         if (now.clanRank == old.clanRank)
             return;
-        PushSystemLine(kChannelClan, "$clan.newprevilege|" + now.GetNickLink(false) + "|$clan.clanstatus"
+        PushSystemLine(kChannelClan, "$clan.newprevilege|" + now.FormatNickLink(false) + "|$clan.clanstatus"
                 + std::to_string(static_cast<int8_t>(now.clanRank)));
     }
 

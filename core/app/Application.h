@@ -64,6 +64,9 @@ public:
 
     // Unless the exit hook refuses: kills every task, so the next pass of the main loop ends it.
     void Shutdown(int32_t code);
+    // A termination signal asked the program to end: an exit hook that would keep it running gives way.
+    bool IsTerminating() const { return m_terminating; }
+    void SetTerminating() { m_terminating = true; }
 
 private:
     FrameHook m_frameHook { nullptr };
@@ -80,4 +83,5 @@ private:
     IntrusivePtr<TaskManager> m_taskManager;
     IntrusivePtr<Timer> m_gameTimer;
     bool m_active { true };
+    bool m_terminating { false };
 };

@@ -1,5 +1,6 @@
 #include "core/log/GlobalLog.h"
 
+#include "core/log/LogLine.h"
 #include "platform/MonotonicClock.h"
 
 #include <algorithm>
@@ -100,4 +101,14 @@ void GlobalLog::SumUp(Place& place)
     if (!place.lastText.empty())
         text += ": \"" + place.lastText + "\"";
     m_log->WriteLine(place.level, text);
+}
+
+void GlobalLog::SetLog(const IntrusivePtr<Log>& log)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!log) {
+        LogLine(LogLevelWarning) << "GlobalLog: no log given, the current one stays";
+        return;
+    }
+    m_log = log;
 }

@@ -23,6 +23,8 @@ public:
     static GlobalLog* Instance() { return Singleton<GlobalLog>::Instance(); }
 
     IntrusivePtr<Log> GetLog() const { return m_log; }
+    // Later lines go to this log; a line being written stays with the old one. A null log changes nothing.
+    void SetLog(const IntrusivePtr<Log>& log);
     std::recursive_mutex& GetLock() { return m_lock; }
 
     // Whether a line at the level from the place is written; first sums up the bursts that have ended.

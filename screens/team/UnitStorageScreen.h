@@ -22,6 +22,8 @@ public:
         storageContainer = storageItems;
     }
 
+    // Set when a battle replaces the screen: it goes away without sending its pending changes.
+    bool withholdChanges { false };
     // The slot of the unit shown.
     int32_t shownUnit { 0 };
     IntrusivePtr<GameContainer> unitContainer;

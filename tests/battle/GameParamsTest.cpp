@@ -106,6 +106,13 @@ TEST_F(GameParamsStream, WriteThenReadKeepsAllButTheListFlag)
     target.CopyFrom(params.header);
     EXPECT_EQ(target.creatorNick, "Creator");
     EXPECT_TRUE(target.listFlag);
+
+    auto held = MakeCounted<GameParamsHeader>();
+    auto source = MakeCounted<GameParamsHeader>(params.header);
+    IntrusivePtr<GameParamsHeader> second = source;
+    held->CopyFrom(*source);
+    EXPECT_EQ(held->gametitle, "A title");
+    EXPECT_EQ(held->GetRefCount(), 1) << "the reference count is not copied";
 }
 
 TEST_F(GameParamsStream, ACutHeaderReadsZerosAndValidates)

@@ -34,7 +34,7 @@ protected:
         return rows;
     }
 
-    Matrix ground { 50, 50 };
+    Matrix<int32_t> ground { 50, 50 };
     Random random;
     MapItemList items;
 };

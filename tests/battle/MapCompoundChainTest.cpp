@@ -21,14 +21,14 @@ protected:
 
     bool Run(int width, int height, uint32_t seed)
     {
-        Matrix passability(width, height);
-        ground = MakeCounted<Matrix>(width, height);
+        Matrix<int32_t> passability(width, height);
+        ground = MakeCounted<Matrix<int32_t>>(width, height);
         random.SetSeed(seed);
         return chain->Generate(passability, *ground, random, items, {});
     }
 
     IntrusivePtr<MapCompound> chain { MakeCounted<MapCompound>() };
-    IntrusivePtr<Matrix> ground;
+    IntrusivePtr<Matrix<int32_t>> ground;
     Random random;
     MapItemList items;
 };
@@ -67,9 +67,9 @@ TEST_F(MapCompoundChainTest, MapsTooSmallToDivideOrAZeroWidePieceDrawNothing)
 
 TEST_F(MapCompoundChainTest, ABlockedMapEndsTheStartSearchAfter402Draws)
 {
-    Matrix passability(30, 30);
+    Matrix<int32_t> passability(30, 30);
     passability.Fill(1);
-    Matrix plain(30, 30);
+    Matrix<int32_t> plain(30, 30);
     random.SetSeed(8);
     items.push_back(MakeCounted<MapItem>(CellPoint(0, 0), chain->chainPieces[0]));
     EXPECT_FALSE(chain->GenerateChain(passability, plain, random, items));

@@ -13,8 +13,8 @@ constexpr int kContainer = 5;
 class MapCompoundTest : public MapGenFiles {
 protected:
     IntrusivePtr<MapObjectProto> twoByOne { MakeBlockObject("long", 0, 2, 1) };
-    Matrix ground { 50, 50 };
-    Matrix passability { 50, 50 };
+    Matrix<int32_t> ground { 50, 50 };
+    Matrix<int32_t> passability { 50, 50 };
     MapItemList items;
 };
 

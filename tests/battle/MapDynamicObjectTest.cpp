@@ -252,7 +252,7 @@ TEST_F(MapDynamicObjectManagerTest, ForeignChangesOutOfSightApplyToDestructibles
             eyes = Moved(eyes, CellPoint(10, 10));
             watcher->Update({ eyes, object });
         }
-        IntrusivePtr<Matrix> before = watcher->GetVisibility();
+        IntrusivePtr<Matrix<int32_t>> before = watcher->GetVisibility();
 
         watcher->Update({ eyes, Changed(object, 2) });
         ASSERT_NE(watcher->FindById(20), nullptr);
@@ -303,7 +303,7 @@ TEST_F(MapDynamicObjectManagerTest, WithoutATeamEveryObjectIsOwnAndRevealsAtLeve
     EXPECT_EQ(teamless->GetVisibility()->At(3, 3), 1000);
     EXPECT_EQ(teamless->GetVisibility()->At(9, 9), 0);
 
-    IntrusivePtr<Matrix> before = teamless->GetVisibility();
+    IntrusivePtr<Matrix<int32_t>> before = teamless->GetVisibility();
     IntrusivePtr<MapDynamicObject> otherTeam = MakeCounted<MapDynamicObject>(*hidden);
     otherTeam->team = 4;
     teamless->Update({ eyes, otherTeam, trap });
@@ -323,7 +323,7 @@ TEST_F(MapDynamicObjectManagerTest, AReportNamingOneIdTwiceEnds)
     EXPECT_FALSE(manager->IsDirty());
 }
 
-std::vector<int32_t> Cells(const Matrix& matrix)
+std::vector<int32_t> Cells(const Matrix<int32_t>& matrix)
 {
     const int32_t* values = matrix.Data();
     return std::vector<int32_t>(values, values + matrix.GetWidth() * matrix.GetHeight());

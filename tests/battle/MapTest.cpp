@@ -66,7 +66,7 @@ TEST_F(MapTest, PassabilityKeepsBlockingValuesAndReservationsWhileGenerating)
     Place(map, CellPoint(0, 0), 1);
     Place(map, CellPoint(1, 0), 3);
     Place(map, CellPoint(2, 0), -1);
-    IntrusivePtr<Matrix> generating = map.GetPassability(1);
+    IntrusivePtr<Matrix<int32_t>> generating = map.GetPassability(1);
     EXPECT_EQ(generating->At(0, 0), 1);
     EXPECT_EQ(generating->At(1, 0), 3);
     EXPECT_EQ(generating->At(2, 0), -1);
@@ -154,7 +154,7 @@ TEST_F(MapTest, VisibilityComesFromMarkersAndViewZones)
     Place(map, CellPoint(3, 2), 3);
     map.SetMarker(CellPoint(1, 2), 2.5f, 2);
     map.SetMarker(CellPoint(6, 5), 3, 0);
-    IntrusivePtr<Matrix> seen = map.BuildVisibility({});
+    IntrusivePtr<Matrix<int32_t>> seen = map.BuildVisibility({});
     EXPECT_EQ(seen->At(1, 2), 2);
     EXPECT_EQ(seen->At(3, 2), 2);
     EXPECT_EQ(seen->At(4, 2), 0);
@@ -162,7 +162,7 @@ TEST_F(MapTest, VisibilityComesFromMarkersAndViewZones)
     EXPECT_EQ(seen->At(6, 5), 0);
 
     ViewZone zone { CellPoint(1, 2), CellPoint(1, 2), 7 };
-    IntrusivePtr<Matrix> marks = MakeCounted<Matrix>(8, 6);
+    IntrusivePtr<Matrix<int32_t>> marks = MakeCounted<Matrix<int32_t>>(8, 6);
     EXPECT_TRUE(map.MarkVisibleCells(zone, marks));
     EXPECT_EQ(marks->At(3, 2), 1);
     EXPECT_EQ(marks->At(5, 2), 0);
@@ -185,7 +185,7 @@ TEST_F(MapTest, OddRadiiRevealWithinTheMapOnly)
         Map open(8, 6);
         open.SetMarker(CellPoint(0, 0), test.radius, 2);
         ViewZone zone { CellPoint(0, 0), CellPoint(0, 0), test.zoneRadius };
-        IntrusivePtr<Matrix> seen = open.BuildVisibility({ zone });
+        IntrusivePtr<Matrix<int32_t>> seen = open.BuildVisibility({ zone });
         EXPECT_EQ(seen->At(7, 5), test.corner) << test.radius;
     }
 }

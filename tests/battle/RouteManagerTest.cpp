@@ -11,9 +11,9 @@ using Path = std::vector<CellPoint>;
 constexpr int32_t kWall = RouteManager::kBlocked;
 
 // Rows of '.' (free) and '#' (blocked).
-IntrusivePtr<Matrix> Costs(const std::vector<std::string>& rows)
+IntrusivePtr<Matrix<int32_t>> Costs(const std::vector<std::string>& rows)
 {
-    auto costs = MakeCounted<Matrix>(static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()));
+    auto costs = MakeCounted<Matrix<int32_t>>(static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()));
     for (int32_t y = 0; y < costs->GetHeight(); ++y) {
         for (int32_t x = 0; x < costs->GetWidth(); ++x)
             costs->At(x, y) = rows[y][x] == '#' ? kWall : 0;
@@ -93,7 +93,7 @@ TEST(RouteManager, WithoutMatrixOrStartInsideNothingIsReached)
     EXPECT_FALSE(none.IsInBounds(CellPoint(0, 0)));
     EXPECT_TRUE(none.GetPath(CellPoint(0, 0), false).empty());
 
-    IntrusivePtr<Matrix> costs = Costs({ "..", ".." });
+    IntrusivePtr<Matrix<int32_t>> costs = Costs({ "..", ".." });
     RouteManager outside(costs, CellPoint(-1, 0));
     EXPECT_TRUE(outside.GetPath(CellPoint(1, 1), false).empty());
     EXPECT_EQ(outside.GetWave()->At(1, 1), 0);

@@ -209,8 +209,8 @@ TEST_F(TrapTest, ColoursFollowTheSideOrForAWatcherTheTeamOrParticipant)
     BattleController* controller = BattleController::Instance();
     controller->turnManager = participants;
     for (const Case& test : cases) {
-        controller->watcher = test.watcher;
-        controller->ownTeamEach = test.ownTeamEach;
+        controller->spectator = test.watcher;
+        controller->soloTeams = test.ownTeamEach;
         auto trap = MakeCounted<GameTrap>(kMineProto, 1, kNowhere, test.team);
         trap->ownerId = test.ownerId;
         EXPECT_EQ(trap->GetColor(), test.color) << test.name;
@@ -262,7 +262,7 @@ TEST_F(TrapTest, TheOwnSideAndAWatcherSeeTheItemAndOthersTheBareEnemyText)
         { "watcher", true, kOtherTeam, true },
     };
     for (const Case& test : cases) {
-        BattleController::Instance()->watcher = test.watcher;
+        BattleController::Instance()->spectator = test.watcher;
         auto trap = MakeCounted<GameTrap>(kMineProto, 1, kNowhere, test.team);
         trap->ownerBonus.skills[TrapProto::kSkillTrap] = 40;
         std::string text = "old";

@@ -61,9 +61,9 @@ protected:
 
 TEST_F(PlayerEventMessages, FirstListOfAKindIsQuietEvenForFriendsOnline)
 {
-    ASSERT_TRUE(Deliver(210, EventWire(1, { { .nick = "Amy" }, { .nick = "Bo", .state = 4 } })));
+    ASSERT_TRUE(Deliver(210, EventWire(1, { { .nick = "Amyas" }, { .nick = "Bo", .state = 4 } })));
     EXPECT_TRUE(TakeAll().empty());
-    EXPECT_EQ(Nicks(1), (std::vector<std::string> { "Amy", "Bo" }));
+    EXPECT_EQ(Nicks(1), (std::vector<std::string> { "Amyas", "Bo" }));
     EXPECT_TRUE(client->playerListDirty[1]);
 }
 
@@ -75,23 +75,23 @@ TEST_F(PlayerEventMessages, AddedAndRemovedPlayersAreToldOnTheirListsChannel)
         const char* removed;
     } cases[] = {
         { 0, nullptr, nullptr },
-        { 1, "$sd $msg.friendlist_add|#{:nick|Cy}", "$sd $msg.friendlist_del|#{:nick|Amy}" },
-        { 2, "$sd $msg.ignorelist_add|#{:nick|Cy}", "$sd $msg.ignorelist_del|#{:nick|Amy}" },
-        { 3, "$c $msg.event_clan_join|#{:nick|Cy}", "$c $msg.event_clan_leave|#{:nick|Amy}" },
+        { 1, "$sd $msg.friendlist_add|#{:nick|Cyrus}", "$sd $msg.friendlist_del|#{:nick|Amyas}" },
+        { 2, "$sd $msg.ignorelist_add|#{:nick|Cyrus}", "$sd $msg.ignorelist_del|#{:nick|Amyas}" },
+        { 3, "$c $msg.event_clan_join|#{:nick|Cyrus}", "$c $msg.event_clan_leave|#{:nick|Amyas}" },
     };
     for (const auto& c : cases) {
         client->Reset();
         EnterLobby();
         client->ownPlayer->SetNick("Kestrel");
-        Start(c.kind, { { .nick = "Amy" } });
+        Start(c.kind, { { .nick = "Amyas" } });
         client->playerListDirty = {};
         // Level 0 removes a listed player and adds one who is not listed.
-        ASSERT_TRUE(Deliver(210, EventWire(c.kind, { { .nick = "Amy", .level = 0 }, { .nick = "Cy", .level = 0 } })));
+        ASSERT_TRUE(Deliver(210, EventWire(c.kind, { { .nick = "Amyas", .level = 0 }, { .nick = "Cyrus", .level = 0 } })));
         std::vector<std::string> expected;
         if (c.removed)
             expected = { c.removed, c.added };
         EXPECT_EQ(TakeAll(), expected) << int(c.kind);
-        EXPECT_EQ(Nicks(c.kind), (std::vector<std::string> { "Cy" })) << int(c.kind);
+        EXPECT_EQ(Nicks(c.kind), (std::vector<std::string> { "Cyrus" })) << int(c.kind);
         EXPECT_TRUE(client->playerListDirty[0]) << int(c.kind);
         EXPECT_TRUE(client->playerListDirty[c.kind]) << int(c.kind);
     }
@@ -106,31 +106,31 @@ TEST_F(PlayerEventMessages, FriendNoticesTakeTheFirstThatAppliesThenTheLevel)
         uint16_t ownFlags;
         std::vector<std::string> lines;
     } cases[] = {
-        { "offline", { .nick = "Amy" }, { .nick = "Amy", .state = 4 }, 0,
-            { "$sd $msg.event_offline|#{friend16}|#{:nick|Amy}" } },
-        { "online beats location", { .nick = "Amy", .state = 4 }, { .nick = "Amy", .areaId = 3 }, 0,
-            { "$sd $msg.event_online|#{friend16}|#{:nick|Amy}" } },
-        { "location", { .nick = "Amy" }, { .nick = "Amy", .areaId = 3 }, 0,
-            { "$sd $msg.event_location|#{friend16}|#{:nick|Amy}|North Blockpost" } },
-        { "unknown area ends the search", { .nick = "Amy" }, { .nick = "Amy", .areaId = 8, .game = "Duel" }, 0, {} },
-        { "into a game", { .nick = "Amy", .areaId = 3 }, { .nick = "Amy", .areaId = 3, .game = "Duel" }, 0,
-            { "$sd $msg.event_ingame|#{friend16}|#{:nick|Amy}|Duel" } },
-        { "out of a game", { .nick = "Amy", .areaId = 3, .game = "Duel" }, { .nick = "Amy", .areaId = 3 }, 0,
-            { "$sd $msg.event_outgame|#{friend16}|#{:nick|Amy}|Duel" } },
-        { "game name shown as typed", { .nick = "Amy", .areaId = 3 },
-            { .nick = "Amy", .areaId = 3, .game = "#{:nick|x}" }, 0,
-            { "$sd $msg.event_ingame|#{friend16}|#{:nick|Amy}|##{<0}{:nick|x}" } },
-        { "hidden friend to a user of no status", { .nick = "Amy", .flags = kHidden, .areaId = 3 },
-            { .nick = "Amy", .flags = kHidden, .areaId = 3, .game = "Duel" }, 0, {} },
-        { "hidden friend to a moderator", { .nick = "Amy", .flags = kHidden, .areaId = 3 },
-            { .nick = "Amy", .flags = kHidden, .areaId = 3, .game = "Duel" }, kModerator,
-            { "$sd $msg.event_ingame|#{friend16}|#{:nick|Amy}|Duel" } },
-        { "level 1 is no news", { .nick = "Amy", .level = 3 }, { .nick = "Amy", .level = 1 }, 0, {} },
-        { "level with a game", { .nick = "Amy", .level = 1, .areaId = 3 },
-            { .nick = "Amy", .level = 2, .areaId = 3, .game = "Duel" }, 0,
-            { "$sd $msg.event_ingame|#{friend16}|#{:nick|Amy}|Duel",
-                "$sd $msg.event_levelup|#{friend16}|#{:nick|Amy}|2" } },
-        { "unchanged", { .nick = "Amy", .areaId = 3 }, { .nick = "Amy", .areaId = 3 }, 0, {} },
+        { "offline", { .nick = "Amyas" }, { .nick = "Amyas", .state = 4 }, 0,
+            { "$sd $msg.event_offline|#{friend16}|#{:nick|Amyas}" } },
+        { "online beats location", { .nick = "Amyas", .state = 4 }, { .nick = "Amyas", .areaId = 3 }, 0,
+            { "$sd $msg.event_online|#{friend16}|#{:nick|Amyas}" } },
+        { "location", { .nick = "Amyas" }, { .nick = "Amyas", .areaId = 3 }, 0,
+            { "$sd $msg.event_location|#{friend16}|#{:nick|Amyas}|North Blockpost" } },
+        { "unknown area ends the search", { .nick = "Amyas" }, { .nick = "Amyas", .areaId = 8, .game = "Duel" }, 0, {} },
+        { "into a game", { .nick = "Amyas", .areaId = 3 }, { .nick = "Amyas", .areaId = 3, .game = "Duel" }, 0,
+            { "$sd $msg.event_ingame|#{friend16}|#{:nick|Amyas}|Duel" } },
+        { "out of a game", { .nick = "Amyas", .areaId = 3, .game = "Duel" }, { .nick = "Amyas", .areaId = 3 }, 0,
+            { "$sd $msg.event_outgame|#{friend16}|#{:nick|Amyas}|Duel" } },
+        { "game name shown as typed", { .nick = "Amyas", .areaId = 3 },
+            { .nick = "Amyas", .areaId = 3, .game = "#{:nick|x}" }, 0,
+            { "$sd $msg.event_ingame|#{friend16}|#{:nick|Amyas}|##{<0}{:nick|x}" } },
+        { "hidden friend to a user of no status", { .nick = "Amyas", .flags = kHidden, .areaId = 3 },
+            { .nick = "Amyas", .flags = kHidden, .areaId = 3, .game = "Duel" }, 0, {} },
+        { "hidden friend to a moderator", { .nick = "Amyas", .flags = kHidden, .areaId = 3 },
+            { .nick = "Amyas", .flags = kHidden, .areaId = 3, .game = "Duel" }, kModerator,
+            { "$sd $msg.event_ingame|#{friend16}|#{:nick|Amyas}|Duel" } },
+        { "level 1 is no news", { .nick = "Amyas", .level = 3 }, { .nick = "Amyas", .level = 1 }, 0, {} },
+        { "level with a game", { .nick = "Amyas", .level = 1, .areaId = 3 },
+            { .nick = "Amyas", .level = 2, .areaId = 3, .game = "Duel" }, 0,
+            { "$sd $msg.event_ingame|#{friend16}|#{:nick|Amyas}|Duel",
+                "$sd $msg.event_levelup|#{friend16}|#{:nick|Amyas}|2" } },
+        { "unchanged", { .nick = "Amyas", .areaId = 3 }, { .nick = "Amyas", .areaId = 3 }, 0, {} },
     };
     for (const auto& c : cases) {
         client->Reset();
@@ -140,8 +140,8 @@ TEST_F(PlayerEventMessages, FriendNoticesTakeTheFirstThatAppliesThenTheLevel)
         Start(1, { c.old });
         ASSERT_TRUE(Deliver(210, EventWire(1, { c.now })));
         EXPECT_EQ(TakeAll(), c.lines) << c.name;
-        ASSERT_TRUE(client->playerLists[1]->FindByNick("Amy"));
-        EXPECT_EQ(client->playerLists[1]->FindByNick("Amy")->gameName, c.now.game) << c.name;
+        ASSERT_TRUE(client->playerLists[1]->FindByNick("Amyas"));
+        EXPECT_EQ(client->playerLists[1]->FindByNick("Amyas")->gameName, c.now.game) << c.name;
     }
 }
 
@@ -153,15 +153,15 @@ TEST_F(PlayerEventMessages, FriendNoticesFollowTheirOptions)
         client->ownPlayer->SetNick("Kestrel");
         UserConfig::Instance()->settings.notify = { true, true, true, true };
         UserConfig::Instance()->settings.notify[option] = false;
-        Start(1, { { .nick = "Amy", .level = 2, .state = 4 } });
-        ASSERT_TRUE(Deliver(210, EventWire(1, { { .nick = "Amy", .level = 3, .areaId = 3 } })));
+        Start(1, { { .nick = "Amyas", .level = 2, .state = 4 } });
+        ASSERT_TRUE(Deliver(210, EventWire(1, { { .nick = "Amyas", .level = 3, .areaId = 3 } })));
         const std::vector<std::string> lines = TakeAll();
         const std::vector<std::string> expected[] = {
-            { "$sd $msg.event_location|#{friend16}|#{:nick|Amy}|North Blockpost",
-                "$sd $msg.event_levelup|#{friend16}|#{:nick|Amy}|3" },
-            { "$sd $msg.event_online|#{friend16}|#{:nick|Amy}", "$sd $msg.event_levelup|#{friend16}|#{:nick|Amy}|3" },
-            { "$sd $msg.event_online|#{friend16}|#{:nick|Amy}", "$sd $msg.event_levelup|#{friend16}|#{:nick|Amy}|3" },
-            { "$sd $msg.event_online|#{friend16}|#{:nick|Amy}" },
+            { "$sd $msg.event_location|#{friend16}|#{:nick|Amyas}|North Blockpost",
+                "$sd $msg.event_levelup|#{friend16}|#{:nick|Amyas}|3" },
+            { "$sd $msg.event_online|#{friend16}|#{:nick|Amyas}", "$sd $msg.event_levelup|#{friend16}|#{:nick|Amyas}|3" },
+            { "$sd $msg.event_online|#{friend16}|#{:nick|Amyas}", "$sd $msg.event_levelup|#{friend16}|#{:nick|Amyas}|3" },
+            { "$sd $msg.event_online|#{friend16}|#{:nick|Amyas}" },
         };
         EXPECT_EQ(lines, expected[option]) << option;
     }
@@ -169,9 +169,9 @@ TEST_F(PlayerEventMessages, FriendNoticesFollowTheirOptions)
 
 TEST_F(PlayerEventMessages, ClanRankChangeIsToldOnTheClanChannel)
 {
-    Start(3, { { .nick = "Amy", .clanId = 4, .clanRank = 0 } });
-    ASSERT_TRUE(Deliver(210, EventWire(3, { { .nick = "Amy", .clanId = 4, .clanRank = 3 } })));
-    EXPECT_EQ(TakeAll(), (std::vector<std::string> { "$c $clan.newprevilege|#{:nick|Amy}|$clan.clanstatus3" }));
+    Start(3, { { .nick = "Amyas", .clanId = 4, .clanRank = 0 } });
+    ASSERT_TRUE(Deliver(210, EventWire(3, { { .nick = "Amyas", .clanId = 4, .clanRank = 3 } })));
+    EXPECT_EQ(TakeAll(), (std::vector<std::string> { "$c $clan.newprevilege|#{:nick|Amyas}|$clan.clanstatus3" }));
 }
 
 TEST_F(PlayerEventMessages, OwnTagSetsTheOwnFlagsAndClanAndLeavingTheClanDropsTheMemberList)
@@ -180,7 +180,7 @@ TEST_F(PlayerEventMessages, OwnTagSetsTheOwnFlagsAndClanAndLeavingTheClanDropsTh
     client->clanData = MakeCounted<ClanData>();
     client->clanBattles->Add(MakeCounted<ClanBattleTag>());
     client->clanDiplomacy->Set(MakeCounted<ClanDiplomacyTag>(9, 1));
-    Start(3, { { .nick = "Kestrel", .clanId = 4, .clanRank = 7 }, { .nick = "Amy", .clanId = 4 } });
+    Start(3, { { .nick = "Kestrel", .clanId = 4, .clanRank = 7 }, { .nick = "Amyas", .clanId = 4 } });
     EXPECT_EQ(client->ownPlayer->clanRank, 7);
 
     ASSERT_TRUE(Deliver(210, EventWire(3, { { .nick = "Kestrel", .level = 0, .flags = 0x0008 } })));
@@ -194,28 +194,28 @@ TEST_F(PlayerEventMessages, OwnTagSetsTheOwnFlagsAndClanAndLeavingTheClanDropsTh
     EXPECT_TRUE(client->clanDiplomacy->tags.empty());
 
     // The next clan list is a first list again.
-    ASSERT_TRUE(Deliver(210, EventWire(3, { { .nick = "Amy", .clanId = 4 } })));
+    ASSERT_TRUE(Deliver(210, EventWire(3, { { .nick = "Amyas", .clanId = 4 } })));
     EXPECT_TRUE(TakeAll().empty());
 }
 
 TEST_F(PlayerEventMessages, RefusedEventsChangeNothing)
 {
-    Start(1, { { .nick = "Amy" } });
+    Start(1, { { .nick = "Amyas" } });
     client->playerListDirty = {};
-    const Bytes good = EventWire(1, { { .nick = "Cy" } });
+    const Bytes good = EventWire(1, { { .nick = "Cyrus" } });
     const struct {
         const char* name;
         Bytes body;
         const char* log;
     } cases[] = {
-        { "kind above 3", EventWire(4, { { .nick = "Cy" } }), "an index is outside its table" },
+        { "kind above 3", EventWire(4, { { .nick = "Cyrus" } }), "an index is outside its table" },
         { "stray byte", Concat({ good, { 0 } }), " ---->>>  Stream has unprocessed data: 1" },
         { "cut tag", Bytes(good.begin(), good.end() - 1), "the body ends early" },
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(Deliver(210, c.body)) << c.name;
         EXPECT_TRUE(capture->Contains(c.log)) << c.name;
-        EXPECT_EQ(Nicks(1), (std::vector<std::string> { "Amy" })) << c.name;
+        EXPECT_EQ(Nicks(1), (std::vector<std::string> { "Amyas" })) << c.name;
         EXPECT_EQ(client->playerListDirty, (std::array<bool, 4> {})) << c.name;
         EXPECT_TRUE(TakeAll().empty()) << c.name;
     }
@@ -223,7 +223,7 @@ TEST_F(PlayerEventMessages, RefusedEventsChangeNothing)
 
 TEST_F(PlayerEventMessages, NickThatWouldBreakItsLinkIsShownAsTyped)
 {
-    Start(1, { { .nick = "Amy" } });
+    Start(1, { { .nick = "Amyas" } });
     ASSERT_TRUE(Deliver(210, EventWire(1, { { .nick = "x}#{gold16}" } })));
     EXPECT_EQ(TakeAll(), (std::vector<std::string> { "$sd $msg.friendlist_add|x}##{<0}{gold16}" }));
 }
@@ -233,14 +233,14 @@ TEST_F(PlayerEventMessages, ChatLinesGoToTheQueueAsSentAndAnEmptyTextIsDropped)
     const auto line = [](const std::string& sender, const std::string& channel, const std::string& text) {
         return Concat({ WireText(sender), WireText(channel), WireText(text) });
     };
-    EXPECT_TRUE(Deliver(204, line("Amy", "$t", "sell #{:nick|Amy}")));
-    EXPECT_TRUE(Deliver(204, line("Amy", "", "")));
-    EXPECT_FALSE(Deliver(204, Concat({ line("Amy", "", "late"), { 1 } })));
+    EXPECT_TRUE(Deliver(204, line("Amyas", "$t", "sell #{:nick|Amyas}")));
+    EXPECT_TRUE(Deliver(204, line("Amyas", "", "")));
+    EXPECT_FALSE(Deliver(204, Concat({ line("Amyas", "", "late"), { 1 } })));
     IntrusivePtr<MSGData> first = MessageQueue::Instance()->Pop();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->sender, "Amy");
+    EXPECT_EQ(first->sender, "Amyas");
     EXPECT_EQ(first->channel, "$t");
-    EXPECT_EQ(first->text, "sell #{:nick|Amy}");
+    EXPECT_EQ(first->text, "sell #{:nick|Amyas}");
     EXPECT_FALSE(MessageQueue::Instance()->Pop());
 }
 

@@ -20,7 +20,7 @@ constexpr const char* kOwnNick = "Kestrel";
 struct GameSpec {
     int64_t id { 0 };
     uint16_t flags { 0 };
-    std::string nick { "Al" };
+    std::string nick { "Alder" };
     std::string title { "Noon duel" };
     uint8_t type { 1 };
     uint8_t teams { 2 };
@@ -184,7 +184,7 @@ TEST_F(PreGameMessages, ChangeMergesTheListedFieldsAndSortsTheGameAgain)
     EXPECT_EQ(game->level_min, 3);
     EXPECT_EQ(game->level_max, 9);
     EXPECT_EQ(game->listValue, 4);
-    EXPECT_EQ(game->creatorNick, "Al");
+    EXPECT_EQ(game->creatorNick, "Alder");
     EXPECT_EQ(game->gametitle, "Noon duel");
     EXPECT_FALSE(game->listFlag);
     EXPECT_EQ(location->gameInfoUpdates, 2);
@@ -224,18 +224,18 @@ TEST_F(PreGameMessages, NewGameNoticesFollowTheFlagsAndTheOptions)
         bool ignoreOption;
         std::vector<std::string> lines;
     } cases[] = {
-        { "open game", { .id = 4 }, true, false, true, { "$msg.newgame|#{:nick|Al}|Noon duel" } },
+        { "open game", { .id = 4 }, true, false, true, { "$msg.newgame|#{:nick|Alder}|Noon duel" } },
         { "notices off", { .id = 4 }, false, false, true, {} },
         { "started", { .id = 4, .flags = kStarted }, true, false, true, {} },
-        { "attack", { .id = 4, .flags = kAttack, .title = "Bo" }, false, false, true,
-            { "$attack.start|#{:nick|Al}|#{:nick|Bo}" } },
+        { "attack", { .id = 4, .flags = kAttack, .title = "Bodil" }, false, false, true,
+            { "$attack.start|#{:nick|Alder}|#{:nick|Bodil}" } },
         { "diplomacy mark alone", { .id = 4, .flags = GameParamsHeader::kFlagDuel }, true, false, true,
-            { "$msg.newgame|#{:nick|Al}|Noon duel" } },
+            { "$msg.newgame|#{:nick|Alder}|Noon duel" } },
         { "ignored creator", { .id = 4 }, true, true, true, {} },
         { "ignored attacker", { .id = 4, .flags = kAttack }, true, true, true, {} },
-        { "ignored creator, option off", { .id = 4 }, true, true, false, { "$msg.newgame|#{:nick|Al}|Noon duel" } },
+        { "ignored creator, option off", { .id = 4 }, true, true, false, { "$msg.newgame|#{:nick|Alder}|Noon duel" } },
         { "markup in the title", { .id = 4, .title = "#{b}x" }, true, false, true,
-            { "$msg.newgame|#{:nick|Al}|##{<0}{b}x" } },
+            { "$msg.newgame|#{:nick|Alder}|##{<0}{b}x" } },
         { "markup in a nick", { .id = 4, .flags = kAttack, .nick = "A}l", .title = "B#{" }, true, false, true,
             { "$attack.start|A}l|B##{<0}{" } },
     };
@@ -345,7 +345,7 @@ TEST_F(PreGameMessages, RefusedRoomStateChangesNothing)
 TEST_F(PreGameMessages, EveryBuilderWritesItsBody)
 {
     GameParams params;
-    params.header = ReadHeader({ .id = 77, .nick = "Al", .title = "T", .listValue = 6 });
+    params.header = ReadHeader({ .id = 77, .nick = "Alder", .title = "T", .listValue = 6 });
     params.text = "x";
     params.settingId = 3;
     params.seed = 0x01020304;
@@ -356,11 +356,11 @@ TEST_F(PreGameMessages, EveryBuilderWritesItsBody)
         Bytes body;
     } cases[] = {
         { "create", [&] { return SendCreateGame(params); }, 401,
-            Concat({ HeaderWire({ .id = 77, .nick = "Al", .title = "T", .listValue = 6 }), WireText("x"), { 3, 0 },
+            Concat({ HeaderWire({ .id = 77, .nick = "Alder", .title = "T", .listValue = 6 }), WireText("x"), { 3, 0 },
                 { 4, 3, 2, 1 } }) },
         { "join", [] { return SendJoinGame(0x0102, ""); }, 404, { 2, 1, 0, 0, 0, 0, 0, 0, 0, 0 } },
         { "parameters", [&] { return SendGameParams(params.header); }, 405,
-            HeaderWire({ .id = 77, .nick = "Al", .title = "T", .listValue = 6 }) },
+            HeaderWire({ .id = 77, .nick = "Alder", .title = "T", .listValue = 6 }) },
         { "kick", [] { return SendPreGameText("Bo", false); }, 406, Concat({ WireText("Bo"), { 0 } }) },
         { "ban", [] { return SendPreGameText("Bo", true); }, 406, Concat({ WireText("Bo"), { 1 } }) },
         { "move", [] { return SendPreGameSlot(2, 9); }, 407, { 2, 9 } },

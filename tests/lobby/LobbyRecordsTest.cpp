@@ -96,14 +96,48 @@ TEST_F(LobbyRecords, SortedBlockOrdersOfflineBannedAndBusyPlayersLast)
 
 TEST_F(LobbyRecords, NickLinkKeepsItsLinkOnlyForANickThatCannotBreakIt)
 {
-    PlayerTag tag("Amy");
+    PlayerTag tag("Amyas");
     tag.level = 9;
-    EXPECT_EQ(tag.GetNickLink(false), "#{:nick|Amy}");
-    EXPECT_EQ(tag.GetNickLink(true), "#{:nick|Amy|9}");
+    EXPECT_EQ(tag.FormatNickLink(false), "#{:nick|Amyas}");
+    EXPECT_EQ(tag.FormatNickLink(true), "#{:nick|Amyas|9}");
     tag.nick = "a|b";
-    EXPECT_EQ(tag.GetNickLink(true), "a|b");
+    EXPECT_EQ(tag.FormatNickLink(true), "a|b");
     tag.nick = "#[@1]x";
-    EXPECT_EQ(tag.GetNickLink(false), "##{<0}[@1]x");
+    EXPECT_EQ(tag.FormatNickLink(false), "##{<0}[@1]x");
+}
+
+TEST_F(LobbyRecords, SortedBlockKeepsThePresentTagOfANickDifferingOnlyInCase)
+{
+    const auto tag = [](const char* nick, int32_t state, uint16_t flags) {
+        auto made = MakeCounted<PlayerTag>(nick);
+        made->locationState = state;
+        made->flags = flags;
+        return made;
+    };
+    PlayerTagSortedBlock block;
+    block.Insert(tag("bob", 4, 0));
+    block.Insert(tag("Al", 0, 0));
+    block.Insert(tag("carl", 1, 0));
+    block.Insert(tag("Dan", 0, PlayerTag::kFlagBanned));
+    const auto nicks = [&block] {
+        std::vector<std::string> order;
+        for (const IntrusivePtr<PlayerTag>& kept : block.GetTags())
+            order.push_back(kept->nick);
+        return order;
+    };
+    EXPECT_EQ(nicks(), (std::vector<std::string> { "Al", "carl", "Dan", "bob" }));
+
+    IntrusivePtr<PlayerTag> present = block.FindByNick("carl");
+    block.Insert(tag("CARL", 1, 0));
+    EXPECT_EQ(nicks(), (std::vector<std::string> { "Al", "carl", "Dan", "bob" }));
+    EXPECT_EQ(block.FindByNick("carl"), present);
+    // Told apart by the order, both nicks stay.
+    block.Insert(tag("CARL", 0, 0));
+    EXPECT_EQ(nicks(), (std::vector<std::string> { "Al", "CARL", "carl", "Dan", "bob" }));
+    IntrusivePtr<PlayerTag> replacement = tag("carl", 2, 0);
+    block.Insert(replacement);
+    EXPECT_EQ(block.GetTag(2), replacement);
+    EXPECT_EQ(block.GetCount(), 5u);
 }
 
 TEST_F(LobbyRecords, ClanTagBlockFindsAndRemovesTheFirstOfAnIdAndNeverId0)
@@ -118,6 +152,7 @@ TEST_F(LobbyRecords, ClanTagBlockFindsAndRemovesTheFirstOfAnIdAndNeverId0)
     EXPECT_TRUE(block.RemoveClan(4));
     EXPECT_EQ(block.FindClan(4)->name, "B");
     EXPECT_EQ(block.FormatClanName(9, true), "");
+    EXPECT_EQ(block.FormatClanName(9, false), "");
     EXPECT_EQ(block.FormatClanName(4, true), "#{clan4} B");
     ASSERT_TRUE(block.Read(*Read(Bytes { 0x00, 0x80 })));
     EXPECT_TRUE(block.clans.empty());

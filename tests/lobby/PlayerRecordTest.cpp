@@ -44,7 +44,7 @@ Player SamplePlayer()
     player.awards.counters[0] = 9;
     player.awards.counters[17] = 65535;
     player.awards.fresh[4] = true;
-    player.addresses[2] = { 0x0100007F, 4242 };
+    player.addresses.entries[2] = { 0x0100007F, 4242 };
     player.extraValue = -5;
     return player;
 }
@@ -75,8 +75,8 @@ TEST_F(PlayerRecord, ReadsEveryFieldInWireOrderAndStopsAtTheRecordsEnd)
     EXPECT_EQ(read.counters, sent.counters);
     EXPECT_EQ(read.awards.counters, sent.awards.counters);
     EXPECT_TRUE(read.awards.HasNew());
-    EXPECT_EQ(read.addresses[2].ip, 0x0100007Fu);
-    EXPECT_EQ(read.addresses[2].time, 4242);
+    EXPECT_EQ(read.addresses.entries[2].ip, 0x0100007Fu);
+    EXPECT_EQ(read.addresses.entries[2].time, 4242);
     EXPECT_EQ(read.extraValue, -5);
     EXPECT_EQ(read.GetCoins(1), 309);
     EXPECT_EQ(read.GetCoins(2), 310);

@@ -468,6 +468,40 @@ TEST_F(Engine, MainLoopDeliversInputFocusAndStops)
     EXPECT_EQ(s_record.exitAsked, 2);
 }
 
+int s_terminateAsked = 0;
+
+bool RecordTerminate()
+{
+    ++s_terminateAsked;
+    return true;
+}
+
+TEST_F(Engine, AQuitWithoutAWindowCloseIsATerminationSignal)
+{
+    s_record = LoopRecord {};
+    s_record.hge = hge;
+    s_record.stopAfter = 1000;
+    s_terminateAsked = 0;
+    hge->System_SetState(HGE_FRAMEFUNC, &RecordFrame);
+    hge->System_SetState(HGE_EXITFUNC, &RecordExit);
+    hge->System_SetState(HGE_TERMINATEFUNC, &RecordTerminate);
+    EXPECT_EQ(hge->System_GetState(HGE_TERMINATEFUNC), &RecordTerminate);
+
+    engine_events::RequestClose();
+    engine_events::SignalTermination();
+    ASSERT_TRUE(hge->System_Start());
+    EXPECT_EQ(s_record.exitAsked, 1) << "the window's close asks the exit function and is refused";
+    EXPECT_EQ(s_terminateAsked, 1) << "the signal's quit asks the termination function, which ends the loop";
+    EXPECT_EQ(s_record.frames, 0);
+
+    hge->System_SetState(HGE_TERMINATEFUNC, nullptr);
+    s_record.allowExit = true;
+    engine_events::SignalTermination();
+    ASSERT_TRUE(hge->System_Start());
+    EXPECT_EQ(s_record.exitAsked, 2) << "without a termination function the exit function answers";
+    EXPECT_EQ(s_terminateAsked, 1);
+}
+
 TEST(EngineInterface, StartNeedsInitiateAndFrameFunction)
 {
     HGE* hge = hgeCreate(HGE_VERSION);

@@ -149,6 +149,77 @@ TEST(GameRules, SumLevelTable)
     }
 }
 
+TEST(GameRules, PointsOfOneLevelAndUpToALevel)
+{
+    std::string body;
+    for (int32_t level = 2; level <= 100; ++level) {
+        std::string name = "level" + std::to_string(level);
+        body += "<" + name + "><perc>" + std::to_string(level % 3) + "</perc><skill>" + std::to_string(level)
+            + "</skill></" + name + ">";
+    }
+    GameRules rules(MakeTextStream(Preset(body)));
+    struct Case {
+        int16_t level;
+        int16_t perks;
+        int16_t skills;
+        int16_t totalPerks;
+        int16_t totalSkills;
+    };
+    // Levels 2..100 carry perc = level % 3 (99 rows summing to 99) and skill = level (summing to 5049).
+    const Case cases[] = {
+        { -5, 0, 0, 0, 0 },
+        { 1, 0, 0, 0, 0 },
+        { 2, 2, 2, 2, 2 },
+        { 4, 1, 4, 2 + 0 + 1, 2 + 3 + 4 },
+        { 100, 1, 100, 99, 5049 },
+        { 103, 1, 100, 102, 5349 },
+        { 32767, 1, 100, static_cast<int16_t>(99 + 32667), static_cast<int16_t>(5049 + 100 * 32667) },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rules.PerkPointsAtLevel(c.level), c.perks) << c.level;
+        EXPECT_EQ(rules.SkillPointsAtLevel(c.level), c.skills) << c.level;
+        EXPECT_EQ(rules.TotalPerkPoints(c.level), c.totalPerks) << c.level;
+        EXPECT_EQ(rules.TotalSkillPoints(c.level), c.totalSkills) << c.level;
+    }
+}
+
+TEST(GameRules, ExperienceOfALevelAndLevelOfAnExperience)
+{
+    struct Case {
+        int16_t level;
+        int32_t exp;
+    };
+    const Case thresholds[] = { { -1, 0 }, { 1, 0 }, { 2, 100 }, { 3, 300 }, { 4, 600 }, { 5, 1000 } };
+    for (const Case& c : thresholds)
+        EXPECT_EQ(ExpForLevel(c.level, 100, 1.0f), c.exp) << c.level;
+    // Past 32 bits the experience holds at the limit.
+    EXPECT_EQ(ExpForLevel(50, 2'000'000'000, 10.0f), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(ExpForLevel(50, -2'000'000'000, 10.0f), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(ExpForLevel(5, 100, std::numeric_limits<float>::quiet_NaN()), 0);
+
+    struct LevelCase {
+        int32_t exp;
+        int32_t base;
+        int16_t level;
+    };
+    const LevelCase levels[] = {
+        { -7, 100, 1 },
+        { 0, 100, 1 },
+        { 99, 100, 1 },
+        { 100, 100, 2 },
+        { 299, 100, 2 },
+        { 300, 100, 3 },
+        { 999, 100, 4 },
+        { std::numeric_limits<int32_t>::max(), 100, 50 },
+        // Every level costs nothing: the search ends at the maximum.
+        { 0, 0, 50 },
+    };
+    for (const LevelCase& c : levels)
+        EXPECT_EQ(LevelForExp(c.exp, c.base, 1.0f, 50), c.level) << c.exp << " " << c.base;
+    EXPECT_EQ(LevelForExp(0, 0, 1.0f, std::numeric_limits<int16_t>::max()), std::numeric_limits<int16_t>::max());
+    EXPECT_EQ(LevelForExp(5000, 100, 1.0f, 0), 1);
+}
+
 TEST(GameRules, SkillPercentGrowsTwoALevelUpToHundred)
 {
     GameRules rules(MakeTextStream(Preset("<skill_sniperrifle><enabledfromlevel>5</enabledfromlevel>"

@@ -314,7 +314,7 @@ TEST_F(StuffTest, IconsAreBuiltHeadlessWithTheirOverlays)
     IntrusivePtr<SceneNode> plain = ammo->CreateIconNode(nullptr, 0, 0);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetChildren()->Size(), 1u);
-    BattleController::Instance()->highlightedItems = { 7 };
+    BattleController::Instance()->hotItemIds = { 7 };
     IntrusivePtr<SceneNode> counted = ammo->CreateIconNode(nullptr, 0, Stuff::kIconCount | Stuff::kIconHighlight);
     ASSERT_NE(counted, nullptr);
     EXPECT_GE(counted->GetChildren()->Size(), 2u) << "picture and count label";

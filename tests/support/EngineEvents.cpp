@@ -108,6 +108,14 @@ void GainFocus()
 
 void RequestClose()
 {
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    SDL_Event event {};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+void SignalTermination()
+{
     SDL_Event event {};
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);

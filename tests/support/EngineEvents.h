@@ -15,6 +15,9 @@ void MoveMouse(int x, int y);
 void TurnWheel(int steps);
 void LoseFocus();
 void GainFocus();
+// The window's close button: SDL's close event of the last window, then its quit.
 void RequestClose();
+// What SDL makes of SIGTERM and SIGINT: a quit without a window's close.
+void SignalTermination();
 
 }

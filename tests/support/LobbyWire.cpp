@@ -35,7 +35,7 @@ Bytes PlayerWire(const Player& player, bool withMarks, bool withExtra)
         for (bool mark : player.awards.fresh)
             wire << static_cast<uint8_t>(mark ? 1 : 0);
     }
-    for (const Player::Address& address : player.addresses)
+    for (const PlayerAddressLog::Entry& address : player.addresses.entries)
         wire << address.ip << address.time;
     wire << static_cast<uint8_t>(withExtra ? 1 : 0);
     if (withExtra)

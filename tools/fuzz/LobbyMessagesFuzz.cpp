@@ -1,6 +1,9 @@
 #include "DispatchFuzzSupport.h"
 
 #include "core/net/DataGram.h"
+#include "lobby/BlockpostInfo.h"
+#include "lobby/PlayerTop.h"
+#include "lobby/Tournament.h"
 
 #include <array>
 #include <cstddef>
@@ -30,6 +33,52 @@ void SeedLists()
     client->clanTop = MakeCounted<ClanTop>();
 }
 
+// Every tag read is also shown, as a nick line of each kind and colour mode and as a hover text.
+void FormatTag(const IntrusivePtr<PlayerTag>& tag)
+{
+    if (!tag)
+        return;
+    constexpr float kListWidth = 150.0f;
+    for (int32_t kind = -1; kind <= 5; ++kind)
+        tag->FormatNickLine(0, kListWidth, (kind + 1) % 5, kind);
+    tag->FormatHint();
+    tag->FormatNickLink(true);
+}
+
+void FormatTags(const IntrusivePtr<PlayerTagBlock>& block)
+{
+    if (!block)
+        return;
+    for (const IntrusivePtr<PlayerTag>& tag : block->tags)
+        FormatTag(tag);
+}
+
+void FormatStoredTags()
+{
+    GameClient* client = GameClient::Instance();
+    for (const IntrusivePtr<PlayerTagSortedBlock>& list : client->playerLists) {
+        if (!list)
+            continue;
+        for (const IntrusivePtr<PlayerTag>& tag : list->GetTags())
+            FormatTag(tag);
+    }
+    if (client->playerTop)
+        FormatTags(client->playerTop->tags);
+    for (const IntrusivePtr<PlayerTagBlock>& list : client->topLists)
+        FormatTags(list);
+    if (client->blockpostInfo) {
+        for (const IntrusivePtr<PlayerTagBlock>& side : client->blockpostInfo->sides)
+            FormatTags(side);
+    }
+    if (client->tournament) {
+        for (const IntrusivePtr<Competitor>& competitor : client->tournament->competitors)
+            FormatTag(competitor->tag);
+        for (const IntrusivePtr<PlayerTag>& place : client->tournament->progress.places)
+            FormatTag(place);
+        FormatTag(client->tournament->matchState.opponent);
+    }
+}
+
 }
 
 // First byte: the id among the lobby's; second: battle, own-player and stored-lists flags; the rest: the body.
@@ -47,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     *payload << id;
     payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
+    FormatStoredTags();
     EndInput();
     return 0;
 }

@@ -35,7 +35,7 @@ bool ReadReport(BaseFile& stream, MapDynamicObjectList& report)
 
 void CheckKnowledge(const MapDynamicObjectManager& manager)
 {
-    const IntrusivePtr<Matrix>& visibility = manager.GetVisibility();
+    const IntrusivePtr<Matrix<int32_t>>& visibility = manager.GetVisibility();
     if (manager.IsDirty() || !visibility || visibility->GetWidth() != kMapSize || visibility->GetHeight() != kMapSize)
         __builtin_trap();
     std::set<int64_t> ids;

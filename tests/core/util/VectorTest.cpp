@@ -16,6 +16,7 @@ TEST(Vector3, LengthAndNormalisation)
     EXPECT_FLOAT_EQ(v.Normalize(), 5);
     EXPECT_FLOAT_EQ(v.x, 0.6f);
     EXPECT_FLOAT_EQ(v.y, 0.8f);
+    EXPECT_EQ(v.z, 0);
 
     Vector3 zero;
     EXPECT_EQ(zero.Normalize(), 0);
@@ -56,6 +57,11 @@ TEST(Vector3, ArithmeticAndIndexing)
     EXPECT_EQ(a + b, Vector3(5, 7, 9));
     EXPECT_EQ(b - a, Vector3(3, 3, 3));
     EXPECT_EQ(a * 2, Vector3(2, 4, 6));
+    Vector3 c = a;
+    c += b;
+    EXPECT_EQ(c, Vector3(5, 7, 9));
+    c -= a;
+    EXPECT_EQ(c, b);
     a[2] = 9;
     EXPECT_EQ(a.z, 9);
     EXPECT_FLOAT_EQ(a.Dot(b), 4 + 10 + 54);
@@ -76,6 +82,11 @@ TEST(CellPoint, WrapsInSixteenBits)
     EXPECT_EQ(CellPoint(30000, 0) * 2, CellPoint(-5536, 0));
     EXPECT_EQ(CellPoint(32767, 1) + CellPoint(1, 1), CellPoint(-32768, 2));
     EXPECT_EQ(CellPoint(70000, 0).x, 4464);
+    CellPoint inPlace(30000, -20000);
+    inPlace *= 2;
+    EXPECT_EQ(inPlace, CellPoint(-5536, 25536));
+    inPlace -= CellPoint(-32768, 0);
+    EXPECT_EQ(inPlace, CellPoint(27232, 25536));
     EXPECT_FLOAT_EQ(CellPoint(3, 4).Length(), 5.0f);
     EXPECT_EQ(CellPoint(0, 0).Length(), 0.0f);
 }
