@@ -110,5 +110,7 @@ void GlobalLog::SetLog(const IntrusivePtr<Log>& log)
         LogLine(LogLevelWarning) << "GlobalLog: no log given, the current one stays";
         return;
     }
+    // What the old log held back is summed up there, after the lines it follows.
+    SumUpHeldBack();
     m_log = log;
 }

@@ -306,6 +306,21 @@ TEST_F(Flood, RepeatsBelowTheLimitAreAllWritten)
     EXPECT_FALSE(capture->Contains("more like it"));
 }
 
+TEST_F(Flood, ReplacingTheLogSumsUpWhatTheOldOneHeldBack)
+{
+    IntrusivePtr<Log> programLog = GlobalLog::Instance()->GetLog();
+    IntrusivePtr<Log> battleLog = MakeCounted<Log>();
+    IntrusivePtr<LogCapture> battleCapture = MakeCounted<LogCapture>();
+    battleLog->AddTarget(battleCapture);
+    GlobalLog::Instance()->SetLog(battleLog);
+    for (int i = 0; i < 100; ++i)
+        WarnOfBadBody(i);
+    GlobalLog::Instance()->SetLog(programLog);
+    EXPECT_TRUE(battleCapture->ContainsAtLevel(Summary(95), LogLevelWarning.value)) << battleCapture->AllText();
+    GlobalLog::Instance()->SumUpHeldBack();
+    EXPECT_FALSE(capture->Contains("more like it")) << capture->AllText();
+}
+
 TEST_F(Flood, ClosingTheLogSumsUpBeforeItsFileCloses)
 {
     TempFolder folder;
