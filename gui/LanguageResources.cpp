@@ -5,6 +5,7 @@
 #include "core/app/ResourcePath.h"
 #include "core/app/SystemLanguage.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
 #include "core/util/file/dir/Directory.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/GUIRepository.h"
@@ -125,7 +126,7 @@ bool LanguageResources::Load(const std::string& languageName)
         } while (folder->FindNextEntry());
     }
     if (fileName.empty()) {
-        LogLine(LogLevelError) << "Language data is corrupt";
+        LogLine(LogLevelError) << "Language data is corrupt: no file for " << OutsideText(languageName) << " in " << kLanguageFolder;
         return false;
     }
 
@@ -141,7 +142,7 @@ bool LanguageResources::Load(const std::string& languageName)
 
     if (IntrusivePtr<XMLElement> defaultLanguage = m_languageTree->FindPath("hierarchy.defaultlanguage"))
         LoadDefaultLanguage(defaultLanguage->text);
-    LoadFonts();
+    LoadFonts(path);
     for (int32_t i = 1; i <= kIconSetCount; ++i) {
         if (IntrusivePtr<XMLElement> iconSet = m_languageTree->FindPath("hierarchy.iconset" + std::to_string(i)))
             IconManager::Instance()->LoadIconSet(MakeResourcePath(iconSet->text));
@@ -149,13 +150,16 @@ bool LanguageResources::Load(const std::string& languageName)
     return true;
 }
 
-void LanguageResources::LoadFonts()
+void LanguageResources::LoadFonts(const std::string& languageFile)
 {
     for (int32_t slot = 0; slot < kFontSlotCount; ++slot) {
-        IntrusivePtr<XMLElement> font = m_languageTree->FindPath("hierarchy.font" + std::to_string(slot + 1));
+        const std::string tag = "font" + std::to_string(slot + 1);
+        IntrusivePtr<XMLElement> font = m_languageTree->FindPath("hierarchy." + tag);
         if (!font)
             continue;
         LogLine(LogLevelInfo) << "Loading font file: " << font->text;
+        if (font->text.empty())
+            LogLine(LogLevelError) << "No font file in <" << tag << "> of " << languageFile;
         m_fonts[slot] = MakeCounted<Font>(font->text);
         m_fonts[slot]->fontType = slot;
     }
@@ -169,6 +173,9 @@ void LanguageResources::LoadFonts()
             repository->Load(GUIRepository::kFileName);
         std::string file = repository->GetFontFile(alias->text);
         LogLine(LogLevelInfo) << "Loading font alias: " << alias->text << ", font file: " << file;
+        if (file.empty())
+            LogLine(LogLevelError) << "Font alias " << alias->text << " of " << languageFile << " not found in "
+                                   << GUIRepository::kFileName;
         m_fonts[slot] = MakeCounted<Font>(file);
         m_fonts[slot]->fontType = slot;
     }

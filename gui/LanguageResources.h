@@ -43,7 +43,8 @@ public:
     int32_t GetCurrent() const { return m_current; }
 
 private:
-    void LoadFonts();
+    // The language file's font slots and aliases; the file is named in its errors.
+    void LoadFonts(const std::string& languageFile);
 
     std::map<std::string, std::string> m_cache;
     std::array<IntrusivePtr<Font>, kFontSlotCount> m_fonts;

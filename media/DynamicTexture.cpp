@@ -253,8 +253,15 @@ bool DynamicTexture::PutTexture(const VisualNode& node, float x, float y)
     auto height = static_cast<int>(g.height);
     IntrusivePtr<TextureData> texture = node.GetTexture();
     if (texture && !texture->IsEmpty()) {
-        return CopyFrom(texture->GetHandle(), dstX, dstY, width, height, static_cast<int>(g.textureX),
-            static_cast<int>(g.textureY), &node, kPixelOver, kOpaqueWhite);
+        HTEXTURE handle = texture->GetHandle();
+        if (!handle) {
+            const std::string name = texture->GetName();
+            LogLine(LogLevelError) << "DynamicTexture::PutTexture - failed to get texture handle" << (name.empty() ? "" : " of ")
+                                   << name;
+            return false;
+        }
+        return CopyFrom(handle, dstX, dstY, width, height, static_cast<int>(g.textureX), static_cast<int>(g.textureY), &node,
+            kPixelOver, kOpaqueWhite);
     }
     if (width == 0 || height == 0)
         return true;

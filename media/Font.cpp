@@ -33,6 +33,9 @@ Font::Font(const std::string& path)
 
 bool Font::Load(const std::string& path)
 {
+    // Whoever found no file name says where it was missing.
+    if (path.empty())
+        return false;
     IntrusivePtr<XMLElement> document = XmlDocumentCache::Instance()->LoadXml(path, false);
     if (!document) {
         LogLine(LogLevelError) << "Unable load font from file: " << path;

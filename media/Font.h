@@ -30,6 +30,7 @@ public:
 
     explicit Font(const std::string& path);
 
+    // False, with nothing logged, for an empty path.
     bool Load(const std::string& path);
     void SetTexture(const std::string& path);
     void SetMaterial(int32_t material) { m_material = material; }

@@ -1,5 +1,6 @@
 #include "media/XmlDocumentCache.h"
 
+#include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
 #include "core/util/TextCase.h"
 #include "core/util/xml/XMLLoader.h"
@@ -14,6 +15,7 @@ IntrusivePtr<MemoryFile> XmlDocumentCache::ReadResource(const std::string& path)
         return nullptr;
     auto stream = MakeCounted<MemoryFile>(static_cast<int32_t>(size));
     stream->Open();
+    stream->SetFileName(MakeResourcePath(path));
     stream->Write(data, static_cast<int32_t>(size));
     stream->Seek(0, BaseFile::kSeekBegin);
     graph->FreeResource(data);

@@ -57,6 +57,25 @@ bool IsWouldBlockError(int error)
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+SocketFailure ClassifySocketError(int error)
+{
+    switch (error) {
+    case ECONNRESET:
+    case ECONNABORTED:
+        return SocketFailure::Reset;
+    case EPIPE:
+        return SocketFailure::Closed;
+    case ETIMEDOUT:
+        return SocketFailure::TimedOut;
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+        return SocketFailure::Unreachable;
+    default:
+        return SocketFailure::Other;
+    }
+}
+
 int CreateTcpSocket()
 {
     int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
@@ -180,6 +199,15 @@ void CloseSocket(int socket)
 {
     if (socket >= 0)
         ::close(socket);
+}
+
+void ResetSocket(int socket)
+{
+    if (socket < 0)
+        return;
+    linger immediate { 1, 0 };
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
+    ::close(socket);
 }
 
 int ListenTcp(const SocketAddress& address, int backlog, uint16_t& port)

@@ -22,6 +22,19 @@ std::string ToDottedDecimal(uint32_t ip);
 int GetLastSocketError();
 bool IsWouldBlockError(int error);
 
+// What a failed call's code says of the connection.
+enum class SocketFailure {
+    Reset,
+    // The peer had closed: writing found the connection gone.
+    Closed,
+    // The system gave up waiting for the peer.
+    TimedOut,
+    Unreachable,
+    Other,
+};
+
+SocketFailure ClassifySocketError(int error);
+
 int CreateTcpSocket();
 // The first IPv4 address of the name.
 bool ResolveHost(const std::string& host, uint16_t port, SocketAddress& address);
@@ -58,6 +71,8 @@ int64_t SendToSocket(int socket, const void* data, int64_t count);
 
 void ShutdownSocket(int socket);
 void CloseSocket(int socket);
+// Closes with a reset instead of an orderly close, as a peer that drops its connection does.
+void ResetSocket(int socket);
 
 // For a loopback server: listens on the address (port 0 picks a free one) and reports the port.
 int ListenTcp(const SocketAddress& address, int backlog, uint16_t& port);

@@ -5,12 +5,15 @@
 #include "core/log/LogLine.h"
 #include "core/log/OutsideText.h"
 #include "core/log/RepeatedMessage.h"
+#include "core/util/NumberParsing.h"
 #include "core/util/file/File.h"
 #include "core/util/xml/XMLLoader.h"
 #include "platform/FileOperations.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -38,19 +41,37 @@ std::string EscapeText(const std::string& text)
     return escaped;
 }
 
-bool ToBool(const std::string& text)
+bool ReadFlag(const std::string& text)
 {
     return std::atol(text.c_str()) != 0;
 }
 
-int32_t ToInt(const std::string& text)
+std::string NumberText(double value)
 {
-    return static_cast<int32_t>(std::atol(text.c_str()));
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
-float ToFloat(const std::string& text)
+// The whole text as a number within the range; out of range it is clamped, and not a number leaves the field.
+template<class Number>
+void ReadNumber(const std::string& name, const std::string& text, SettingRange range, Number& field)
 {
-    return static_cast<float>(std::atof(text.c_str()));
+    std::optional<double> number = ParseNumber(text);
+    if (!number) {
+        LogLine(LogLevelWarning) << "Setting <" << name << "> is not a number: \"" << OutsideText(text) << "\"; "
+                                 << NumberText(double(field)) << " kept";
+        return;
+    }
+    const double clamped = std::clamp(*number, range.min, range.max);
+    const bool kept = range.belowKeeps && *number < range.min;
+    if (!kept)
+        field = static_cast<Number>(clamped);
+    if (clamped != *number) {
+        LogLine(LogLevelWarning) << "Setting <" << name << "> is out of range " << NumberText(range.min) << ".."
+                                 << NumberText(range.max) << ": \"" << OutsideText(text) << "\"; "
+                                 << NumberText(double(field)) << (kept ? " kept" : " taken");
+    }
 }
 
 std::string Format(const ConfigData& data)
@@ -132,23 +153,23 @@ bool Config::Load()
         if (name == "language")
             fields.language = text;
         else if (name == "soundvolume")
-            fields.soundVolume = ToFloat(text);
+            ReadNumber(name, text, kVolumeRange, fields.soundVolume);
         else if (name == "musicvolume")
-            fields.musicVolume = ToFloat(text);
+            ReadNumber(name, text, kVolumeRange, fields.musicVolume);
         else if (name == "maxfps")
-            fields.maxFps = ToInt(text);
+            ReadNumber(name, text, kMaxFpsRange, fields.maxFps);
         else if (name == "windowwidth")
-            fields.windowWidth = ToInt(text);
+            ReadNumber(name, text, kWindowWidthRange, fields.windowWidth);
         else if (name == "windowheight")
-            fields.windowHeight = ToInt(text);
+            ReadNumber(name, text, kWindowHeightRange, fields.windowHeight);
         else if (name == "fullscreen")
-            fields.fullScreen = ToBool(text);
+            fields.fullScreen = ReadFlag(text);
         else if (name == "systemcursor")
-            fields.systemCursor = ToBool(text);
+            fields.systemCursor = ReadFlag(text);
         else if (name == "debuginfo")
-            fields.debugInfo = ToBool(text);
+            fields.debugInfo = ReadFlag(text);
         else if (name == "languagedetected")
-            fields.languageDetected = ToBool(text);
+            fields.languageDetected = ReadFlag(text);
         else if (name == "homelink")
             fields.homeLink = text;
         else if (name == "loader")

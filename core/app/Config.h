@@ -12,6 +12,20 @@ inline constexpr const char* kDefaultHomeLink = "https://tarvex.example/";
 
 inline constexpr const char* kConfigFileName = "config.xml";
 
+// What a numeric setting may be: a value outside is clamped when the file is read.
+struct SettingRange {
+    double min { 0.0 };
+    double max { 0.0 };
+    // A value below asks for nothing in particular: the setting keeps what it had.
+    bool belowKeeps { false };
+};
+
+inline constexpr SettingRange kWindowWidthRange { 640, 16384 };
+inline constexpr SettingRange kWindowHeightRange { 480, 16384 };
+inline constexpr SettingRange kVolumeRange { 0, 1 };
+// A frame limit of 0 or less is none: the default stays, and start-up caps it.
+inline constexpr SettingRange kMaxFpsRange { 1, 1000, true };
+
 // The settings shared by every player of the machine.
 struct ConfigData {
     bool fullScreen { true };

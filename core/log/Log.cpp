@@ -79,6 +79,12 @@ Log& Log::EndLine()
     return *this;
 }
 
+void Log::WriteLine(int32_t level, const std::string& text)
+{
+    Section section = m_sections.back();
+    Dispatch(level, m_depth, section.name, section.channel, text);
+}
+
 void Log::Dispatch(int32_t level, int32_t depth, const std::string& section, const std::string& channel, const std::string& text)
 {
     Section& innermost = m_sections.back();

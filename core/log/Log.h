@@ -19,6 +19,8 @@ public:
     Log& EndLine();
     Log& AddTarget(const IntrusivePtr<LogTarget>& target);
     void Dispatch(int32_t level, int32_t depth, const std::string& section, const std::string& channel, const std::string& text);
+    // A whole line at the level in the innermost section; the line being built is left as it is.
+    void WriteLine(int32_t level, const std::string& text);
 
     Log& operator<<(LogLevel level) { return SetLevel(level); }
     Log& operator<<(const char* text);
@@ -32,6 +34,7 @@ public:
 
     int32_t GetLevel() const { return m_level; }
     int32_t GetDepth() const { return m_depth; }
+    const std::string& GetPending() const { return m_pending; }
     size_t GetTargetCount() const { return m_targets.size(); }
 
 private:

@@ -83,8 +83,9 @@ void LogTargetPlain::WriteClosing()
     WriteHeader(kRule);
 }
 
-LogTargetFile::LogTargetFile(const std::string& fileName, bool truncate)
+LogTargetFile::LogTargetFile(const std::string& fileName, bool truncate, int64_t sizeCap)
     : m_fileName(fileName)
+    , m_sizeCap(sizeCap)
 {
     if (truncate) {
         File file;
@@ -96,23 +97,35 @@ LogTargetFile::LogTargetFile(const std::string& fileName, bool truncate)
 
 LogTargetFile::~LogTargetFile()
 {
+    m_closing = true;
     WriteClosing();
 }
 
 void LogTargetFile::Write(int32_t level, int32_t depth, const std::string& section, const std::string& channel, const std::string& text)
 {
     // A failure here is never logged: the report would come back to this target.
-    if (m_writing)
+    if (m_writing || (m_dropping && !m_closing))
         return;
     m_writing = true;
     std::string line = FormatLine(level, depth, section, channel, text);
-    File file;
-    if (file.Open(m_fileName, File::kModeOpenAlways)) {
-        file.Seek(0, BaseFile::kSeekEnd);
-        file.Write(line.data(), static_cast<int32_t>(line.size()));
-        file.Close();
+    if (!m_closing && m_written + static_cast<int64_t>(line.size()) > m_sizeCap - kClosingReserve) {
+        m_dropping = true;
+        line = FormatLine(LogLevelWarning.value, 0, "", "",
+            "Log file has reached its limit of " + std::to_string(m_sizeCap) + " bytes: further lines are dropped");
     }
+    Append(line);
     m_writing = false;
+}
+
+void LogTargetFile::Append(const std::string& line)
+{
+    File file;
+    if (!file.Open(m_fileName, File::kModeOpenAlways))
+        return;
+    file.Seek(0, BaseFile::kSeekEnd);
+    if (file.Write(line.data(), static_cast<int32_t>(line.size())) > 0)
+        m_written += static_cast<int64_t>(line.size());
+    file.Close();
 }
 
 LogTargetDebug::LogTargetDebug()

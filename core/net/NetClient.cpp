@@ -2,12 +2,53 @@
 
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
+#include "platform/SystemInfo.h"
 
 namespace {
 
 int64_t Now()
 {
     return Application::Instance()->GetTimer()->GetTime();
+}
+
+std::string ErrorText(int32_t error)
+{
+    return "error " + std::to_string(error) + ": " + platform::DescribeSystemError(error);
+}
+
+// The size of the frame that begins the buffer: its header alone until the header is whole.
+int64_t FrameSizeAtFront(MemoryFile& buffer)
+{
+    if (buffer.GetSize() < NetDatagram::kHeaderSize)
+        return NetDatagram::kHeaderSize;
+    const uint8_t* length = buffer.GetData() + 2;
+    return NetDatagram::kHeaderSize
+        + int64_t { length[0] | (length[1] << 8) | (length[2] << 16) | (static_cast<uint32_t>(length[3]) << 24) };
+}
+
+std::string CauseText(DisconnectCause cause, int32_t error)
+{
+    switch (cause) {
+    case DisconnectCause::ClosedByServer:
+        return "by the server";
+    case DisconnectCause::ClosedMidHeader:
+        return "by the server within a frame header";
+    case DisconnectCause::ClosedMidFrame:
+        return "by the server within a frame";
+    case DisconnectCause::Reset:
+        return "by a reset (" + ErrorText(error) + ")";
+    case DisconnectCause::TimedOut:
+        return "by timeout";
+    case DisconnectCause::NetworkTimedOut:
+        return "by a network time-out (" + ErrorText(error) + ")";
+    case DisconnectCause::Unreachable:
+        return "by an unreachable network (" + ErrorText(error) + ")";
+    case DisconnectCause::BadFrame:
+        return "by a bad frame";
+    case DisconnectCause::SocketError:
+        return "by a socket error (" + ErrorText(error) + ")";
+    }
+    return "";
 }
 
 int64_t PayloadSize(const NetDatagram& frame)
@@ -79,8 +120,64 @@ bool NetClient::OnData(const uint8_t* bytes, int32_t count)
     if (!badData)
         return true;
     LogLine(LogLevelError) << "NetClientManager: incorrect data received from ip: " << GetIPText() << ": connection will terminate.";
-    m_state = kStateClosing;
+    Disconnect(DisconnectCause::BadFrame);
     return false;
+}
+
+void NetClient::Disconnect(DisconnectCause cause, int32_t error)
+{
+    EndFor(cause, CauseText(cause, error));
+}
+
+void NetClient::OnPeerClosed()
+{
+    int32_t held = 0;
+    int64_t whole = 0;
+    {
+        std::lock_guard lock(m_receiveLock);
+        if (m_receiveBuffer && m_receiveBuffer->GetSize() > 0) {
+            held = m_receiveBuffer->GetSize();
+            whole = FrameSizeAtFront(*m_receiveBuffer);
+        }
+    }
+    if (held == 0) {
+        Disconnect(DisconnectCause::ClosedByServer);
+        return;
+    }
+    const DisconnectCause cause = held < NetDatagram::kHeaderSize ? DisconnectCause::ClosedMidHeader : DisconnectCause::ClosedMidFrame;
+    EndFor(cause, CauseText(cause, 0) + " (" + std::to_string(held) + " of " + std::to_string(whole) + " bytes)");
+}
+
+void NetClient::OnSocketError(int32_t error)
+{
+    switch (platform::ClassifySocketError(error)) {
+    case platform::SocketFailure::Reset:
+        Disconnect(DisconnectCause::Reset, error);
+        return;
+    case platform::SocketFailure::Closed:
+        Disconnect(DisconnectCause::ClosedByServer);
+        return;
+    case platform::SocketFailure::TimedOut:
+        Disconnect(DisconnectCause::NetworkTimedOut, error);
+        return;
+    case platform::SocketFailure::Unreachable:
+        Disconnect(DisconnectCause::Unreachable, error);
+        return;
+    case platform::SocketFailure::Other:
+        Disconnect(DisconnectCause::SocketError, error);
+        return;
+    }
+}
+
+void NetClient::EndFor(DisconnectCause cause, const std::string& text)
+{
+    m_state = cause == DisconnectCause::BadFrame && m_state == kStateOpen ? kStateClosing : kStateClosed;
+    if (m_disconnectCause)
+        return;
+    m_disconnectCause = cause;
+    // The server's close is part of the protocol: the authorization server closes after its reply.
+    const LogLevel level = cause == DisconnectCause::ClosedByServer ? LogLevelInfo : LogLevelWarning;
+    LogLine(level) << "NetClient: disconnected " << text << ". ID: " << m_id << ", IP: " << GetIPText();
 }
 
 IntrusivePtr<MemoryFile> NetClient::PopOutgoing()
@@ -123,10 +220,8 @@ void NetClient::Update()
     // Frames the client has not taken yet say that the server is there; the socket waits unread meanwhile.
     if (IsReceiveFull())
         m_lastReceiveTime = Now();
-    if (Now() > m_lastReceiveTime + m_receiveTimeout) {
-        LogLine(LogLevelWarning) << "NetClient: disconnected by timeout. ID: " << m_id << ", IP: " << GetIPText();
-        m_state = kStateClosed;
-    }
+    if (Now() > m_lastReceiveTime + m_receiveTimeout)
+        Disconnect(DisconnectCause::TimedOut);
 }
 
 bool NetClient::HasReceived()

@@ -10,6 +10,22 @@
 #include <optional>
 #include <string>
 
+// Why a connection ended, as far as the socket and the framing can tell.
+enum class DisconnectCause {
+    ClosedByServer,
+    // The server closed with part of a frame sent: in its header, or in its payload.
+    ClosedMidHeader,
+    ClosedMidFrame,
+    Reset,
+    // No complete frame within the receive time-out.
+    TimedOut,
+    // The system gave up on the connection.
+    NetworkTimedOut,
+    Unreachable,
+    BadFrame,
+    SocketError,
+};
+
 // One connection's queues: the bytes received but not yet cut into frames, the frames received,
 // and the packed frames waiting to leave.
 class NetClient : public Object {
@@ -40,6 +56,14 @@ public:
     void ReturnUnsent(const IntrusivePtr<MemoryFile>& tail);
     void Update();
 
+    // Ends the connection for the cause; the first cause is kept and logged in one line. After a bad
+    // frame what is queued may still leave.
+    void Disconnect(DisconnectCause cause, int32_t error = 0);
+    // The socket read the server's close: between frames or within one.
+    void OnPeerClosed();
+    void OnSocketError(int32_t error);
+    std::optional<DisconnectCause> GetDisconnectCause() const { return m_disconnectCause; }
+
     bool HasReceived();
     bool IsReceiveFull();
     size_t GetReceivedCount();
@@ -61,12 +85,15 @@ public:
     void CloseSocket();
 
 private:
+    void EndFor(DisconnectCause cause, const std::string& text);
+
     int m_socket { platform::kInvalidSocket };
     platform::SocketAddress m_peer;
     int32_t m_state { kStateOpen };
     int64_t m_id { 0 };
     int64_t m_lastReceiveTime { 0 };
     int64_t m_receiveTimeout { 0 };
+    std::optional<DisconnectCause> m_disconnectCause;
     IntrusivePtr<MemoryFile> m_receiveBuffer;
     NetDatagramQueue m_received;
     int64_t m_receivedBytes { 0 };

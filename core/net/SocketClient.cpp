@@ -154,8 +154,12 @@ bool SocketClient::Receive()
         m_client->OnData(m_buffer.get(), static_cast<int32_t>(got));
         return true;
     }
-    if (got == 0 || ReportError()) {
-        m_client->SetState(NetClient::kStateClosed);
+    if (got == 0) {
+        m_client->OnPeerClosed();
+        return false;
+    }
+    if (ReportError()) {
+        m_client->OnSocketError(m_lastError);
         return false;
     }
     return true;
@@ -182,7 +186,7 @@ bool SocketClient::Send()
             continue;
         }
         if (ReportError()) {
-            m_client->SetState(NetClient::kStateClosed);
+            m_client->OnSocketError(m_lastError);
             return false;
         }
         // The socket is full: the rest leaves on a later pass, ahead of anything queued meanwhile.

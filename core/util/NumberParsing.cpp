@@ -79,7 +79,16 @@ int64_t StringToInt64(const std::string& text)
     return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
 }
 
-float ParseFloat(const std::string& text)
+namespace {
+
+struct NumberReading {
+    double value { 0.0 };
+    // Where the number ends; 0 when no number begins the text.
+    size_t end { 0 };
+};
+
+// The decimal number that begins the text after its blanks, with its sign.
+NumberReading ReadNumber(const std::string& text)
 {
     size_t at = 0;
     while (at < text.size() && IsBlank(text[at]))
@@ -91,10 +100,29 @@ float ParseFloat(const std::string& text)
     bool startsNumber = !number.empty()
         && (IsDigit(number[0]) || (number[0] == '.' && number.size() > 1 && IsDigit(number[1])));
     if (!startsNumber)
-        return 0.0f;
+        return {};
     double value = 0.0;
     auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
         value = IsTooLarge(number) ? HUGE_VAL : 0.0;
-    return static_cast<float>(negative ? -value : value);
+    return { negative ? -value : value, static_cast<size_t>(result.ptr - text.data()) };
+}
+
+}
+
+float ParseFloat(const std::string& text)
+{
+    return static_cast<float>(ReadNumber(text).value);
+}
+
+std::optional<double> ParseNumber(const std::string& text)
+{
+    NumberReading reading = ReadNumber(text);
+    if (reading.end == 0)
+        return std::nullopt;
+    for (size_t at = reading.end; at < text.size(); ++at) {
+        if (!IsBlank(text[at]))
+            return std::nullopt;
+    }
+    return reading.value;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // True exactly for "1", "on", "yes" and "true", ASCII letter case ignored.
@@ -18,3 +19,6 @@ int64_t StringToInt64(const std::string& text);
 // The C library's atof, read as a double and rounded to float, whatever the process locale: leading blanks,
 // a sign, digits with an optional point and exponent; 0 when no number begins the text.
 float ParseFloat(const std::string& text);
+// The whole text as one such number, blanks around it allowed: a number too large is an infinity of its
+// sign; nothing when anything but a number is there.
+std::optional<double> ParseNumber(const std::string& text);

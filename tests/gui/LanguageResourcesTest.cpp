@@ -169,6 +169,7 @@ TEST(LanguageResources, LanguageWithoutAFileKeepsEmptyTexts)
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     EXPECT_FALSE(resources->SwitchTo(12));
     EXPECT_TRUE(capture->ContainsAtLevel("Language data is corrupt", LogLevelError.value));
+    EXPECT_TRUE(capture->Contains("Language data is corrupt: no file for Russian in data/language"));
     EXPECT_EQ(resources->GetCurrent(), 12);
     EXPECT_EQ(Config::Instance()->data->language, "Russian");
 }
@@ -207,6 +208,36 @@ TEST(LanguageResources, FontsBySlotFromFilesAndAliases)
     EXPECT_FALSE(resources->GetFont(3));
     EXPECT_FALSE(resources->GetFont(5));
     EXPECT_FALSE(resources->GetFont(-1));
+}
+
+TEST(LanguageResources, FontsWithoutAFileAreNamedWithTheirLanguageFile)
+{
+    struct Case {
+        std::string fonts;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "<fontalias1>nosuchfont</fontalias1>",
+            "Font alias nosuchfont of data/language/english.xml not found in data/-gui/_repository.xml" },
+        { "<font1></font1>", "No font file in <font1> of data/language/english.xml" },
+    };
+    ASSERT_EQ(LinkProjectData({ "-gui" }), "");
+    WriteLanguageFile("english.xml", "<hierarchy></hierarchy>");
+    TempFolder storage;
+    ASSERT_TRUE(StartSceneGraph(storage)->IsInitialised());
+    SetConfiguredLanguage("English", true, "C");
+    LanguageResources* resources = LanguageResources::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fonts);
+        WriteLanguageFile("english.xml", "<hierarchy>" + c.fonts + "</hierarchy>");
+        IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+        EXPECT_TRUE(resources->Load("English"));
+        EXPECT_TRUE(capture->ContainsAtLevel(c.error, LogLevelError.value)) << capture->AllText();
+        EXPECT_FALSE(capture->Contains("Unable load font from file: \n")) << capture->AllText();
+        EXPECT_FALSE(capture->Contains("Unable to load data from file \n")) << capture->AllText();
+        ASSERT_TRUE(resources->GetFont(0));
+        EXPECT_EQ(resources->GetFont(0)->lineHeight, 0);
+    }
 }
 
 }

@@ -1,6 +1,8 @@
 #include "gui/NodeTemplateCache.h"
 #include "core/app/Application.h"
 #include "core/app/ResourcePath.h"
+#include "gui/GUIComponent.h"
+#include "media/Font.h"
 #include "media/SceneGraph.h"
 #include "support/BmpFile.h"
 #include "support/LogCapture.h"
@@ -308,6 +310,33 @@ TEST_F(Templates, TemplatesAndDocumentsAreKeptByPath)
     EXPECT_TRUE(log->ContainsAtLevel("* xml loaded: " + doc, LogLevelInfo.value));
     EXPECT_EQ(cache->LoadXml(folder / "doc.xml", false), first) << "one document per lower-cased path";
     EXPECT_NE(cache->LoadXml(doc, true), first) << "reload parses again";
+}
+
+TEST_F(Templates, DamagedFilesAreNamedInTheirErrors)
+{
+    struct Case {
+        const char* file;
+        std::function<void(const std::string&)> read;
+    };
+    const Case cases[] = {
+        { "document.xml", [this](const std::string& path) { cache->LoadXml(path, false); } },
+        { "node.xml", [this](const std::string& path) { cache->LoadFromFile(path, nullptr); } },
+        { "font.xml", [](const std::string& path) { Font font(path); } },
+        { "layout.xml",
+            [](const std::string& path) {
+                std::string rootName;
+                ReadLayoutDocument(path, rootName);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = Write(c.file, "<node><layer>1</la");
+        log->Clear();
+        c.read(path);
+        EXPECT_TRUE(log->ContainsAtLevel("Failed parsing \"" + MakeResourcePath(path) + "\": ", LogLevelError.value))
+            << log->AllText();
+        EXPECT_FALSE(log->Contains("\"\"")) << log->AllText();
+    }
 }
 
 TEST_F(Templates, Failures)

@@ -400,6 +400,20 @@ TEST_F(Painting, NodesPaintTheirSpriteOrTheirColour)
         log->ContainsAtLevel("DynamicTexture::PutTexture - you must call BeginDraw first", LogLevelError.value));
 }
 
+TEST_F(Painting, NodeWhoseTextureFileFailsNamesIt)
+{
+    auto sprite = Quad(2, 2, 0, 0, 0xFFFFFFFF);
+    sprite->SetTexture(MakeCounted<TextureData>("/-gui/no-such-image.png"), true);
+    DynamicTexture texture(4, 4);
+    ASSERT_TRUE(texture.BeginDraw(0, 0, 0, 0));
+    log->Clear();
+    EXPECT_FALSE(texture.PutTexture(*sprite, 0, 0));
+    texture.EndDraw();
+    EXPECT_TRUE(log->ContainsAtLevel(
+        "DynamicTexture::PutTexture - failed to get texture handle of /-gui/no-such-image.png", LogLevelError.value))
+        << log->AllText();
+}
+
 TEST_F(Painting, NodeColourTintsItsSprite)
 {
     auto source = MakeCounted<DynamicTexture>(2, 1);

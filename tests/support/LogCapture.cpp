@@ -7,9 +7,10 @@ void LogCapture::Write(int32_t level, int32_t depth, const std::string& section,
     m_entries.push_back({ level, depth, section, channel, text, FormatLine(level, depth, section, channel, text) });
 }
 
-IntrusivePtr<LogCapture> LogCapture::AttachToMainLog()
+IntrusivePtr<LogCapture> LogCapture::AttachToMainLog(Repeats repeats)
 {
     IntrusivePtr<LogCapture> capture = MakeCounted<LogCapture>();
+    GlobalLog::Instance()->SetHoldingRepeats(repeats == Repeats::Held);
     GlobalLog::Instance()->GetLog()->AddTarget(capture);
     return capture;
 }

@@ -21,8 +21,15 @@ public:
 
     void Write(int32_t level, int32_t depth, const std::string& section, const std::string& channel, const std::string& text) override;
 
-    // Attaches a new capture to the main log.
-    static IntrusivePtr<LogCapture> AttachToMainLog();
+    // Whether the main log holds back repeats from one place past a few a second, as the program does.
+    enum class Repeats {
+        AllWritten,
+        Held,
+    };
+
+    // Attaches a new capture to the main log. A test sees every line its cases log unless it asks for
+    // repeats to be held.
+    static IntrusivePtr<LogCapture> AttachToMainLog(Repeats repeats = Repeats::AllWritten);
 
     const std::vector<Entry>& GetEntries() const { return m_entries; }
     bool Contains(const std::string& text) const;

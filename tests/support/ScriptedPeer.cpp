@@ -110,6 +110,14 @@ void ScriptedPeer::Close()
     m_connection = platform::kInvalidSocket;
 }
 
+void ScriptedPeer::Reset()
+{
+    if (!IsConnected())
+        return;
+    platform::ResetSocket(m_connection);
+    m_connection = platform::kInvalidSocket;
+}
+
 void ScriptedPeer::Pump()
 {
     if (!IsConnected() || m_stalled || m_clientClosed)

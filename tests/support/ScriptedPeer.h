@@ -45,6 +45,8 @@ public:
     bool SendRaw(const Bytes& bytes);
     // Closes the connection; the listener stays.
     void Close();
+    // Drops the connection with a reset instead, as a server that fails does.
+    void Reset();
 
     // A stalled peer reads nothing.
     void SetStalled(bool stalled) { m_stalled = stalled; }

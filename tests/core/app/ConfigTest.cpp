@@ -93,7 +93,8 @@ TEST_F(ConfigTest, ReadsEveryTag)
     EXPECT_TRUE(data.debugInfo);
     EXPECT_EQ(data.language, " russian ");
     EXPECT_EQ(data.soundVolume, 0.75f);
-    EXPECT_EQ(data.musicVolume, 0.0f);
+    EXPECT_EQ(data.musicVolume, 0.5f); // not a number: the default stays
+    EXPECT_TRUE(capture->ContainsAtLevel("Setting <musicvolume> is not a number: \"abc\"; 0.5 kept", LogLevelWarning.value));
     EXPECT_TRUE(capture->ContainsAtLevel("Unknown tag in config: <colour>", LogLevelWarning.value));
     EXPECT_TRUE(capture->ContainsAtLevel("Loading config done.", LogLevelInfo.value));
 }
@@ -112,6 +113,61 @@ TEST_F(ConfigTest, ManyUnknownTagsLogAFewAndACount)
     EXPECT_EQ(warnings, 6);
     EXPECT_TRUE(capture->ContainsAtLevel("Unknown tag in config: <junk4>", LogLevelWarning.value));
     EXPECT_TRUE(capture->ContainsAtLevel("Unknown tags in config: 9995 more not shown", LogLevelWarning.value));
+}
+
+TEST_F(ConfigTest, NumbersAreReadWholeAndClampedToWhatWorks)
+{
+    struct Case {
+        const char* tag;
+        std::string text;
+        double value;
+        const char* warning; // empty: none
+    };
+    const Case cases[] = {
+        { "windowwidth", "1024", 1024, "" },
+        { "windowwidth", "-99999999999999999999", 640, "Setting <windowwidth> is out of range 640..16384: \"-99999999999999999999\"; 640 taken" },
+        { "windowwidth", "99999", 16384, "Setting <windowwidth> is out of range 640..16384: \"99999\"; 16384 taken" },
+        { "windowheight", "0", 480, "Setting <windowheight> is out of range 480..16384: \"0\"; 480 taken" },
+        { "windowheight", "1e999", 16384, "Setting <windowheight> is out of range 480..16384: \"1e999\"; 16384 taken" },
+        { "soundvolume", "-1e20", 0, "Setting <soundvolume> is out of range 0..1: \"-1e20\"; 0 taken" },
+        { "musicvolume", "2.5", 1, "Setting <musicvolume> is out of range 0..1: \"2.5\"; 1 taken" },
+        { "musicvolume", " 0.25 ", 0.25, "" },
+        { "maxfps", "1e999", 1000, "Setting <maxfps> is out of range 1..1000: \"1e999\"; 1000 taken" },
+        { "maxfps", "999.5", 999, "" },
+        { "maxfps", "-5", 300, "Setting <maxfps> is out of range 1..1000: \"-5\"; 300 kept" },
+        { "maxfps", "0", 300, "Setting <maxfps> is out of range 1..1000: \"0\"; 300 kept" },
+        { "maxfps", "60abc", 300, "Setting <maxfps> is not a number: \"60abc\"; 300 kept" },
+        { "maxfps", "", 300, "Setting <maxfps> is not a number: \"\"; 300 kept" },
+        { "windowwidth", "0x400", 800, "Setting <windowwidth> is not a number: \"0x400\"; 800 kept" },
+    };
+    auto field = [](const ConfigData& data, const std::string& tag) {
+        if (tag == "windowwidth")
+            return double(data.windowWidth);
+        if (tag == "windowheight")
+            return double(data.windowHeight);
+        if (tag == "soundvolume")
+            return double(data.soundVolume);
+        if (tag == "musicvolume")
+            return double(data.musicVolume);
+        return double(data.maxFps);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.text);
+        const std::string element = std::string("<") + c.tag + ">" + c.text + "</" + c.tag + ">";
+        storage.WriteFile("config.xml", "<config>" + element + "</config>\n");
+        capture->Clear();
+        {
+            Config config;
+            EXPECT_FLOAT_EQ(field(*config.data, c.tag), c.value);
+            if (*c.warning)
+                EXPECT_TRUE(capture->ContainsAtLevel(c.warning, LogLevelWarning.value)) << capture->AllText();
+            else
+                EXPECT_FALSE(capture->Contains("Setting <")) << capture->AllText();
+        }
+        // What is saved is what was taken.
+        Config saved;
+        EXPECT_FLOAT_EQ(field(*saved.data, c.tag), c.value);
+    }
 }
 
 TEST_F(ConfigTest, TextFieldsSurviveSaveAndLoad)

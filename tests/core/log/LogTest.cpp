@@ -6,9 +6,11 @@
 #include "core/util/file/BaseFile.h"
 #include "platform/WallClock.h"
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
 #include "support/TempFolder.h"
 
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -169,6 +171,194 @@ TEST(RepeatedMessage, ShowsTheFirstFewAndCountsTheRest)
     EXPECT_TRUE(capture->ContainsAtLevel("Unknown tag 4", LogLevelWarning.value));
     EXPECT_FALSE(capture->Contains("Unknown tag 5"));
     EXPECT_TRUE(capture->ContainsAtLevel("Unknown tags: 999995 more not shown", LogLevelWarning.value));
+}
+
+// One place in the source that a hostile server can make repeat a warning.
+void WarnOfBadBody(int64_t number)
+{
+    LogLine(LogLevelWarning) << "Bad body " << number;
+}
+
+int64_t CountAtLevel(const LogCapture& capture, int32_t level)
+{
+    int64_t count = 0;
+    for (const LogCapture::Entry& entry : capture.GetEntries())
+        count += entry.level == level;
+    return count;
+}
+
+class Flood : public testing::Test {
+protected:
+    // A few warnings from one place each millisecond, for the milliseconds.
+    void Warn(int64_t linesPerMillisecond, int64_t milliseconds)
+    {
+        int64_t number = 0;
+        for (int64_t ms = 0; ms < milliseconds; ++ms) {
+            for (int64_t i = 0; i < linesPerMillisecond; ++i)
+                WarnOfBadBody(number++);
+            clock.AdvanceMilliseconds(1);
+        }
+    }
+
+    std::string Summary(int64_t count) const
+    {
+        return "... and " + std::to_string(count) + " more like it from tests/core/log/LogTest.cpp:";
+    }
+
+    ManualClock clock;
+    IntrusivePtr<LogCapture> capture { LogCapture::AttachToMainLog(LogCapture::Repeats::Held) };
+};
+
+TEST_F(Flood, AFewLinesASecondFromOnePlaceThenOneSumWhenTheBurstEnds)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> afterwards;
+        int64_t linesAfterwards;
+    };
+    const Case cases[] = {
+        { "the place again after the quiet interval",
+            [this] {
+                clock.AdvanceMilliseconds(RepeatedMessage::kQuietMs);
+                WarnOfBadBody(-1);
+            },
+            1 },
+        { "any later line after the quiet interval",
+            [this] {
+                clock.AdvanceMilliseconds(RepeatedMessage::kQuietMs);
+                LogLine(LogLevelInfo) << "Lobby entered";
+            },
+            0 },
+        { "the log closing", [] { GlobalLog::Instance()->SumUpHeldBack(); }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.AdvanceMilliseconds(RepeatedMessage::kQuietMs);
+        capture->Clear();
+        Warn(5, 400);
+        EXPECT_EQ(CountAtLevel(*capture, LogLevelWarning.value), GlobalLog::kShownPerWindow);
+        EXPECT_TRUE(capture->Contains("Warning: Bad body 4\n"));
+        EXPECT_FALSE(capture->Contains("more like it"));
+
+        c.afterwards();
+        EXPECT_EQ(CountAtLevel(*capture, LogLevelWarning.value), GlobalLog::kShownPerWindow + 1 + c.linesAfterwards)
+            << capture->AllText();
+        const int64_t heldBack = 2000 - GlobalLog::kShownPerWindow;
+        EXPECT_TRUE(capture->ContainsAtLevel(Summary(heldBack), LogLevelWarning.value)) << capture->AllText();
+        EXPECT_TRUE(capture->Contains(": \"Bad body 4\"\n")) << "the summary quotes the place's last line";
+        GlobalLog::Instance()->SumUpHeldBack();
+        EXPECT_EQ(capture->AllText().find("more like it"), capture->AllText().rfind("more like it")) << "summed up once";
+    }
+}
+
+TEST_F(Flood, SustainedFloodWritesAFewASecondAndOneSum)
+{
+    // 5000 warnings a second for 150 seconds.
+    Warn(5, 150000);
+    EXPECT_EQ(CountAtLevel(*capture, LogLevelWarning.value), 150 * GlobalLog::kShownPerWindow);
+    clock.AdvanceMilliseconds(RepeatedMessage::kQuietMs);
+    LogLine(LogLevelInfo) << "quiet again";
+    EXPECT_TRUE(capture->ContainsAtLevel(Summary(150 * (5000 - GlobalLog::kShownPerWindow)), LogLevelWarning.value))
+        << capture->AllText();
+}
+
+TEST_F(Flood, PlacesAreCountedApartAndOtherLevelsAreNotHeld)
+{
+    for (int i = 0; i < 100; ++i) {
+        WarnOfBadBody(i);
+        LogLine(LogLevelError) << "Bad frame " << i;
+        LogLine(LogLevelInfo) << "Frame " << i;
+    }
+    EXPECT_EQ(CountAtLevel(*capture, LogLevelWarning.value), GlobalLog::kShownPerWindow);
+    EXPECT_EQ(CountAtLevel(*capture, LogLevelError.value), GlobalLog::kShownPerWindow);
+    EXPECT_EQ(CountAtLevel(*capture, LogLevelInfo.value), 100);
+    GlobalLog::Instance()->SumUpHeldBack();
+    EXPECT_TRUE(capture->ContainsAtLevel(Summary(95), LogLevelWarning.value));
+    EXPECT_TRUE(capture->ContainsAtLevel(Summary(95), LogLevelError.value));
+    EXPECT_TRUE(capture->Contains(": \"Bad frame 4\"\n"));
+}
+
+bool ErrorFromOnePlace()
+{
+    LogLine line(LogLevelError);
+    line << "never built when held back";
+    return line.IsWritten();
+}
+
+TEST_F(Flood, HeldBackLineIsNotBuilt)
+{
+    for (int64_t i = 0; i < GlobalLog::kShownPerWindow; ++i)
+        EXPECT_TRUE(ErrorFromOnePlace());
+    capture->Clear();
+    EXPECT_FALSE(ErrorFromOnePlace());
+    EXPECT_TRUE(capture->GetEntries().empty());
+    EXPECT_EQ(GlobalLog::Instance()->GetLog()->GetPending(), "");
+}
+
+TEST_F(Flood, RepeatsBelowTheLimitAreAllWritten)
+{
+    for (int64_t i = 0; i < 60 * GlobalLog::kShownPerWindow; ++i) {
+        WarnOfBadBody(i);
+        clock.AdvanceMilliseconds(1000 / GlobalLog::kShownPerWindow);
+    }
+    EXPECT_EQ(CountAtLevel(*capture, LogLevelWarning.value), 60 * GlobalLog::kShownPerWindow);
+    GlobalLog::Instance()->SumUpHeldBack();
+    EXPECT_FALSE(capture->Contains("more like it"));
+}
+
+TEST_F(Flood, ReplacingTheLogSumsUpWhatTheOldOneHeldBack)
+{
+    IntrusivePtr<Log> programLog = GlobalLog::Instance()->GetLog();
+    IntrusivePtr<Log> battleLog = MakeCounted<Log>();
+    IntrusivePtr<LogCapture> battleCapture = MakeCounted<LogCapture>();
+    battleLog->AddTarget(battleCapture);
+    GlobalLog::Instance()->SetLog(battleLog);
+    for (int i = 0; i < 100; ++i)
+        WarnOfBadBody(i);
+    GlobalLog::Instance()->SetLog(programLog);
+    EXPECT_TRUE(battleCapture->ContainsAtLevel(Summary(95), LogLevelWarning.value)) << battleCapture->AllText();
+    GlobalLog::Instance()->SumUpHeldBack();
+    EXPECT_FALSE(capture->Contains("more like it")) << capture->AllText();
+}
+
+TEST_F(Flood, ClosingTheLogSumsUpBeforeItsFileCloses)
+{
+    TempFolder folder;
+    {
+        GlobalLog own;
+        own.GetLog()->AddTarget(MakeCounted<LogTargetFile>(folder / "log.txt", true));
+        const std::source_location place = std::source_location::current();
+        for (int i = 0; i < 100; ++i) {
+            if (own.AllowLine(LogLevelWarning, place))
+                own.GetLog()->WriteLine(LogLevelWarning.value, "Bad body");
+        }
+    }
+    const std::string content = folder.ReadFile("log.txt");
+    const size_t summary = content.find("Warning: ... and 95 more like it from tests/core/log/LogTest.cpp:");
+    EXPECT_NE(summary, std::string::npos) << content;
+    EXPECT_LT(summary, content.find("[ Log target closed ]")) << content;
+}
+
+TEST(LogFile, OneRunStaysWithinItsSizeCap)
+{
+    TempFolder folder;
+    constexpr int64_t kCap = 16384;
+    {
+        IntrusivePtr<Log> log = MakeCounted<Log>();
+        IntrusivePtr<LogTargetFile> file = MakeCounted<LogTargetFile>(folder / "log.txt", true, kCap);
+        log->AddTarget(file);
+        for (int i = 0; i < 1000; ++i)
+            *log << LogLevelInfo << "Line number " << int32_t(i) << " of a long run" << EndLine;
+        EXPECT_LE(file->GetWrittenBytes(), kCap);
+    }
+    std::string content = folder.ReadFile("log.txt");
+    EXPECT_LE(static_cast<int64_t>(content.size()), kCap);
+    EXPECT_NE(content.find("Line number 10 of a long run"), std::string::npos);
+    EXPECT_EQ(content.find("Line number 999 "), std::string::npos);
+    const std::string dropped = "Warning: Log file has reached its limit of 16384 bytes: further lines are dropped\n";
+    EXPECT_NE(content.find(dropped), std::string::npos);
+    EXPECT_EQ(content.find(dropped), content.rfind(dropped)) << "said once";
+    EXPECT_NE(content.find("[ Log target closed ]"), std::string::npos) << "the closing block is still written";
 }
 
 }

@@ -1,9 +1,11 @@
 #include "core/net/DataGram.h"
 #include "core/net/NetClient.h"
+#include "platform/SystemInfo.h"
 #include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,42 @@ TEST(NetClient, OnDataQueuesWholeFramesAndClosesOnBrokenOnes)
     EXPECT_EQ(client->GetState(), NetClient::kStateClosing);
     EXPECT_TRUE(capture->ContainsAtLevel("NetClientManager: incorrect data received from ip: 10.0.1.2: connection will terminate.",
         LogLevelError.value));
+}
+
+TEST(NetClient, SocketErrorsEndTheConnectionWithTheirCauseInOneLine)
+{
+    struct Case {
+        int error;
+        DisconnectCause cause;
+        std::string words;
+        int32_t level;
+    };
+    const Case cases[] = {
+        { ECONNRESET, DisconnectCause::Reset, "by a reset", LogLevelWarning.value },
+        { ECONNABORTED, DisconnectCause::Reset, "by a reset", LogLevelWarning.value },
+        { EPIPE, DisconnectCause::ClosedByServer, "by the server", LogLevelInfo.value },
+        { ETIMEDOUT, DisconnectCause::NetworkTimedOut, "by a network time-out", LogLevelWarning.value },
+        { EHOSTUNREACH, DisconnectCause::Unreachable, "by an unreachable network", LogLevelWarning.value },
+        { ENETUNREACH, DisconnectCause::Unreachable, "by an unreachable network", LogLevelWarning.value },
+        { ENETDOWN, DisconnectCause::Unreachable, "by an unreachable network", LogLevelWarning.value },
+        { EACCES, DisconnectCause::SocketError, "by a socket error", LogLevelWarning.value },
+    };
+    ManualClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+        IntrusivePtr<NetClient> client = MakeCounted<NetClient>(platform::kInvalidSocket, kPeer, 0);
+        client->OnSocketError(c.error);
+        client->OnSocketError(ECONNRESET);
+        client->OnPeerClosed();
+        EXPECT_EQ(client->GetState(), NetClient::kStateClosed);
+        EXPECT_EQ(client->GetDisconnectCause(), c.cause) << "the first cause is kept";
+        std::string detail;
+        if (c.cause != DisconnectCause::ClosedByServer)
+            detail = " (error " + std::to_string(c.error) + ": " + platform::DescribeSystemError(c.error) + ")";
+        EXPECT_EQ(capture->TextsFromLevel(LogLevelInfo.value), "NetClient: disconnected " + c.words + detail + ". ID: 0, IP: 10.0.1.2\n");
+        EXPECT_TRUE(capture->ContainsAtLevel("NetClient: disconnected " + c.words, c.level));
+    }
 }
 
 }

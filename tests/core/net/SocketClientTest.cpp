@@ -6,6 +6,7 @@
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -287,6 +288,60 @@ TEST_F(Connection, BrokenFrameClosesAtTheEndOfThePassKeepingEarlierFrames)
     }
 }
 
+TEST_F(Connection, EveryDisconnectLogsItsCauseInOneLine)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedPeer&)> serverDoes;
+        DisconnectCause cause;
+        std::string line;
+        int32_t level;
+    };
+    const Bytes frame = ScriptedPeer::Pack(Message(7, Noise(300, 1)), NetDatagram::kFlagChecksum);
+    const std::string frameSize = std::to_string(frame.size());
+    auto sendPart = [&frame](size_t count) {
+        return [&frame, count](ScriptedPeer& server) {
+            ASSERT_TRUE(server.SendRaw(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(count))));
+            server.Close();
+        };
+    };
+    const Case cases[] = {
+        { "close between frames", sendPart(frame.size()), DisconnectCause::ClosedByServer,
+            "NetClient: disconnected by the server. ID: 0, IP: 127.0.0.1", LogLevelInfo.value },
+        { "close mid-header", sendPart(3), DisconnectCause::ClosedMidHeader,
+            "NetClient: disconnected by the server within a frame header (3 of 8 bytes). ID: 0, IP: 127.0.0.1",
+            LogLevelWarning.value },
+        { "close mid-frame", sendPart(108), DisconnectCause::ClosedMidFrame,
+            "NetClient: disconnected by the server within a frame (108 of " + frameSize + " bytes). ID: 0, IP: 127.0.0.1",
+            LogLevelWarning.value },
+        { "reset", [](ScriptedPeer& server) { server.Reset(); }, DisconnectCause::Reset,
+            "NetClient: disconnected by a reset (error 104: Connection reset by peer). ID: 0, IP: 127.0.0.1",
+            LogLevelWarning.value },
+        { "bad frame", [](ScriptedPeer& server) { ASSERT_TRUE(server.SendRaw({ 0x13, 0, 0, 0, 0, 0, 0, 0 })); },
+            DisconnectCause::BadFrame, "NetClient: disconnected by a bad frame. ID: 0, IP: 127.0.0.1", LogLevelWarning.value },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer own;
+        ConnectTo(own);
+        capture->Clear();
+        c.serverDoes(own);
+        for (int pass = 0; pass < 4 && !socket->IsDisconnected(); ++pass)
+            PassWhenReadable();
+        ASSERT_TRUE(socket->IsDisconnected());
+        EXPECT_EQ(socket->GetClient()->GetDisconnectCause(), c.cause);
+        // Later passes add nothing.
+        Pass();
+        Pass();
+        int lines = 0;
+        for (const LogCapture::Entry& entry : capture->GetEntries())
+            lines += entry.text.find("NetClient: disconnected") != std::string::npos;
+        EXPECT_EQ(lines, 1) << capture->AllText();
+        EXPECT_TRUE(capture->ContainsAtLevel(c.line, c.level)) << capture->AllText();
+        socket->Close();
+    }
+}
+
 TEST_F(Connection, PeerThatClosesIsNoticedOnTheNextPass)
 {
     Connect();
@@ -322,6 +377,10 @@ TEST_F(Connection, ReceiveTimeOutClosesAfterTheWaitSinceTheLastFrame)
     Pass();
     EXPECT_TRUE(socket->IsDisconnected());
     EXPECT_TRUE(capture->ContainsAtLevel("NetClient: disconnected by timeout. ID: 0, IP: 127.0.0.1", LogLevelWarning.value));
+    EXPECT_EQ(client->GetDisconnectCause(), DisconnectCause::TimedOut);
+    Pass();
+    EXPECT_EQ(capture->AllText().find("NetClient: disconnected"), capture->AllText().rfind("NetClient: disconnected"))
+        << "one line";
 }
 
 TEST_F(Connection, ReadingWaitsWhileTheReceivedFramesAreAtTheirLimitAndNothingIsLost)

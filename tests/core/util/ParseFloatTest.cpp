@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -45,6 +46,35 @@ TEST(ParseFloat, ReadsTheLeadingNumber)
         EXPECT_TRUE(std::isinf(ParseFloat(text))) << text;
         EXPECT_EQ(ParseFloat(text) < 0, text[0] == '-') << text;
     }
+}
+
+TEST(ParseNumber, TakesOnlyAWholeNumber)
+{
+    struct Case {
+        std::string text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        { "0.75", 0.75 },
+        { " \t-15 \n", -15.0 },
+        { "+2", 2.0 },
+        { "-99999999999999999999", -1e20 },
+        { "1e999", HUGE_VAL },
+        { "-1e999", -HUGE_VAL },
+        { "1e-400", 0.0 },
+        { "60abc", std::nullopt },
+        { "1e", std::nullopt },
+        { "", std::nullopt },
+        { "  ", std::nullopt },
+        { "abc", std::nullopt },
+        { "inf", std::nullopt },
+        { "nan", std::nullopt },
+        { "0x10", std::nullopt },
+        { "2,5", std::nullopt },
+        { "-+5", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseNumber(c.text), c.value) << c.text;
 }
 
 // A locale that writes one half as "0,5": the system's, else one compiled into the working folder.

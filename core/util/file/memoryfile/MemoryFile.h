@@ -3,6 +3,7 @@
 #include "core/util/file/BaseFile.h"
 
 #include <cstring>
+#include <string>
 
 namespace memory_detail {
 
@@ -54,6 +55,9 @@ public:
     int32_t Seek(int32_t offset, ESeekType origin) override;
     int32_t GetSize() override { return m_dataSize; }
     void SetSize(int32_t size) override;
+    // A stream read from a file keeps the file's name for the reports of its readers.
+    std::string GetFileName() override { return m_fileName; }
+    void SetFileName(const std::string& name) { m_fileName = name; }
 
     // Fast paths for the stream operators; anything unusual takes Write and Read. A closed stream has
     // no capacity and no data, so it always takes the slow path. Members are stored after the copy, so
@@ -119,4 +123,5 @@ private:
     int32_t m_dataSize { 0 };
     int32_t m_capacity { 0 };
     uint8_t m_inline[kInlineCapacity];
+    std::string m_fileName;
 };
