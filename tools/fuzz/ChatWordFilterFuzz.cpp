@@ -1,7 +1,5 @@
-// A banned-word list file (the bytes up to the first zero byte) and a chat text (the rest, or the same bytes
+// A banned-word list (the bytes up to the first zero byte) and a chat text (the rest, or the same bytes
 // when there is no zero byte); the filter's answer must be that of its words taken one by one.
-#include "FuzzSupport.h"
-
 #include "lobby/ChatWordFilter.h"
 
 #include <algorithm>
@@ -18,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string list = bytes.substr(0, zero);
     const std::string text = zero == std::string::npos ? bytes : bytes.substr(zero + 1);
 
-    BannedWordList::Instance()->Load(WriteFuzzFile("bannedwords.txt", list));
+    BannedWordList::Instance()->Read(list, "bannedwords.txt");
     std::vector<std::string> words;
     SplitWords(text, words, "", '\0');
     const bool anyWord
