@@ -3,14 +3,33 @@
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
+#include "core/util/Random.h"
 #include "core/util/xml/XMLElement.h"
+#include "lobby/GlobalMapCell.h"
+#include "lobby/GlobalMapLandscape.h"
+#include "lobby/GlobalMapTerrain.h"
+#include "lobby/Matrix.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
-// The world map the location areas lie on.
+// The world map the location areas lie on: its tiles, one record per cell and the travel costs.
 class GlobalMapStorage {
 public:
+    using CellMatrix = Matrix<IntrusivePtr<GlobalMapCell>>;
+
     static constexpr size_t kMinRowLength = 3;
+    // The size is kept in 16 bits.
+    static constexpr size_t kMaxSide = 32767;
+    static constexpr char kWater = '.';
+    static constexpr int32_t kLand = 1;
+    static constexpr int32_t kMiddleWater = -1;
+    static constexpr int32_t kDeepWater = -2;
+    static constexpr int32_t kDepthWindow = 5;
+    static constexpr float kMiddleWaterDistance = 2.5f;
+    static constexpr float kDeepWaterDistance = 4.0f;
 
     GlobalMapStorage() = default;
     virtual ~GlobalMapStorage() = default;
@@ -20,7 +39,30 @@ public:
     // Replaces the whole map from a "globalmap" element; nothing happens without one.
     void Load(const IntrusivePtr<XMLElement>& element);
     bool IsInside(CellPoint cell) const { return cell.x >= 0 && cell.x < width && cell.y >= 0 && cell.y < height; }
+    // "-1" or "-2" for open water, else "1" (land) or "0" per cell of the 3 x 3 block, top row first. Only while
+    // loading; empty after.
+    std::string GetNeighbourPattern(CellPoint cell) const;
+    // The first in file order.
+    IntrusivePtr<GlobalMapLandscape> FindLandscape(const std::string& key) const;
+    // From `from` to `to`, without cutting past blocked corners; empty when there is no way.
+    std::vector<CellPoint> FindRoute(CellPoint from, CellPoint to) const;
 
     int16_t width { 0 };
     int16_t height { 0 };
+    IntrusivePtr<Matrix<int32_t>> routeCost;
+    IntrusivePtr<Matrix<int32_t>> depth;
+    Random random;
+    IntrusivePtr<CellMatrix> cells;
+    std::map<char, IntrusivePtr<GlobalMapTerrain>> terrains;
+    std::vector<IntrusivePtr<GlobalMapLandscape>> landscapes;
+
+private:
+    void Clear();
+    void AddTerrain(const XMLElement& element);
+    // False when the layer sets a size the map cannot hold.
+    bool ReadLayer(int32_t layer, const std::vector<std::string>& rows);
+    bool StartMap(const std::vector<std::string>& rows);
+    void ComputeWaterDepth();
+    void ReadCell(int32_t layer, int32_t x, int32_t y, char sign);
+    IntrusivePtr<GlobalMapTerrain> FindTerrain(char sign) const;
 };

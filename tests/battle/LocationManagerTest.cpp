@@ -324,6 +324,14 @@ TEST(LocationData, TheProjectLocationsLoad)
             blockpostWithPerk = PrototypeRepository::Instance()->FindPerk(PrototypeRepository::kClanPerks,
                 area->blockpost->bonusid) != nullptr;
     }
+    const GlobalMapStorage& map = *GlobalMapStorage::Instance();
+    ASSERT_GT(map.width, 0);
+    for (int32_t y = 0; y < map.height; ++y) {
+        for (int32_t x = 0; x < map.width; ++x)
+            EXPECT_NE(map.cells->At(x, y)->landscape, nullptr) << x << "," << y;
+    }
+    for (const auto& [id, area] : areas)
+        EXPECT_EQ(map.routeCost->AtPoint(area->position), 0) << id;
     EXPECT_GE(allTypes.size(), 3u);
     EXPECT_TRUE(blockpostWithPerk);
     EXPECT_TRUE(aboveFifty);
