@@ -195,4 +195,46 @@ TEST_F(BattleQueue, EndingTheBattleKeepsTheQueueAndDropsTheHold)
     EXPECT_EQ(battle->GetQueueSize(), 1u);
 }
 
+TEST_F(BattleQueue, TheCountPerIdFollowsQueueingReplayAndClearing)
+{
+    battle->QueueDatagram(MapItems());
+    battle->QueueDatagram(WeaponSwitch(1));
+    battle->QueueDatagram(MapItems());
+    EXPECT_TRUE(battle->HasQueuedDatagram(kMapItems));
+    Frame();
+    EXPECT_TRUE(battle->HasQueuedDatagram(kMapItems)) << "one of two taken";
+    Advance(BattleController::kMapItemsHoldMs);
+    Frame();
+    Frame();
+    EXPECT_FALSE(battle->HasQueuedDatagram(kMapItems));
+    EXPECT_FALSE(battle->HasQueuedDatagram(kWeaponSwitched));
+    EXPECT_FALSE(battle->HasQueuedDatagram(0));
+
+    battle->QueueDatagram(WeaponSwitch(2));
+    battle->ClearQueue();
+    EXPECT_FALSE(battle->HasQueuedDatagram(kWeaponSwitched));
+}
+
+TEST_F(BattleQueue, TheCountPerIdFollowsTheOldestDroppedOnOverflow)
+{
+    const IntrusivePtr<DataGram> filler = WeaponSwitch(1);
+    battle->QueueDatagram(MapItems());
+    for (size_t i = 1; i < BattleController::kMaxQueuedMessages; ++i)
+        battle->QueueDatagram(filler);
+    EXPECT_TRUE(battle->HasQueuedDatagram(kMapItems));
+    battle->QueueDatagram(filler);
+    EXPECT_FALSE(battle->HasQueuedDatagram(kMapItems));
+    EXPECT_EQ(battle->GetQueueSize(), BattleController::kMaxQueuedMessages);
+}
+
+TEST_F(BattleQueue, AnIdOutsideTheBattleRangeIsNotQueued)
+{
+    for (uint16_t type : { 0, 499, 529, 1000 }) {
+        battle->QueueDatagram(Received(type, Bytes(2, 0)));
+        EXPECT_FALSE(battle->HasQueuedDatagram(type)) << type;
+    }
+    EXPECT_EQ(battle->GetQueueSize(), 0u);
+    EXPECT_TRUE(capture->ContainsAtLevel("message 529 is no battle message - not queued", LogLevelWarning.value));
+}
+
 } // namespace
