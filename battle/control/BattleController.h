@@ -52,7 +52,7 @@ inline bool enemyHintsOn = false;
 class BattleController : public BattleSession {
 public:
     // Far more than a battle's replay ever holds back; past either limit the oldest message goes.
-    static constexpr size_t kMaxQueuedMessages = 5000;
+    static constexpr size_t kMaxQueuedMessages = 100000;
     static constexpr int64_t kMaxQueuedBytes = 16 << 20;
 
     // How long an event holds the replay, in game-timer milliseconds. Map items only raise a pending hold; the
