@@ -6,6 +6,7 @@
 #include "support/LobbyWire.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "screens/team/UnitInventoryScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,19 @@ TEST_F(BattleQueue, AnIdOutsideTheBattleRangeIsNotQueued)
     }
     EXPECT_EQ(battle->GetQueueSize(), 0u);
     EXPECT_TRUE(capture->ContainsAtLevel("message 529 is no battle message - not queued", LogLevelWarning.value));
+}
+
+TEST_F(BattleQueue, ClosingTheUnitInventoryLocksActions)
+{
+    battle->LockActions(5000);
+    auto screen = MakeCounted<UnitInventoryScreen>(1);
+    EXPECT_TRUE(battle->AreActionsLocked());
+    screen = nullptr;
+    EXPECT_EQ(battle->GetActionLockUntil(), Application::Instance()->GetTimer()->GetTime() + 500);
+    Advance(499);
+    EXPECT_TRUE(battle->AreActionsLocked());
+    Advance(1);
+    EXPECT_FALSE(battle->AreActionsLocked());
 }
 
 } // namespace
