@@ -40,7 +40,7 @@ int64_t GameNow()
     return Application::Instance()->GetGameTimer()->GetTime();
 }
 
-int64_t BodySize(const DataGram& message)
+int32_t BodySize(const DataGram& message)
 {
     return message.body ? message.body->GetSize() : 0;
 }
@@ -122,8 +122,9 @@ void BattleController::QueueDatagram(const IntrusivePtr<DataGram>& message)
                                  << " is no battle message - not queued";
         return;
     }
-    m_queue.push_back(message);
-    m_queuedBytes += BodySize(*message);
+    const int32_t bytes = BodySize(*message);
+    m_queue.push_back({ message, bytes, message->type });
+    m_queuedBytes += bytes;
     ++m_queuedById[message->type - kBattleMessageFirst];
     while (m_queue.size() > kMaxQueuedMessages || m_queuedBytes > kMaxQueuedBytes) {
         TakeOldest();
@@ -266,11 +267,11 @@ bool BattleController::HasQueuedDatagram(int32_t id) const
 
 IntrusivePtr<DataGram> BattleController::TakeOldest()
 {
-    IntrusivePtr<DataGram> message = m_queue.front();
+    QueuedMessage oldest = std::move(m_queue.front());
     m_queue.pop_front();
-    m_queuedBytes -= BodySize(*message);
-    --m_queuedById[message->type - kBattleMessageFirst];
-    return message;
+    m_queuedBytes -= oldest.bytes;
+    --m_queuedById[oldest.type - kBattleMessageFirst];
+    return std::move(oldest.message);
 }
 
 void BattleController::DispatchNextDatagram()

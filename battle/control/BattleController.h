@@ -147,7 +147,8 @@ public:
     // The bodies' bytes of the queued messages.
     int64_t GetQueuedBytes() const { return m_queuedBytes; }
     int64_t GetDroppedMessages() const { return m_overflow.GetDropped(); }
-    const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
+    // The oldest queued message, or null.
+    IntrusivePtr<DataGram> GetOldestQueued() const { return m_queue.empty() ? nullptr : m_queue.front().message; }
     // The running battle's game id and flags word, from its game parameters.
     int64_t GetGameId() const { return m_params.header.gameId; }
     int16_t GetBattleFlags() const override { return static_cast<int16_t>(m_params.header.flags); }
@@ -281,8 +282,14 @@ private:
     int64_t m_holdUntil { 0 };
     // The AP of a weapon switch were charged since the last action request.
     bool m_weaponSwitchPaid { false };
+    // Kept beside the message so that the take does not reach into it.
+    struct QueuedMessage {
+        IntrusivePtr<DataGram> message;
+        int32_t bytes { 0 };
+        uint16_t type { 0 };
+    };
     // Battle messages waiting for replay, oldest first.
-    std::deque<IntrusivePtr<DataGram>> m_queue;
+    std::deque<QueuedMessage> m_queue;
     // Queued messages per battle id, from kBattleMessageFirst.
     std::array<uint32_t, kBattleMessageLast - kBattleMessageFirst + 1> m_queuedById {};
     int64_t m_queuedBytes { 0 };

@@ -213,7 +213,7 @@ TEST_F(BattleQueue, TheBattleResultPausesIncomingWhileTheMessagesBeforeItReplay)
         EXPECT_EQ(Frame(), Ops { "OnWeaponSwitched" });
     EXPECT_EQ(switchedUnits, (std::vector<int64_t> { 1, 2, 3 }));
     ASSERT_EQ(battle->GetQueueSize(), 1u);
-    EXPECT_EQ(battle->GetQueue().front()->type, kMessageBattleResult);
+    EXPECT_EQ(battle->GetOldestQueued()->type, kMessageBattleResult);
     EXPECT_TRUE(client->IsIncomingPaused());
 }
 
