@@ -31,10 +31,10 @@ std::vector<IntrusivePtr<DataGram>> Messages(int64_t count)
     return messages;
 }
 
-void Rewind(const std::vector<IntrusivePtr<DataGram>>& messages)
+// Each message is read again from its start on every pass.
+void Rewind(const IntrusivePtr<DataGram>& message)
 {
-    for (const IntrusivePtr<DataGram>& message : messages)
-        message->body->Seek(0, BaseFile::kSeekBegin);
+    message->body->Seek(0, BaseFile::kSeekBegin);
 }
 
 class Battle {
@@ -64,11 +64,10 @@ void BM_BattleReplay_Road(benchmark::State& state)
     const std::vector<IntrusivePtr<DataGram>> messages = Messages(state.range(0));
     bool walkerWaits = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        Rewind(messages);
-        state.ResumeTiming();
-        for (const IntrusivePtr<DataGram>& message : messages)
+        for (const IntrusivePtr<DataGram>& message : messages) {
+            Rewind(message);
             client->Dispatch(message);
+        }
         for (size_t i = 0; i < messages.size(); ++i) {
             walkerWaits ^= battle.controller->HasQueuedDatagram(kMapItems);
             battle.controller->Update();
@@ -88,11 +87,10 @@ void BM_BattleReplay_Baseline(benchmark::State& state)
     const std::vector<IntrusivePtr<DataGram>> messages = Messages(state.range(0));
     std::deque<IntrusivePtr<DataGram>> queue;
     for (auto _ : state) {
-        state.PauseTiming();
-        Rewind(messages);
-        state.ResumeTiming();
-        for (const IntrusivePtr<DataGram>& message : messages)
+        for (const IntrusivePtr<DataGram>& message : messages) {
+            Rewind(message);
             queue.push_back(message);
+        }
         while (!queue.empty()) {
             handler(queue.front());
             queue.pop_front();
