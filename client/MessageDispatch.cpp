@@ -1,6 +1,7 @@
 #include "client/MessageDispatch.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -13,7 +14,8 @@ struct DispatchEntry {
 using DispatchTable = std::vector<DispatchEntry>;
 
 DispatchTable s_messageHandlers;
-DispatchTable s_queuedBattleHandlers;
+// Indexed from the first battle id: the replay looks one up every frame.
+std::array<MessageHandler, kBattleMessageLast - kBattleMessageFirst + 1> s_queuedBattleHandlers {};
 int64_t s_dispatchedBytes = 0;
 
 DispatchTable::iterator Lookup(DispatchTable& table, uint16_t id)
@@ -67,12 +69,13 @@ std::vector<uint16_t> HandledMessageIds()
 
 void RegisterQueuedBattleHandler(uint16_t id, MessageHandler handler)
 {
-    Register(s_queuedBattleHandlers, id, handler);
+    if (IsBattleMessage(id))
+        s_queuedBattleHandlers[id - kBattleMessageFirst] = handler;
 }
 
 MessageHandler FindQueuedBattleHandler(uint16_t id)
 {
-    return Find(s_queuedBattleHandlers, id);
+    return IsBattleMessage(id) ? s_queuedBattleHandlers[id - kBattleMessageFirst] : nullptr;
 }
 
 int64_t GetDispatchedBytes()

@@ -27,7 +27,7 @@ MessageHandler FindMessageHandler(uint16_t id);
 // The ids that have a handler, ascending.
 std::vector<uint16_t> HandledMessageIds();
 
-// The battle queue's handlers, registered the same way.
+// The battle queue's handlers, registered the same way; only battle ids take one.
 void RegisterQueuedBattleHandler(uint16_t id, MessageHandler handler);
 // The handler the battle queue calls for an id; null for the ids it drops.
 MessageHandler FindQueuedBattleHandler(uint16_t id);

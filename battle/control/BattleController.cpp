@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr int64_t kUnitEventHoldMs = 200;
-constexpr int64_t kDamageHoldMs = 200;
-constexpr int64_t kMapMarksHoldMs = 1000;
-constexpr int64_t kMapItemsHoldMs = 290;
 constexpr int32_t kActivationLockMs = 500;
 // The scene layers of a battle's visuals, killed at its end.
 constexpr int32_t kBattleLayerFirst = 0;
@@ -44,7 +40,7 @@ int64_t GameNow()
     return Application::Instance()->GetGameTimer()->GetTime();
 }
 
-int64_t BodySize(const DataGram& message)
+int32_t BodySize(const DataGram& message)
 {
     return message.body ? message.body->GetSize() : 0;
 }
@@ -121,11 +117,17 @@ void BattleController::QueueDatagram(const IntrusivePtr<DataGram>& message)
 {
     if (!message)
         return;
-    m_queue.push_back(message);
-    m_queuedBytes += BodySize(*message);
+    if (!IsBattleMessage(message->type)) {
+        LogLine(LogLevelWarning) << "BattleController: message " << static_cast<uint32_t>(message->type)
+                                 << " is no battle message - not queued";
+        return;
+    }
+    const int32_t bytes = BodySize(*message);
+    m_queue.push_back({ message, bytes, message->type });
+    m_queuedBytes += bytes;
+    ++m_queuedById[message->type - kBattleMessageFirst];
     while (m_queue.size() > kMaxQueuedMessages || m_queuedBytes > kMaxQueuedBytes) {
-        m_queuedBytes -= BodySize(*m_queue.front());
-        m_queue.pop_front();
+        TakeOldest();
         if (m_overflow.Drop())
             LogLine(LogLevelWarning) << "BattleController: more than " << kMaxQueuedMessages << " messages or "
                                      << kMaxQueuedBytes << " bytes wait for the replay; the oldest are dropped";
@@ -135,6 +137,7 @@ void BattleController::QueueDatagram(const IntrusivePtr<DataGram>& message)
 void BattleController::ClearQueue()
 {
     m_queue.clear();
+    m_queuedById.fill(0);
     m_queuedBytes = 0;
     m_overflow.EndBurst();
 }
@@ -257,20 +260,25 @@ bool BattleController::HasQueuedDatagram(int32_t id) const
 {
     if (id == 0)
         return !m_queue.empty();
-    for (const IntrusivePtr<DataGram>& message : m_queue) {
-        if (message->type == id)
-            return true;
-    }
-    return false;
+    if (id < kBattleMessageFirst || id > kBattleMessageLast)
+        return false;
+    return m_queuedById[id - kBattleMessageFirst] != 0;
+}
+
+IntrusivePtr<DataGram> BattleController::TakeOldest()
+{
+    QueuedMessage oldest = std::move(m_queue.front());
+    m_queue.pop_front();
+    m_queuedBytes -= oldest.bytes;
+    --m_queuedById[oldest.type - kBattleMessageFirst];
+    return std::move(oldest.message);
 }
 
 void BattleController::DispatchNextDatagram()
 {
     if (m_queue.empty() || m_holdUntil > GameNow())
         return;
-    IntrusivePtr<DataGram> message = m_queue.front();
-    m_queue.pop_front();
-    m_queuedBytes -= BodySize(*message);
+    IntrusivePtr<DataGram> message = TakeOldest();
     if (m_queue.empty())
         m_overflow.EndBurst();
     if (!message->body) {

@@ -19,6 +19,7 @@
 #include "battle/world/Unit.h"
 #include "battle/world/UnitStatusBlock.h"
 #include "client/BattleSession.h"
+#include "client/MessageDispatch.h"
 #include "core/app/Application.h"
 #include "core/log/Log.h"
 #include "core/log/QueueOverflow.h"
@@ -51,8 +52,20 @@ inline bool enemyHintsOn = false;
 class BattleController : public BattleSession {
 public:
     // Far more than a battle's replay ever holds back; past either limit the oldest message goes.
-    static constexpr size_t kMaxQueuedMessages = 5000;
+    static constexpr size_t kMaxQueuedMessages = 100000;
     static constexpr int64_t kMaxQueuedBytes = 16 << 20;
+
+    // How long an event holds the replay, in game-timer milliseconds. Map items only raise a pending hold; the
+    // others replace it.
+    static constexpr int64_t kMapMarksHoldMs = 1000;
+    static constexpr int64_t kUnitEventHoldMs = 200;
+    static constexpr int64_t kDamageHoldMs = 200;
+    // An ordinary shot's; grenades, rockets and mines hold for their own effect time.
+    static constexpr int64_t kShotHoldMs = 300;
+    static constexpr int64_t kDeathHoldMs = 100;
+    static constexpr int64_t kMapItemsHoldMs = 290;
+    // A refused chest, door or trap action shows its floating text this long.
+    static constexpr int64_t kRefusedActionHoldMs = 200;
 
     // Keeps the exit hook and the log in force now to give them back after each battle, and stays the
     // activation hook for the program's life. Installs itself as the session's battle and its state as the
@@ -69,6 +82,7 @@ public:
     bool OnExitRequest();
 
     void Update() override;
+    // Only battle messages (500..528) are queued.
     void QueueDatagram(const IntrusivePtr<DataGram>& message) override;
     // Back to idle; the queue stays.
     void EndBattle() override;
@@ -76,7 +90,8 @@ public:
     // Resets the action mode in a battle and removes the battle-side popups and the screens a battle hides.
     void ClosePopups();
 
-    // Replay: with id 0 whether anything is queued, else whether a message of that id is.
+    // Replay: with id 0 whether anything is queued, else whether a message of that id is. Constant time: the
+    // way-point walker asks every frame.
     bool HasQueuedDatagram(int32_t id) const;
     // Hands the oldest queued message to its handler once the hold has passed; one per call.
     void DispatchNextDatagram();
@@ -132,7 +147,8 @@ public:
     // The bodies' bytes of the queued messages.
     int64_t GetQueuedBytes() const { return m_queuedBytes; }
     int64_t GetDroppedMessages() const { return m_overflow.GetDropped(); }
-    const std::deque<IntrusivePtr<DataGram>>& GetQueue() const { return m_queue; }
+    // The oldest queued message, or null.
+    IntrusivePtr<DataGram> GetOldestQueued() const { return m_queue.empty() ? nullptr : m_queue.front().message; }
     // The running battle's game id and flags word, from its game parameters.
     int64_t GetGameId() const { return m_params.header.gameId; }
     int16_t GetBattleFlags() const override { return static_cast<int16_t>(m_params.header.flags); }
@@ -255,6 +271,7 @@ public:
 
 private:
     void Probe(const char* operation, const std::vector<int64_t>& arguments) const;
+    IntrusivePtr<DataGram> TakeOldest();
 
     EventProbe m_eventProbe;
 
@@ -265,8 +282,16 @@ private:
     int64_t m_holdUntil { 0 };
     // The AP of a weapon switch were charged since the last action request.
     bool m_weaponSwitchPaid { false };
+    // Kept beside the message so that the take does not reach into it.
+    struct QueuedMessage {
+        IntrusivePtr<DataGram> message;
+        int32_t bytes { 0 };
+        uint16_t type { 0 };
+    };
     // Battle messages waiting for replay, oldest first.
-    std::deque<IntrusivePtr<DataGram>> m_queue;
+    std::deque<QueuedMessage> m_queue;
+    // Queued messages per battle id, from kBattleMessageFirst.
+    std::array<uint32_t, kBattleMessageLast - kBattleMessageFirst + 1> m_queuedById {};
     int64_t m_queuedBytes { 0 };
     QueueOverflow m_overflow;
     // While set the dispatcher queues battle messages instead of handling them.

@@ -1,5 +1,6 @@
 #include "screens/team/UnitInventoryScreen.h"
 
+#include "client/BattleSession.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 
@@ -7,6 +8,11 @@ UnitInventoryScreen::UnitInventoryScreen(int32_t slot)
 {
     name = ScreenNames[kUnitInventoryScreen];
     SelectUnit(slot);
+}
+
+UnitInventoryScreen::~UnitInventoryScreen()
+{
+    BattleSession::Current().LockActions(kCloseActionLockMs);
 }
 
 bool UnitInventoryScreen::SelectUnit(int32_t slot)

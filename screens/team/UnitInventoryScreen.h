@@ -8,8 +8,11 @@
 class UnitInventoryScreen : public Screen {
 public:
     static constexpr int32_t kNoUnit = -1;
+    // The click that closes the screen is not to act on the battle map.
+    static constexpr int32_t kCloseActionLockMs = 500;
 
     explicit UnitInventoryScreen(int32_t slot = 0);
+    ~UnitInventoryScreen() override;
 
     void ProcessInput() override { }
 

@@ -283,7 +283,7 @@ TEST_F(BattleControllerLife, EndingABattleResetsTheRecordAndKeepsTheQueue)
     EXPECT_TRUE(battle->viewZones.empty());
 
     EXPECT_EQ(battle->GetQueueSize(), 2u);
-    EXPECT_EQ(battle->GetQueue().front()->type, 519);
+    EXPECT_EQ(battle->GetOldestQueued()->type, 519);
     EXPECT_EQ(battle->visualMap, visualMap);
     EXPECT_TRUE(battle->visibility);
     EXPECT_TRUE(battle->wayPointWalker);

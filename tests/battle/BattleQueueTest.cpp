@@ -1,4 +1,6 @@
 #include "battle/control/BattleController.h"
+#include "client/GameClient.h"
+#include "client/messages/BattleRequests.h"
 #include "core/app/Application.h"
 #include "core/task/Timer.h"
 #include "handlers/InstallHandlers.h"
@@ -6,6 +8,7 @@
 #include "support/LobbyWire.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "screens/team/UnitInventoryScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +75,10 @@ protected:
         battle->ClearQueue();
         battle->SetRunning(true);
         battle->gameScreen = MakeCounted<GameScreen>();
-        battle->SetEventProbe([this](const std::string& operation, const std::vector<int64_t>&) {
+        battle->SetEventProbe([this](const std::string& operation, const std::vector<int64_t>& arguments) {
             applied.push_back(operation);
+            if (operation == "OnWeaponSwitched")
+                switchedUnits.push_back(arguments.front());
         });
     }
 
@@ -105,6 +110,7 @@ protected:
     IntrusivePtr<LogCapture> capture { LogCapture::AttachToMainLog() };
     BattleController* battle { BattleController::Instance() };
     std::vector<std::string> applied;
+    std::vector<int64_t> switchedUnits;
 };
 
 using Ops = std::vector<std::string>;
@@ -193,6 +199,156 @@ TEST_F(BattleQueue, EndingTheBattleKeepsTheQueueAndDropsTheHold)
     battle->EndBattle();
     EXPECT_EQ(battle->GetHoldUntil(), 0);
     EXPECT_EQ(battle->GetQueueSize(), 1u);
+}
+
+TEST_F(BattleQueue, TheBattleResultPausesIncomingWhileTheMessagesBeforeItReplay)
+{
+    GameClient* client = GameClient::Instance();
+    for (int64_t unit : { 1, 2, 3 })
+        client->Dispatch(WeaponSwitch(unit));
+    client->Dispatch(Received(kMessageBattleResult, Bytes(4, 0)));
+    EXPECT_TRUE(client->IsIncomingPaused());
+    EXPECT_TRUE(battle->HasQueuedDatagram(kMessageBattleResult));
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(Frame(), Ops { "OnWeaponSwitched" });
+    EXPECT_EQ(switchedUnits, (std::vector<int64_t> { 1, 2, 3 }));
+    ASSERT_EQ(battle->GetQueueSize(), 1u);
+    EXPECT_EQ(battle->GetOldestQueued()->type, kMessageBattleResult);
+    EXPECT_TRUE(client->IsIncomingPaused());
+}
+
+TEST_F(BattleQueue, AMessageAfterTheBattleEndedIsHandledAsAnOrdinaryOne)
+{
+    battle->EndBattle();
+    GameClient::Instance()->Dispatch(WeaponSwitch(1));
+    EXPECT_FALSE(battle->HasQueuedDatagram(0));
+    EXPECT_TRUE(capture->Contains("Client: unknown command: 519"));
+}
+
+TEST_F(BattleQueue, TheCountPerIdFollowsQueueingReplayAndClearing)
+{
+    battle->QueueDatagram(MapItems());
+    battle->QueueDatagram(WeaponSwitch(1));
+    battle->QueueDatagram(MapItems());
+    EXPECT_TRUE(battle->HasQueuedDatagram(kMapItems));
+    Frame();
+    EXPECT_TRUE(battle->HasQueuedDatagram(kMapItems)) << "one of two taken";
+    Advance(BattleController::kMapItemsHoldMs);
+    Frame();
+    Frame();
+    EXPECT_FALSE(battle->HasQueuedDatagram(kMapItems));
+    EXPECT_FALSE(battle->HasQueuedDatagram(kWeaponSwitched));
+    EXPECT_FALSE(battle->HasQueuedDatagram(0));
+
+    battle->QueueDatagram(WeaponSwitch(2));
+    battle->ClearQueue();
+    EXPECT_FALSE(battle->HasQueuedDatagram(kWeaponSwitched));
+}
+
+TEST_F(BattleQueue, TheCountPerIdFollowsTheOldestDroppedOnOverflow)
+{
+    const IntrusivePtr<DataGram> filler = WeaponSwitch(1);
+    battle->QueueDatagram(MapItems());
+    for (size_t i = 1; i < BattleController::kMaxQueuedMessages; ++i)
+        battle->QueueDatagram(filler);
+    EXPECT_TRUE(battle->HasQueuedDatagram(kMapItems));
+    battle->QueueDatagram(filler);
+    EXPECT_FALSE(battle->HasQueuedDatagram(kMapItems));
+    EXPECT_EQ(battle->GetQueueSize(), BattleController::kMaxQueuedMessages);
+}
+
+TEST_F(BattleQueue, AnIdOutsideTheBattleRangeIsNotQueued)
+{
+    for (uint16_t type : { 0, 499, 529, 1000 }) {
+        battle->QueueDatagram(Received(type, Bytes(2, 0)));
+        EXPECT_FALSE(battle->HasQueuedDatagram(type)) << type;
+    }
+    EXPECT_EQ(battle->GetQueueSize(), 0u);
+    EXPECT_TRUE(capture->ContainsAtLevel("message 529 is no battle message - not queued", LogLevelWarning.value));
+}
+
+TEST_F(BattleQueue, AHeldGameTimerStopsTheReplayButNotTheLocks)
+{
+    battle->QueueDatagram(Damage());
+    battle->QueueDatagram(WeaponSwitch(1));
+    battle->LockActions(300);
+    battle->LockInventory(300);
+    EXPECT_EQ(Frame(), Ops { "OnDamage" });
+    Application::Instance()->GetGameTimer()->SetRunning(false);
+    Advance(1000);
+    EXPECT_EQ(Frame(), Ops {});
+    EXPECT_FALSE(battle->AreActionsLocked());
+    EXPECT_FALSE(battle->IsInventoryLocked());
+    Application::Instance()->GetGameTimer()->SetRunning(true);
+    Advance(BattleController::kDamageHoldMs);
+    EXPECT_EQ(Frame(), Ops { "OnWeaponSwitched" });
+}
+
+TEST_F(BattleQueue, TheLocksAreOffExactlyAtTheirDeadline)
+{
+    const struct {
+        int32_t lockMs;
+        int64_t after;
+        bool locked;
+    } cases[] = {
+        { 500, 0, true },
+        { 500, 499, true },
+        { 500, 500, false },
+        { 0, 0, false },
+        { -100, 0, false },
+    };
+    for (const auto& c : cases) {
+        battle->LockActions(c.lockMs);
+        battle->LockInventory(c.lockMs);
+        Advance(c.after);
+        EXPECT_EQ(battle->AreActionsLocked(), c.locked) << c.lockMs << " after " << c.after;
+        EXPECT_EQ(battle->IsInventoryLocked(), c.locked) << c.lockMs << " after " << c.after;
+    }
+}
+
+TEST_F(BattleQueue, ActingOnAnObjectLocksBothUntilAShorterActionLockReplacesIt)
+{
+    constexpr int64_t kUnit = 41;
+    GameClient::Instance()->ownPlayer = MakeCounted<Player>();
+    GameClient::Instance()->ownPlayer->unitIds = { kUnit, 0, 0 };
+    SendBattleAction515(kUnit, 9);
+    Advance(6999);
+    EXPECT_TRUE(battle->AreActionsLocked());
+    EXPECT_TRUE(battle->IsInventoryLocked());
+    Advance(1);
+    EXPECT_FALSE(battle->AreActionsLocked());
+    EXPECT_FALSE(battle->IsInventoryLocked());
+
+    SendBattleAction515(kUnit, 9);
+    Advance(100);
+    battle->LockActions(500);
+    Advance(500);
+    EXPECT_FALSE(battle->AreActionsLocked());
+    EXPECT_TRUE(battle->IsInventoryLocked());
+    GameClient::Instance()->ownPlayer = nullptr;
+}
+
+TEST_F(BattleQueue, TheLocksAreOffAfterTheBattleEnded)
+{
+    battle->LockActions(1000);
+    battle->LockInventory(1000);
+    battle->EndBattle();
+    EXPECT_EQ(battle->GetActionLockUntil(), 0);
+    EXPECT_EQ(battle->GetInventoryLockUntil(), 0);
+    EXPECT_FALSE(battle->AreActionsLocked());
+}
+
+TEST_F(BattleQueue, ClosingTheUnitInventoryLocksActions)
+{
+    battle->LockActions(5000);
+    auto screen = MakeCounted<UnitInventoryScreen>(1);
+    EXPECT_TRUE(battle->AreActionsLocked());
+    screen = nullptr;
+    EXPECT_EQ(battle->GetActionLockUntil(), Application::Instance()->GetTimer()->GetTime() + 500);
+    Advance(499);
+    EXPECT_TRUE(battle->AreActionsLocked());
+    Advance(1);
+    EXPECT_FALSE(battle->AreActionsLocked());
 }
 
 } // namespace

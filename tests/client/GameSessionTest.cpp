@@ -300,7 +300,7 @@ TEST_F(Session, BattleResultPausesIncomingBeforeItIsQueued)
     client->Update();
     EXPECT_TRUE(client->IsIncomingPaused());
     ASSERT_EQ(BattleController::Instance()->GetQueueSize(), 1u);
-    EXPECT_EQ(BattleController::Instance()->GetQueue().front()->type, 502);
+    EXPECT_EQ(BattleController::Instance()->GetOldestQueued()->type, 502);
     client->Update();
     EXPECT_EQ(BattleController::Instance()->GetQueueSize(), 1u);
 }

@@ -149,7 +149,7 @@ protected:
             ADD_FAILURE() << type << " was not queued";
             return false;
         }
-        IntrusivePtr<DataGram> message = battle->GetQueue().front();
+        IntrusivePtr<DataGram> message = battle->GetOldestQueued();
         battle->ClearQueue();
         battle->SetRunning(running);
         calls.clear();

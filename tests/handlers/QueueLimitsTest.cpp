@@ -126,10 +126,10 @@ size_t ReplayCount()
 
 int64_t OldestReplayed()
 {
-    const std::deque<IntrusivePtr<DataGram>>& queue = BattleController::Instance()->GetQueue();
-    if (queue.empty())
+    IntrusivePtr<DataGram> oldest = BattleController::Instance()->GetOldestQueued();
+    if (!oldest)
         return -1;
-    MessageReader reader(queue.front());
+    MessageReader reader(oldest);
     int64_t unitId = 0;
     reader >> unitId;
     return unitId;
