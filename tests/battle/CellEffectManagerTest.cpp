@@ -160,11 +160,13 @@ TEST_F(CellLabels, KeyFramesStartAfterTheDelay)
             IntrusivePtr<Keyframe> keyframe = label->FindKeyframe(start + frame.t);
             ASSERT_TRUE(keyframe) << c.animation << " at " << frame.t;
             EXPECT_EQ(keyframe->HasColor(), frame.hasColor) << frame.t;
-            if (frame.hasColor)
+            if (frame.hasColor) {
                 EXPECT_EQ(keyframe->GetColor(), frame.color) << frame.t;
+            }
             EXPECT_EQ(keyframe->HasScale(), frame.hasScale) << frame.t;
-            if (frame.hasScale)
+            if (frame.hasScale) {
                 EXPECT_EQ(keyframe->GetScale(), Vector2(frame.scale, frame.scale)) << frame.t;
+            }
             EXPECT_FALSE(keyframe->HasPosition());
         }
     }
