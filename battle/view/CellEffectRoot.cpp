@@ -10,8 +10,8 @@ CellEffectRoot::CellEffectRoot(const CellPoint& cell)
     MapView* view = MapView::Instance();
     Vector3 point = view->CellToScreen(cell, false);
     m_base = Vector2(point.x, point.y - kBaseRise);
-    m_node->SetLayer(kLayer, false);
-    m_node->SetPosition(m_base.x, m_base.y, kDepth);
+    m_node->SetLayer(MapView::kLabelLayer, false);
+    m_node->SetPosition(m_base.x, m_base.y, MapView::kLabelDepth);
     m_node->SetTimer(Application::Instance()->GetGameTimer(), true, true);
     m_node->SetVelocity(Vector3(0, -kDriftSpeed, 0));
     if (view->GetRoot())

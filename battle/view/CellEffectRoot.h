@@ -11,10 +11,8 @@
 class CellEffectRoot : public Object {
 public:
     static constexpr float kBaseRise = 70.0f;
-    static constexpr float kDepth = -100.0f;
     static constexpr float kDriftSpeed = 20.0f;
     static constexpr float kLabelGap = 10.0f;
-    static constexpr int32_t kLayer = 6;
 
     // The stack hangs under the map view's root, above the cell.
     explicit CellEffectRoot(const CellPoint& cell);
