@@ -1,6 +1,7 @@
 #include "handlers/InstallHandlers.h"
 
 #include "battle/control/BattleController.h"
+#include "battle/view/MapView.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "client/MessageDispatch.h"
@@ -19,6 +20,7 @@
 #include "handlers/TournamentMessages.h"
 #include "handlers/TradeMessages.h"
 #include "screens/commerce/ShopScreen.h"
+#include "screens/lobby/common/AmbienceManager.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
@@ -116,6 +118,12 @@ void RefreshItemScreen()
         inventory->SelectUnit(inventory->GetUnitIndex());
 }
 
+// The tutorial's hint over a map cell: a callout above it that pops in.
+IntrusivePtr<SceneNode> MakeCellHintCallout(const std::string& text)
+{
+    return AmbienceManager::Instance()->CreateHintCallout(text, AmbienceManager::kAbove, 0, true);
+}
+
 void InstallSessionHooks(GameClient& client)
 {
     client.onMainMenuRequested = OpenMainMenu;
@@ -138,4 +146,5 @@ void InstallHandlers()
     // Made now, so that the session and the requests reach the battle from the first message on.
     BattleController::Instance()->onItemScreenRefreshRequested = RefreshItemScreen;
     BattleController::Instance()->onStorageChangesWithheld = WithholdStorageChanges;
+    MapView::Instance()->onHintCalloutRequested = MakeCellHintCallout;
 }

@@ -35,7 +35,7 @@ void VisualTrap::SetCell(const CellPoint& cell)
         m_node->SetAlpha(kHiddenAlpha);
         return;
     }
-    MapView::Instance()->PlaceNode(cell, m_node, false, kLayer);
+    MapView::Instance()->PlaceNode(cell, m_node, 0, kLayer);
     m_node->SetAlpha(kShownAlpha);
 }
 

@@ -110,5 +110,5 @@ void GameTrap::LeaveSensorEffect() const
     if (!canvas)
         return;
     IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(kSensorEffect, 0);
-    canvas->PlaceNode(m_cell, effect, false, kSensorEffectLayer);
+    canvas->PlaceNode(m_cell, effect, 0, kSensorEffectLayer);
 }

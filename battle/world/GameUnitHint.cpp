@@ -161,7 +161,7 @@ void PlayLeaveEffect(MapCanvas& canvas, const CellPoint& cell, UnitFaceManager& 
     effect->AddKeyframe(fading);
     effect->SetLifetime(kLeaveLifetime);
     effect->SetVelocity(Vector3(0.0f, kLeaveRise, 0.0f));
-    canvas.PlaceNode(cell, effect, false, kEffectLayer);
+    canvas.PlaceNode(cell, effect, 0, kEffectLayer);
 }
 
 void PlaySoulEffect(MapCanvas& canvas, const CellPoint& cell, UnitFaceManager& look)
@@ -174,7 +174,7 @@ void PlaySoulEffect(MapCanvas& canvas, const CellPoint& cell, UnitFaceManager& l
     AttachLook(*effect, look);
     effect->SetRoamType(PhysicalNode::kRoamWobbling);
     effect->SetRoamValue(kSoulWobble);
-    canvas.PlaceNode(cell, effect, false, kEffectLayer);
+    canvas.PlaceNode(cell, effect, 0, kEffectLayer);
 }
 
 // On the game clock, so that it stays while the game is paused.

@@ -23,7 +23,9 @@ public:
     virtual void Setup(int32_t width, int32_t height, const IntrusivePtr<SceneNode>& background) = 0;
     // The cell's map point; the scroll position only when asked.
     virtual Vector3 CellToScreen(const CellPoint& cell, bool addScroll) const = 0;
-    virtual void PlaceNode(const CellPoint& cell, const IntrusivePtr<SceneNode>& node, bool flag, int32_t layer) = 0;
+    // The node sinks 20 below its own depth on the cell; its spawner fires after the delay (0 = at once).
+    virtual void PlaceNode(
+        const CellPoint& cell, const IntrusivePtr<SceneNode>& node, int32_t spawnDelay, int32_t layer) = 0;
     // from.x < 0 only removes the highlight.
     virtual void ShowCellHighlight(const CellPoint& from, const CellPoint& to) = 0;
     virtual const IntrusivePtr<SceneNode>& GetRoot() const = 0;

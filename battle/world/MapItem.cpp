@@ -86,7 +86,7 @@ void MapItem::PlayDestructionEffect() const
     if (!canvas)
         return;
     IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(kBrokenEffect, 0);
-    canvas->PlaceNode(cell, effect, false, kEffectLayer);
+    canvas->PlaceNode(cell, effect, 0, kEffectLayer);
 }
 
 bool MapItem::SetState(int8_t state, int32_t delay)

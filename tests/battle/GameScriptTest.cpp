@@ -408,8 +408,10 @@ TEST_F(GameScripts, ActionsReportWhatIsMissingAndRunTheRest)
     EXPECT_FALSE(g_door->enabled) << "only the highlight was given";
     IntrusivePtr<SceneNode> highlight = MapView::Instance()->GetHighlight();
     ASSERT_TRUE(highlight);
-    EXPECT_EQ(highlight->GetPosition(), MapView::Instance()->CellToScreen(CellPoint(2, 2), false)
-            + Vector3(0, 0, MapView::kPlacedDepth));
+    const Vector3 cell = MapView::Instance()->CellToScreen(CellPoint(2, 2), false);
+    EXPECT_EQ(highlight->GetGeometry().vertexOffsets[0], Vector2(cell.x - MapView::kCellHalfWidth, cell.y))
+        << "the cell's left corner";
+    EXPECT_EQ(highlight->GetPosition(), Vector3(0, 0, MapView::kHighlightDepth));
     EXPECT_TRUE(script->ExecuteAction("dark"));
     EXPECT_FALSE(MapView::Instance()->GetHighlight());
 }

@@ -45,10 +45,19 @@ std::vector<IntrusivePtr<SceneNode>> MapNodesOnLayer(int32_t layer)
     return nodes;
 }
 
+// What was placed on the map besides the view's own overlay and border bands.
 size_t MapNodeCount()
 {
     IntrusivePtr<HierarchyNode::Attachment> children = MapView::Instance()->GetRoot()->GetChildren();
-    return children ? children->Size() : 0;
+    if (!children)
+        return 0;
+    size_t count = 0;
+    for (const IntrusivePtr<HierarchyNode>& child : children->Nodes()) {
+        auto node = DynamicPtrCast<SceneNode>(child);
+        if (node != MapView::Instance()->GetOverlay() && !(node && node->GetLayer() == MapView::kBandLayer))
+            ++count;
+    }
+    return count;
 }
 
 IntrusivePtr<SceneNode> FindBar(const SceneNode& node)

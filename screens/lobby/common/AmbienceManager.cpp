@@ -165,6 +165,8 @@ IntrusivePtr<SceneNode> AmbienceManager::CreateHintCallout(
     const std::string& text, int32_t side, int32_t shift, bool fadeIn)
 {
     auto callout = MakeCounted<SceneNode>();
+    // Without a clock the pop-in would stay at its first key frame, clear.
+    callout->SetTimer(Application::Instance()->GetTimer(), true, true);
     Vector2 size;
     IntrusivePtr<SceneNode> panel = CreateTextNode(text, size);
     Vector2 position;

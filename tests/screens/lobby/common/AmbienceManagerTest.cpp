@@ -166,6 +166,21 @@ TEST_F(Effects, AShiftMovesTheTextBesideThePointer)
     }
 }
 
+TEST_F(Effects, ACalloutPopsInOnTheSystemClock)
+{
+    IntrusivePtr<SceneNode> callout = ambience->CreateHintCallout("Hello", 0, 0, true);
+    EXPECT_EQ(callout->GetTimer(), Application::Instance()->GetTimer());
+    EXPECT_EQ(Child(callout, 0)->GetTimer(), Application::Instance()->GetTimer());
+    callout->Update();
+    EXPECT_EQ(callout->GetScale(), Vector2(1.5f, 1.5f));
+    EXPECT_EQ(callout->GetAlpha(), 0);
+    clock.AdvanceMilliseconds(AmbienceManager::kCalloutGrowMs);
+    Application::Instance()->GetTimer()->Execute();
+    callout->Update();
+    EXPECT_EQ(callout->GetScale(), Vector2(1, 1));
+    EXPECT_EQ(callout->GetAlpha(), 0xFF);
+}
+
 TEST_F(Effects, AreaBackdropsFadeAndANegativeAreaRemovesAtOnce)
 {
     ambience->ShowAreaBackground(3, 1, false);
