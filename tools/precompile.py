@@ -4,8 +4,8 @@
 usage: precompile.py COMPILE_COMMANDS OBJECT_PREFIX HEADER OUTPUT SOURCE_DIR BINARY_DIR [LAUNCHER...]
 
 The flags are those of the first compile in COMPILE_COMMANDS whose object lies under OBJECT_PREFIX (a path
-relative to BINARY_DIR), less its input, output, dependency file, forced includes and the include folders of
-the checkout and the build, which no standard or library header needs. The compiler runs, through LAUNCHER
+relative to BINARY_DIR), less its input, output, dependency file, forced includes, path maps and the include
+folders of the checkout and the build, which no standard or library header needs. The compiler runs, through LAUNCHER
 (the compiler cache) where given, in the header's own folder, which lies outside the checkout: the compiled
 header then holds no path of the checkout, so that its users hash alike in every clone. OUTPUT is rewritten
 only when its bytes change, so that a precompile with the same result does not make the users compile again.
@@ -42,6 +42,9 @@ def flags_of(command, source_dir, binary_dir):
             i += 2
             continue
         if arg.startswith("-I") and (is_inside(arg[2:], source_dir) or is_inside(arg[2:], binary_dir)):
+            i += 1
+            continue
+        if arg.startswith(("-fmacro-prefix-map=", "-ffile-prefix-map=", "-fdebug-prefix-map=")):
             i += 1
             continue
         flags.append(arg)
