@@ -35,6 +35,17 @@ IntrusivePtr<LayerOrderListItem> MultiLayerAnimation::FindOrder(int32_t frame) c
     return nullptr;
 }
 
+IntrusivePtr<PackedNodeSet> MultiLayerAnimation::GetLayer(int32_t layer) const
+{
+    return IsLayerIndex(layer) ? m_layers[static_cast<size_t>(layer)] : nullptr;
+}
+
+void MultiLayerAnimation::SetLayer(int32_t layer, const IntrusivePtr<PackedNodeSet>& set)
+{
+    if (IsLayerIndex(layer))
+        m_layers[static_cast<size_t>(layer)] = set;
+}
+
 IntrusivePtr<SceneNode> MultiLayerAnimation::CreateLayerNode(int32_t layer, int32_t frame) const
 {
     const IntrusivePtr<PackedNodeSet>& set = m_layers[static_cast<size_t>(layer)];
@@ -52,7 +63,7 @@ IntrusivePtr<SceneNode> MultiLayerAnimation::BuildFrame(int32_t frame) const
     int32_t count = item ? static_cast<int32_t>(item->layers.size()) : kUnitLayers;
     for (int32_t i = 0; i < count; ++i) {
         int32_t layer = item ? item->layers[static_cast<size_t>(i)] : i;
-        if (layer < 0 || layer >= kUnitLayers) {
+        if (!IsLayerIndex(layer)) {
             LogLine(LogLevelWarning) << "MultiLayerAnimation: invalid layer index: " << layer;
             continue;
         }

@@ -20,6 +20,12 @@ public:
     IntrusivePtr<SceneNode> BuildFrame(int32_t frame) const;
 
     int32_t GetFrameCount() const { return m_frameCount; }
+    // Null for an empty layer or an index outside the stack.
+    IntrusivePtr<PackedNodeSet> GetLayer(int32_t layer) const;
+    // Ignored for an index outside the stack; null empties the layer.
+    void SetLayer(int32_t layer, const IntrusivePtr<PackedNodeSet>& set);
+
+    static bool IsLayerIndex(int32_t layer) { return layer >= 0 && layer < kUnitLayers; }
 
 private:
     IntrusivePtr<SceneNode> CreateLayerNode(int32_t layer, int32_t frame) const;

@@ -3,7 +3,8 @@
 
 Every piece is one layer of a 48 x 72 figure on a transparent ground, drawn once and shared by all animation
 frames of its packed node set. The script also writes the outfit folder (elements and filelist.xml), the
-per-frame layer order of unit figures and the two head dummies that previews put under hair pieces.
+per-frame layer order of unit figures, the two head dummies that previews put under hair pieces and the
+ground shadow under figures.
 Run from the repository root: /usr/bin/python3 tools/make-face-art.py
 """
 import os
@@ -46,13 +47,17 @@ SLOTS = [
     ("gloves", 14, (10, 38, 38, 44), LEATHER),
     ("mask", 16, (17, 11, 31, 19), GREY),
     ("backpack", 18, (30, 22, 40, 40), LEATHER),
-    ("belt", 20, (14, 42, 34, 45), LEATHER),
+    ("belt", 26, (14, 42, 34, 45), LEATHER),
     ("eyes", 22, (19, 9, 29, 12), OUTLINE),
     ("beard", 24, (18, 14, 30, 20), HAIR),
 ]
 GENDERS = [(1, "male", 100), (2, "female", 200)]
 HAT_COLOURS = [(1, "red", RED), (2, "green", GREEN), (3, "blue", BLUE)]
 DEATH_PIECES = [(14, 0), (15, 1), (16, 4), (17, 5), (18, 6), (19, 9)]
+STATUS = "data/-object/status"
+SHADOW_SIZE = (72, 38)
+HAIR_LAYER = 19
+HEAD_LAYER = 20
 
 
 def piece(box, colour, rounded=False):
@@ -135,6 +140,54 @@ def death_look():
     return ["death.xml"]
 
 
+def looks():
+    """Hair of part slot 6 with its substitutes under a hat, a hat, an undershirt, a jacket that swaps with the
+    backpack, the looks of carried items and a pet."""
+    auburn = (150, 70, 30, 255)
+    def visual(name, box, colour, rounded=False):
+        return packed_set(name, piece(box, colour, rounded))
+    hair_box, hat_box = SLOTS[2][2], SLOTS[3][2]
+    rows = [
+        ([("id", 500), ("category", 6), ("group", 5), ("color", 2)],
+         [(HAIR_LAYER, visual("hair_auburn", hair_box, auburn, True))]),
+        ([("id", 501), ("category", 6), ("group", 100), ("color", 2)],
+         [(HAIR_LAYER, visual("hair_plain", hair_box, HAIR, True))]),
+        ([("id", 510), ("group", 2), ("color", 2)],
+         [(HAIR_LAYER, visual("hair_short_male", (15, 6, 33, 9), auburn))]),
+        ([("id", 511), ("group", 199), ("color", 2)],
+         [(HAIR_LAYER, visual("hair_short_female", (13, 6, 35, 14), auburn))]),
+        ([("id", 520), ("category", 8)], [(HEAD_LAYER, visual("cap", hat_box, RED)), (HAIR_LAYER, "")]),
+        ([("id", 530), ("category", 7)], [(9, visual("undershirt", (15, 22, 33, 40), BLUE))]),
+        ([("id", 540), ("category", 11)], [(21, visual("jacket", (12, 20, 36, 42), GREEN), 18)]),
+        ([("id", 600)], [(23, visual("rifle_male", (2, 36, 46, 40), OUTLINE))]),
+        ([("id", 601)], [(23, visual("rifle_female", (4, 38, 44, 42), OUTLINE))]),
+        ([("id", 610)], [(13, visual("vest", (14, 21, 34, 42), GREY)), (HEAD_LAYER, visual("helmet", hat_box, GREY))]),
+        ([("id", 620)], [(25, visual("scope", (20, 32, 28, 35), OUTLINE))]),
+        ([("id", 621)], [(25, visual("silencer", (40, 36, 47, 39), OUTLINE))]),
+        ([("id", 9000)], [(0, visual("dog", (6, 46, 42, 64), LEATHER, True)), (2, visual("dog_head", (30, 40, 44, 52), LEATHER, True))]),
+    ]
+    elements = []
+    for fields, parts in rows:
+        lines = ["  <unitfaceelement>"] + [f"    <{key}>{value}</{key}>" for key, value in fields]
+        for part in parts:
+            swap = f"<swaptype>{part[2]}</swaptype>" if len(part) > 2 else ""
+            lines.append(f"    <part><type>{part[0]}</type>{swap}<visual>{part[1]}</visual></part>")
+        lines.append("  </unitfaceelement>")
+        elements.append("\n".join(lines))
+    group_file("looks.xml", elements)
+    return ["looks.xml"]
+
+
+def shadow():
+    picture = Image.new("RGBA", SHADOW_SIZE, CLEAR)
+    ImageDraw.Draw(picture).ellipse((0, 0, SHADOW_SIZE[0] - 1, SHADOW_SIZE[1] - 1), fill=(255, 255, 255, 96))
+    picture.save(os.path.join(STATUS, "charshadow.png"))
+    write(os.path.join(STATUS, "charshadow.xml"),
+          f"<node>\n  <texture>/-object/status/charshadow.png</texture>\n"
+          f"  <mesh width=\"{SHADOW_SIZE[0]}\" height=\"{SHADOW_SIZE[1]}\" anchorx=\"{SHADOW_SIZE[0] // 2}\" "
+          f"anchory=\"{SHADOW_SIZE[1] // 2}\"/>\n</node>\n")
+
+
 def layer_order():
     """Frame 0 on: layers back to front; from frame 41 (facing away) the backpack is drawn last."""
     front = list(range(LAYERS))
@@ -159,13 +212,14 @@ def dummies():
 
 
 def main():
-    for folder in (ART, OUTFIT, DUMMY):
+    for folder in (ART, OUTFIT, DUMMY, STATUS):
         os.makedirs(folder, exist_ok=True)
-    files = defaults() + shop_pieces() + death_look()
+    files = defaults() + shop_pieces() + death_look() + looks()
     write(os.path.join(OUTFIT, "filelist.xml"),
           "<list>\n" + "".join(f"  <file>{name}</file>\n" for name in files) + "</list>\n")
     layer_order()
     dummies()
+    shadow()
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the button sounds, the menu theme, the battle units' leave and death sounds and the flag counter
+"""Writes the button sounds, the menu theme, the battle units' leave, death and step sounds and the flag counter
 as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
@@ -90,6 +90,11 @@ def counter():
     return blip(0.09, 880, 30, 7000) + blip(0.16, 1320, 20, 7000)
 
 
+def step():
+    """A boot on the ground: a short dull thud."""
+    return blip(0.06, 120, 80, 7000)
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -97,6 +102,7 @@ def main():
     write_ogg("data/sound/leave.ogg", leave())
     write_ogg("data/sound/arfa.ogg", death())
     write_ogg("data/sound/counter.ogg", counter())
+    write_ogg("data/sound/step.ogg", step())
 
 
 if __name__ == "__main__":

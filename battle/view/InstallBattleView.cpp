@@ -30,12 +30,12 @@ IntrusivePtr<SceneNode> MakeUnitLook(const PlayerOutfit::UnitLook& unit, bool ma
     UnitFaceSet face;
     for (size_t slot = 0; slot < UnitFaceSet::kPlaces; ++slot)
         face.baseIds[slot] = static_cast<uint16_t>(unit.faceIds[slot]);
-    auto look = MakeCounted<UnitFaceManager>(face, male ? 1 : 0);
+    auto look = MakeCounted<UnitFaceManager>(face, male);
     look->SetTint(color);
     look->SetAppearance(unit.outfit);
     auto node = MakeCounted<SceneNode>();
     look->SetTargetNode(node);
-    look->Update(0);
+    look->Update(false);
     return node;
 }
 

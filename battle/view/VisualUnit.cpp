@@ -3,7 +3,7 @@
 #include <algorithm>
 
 VisualUnit::VisualUnit(const UnitFaceSet& face, const OutfitInfo& outfit, uint8_t lookFlag)
-    : m_face(MakeCounted<UnitFaceManager>(face, lookFlag))
+    : m_face(MakeCounted<UnitFaceManager>(face, lookFlag != 0))
     , m_outfit(outfit)
 {
     m_face->SetTargetNode(m_node);

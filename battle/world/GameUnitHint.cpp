@@ -12,6 +12,7 @@
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
@@ -56,7 +57,8 @@ constexpr int64_t kGraveLifetime = 5000;
 constexpr int64_t kGraveFadeFrom = 4900;
 constexpr uint32_t kOpaque = 0xFFFFFFFF;
 constexpr uint32_t kFaded = 0x00FFFFFF;
-const std::vector<uint16_t> kSoulLook = { 14, 15, 16, 17, 18, 19 };
+// The layers of the look that the soul keeps.
+const std::set<int32_t> kSoulLayers = { 14, 15, 16, 17, 18, 19 };
 
 std::string Text(const std::string& key)
 {
@@ -141,7 +143,7 @@ void AttachLook(SceneNode& effect, UnitFaceManager& look)
 {
     auto figure = MakeCounted<SceneNode>();
     look.SetTargetNode(figure);
-    look.Update(effect.Now());
+    look.Update(false);
     effect.Attach(figure);
 }
 
@@ -170,7 +172,7 @@ void PlaySoulEffect(MapCanvas& canvas, const CellPoint& cell, UnitFaceManager& l
     if (!effect)
         return;
     effect->SetLifetime(kSoulLifetime);
-    look.SetElements(kSoulLook);
+    look.SetElements(kSoulLayers);
     AttachLook(*effect, look);
     effect->SetRoamType(PhysicalNode::kRoamWobbling);
     effect->SetRoamValue(kSoulWobble);
@@ -288,7 +290,7 @@ void GameUnit::PlayDeathEffects()
     MapCanvas* canvas = MapCanvas::Get();
     if (!canvas || cell.x < 0 || cell.y < 0)
         return;
-    auto look = MakeCounted<UnitFaceManager>(unit ? unit->face : UnitFaceSet(), lookFlag);
+    auto look = MakeCounted<UnitFaceManager>(unit ? unit->face : UnitFaceSet(), lookFlag != 0);
     if (hasLeft) {
         PlayLeaveEffect(*canvas, cell, *look);
         return;

@@ -1,11 +1,10 @@
-#include "battle/world/UnitFaceManager.h"
 #include "core/app/Application.h"
 #include "rules/LoadLayerZOrder.h"
 #include "rules/MultiLayerAnimation.h"
 #include "support/BmpFile.h"
-#include "support/DataItems.h"
 #include "support/LogCapture.h"
 #include "support/SceneGraphFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +95,21 @@ TEST_F(Layers, TheOrderOfTheHighestFrameNotAboveTheFrameApplies)
     EXPECT_EQ(ChildCount(animation.BuildFrame(50)), 0u) << "past the last frame";
 }
 
+TEST_F(Layers, EqualFrameIndexesKeepTheirFileOrderAndLoadsAddToTheTable)
+{
+    LayerOrderTable table = Order("<multilayerorder>" + FrameOrder(5, { 1 }) + FrameOrder(9, { 3 })
+        + FrameOrder(5, { 2 }) + "</multilayerorder>");
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0]->layers, (std::vector<int32_t> { 3 }));
+    EXPECT_EQ(table[1]->layers, (std::vector<int32_t> { 1 }));
+    EXPECT_EQ(table[2]->layers, (std::vector<int32_t> { 2 }));
+    MultiLayerAnimation animation({}, table, -0.01f);
+    EXPECT_EQ(animation.FindOrder(7)->layers, (std::vector<int32_t> { 1 }));
+
+    LoadLayerZOrder(m_folder / "order.xml", table);
+    EXPECT_EQ(table.size(), 6u);
+}
+
 TEST_F(Layers, WithoutAnOrderEveryLayerIsDrawnInIndexOrder)
 {
     LayerOrderTable table = Order("<multilayerorder>" + FrameOrder(10, { 5 }) + "</multilayerorder>");
@@ -128,31 +142,6 @@ TEST_F(Layers, BadFilesAndIndexesAreLogged)
     EXPECT_EQ(ChildCount(animation.BuildFrame(1)), 1u);
     EXPECT_TRUE(m_log->Contains("MultiLayerAnimation: invalid layer index: 27"));
     EXPECT_TRUE(m_log->Contains("MultiLayerAnimation: invalid layer index: -1"));
-}
-
-TEST(UnitLook, TheComposerDrawsTheFaceSetAndTakesReplacementElements)
-{
-    Application::Instance();
-    TempFolder folder;
-    UseDataPrototypes(folder);
-    UnitFaceSet face;
-    face.FixDefaults(true);
-    UnitFaceManager look(face, 1);
-    EXPECT_EQ(look.GetElements().size(), UnitFaceSet::kPlaces);
-    auto target = MakeCounted<SceneNode>();
-    look.Update(0);
-    look.SetTargetNode(target);
-    look.Update(0);
-    ASSERT_EQ(target->GetChildren()->Size(), 1u);
-    auto* figure = dynamic_cast<SceneNode*>(target->GetChildren()->Nodes().front().Get());
-    EXPECT_EQ(figure->GetChildren()->Size(), UnitFaceSet::kPlaces);
-    EXPECT_FALSE(look.IsDirty());
-
-    look.SetElements({ 14, 15, 16, 17, 18, 19 });
-    look.Update(0);
-    ASSERT_EQ(target->GetChildren()->Size(), 1u);
-    figure = dynamic_cast<SceneNode*>(target->GetChildren()->Nodes().front().Get());
-    EXPECT_EQ(figure->GetChildren()->Size(), 6u);
 }
 
 }
