@@ -97,7 +97,8 @@ Session& TheSession()
 
 void DrainChat()
 {
-    while (MessageQueue::Instance()->Pop()) { }
+    while (MessageQueue::Instance()->HasMessages())
+        MessageQueue::Instance()->Pop();
 }
 
 void BM_LobbyDispatch_Road(benchmark::State& state)

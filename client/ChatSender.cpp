@@ -26,9 +26,6 @@ constexpr const char* kNoReplyTarget = "?";
 constexpr const char* kNickLinkOpener = "#{:nick|";
 constexpr const char* kAddressLinkOpener = "#{:ip|";
 
-constexpr size_t kIgnoreMessagePrivate = 1;
-static_assert(std::string_view(UserSettings::IgnoreKeys[kIgnoreMessagePrivate]) == "ignore_message_private");
-
 // Compared in this order; Cyrillic in Windows-1251 bytes.
 constexpr std::array<std::string_view, 21> kTradeWords = {
     "buy", "buying", "sell", "selling", "sel", "trade", "trading", "vende", "vender", "vendo", "compra", "comprar",
@@ -151,7 +148,7 @@ bool SendChatText(const std::string& chatTarget, const std::string& chatText, bo
     if (target == kNoReplyTarget)
         return Refuse("$msg.noonetoreply");
     if (client->IsInPlayerList(GameClient::kListIgnore, target)
-        && UserConfig::Instance()->settings.ignore[kIgnoreMessagePrivate])
+        && UserConfig::Instance()->settings.ignore[UserSettings::kIgnoreMessagePrivate])
         return Refuse("$msg.ignorelist_added");
     if (command) {
         RemoveLinks(text, kNickLinkOpener);

@@ -4,6 +4,7 @@
 #include "client/ChatSender.h"
 #include "client/MessageDispatch.h"
 #include "client/NameTables.h"
+#include "client/config/UserConfig.h"
 #include "client/messages/LobbyRequests.h"
 #include "client/messages/TradeRequests.h"
 #include "core/app/Application.h"
@@ -41,6 +42,16 @@ bool IsBattleRunning()
     return BattleSession::Current().IsRunning();
 }
 
+bool LookUpIgnored(const std::string& nick, MessageQueue::IgnoreOptions& options)
+{
+    if (!GameClient::Instance()->IsInPlayerList(GameClient::kListIgnore, nick))
+        return false;
+    const UserSettings& settings = UserConfig::Instance()->settings;
+    options = { settings.ignore[UserSettings::kIgnoreMessageCommon], settings.ignore[UserSettings::kIgnoreMessageTeam],
+        settings.ignore[UserSettings::kIgnoreMessagePrivate] };
+    return true;
+}
+
 }
 
 GameClient::GCTask::GCTask()
@@ -60,6 +71,7 @@ GameClient::GameClient()
     links->RegisterHandler("nick", MakeCounted<LinkHandler_Nick>());
     links->RegisterHandler("ip", MakeCounted<LinkHandler_IP>());
     SessionState::Instance()->AttachStores({ &ownPlayer, &timeSync, &allClans, &marketIds, &clanDiplomacy });
+    MessageQueue::Instance()->InstallIgnoreLookup(&LookUpIgnored);
     Reset();
 }
 
@@ -67,6 +79,8 @@ GameClient::~GameClient()
 {
     if (!Singleton<SessionState>::IsDestroyed())
         SessionState::Instance()->DetachStores();
+    if (!Singleton<MessageQueue>::IsDestroyed())
+        MessageQueue::Instance()->InstallIgnoreLookup(nullptr);
     if (m_task && !Singleton<Application>::IsDestroyed())
         Application::Instance()->GetTaskManager()->RemoveTask(m_task);
 }

@@ -1,19 +1,35 @@
 #pragma once
 
 #include "core/object/BaseCounted.h"
+#include "core/object/IntrusivePtr.h"
+#include "media/Font.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One chat or system line; an empty sender makes it a system line.
 class MSGData : public Object {
 public:
     MSGData(const std::string& sender, const std::string& channel, const std::string& text);
 
+    bool IsSystem() const { return sender.empty(); }
+    // The sender is the own player's nick, exactly.
+    bool IsFromSelf() const;
+    // Replaces the lines with the message as shown: wrapped at the width with the font (none: one line per line
+    // feed), the nick and its colours in front; with time, a stamp of the local time of its making.
+    void Format(std::vector<std::string>& lines, float width, const IntrusivePtr<Font>& font, bool withTime) const;
+
     std::string sender;
     std::string channel;
     std::string text;
-    // Local file time of its making.
+    // Local file time of its making; 0 shows no stamp.
     int64_t time { 0 };
     bool playSound { true };
+
+private:
+    void FormatSystem(std::vector<std::string>& lines, const std::string& stamp, float width,
+        const IntrusivePtr<Font>& font) const;
+    void FormatPlayer(std::vector<std::string>& lines, const std::string& stamp, float width,
+        const IntrusivePtr<Font>& font, bool withTime) const;
 };

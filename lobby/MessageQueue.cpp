@@ -3,8 +3,30 @@
 #include "core/log/LogLine.h"
 #include "core/log/OutsideText.h"
 #include "core/util/TextCase.h"
+#include "lobby/ChannelCode.h"
+#include "sound/SoundRepository.h"
 
 #include <algorithm>
+
+namespace {
+
+constexpr const char* kSystemSound = "/sound/message_system.ogg";
+constexpr const char* kPrivateSound = "/sound/message_private.ogg";
+
+void PlayNotification(const MSGData& message, int32_t code)
+{
+    const char* path = nullptr;
+    if (message.IsSystem())
+        path = kSystemSound;
+    else if (code == kChannelPrivate || code == kChannelBattleTeam)
+        path = kPrivateSound;
+    if (!path)
+        return;
+    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
+        sound->Play();
+}
+
+}
 
 void MessageQueue::Push(const IntrusivePtr<MSGData>& message)
 {
@@ -30,7 +52,31 @@ IntrusivePtr<MSGData> MessageQueue::Pop()
     m_messages.pop_front();
     if (m_messages.empty())
         m_overflow.EndBurst();
+    const int32_t code = ChannelCodeOf(message->channel);
+    if (IsIgnored(*message, code))
+        return nullptr;
+    if (message->playSound)
+        PlayNotification(*message, code);
     return message;
+}
+
+bool MessageQueue::IsIgnored(const MSGData& message, int32_t code) const
+{
+    IgnoreOptions options;
+    if (message.IsSystem() || !m_ignoreLookup || !m_ignoreLookup(message.sender, options))
+        return false;
+    switch (code) {
+    case kChannelBattleCommon:
+    case kChannelNone:
+    case kChannelClan:
+        return options.common;
+    case kChannelBattleTeam:
+        return options.team;
+    case kChannelPrivate:
+        return options.privateChat;
+    default:
+        return false;
+    }
 }
 
 void MessageQueue::Drop(Lines::iterator waiting, bool channelFull)

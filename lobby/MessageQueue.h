@@ -18,13 +18,27 @@ public:
     static constexpr size_t kMaxLines = 2000;
     static constexpr size_t kMaxBytes = 4 << 20;
 
+    // The user's options that hide lines of ignored players, by the channel they came on.
+    struct IgnoreOptions {
+        bool common { false };
+        bool team { false };
+        bool privateChat { false };
+    };
+    // Whether the nick is on the own ignore list, and the options in force; installed by the game client.
+    using IgnoreLookup = bool (*)(const std::string& nick, IgnoreOptions& options);
+
     MessageQueue() = default;
     virtual ~MessageQueue() = default;
 
     static MessageQueue* Instance() { return Singleton<MessageQueue>::Instance(); }
 
+    void InstallIgnoreLookup(IgnoreLookup lookup) { m_ignoreLookup = lookup; }
+
     // Keeps only a line with text.
     void Push(const IntrusivePtr<MSGData>& message);
+    bool HasMessages() const { return !m_messages.empty(); }
+    // The oldest line, with its notification sound; none when the queue is empty or the line was of an ignored
+    // player on a channel the user hides them on (that line is gone).
     IntrusivePtr<MSGData> Pop();
     size_t GetCount() const { return m_messages.size(); }
     // The bytes of the waiting lines' sender, channel and text.
@@ -43,10 +57,12 @@ private:
 
     void Drop(Lines::iterator waiting, bool channelFull);
     void Forget(const Waiting& waiting);
+    bool IsIgnored(const MSGData& message, int32_t code) const;
 
     Lines m_messages;
     // Waiting lines by channel name in lower case.
     std::unordered_map<std::string, size_t> m_channelLines;
     size_t m_bytes { 0 };
     QueueOverflow m_overflow;
+    IgnoreLookup m_ignoreLookup { nullptr };
 };

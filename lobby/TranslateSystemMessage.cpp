@@ -1,6 +1,10 @@
 #include "lobby/TranslateSystemMessage.h"
 
+#include "battle/world/LocationManager.h"
+#include "core/util/NumberParsing.h"
 #include "gui/LanguageResources.h"
+#include "lobby/ClanTagBlock.h"
+#include "lobby/SessionState.h"
 
 #include <deque>
 
@@ -8,14 +12,40 @@ namespace {
 
 constexpr size_t kMinSystemText = 4;
 constexpr size_t kMinKeyField = 4;
+constexpr size_t kMinIdField = 3;
+constexpr const char* kAreaField = "A~";
+constexpr const char* kClanField = "C~";
 constexpr size_t kMarkupLookahead = 4;
 constexpr char kFieldSeparator = '|';
 constexpr const char* kArgumentMark = "%s";
+
+// The id after the two-character mark, cut to 16 bits.
+int16_t FieldId(const std::string& field)
+{
+    return StringToShort(field.substr(2));
+}
+
+std::string AreaTitle(const std::string& field)
+{
+    IntrusivePtr<LocationArea> area = LocationManager::Instance()->GetArea(FieldId(field));
+    return area ? area->GetTitle() : field;
+}
+
+std::string ClanName(const std::string& field)
+{
+    const IntrusivePtr<ClanTagBlock>& clans = SessionState::Instance()->GetAllClans();
+    IntrusivePtr<ClanTag> clan = clans ? clans->FindClan(static_cast<uint16_t>(FieldId(field))) : nullptr;
+    return clan ? clan->GetNameMarkup() : field;
+}
 
 std::string TranslateField(const std::string& field)
 {
     if (field.size() >= kMinKeyField && field[0] == '$')
         return LanguageResources::Instance()->Translate(field);
+    if (field.size() >= kMinIdField && field.starts_with(kAreaField))
+        return AreaTitle(field);
+    if (field.size() >= kMinIdField && field.starts_with(kClanField))
+        return ClanName(field);
     return field;
 }
 

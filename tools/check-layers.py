@@ -52,6 +52,7 @@ ALLOWED = [
     ("lobby/PlayerItem.h", "battle/world/GameResult.h", "a battle participant carries its battle result"),
     ("lobby/PlayerTag.h", "battle/world/Unit.h", "a player's outfit holds the outfit record of each unit"),
     ("lobby/PlayerTag.cpp", "battle/world/LocationManager.h", "a player's hint names the area he is in"),
+    ("lobby/TranslateSystemMessage.cpp", "battle/world/LocationManager.h", "an area argument names its location"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

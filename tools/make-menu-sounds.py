@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes the button sounds, the menu theme, the battle units' leave, death and step sounds and the flag counter
-as Ogg Vorbis through libsndfile.
+"""Writes the button sounds, the menu theme, the battle units' leave, death and step sounds, the flag counter
+and the chat notifications as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -95,6 +95,16 @@ def step():
     return blip(0.06, 120, 80, 7000)
 
 
+def message_system():
+    """A notice in the chat: one soft low chime."""
+    return blip(0.2, 660, 18, 5000)
+
+
+def message_private():
+    """A line addressed to the player: a falling pair of bright chimes."""
+    return blip(0.08, 1568, 35, 5500) + blip(0.14, 1175, 22, 5500)
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -103,6 +113,8 @@ def main():
     write_ogg("data/sound/arfa.ogg", death())
     write_ogg("data/sound/counter.ogg", counter())
     write_ogg("data/sound/step.ogg", step())
+    write_ogg("data/sound/message_system.ogg", message_system())
+    write_ogg("data/sound/message_private.ogg", message_private())
 
 
 if __name__ == "__main__":

@@ -15,6 +15,9 @@ struct UserSettings {
     static constexpr size_t kNoticeKeys = 4;
     static constexpr size_t kDescriptionKeys = 10;
     // Indexes of the ignore options used outside the file.
+    static constexpr size_t kIgnoreMessageCommon = 0;
+    static constexpr size_t kIgnoreMessagePrivate = 1;
+    static constexpr size_t kIgnoreMessageTeam = 2;
     static constexpr size_t kIgnoreGameCreate = 3;
     static constexpr size_t kIgnoreGameJoin = 4;
 
@@ -22,6 +25,9 @@ struct UserSettings {
     static constexpr std::array<const char*, kIgnoreKeys> IgnoreKeys = { "ignore_message_common",
         "ignore_message_private", "ignore_message_team", "ignore_gamecreate", "ignore_gamejoin", "ignore_request",
         "ignore_playerlist" };
+    static_assert(std::string_view(IgnoreKeys[kIgnoreMessageCommon]) == "ignore_message_common");
+    static_assert(std::string_view(IgnoreKeys[kIgnoreMessagePrivate]) == "ignore_message_private");
+    static_assert(std::string_view(IgnoreKeys[kIgnoreMessageTeam]) == "ignore_message_team");
     static_assert(std::string_view(IgnoreKeys[kIgnoreGameCreate]) == "ignore_gamecreate");
     static_assert(std::string_view(IgnoreKeys[kIgnoreGameJoin]) == "ignore_gamejoin");
     static constexpr std::array<const char*, kNoticeKeys> NoticeKeys = { "notify_friend_onlinestatus",

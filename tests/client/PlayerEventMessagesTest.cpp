@@ -244,6 +244,32 @@ TEST_F(PlayerEventMessages, ChatLinesGoToTheQueueAsSentAndAnEmptyTextIsDropped)
     EXPECT_FALSE(MessageQueue::Instance()->Pop());
 }
 
+TEST_F(PlayerEventMessages, ChatOfAPlayerOnTheIgnoreListVanishesWhereTheOptionsSay)
+{
+    const auto line = [](const std::string& sender, const std::string& channel) {
+        return Concat({ WireText(sender), WireText(channel), WireText(sender + " on " + channel) });
+    };
+    ASSERT_TRUE(Deliver(210, EventWire(2, { { .nick = "Mallory" } })));
+    MessageQueue* queue = MessageQueue::Instance();
+    while (queue->HasMessages())
+        queue->Pop();
+    UserSettings& settings = UserConfig::Instance()->settings;
+    settings.ignore[UserSettings::kIgnoreMessageCommon] = true;
+    settings.ignore[UserSettings::kIgnoreMessageTeam] = false;
+    settings.ignore[UserSettings::kIgnoreMessagePrivate] = true;
+    for (const char* channel : { "", "$bt", "Kestrel", "$t" }) {
+        ASSERT_TRUE(Deliver(204, line("Mallory", channel)));
+        ASSERT_TRUE(Deliver(204, line("Amyas", channel)));
+    }
+    std::vector<std::string> shown;
+    while (queue->HasMessages()) {
+        if (IntrusivePtr<MSGData> popped = queue->Pop())
+            shown.push_back(popped->text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string> { "Amyas on ", "Mallory on $bt", "Amyas on $bt", "Amyas on Kestrel",
+                         "Mallory on $t", "Amyas on $t" }));
+}
+
 TEST_F(PlayerEventMessages, RoundsOfLongChatLinesKeepTheQueueAtItsLimitAndItsBytesFlat)
 {
     constexpr int32_t kRounds = 3;

@@ -8,11 +8,10 @@
 #include "lobby/SessionState.h"
 #include "lobby/TimeSynchronizer.h"
 #include "platform/WallClock.h"
+#include "support/FixedFontLanguage.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 namespace {
@@ -46,13 +45,7 @@ protected:
     PlayerTagFormat()
     {
         platform::SetFileTimeOverride(kWallClock);
-        std::filesystem::create_directories(kLanguageFolder);
-        std::string font = "<font>";
-        for (int code = 32; code < 127; ++code)
-            font += "<character><id>" + std::to_string(code) + "</id><width>8</width><height>12</height></character>";
-        std::ofstream("data/fixed.xml") << font << "</font>";
-        std::ofstream(std::string(kLanguageFolder) + "/english.xml")
-            << "<hierarchy><font1>data/fixed.xml</font1>" << kTexts << "</hierarchy>";
+        WriteFixedFontLanguage(kTexts);
         clans->clans.push_back(MakeCounted<ClanTag>());
         clans->clans.back()->clanId = 4;
         clans->clans.back()->name = "Wolves";

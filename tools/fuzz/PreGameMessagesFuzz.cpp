@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     ActInRoom();
-    while (MessageQueue::Instance()->Pop()) { }
+    while (MessageQueue::Instance()->HasMessages())
+        MessageQueue::Instance()->Pop();
     EndInput();
     return 0;
 }
