@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes the button sounds, the menu theme, the battle units' leave and death sounds and the flag counter
-as Ogg Vorbis through libsndfile.
+"""Writes the button sounds, the menu theme, the battle units' leave and death sounds, the flag counter and the
+battle start as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -90,6 +90,11 @@ def counter():
     return blip(0.09, 880, 30, 7000) + blip(0.16, 1320, 20, 7000)
 
 
+def combat_started():
+    """A battle begins: three rising horn-like notes."""
+    return blip(0.18, 392, 8, 7000) + blip(0.18, 523, 8, 7000) + blip(0.4, 659, 5, 8000)
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -97,6 +102,7 @@ def main():
     write_ogg("data/sound/leave.ogg", leave())
     write_ogg("data/sound/arfa.ogg", death())
     write_ogg("data/sound/counter.ogg", counter())
+    write_ogg("data/sound/combatstarted.ogg", combat_started())
 
 
 if __name__ == "__main__":
