@@ -138,4 +138,5 @@ void InstallHandlers()
     // Made now, so that the session and the requests reach the battle from the first message on.
     BattleController::Instance()->onItemScreenRefreshRequested = RefreshItemScreen;
     BattleController::Instance()->onStorageChangesWithheld = WithholdStorageChanges;
+    BattleController::Instance()->onStartRefused = [] { OpenLocationScreen().Execute(); };
 }
