@@ -147,4 +147,5 @@ void InstallHandlers()
     BattleController::Instance()->onItemScreenRefreshRequested = RefreshItemScreen;
     BattleController::Instance()->onStorageChangesWithheld = WithholdStorageChanges;
     MapView::Instance()->onHintCalloutRequested = MakeCellHintCallout;
+    BattleController::Instance()->onStartRefused = [] { OpenLocationScreen().Execute(); };
 }

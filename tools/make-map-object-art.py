@@ -188,6 +188,14 @@ def soul_glow():
     return picture
 
 
+def selection():
+    """The selected unit's ring on its cell."""
+    picture = image(60, 30)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((4, 4, 55, 25), outline=(120, 255, 120, 230), width=3)
+    return picture
+
+
 PICTURES = {
     "mapobject/bush.png": bush,
     "mapobject/rock.png": rock,
@@ -212,6 +220,7 @@ PICTURES = {
     "effect/splinters.png": splinters,
     "effect/soul_glow.png": soul_glow,
     "grave.png": grave,
+    "select.png": selection,
 }
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes the button sounds, the menu theme, the battle units' leave, death and step sounds, the flag counter
-and the chat notifications as Ogg Vorbis through libsndfile.
+"""Writes the button sounds, the menu theme, the battle units' leave, death and step sounds, the flag counter,
+the chat notifications and the battle start as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -105,6 +105,11 @@ def message_private():
     return blip(0.08, 1568, 35, 5500) + blip(0.14, 1175, 22, 5500)
 
 
+def combat_started():
+    """A battle begins: three rising horn-like notes."""
+    return blip(0.18, 392, 8, 7000) + blip(0.18, 523, 8, 7000) + blip(0.4, 659, 5, 8000)
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -115,6 +120,7 @@ def main():
     write_ogg("data/sound/step.ogg", step())
     write_ogg("data/sound/message_system.ogg", message_system())
     write_ogg("data/sound/message_private.ogg", message_private())
+    write_ogg("data/sound/combatstarted.ogg", combat_started())
 
 
 if __name__ == "__main__":

@@ -3,16 +3,28 @@
 #include "battle/view/GameMenuScreen.h"
 #include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
+#include "battle/view/VisualPet.h"
+#include "battle/world/MapRepository.h"
+#include "battle/world/TeamColorTable.h"
 #include "battle/world/BattleState.h"
 #include "client/GameClient.h"
 #include "client/MessageDispatch.h"
 #include "client/NameTables.h"
+#include "client/config/UserConfig.h"
 #include "core/app/Application.h"
+#include "core/app/ResourcePath.h"
 #include "core/log/GlobalLog.h"
 #include "core/log/LogLine.h"
+#include "core/log/LogTarget.h"
+#include "core/util/Random.h"
+#include "gui/NodeTemplateCache.h"
 #include "gui/ScreenManager.h"
+#include "lobby/MessageQueue.h"
 #include "lobby/SessionState.h"
 #include "media/SceneGraph.h"
+#include "platform/FileOperations.h"
+#include "rules/GameRules.h"
+#include "sound/SoundRepository.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +32,29 @@
 namespace {
 
 constexpr int32_t kActivationLockMs = 500;
+
+constexpr const char* kBattleLogFileName = "game.txt";
+constexpr const char* kOldBattleLogFileName = "game_old.txt";
+constexpr const char* kSelectionNode = "/-object/select.xml";
+constexpr int32_t kSelectionLayer = 4;
+constexpr const char* kBattleStartedSound = "/sound/combatstarted.ogg";
+// A participant's state while only watching.
+constexpr int32_t kParticipantWatching = 3;
+constexpr int32_t kTutorialKind = 0;
+// The owner's flag word: the face option, and pets shown for every participant.
+constexpr uint16_t kFaceOptionFlag = 0x8000;
+constexpr uint16_t kPetsFlag = 0x80;
+constexpr int32_t kPetFaceId = 9000;
+constexpr uint32_t kEnemyShadowColor = 0xFF900000;
+// Birds: one for so many cells of the map view, at most kMaxBirds.
+constexpr int32_t kCellsPerBird = 300;
+constexpr int32_t kMaxBirds = 6;
+constexpr int32_t kActiveFeatureKind = 2;
+constexpr int32_t kPassiveFeatureKind = 1;
+// The attacked player may be offered to leave only this early in the battle.
+constexpr int64_t kLeaveOfferMs = 30000;
+// The second attack-ability count holds the player's free leaves.
+constexpr size_t kFreeLeaveCharge = 1;
 // The scene layers of a battle's visuals, killed at its end.
 constexpr int32_t kBattleLayerFirst = 0;
 constexpr int32_t kBattleLayerLast = 90;
@@ -54,6 +89,17 @@ void AppActivatedHook()
 bool BattleExitHook()
 {
     return BattleController::Instance()->OnExitRequest();
+}
+
+void PlaySound(const char* path)
+{
+    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
+        sound->Play();
+}
+
+void PushNotice(const std::string& key)
+{
+    MessageQueue::Instance()->Push(MakeCounted<MSGData>("", "$sd", key));
 }
 
 void KillNode(IntrusivePtr<SceneNode>& node)
@@ -302,12 +348,238 @@ void BattleController::ExtendReplayHold(int64_t milliseconds)
 void BattleController::StartBattle()
 {
     EndBattle();
+    IntrusivePtr<BaseFile> message = startMessage;
+    startMessage = nullptr;
+    BattleStartBody body;
+    if (!body.Read(message)) {
+        RefuseStart("its message is malformed");
+        return;
+    }
+    IntrusivePtr<MapSetting> setting = MapRepository::Instance()->GetMapSetting(body.params.settingId);
+    if (!setting) {
+        RefuseStart("its map setting is unknown");
+        return;
+    }
+    Begin(body);
+    BuildWorld(*setting);
+    OpenBattleLog();
+    PlaceUnits(body);
+    Dress(body, *setting);
+}
+
+void BattleController::RefuseStart(const char* reason)
+{
+    LogLine(LogLevelWarning) << "BattleController: the battle is not started: " << reason;
+    if (onStartRefused)
+        onStartRefused();
+}
+
+void BattleController::Begin(const BattleStartBody& body)
+{
+    GameClient* client = GameClient::Instance();
+    client->AbortActivities(0);
+    if (!Application::Instance()->IsActive())
+        client->SetFlashWindow(true);
     Application::Instance()->SetExitHook(&BattleExitHook);
     m_running = true;
-    battleStartTime = CoreNow();
-    startMessage = nullptr;
+    clanData = body.clans;
+    turnManager = body.participants;
+    markManager = MakeCounted<MarkManager>(UserConfig::Instance()->settings.showMarkFlag);
+    const IntrusivePtr<PlayerItem> own = FindOwnParticipant();
+    spectator = own && own->value == kParticipantWatching;
+    hotItemIds = body.hotItemIds;
+    const int64_t now = CoreNow();
+    battleStartTime = now - body.elapsedMs;
+    startAppliedTime = now;
+    expectedMapCheck = body.mapCheck;
+    m_params = body.params;
+    clanFeaturesEnabled = (m_params.header.flags & GameParamsHeader::kFlagNoClanFeatures) == 0;
     gameScreen = MakeCounted<GameScreen>();
     ScreenManager::Instance()->Push(gameScreen, 0, true);
+}
+
+void BattleController::BuildWorld(const MapSetting& setting)
+{
+    if (setting.script) {
+        script = MakeCounted<GameScript>(*setting.script);
+        if (m_params.header.gametype == kTutorialKind)
+            script->triggerCallback = &BattleController::OnTutorialTrigger;
+    }
+    Random random;
+    random.SetSeed(m_params.seed);
+    MapDynamicObjectList objects;
+    IntrusivePtr<Map> map = setting.Generate(random, objects, m_params.header.flags);
+    visualMap = MakeCounted<VisualMap>(map);
+    m_generatedObjects = std::move(objects);
+}
+
+void BattleController::OpenBattleLog()
+{
+    const std::string storage = Application::Instance()->GetStoragePath();
+    const std::string current = MakeResourcePath(storage + kBattleLogFileName);
+    const std::string old = MakeResourcePath(storage + kOldBattleLogFileName);
+    platform::RemoveFile(old);
+    platform::ReplaceFile(current, old);
+    auto battleLog = MakeCounted<Log>();
+    battleLog->AddTarget(MakeCounted<LogTargetFile>(storage + kBattleLogFileName, true));
+    battleLog->AddTarget(MakeCounted<LogTargetDebug>());
+    GlobalLog::Instance()->SetLog(battleLog);
+    LogLine(LogLevelInfo) << "GameID: " << m_params.header.gameId << ", seed: " << static_cast<int32_t>(m_params.seed)
+                          << ", crc: " << static_cast<uint32_t>(expectedMapCheck);
+}
+
+void BattleController::PlaceUnits(const BattleStartBody& body)
+{
+    trapManager = MakeCounted<TrapManager>();
+    unitManager = MakeCounted<GameUnitManager>(body.units);
+    if (const IntrusivePtr<PlayerItem> own = FindOwnParticipant())
+        ownTeam = static_cast<int8_t>(own->team);
+    GameClient* client = GameClient::Instance();
+    for (const IntrusivePtr<GameUnit>& unit : body.units) {
+        if (!unit->unit || !IsOwnUnit(unit->unit->unitId))
+            continue;
+        if (ownTeam == 0)
+            ownTeam = unit->team;
+        const int32_t slot = client->GetUnitSlot(unit->unit->unitId);
+        if (slot >= 0) {
+            client->units[static_cast<size_t>(slot)] = unit->unit;
+            client->unitContainers[static_cast<size_t>(slot)] = unit->container;
+        }
+    }
+    GameTurnManager::PlayerList everyone;
+    turnManager->GetTeamPlayers(0, everyone);
+    std::set<uint8_t> teams;
+    soloTeams = true;
+    for (const IntrusivePtr<PlayerItem>& participant : everyone)
+        soloTeams = soloTeams && teams.insert(participant->team).second;
+    for (const IntrusivePtr<GameUnit>& unit : body.units)
+        PlaceUnit(unit);
+}
+
+void BattleController::PlaceUnit(const IntrusivePtr<GameUnit>& unit)
+{
+    if (!unit->unit)
+        return;
+    if (IntrusivePtr<ClanData> clan = clanData->FindClan(static_cast<uint16_t>(unit->clanId)))
+        unit->bonus.Add(clan->bonus);
+    if (IsOwnUnit(unit->unit->unitId))
+        unit->relation = GameUnit::kRelationOwn;
+    else
+        unit->relation = unit->team == ownTeam ? GameUnit::kRelationAllied : GameUnit::kRelationEnemy;
+    IntrusivePtr<PlayerItem> participant = turnManager->FindPlayer(unit->unit->ownerId);
+    if (!participant)
+        return;
+    unit->colourIndex = participant->index;
+    unit->lookFlag = (participant->player->flags & kFaceOptionFlag) != 0 ? 1 : 0;
+    unit->SetPosition(CellPoint(-1, -1), -1);
+    unit->AddHitPoints(0);
+    if (IntrusivePtr<UnitFigure> figure = unit->visual) {
+        if (unit->relation != GameUnit::kRelationOwn)
+            figure->color = TeamColorOr(participant->index, figure->color);
+        figure->shadowColor = unit->relation == GameUnit::kRelationEnemy ? kEnemyShadowColor : UnitFigure::kDefaultShadowColor;
+        if (spectator)
+            figure->shadowColor = TeamColorOr(soloTeams ? participant->index : participant->team, figure->shadowColor);
+        figure->ownerName = participant->player->GetNick();
+    }
+    UpdateTutorialEquip(unit);
+}
+
+void BattleController::Dress(const BattleStartBody& body, const MapSetting& setting)
+{
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    const bool newPlayer = own && own->counters[0] == 0;
+    containerHintsOn = newPlayer || (m_params.header.gametype == kTutorialKind && !spectator);
+    enemyHintsOn = containerHintsOn;
+    dynamicObjects = MakeCounted<MapDynamicObjectManager>(
+        static_cast<uint8_t>(ownTeam), visualMap->GetMap(), m_generatedObjects);
+    m_generatedObjects.clear();
+    gameScreen->UpdatePlayerList();
+    selectionNode = NodeTemplateCache::Instance()->Spawn(kSelectionNode, 0);
+    if (selectionNode) {
+        selectionNode->SetLayer(kSelectionLayer, true);
+        MapView::Instance()->GetRoot()->Attach(selectionNode);
+    }
+    SetActionMode(0, 0);
+    RebuildVisibility(true);
+    if (!spectator)
+        PlaySound(kBattleStartedSound);
+    ambientSound = setting.soundSurround;
+    if (ambientSound)
+        ambientSound->Start();
+    SpawnBirds(setting);
+    AddPets(own);
+    QueueStartNotices(own);
+    leaveOfferPending = MayOfferLeave(body, own);
+}
+
+void BattleController::SpawnBirds(const MapSetting& setting)
+{
+    birdManager = MakeCounted<BirdManager>();
+    if (setting.birds.empty())
+        return;
+    const MapView* view = MapView::Instance();
+    const int32_t count = std::clamp(view->GetWidth() * view->GetHeight() / kCellsPerBird, 1, kMaxBirds);
+    const int32_t perKind = count / static_cast<int32_t>(setting.birds.size());
+    for (int64_t kind : setting.birds)
+        birdManager->SpawnBirds(static_cast<int32_t>(kind), perKind);
+}
+
+void BattleController::AddPets(const IntrusivePtr<Player>& own)
+{
+    petManager = MakeCounted<VisualPetManager>();
+    if (!own || (own->flags & kPetsFlag) == 0)
+        return;
+    for (const IntrusivePtr<PlayerItem>& participant : turnManager->GetPlayers()) {
+        if (participant->value != kParticipantWatching)
+            petManager->Add(MakeCounted<VisualPet>(participant->player->id, kPetFaceId));
+    }
+}
+
+void BattleController::QueueStartNotices(const IntrusivePtr<Player>& own)
+{
+    const uint16_t flags = m_params.header.flags;
+    if (flags & GameParamsHeader::kFlagTournament)
+        PushNotice("$tournament.battle_valid_hint");
+    if (flags & GameParamsHeader::kFlagTopFame)
+        PushNotice("$fame.battlefame");
+    if ((flags & GameParamsHeader::kFlagDuel) && !(flags & GameParamsHeader::kFlagAttackedMayLeave) && !spectator
+        && own && own->GetNick() != m_params.header.creatorNick)
+        PushNotice("$attack.cannotevade");
+    const IntrusivePtr<ClanData>& ownClan = GameClient::Instance()->clanData;
+    if (clanFeaturesEnabled || !own || own->clanId == 0 || !ownClan)
+        return;
+    std::vector<int16_t> active;
+    ownClan->features.CollectActive(kActiveFeatureKind, active);
+    ownClan->features.CollectActive(kPassiveFeatureKind, active);
+    if (!active.empty())
+        PushNotice("$ClanFeatures.disabled");
+}
+
+bool BattleController::MayOfferLeave(const BattleStartBody& body, const IntrusivePtr<Player>& own) const
+{
+    const uint16_t flags = m_params.header.flags;
+    if (!own || !(flags & GameParamsHeader::kFlagDuel) || !(flags & GameParamsHeader::kFlagAttackedMayLeave) || spectator)
+        return false;
+    if (body.elapsedMs >= kLeaveOfferMs || own->GetNick() == m_params.header.creatorNick)
+        return false;
+    return own->attackCharges[kFreeLeaveCharge] >= 1 || own->GetCoins(0) >= GameRules::Instance()->attack_tax2;
+}
+
+IntrusivePtr<PlayerItem> BattleController::FindOwnParticipant() const
+{
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    return own && turnManager ? turnManager->FindPlayer(own->id) : nullptr;
+}
+
+void BattleController::OnTutorialTrigger(IntrusivePtr<GameScript> script, std::string trigger)
+{
+    if (script)
+        Instance()->Probe("OnTutorialTrigger", { static_cast<int64_t>(trigger.size()) });
+}
+
+void BattleController::RebuildVisibility(bool fromScratch)
+{
+    Probe("RebuildVisibility", { fromScratch });
 }
 
 void BattleController::Probe(const char* operation, const std::vector<int64_t>& arguments) const

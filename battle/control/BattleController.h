@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/control/BattleStartBody.h"
 #include "battle/view/BirdManager.h"
 #include "battle/view/GameScreen.h"
 #include "battle/view/MarkManager.h"
@@ -13,6 +14,7 @@
 #include "battle/world/Map.h"
 #include "battle/world/MapDynamicObject.h"
 #include "battle/world/MapDynamicObjectManager.h"
+#include "battle/world/MapSetting.h"
 #include "battle/world/RouteManager.h"
 #include "battle/world/SoundSurround.h"
 #include "battle/world/TrapManager.h"
@@ -102,8 +104,15 @@ public:
     // Holds the replay at least that long; a later pending hold stays.
     void ExtendReplayHold(int64_t milliseconds);
 
-    // Run at the switch point of the transition to the battle screen: builds the battle from the start body.
+    // Run at the switch point of the transition to the battle screen: builds the battle from the start body. A body
+    // that is cut, has bytes left over or names no map setting starts nothing: the battle stays idle and
+    // onStartRefused is asked.
     void StartBattle();
+    // Asked when a start is refused: the way back to the lobby. The handlers install it at start-up.
+    std::function<void()> onStartRefused;
+    // The trigger script's callback in a tutorial battle.
+    static void OnTutorialTrigger(IntrusivePtr<GameScript> script, std::string trigger);
+    void RebuildVisibility(bool fromScratch);
 
     // What the server's battle messages change. False where the message names no such participant or unit.
     bool OnPlayerQuit(int64_t playerId);
@@ -271,11 +280,26 @@ public:
 
 private:
     void Probe(const char* operation, const std::vector<int64_t>& arguments) const;
+    // The steps of StartBattle, in order.
+    void RefuseStart(const char* reason);
+    void Begin(const BattleStartBody& body);
+    void BuildWorld(const MapSetting& setting);
+    void OpenBattleLog();
+    void PlaceUnits(const BattleStartBody& body);
+    void PlaceUnit(const IntrusivePtr<GameUnit>& unit);
+    void Dress(const BattleStartBody& body, const MapSetting& setting);
+    void SpawnBirds(const MapSetting& setting);
+    void AddPets(const IntrusivePtr<Player>& own);
+    void QueueStartNotices(const IntrusivePtr<Player>& own);
+    bool MayOfferLeave(const BattleStartBody& body, const IntrusivePtr<Player>& own) const;
+    IntrusivePtr<PlayerItem> FindOwnParticipant() const;
     IntrusivePtr<DataGram> TakeOldest();
 
     EventProbe m_eventProbe;
 
     GameParams m_params;
+    // The generator's dynamic objects until the start hands them on.
+    MapDynamicObjectList m_generatedObjects;
     int64_t m_actionLockUntil { 0 };
     int64_t m_inventoryLockUntil { 0 };
     // Game-timer time before which the replay takes no further message.

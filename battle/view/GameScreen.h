@@ -18,6 +18,10 @@ public:
     // A banner that fades in and out; kind 0 is the plain form. Nothing for an empty text.
     void ShowBattleNotice(const std::string& text, int32_t kind);
 
+    // The participants' list beside the map.
+    void UpdatePlayerList() { ++m_playerListUpdates; }
+    int32_t GetPlayerListUpdateCount() const { return m_playerListUpdates; }
+
     void SetCountdown(int64_t milliseconds) { m_countdown = milliseconds; }
     // Milliseconds of the battle left, counted down and shown as minutes and seconds.
     int64_t GetCountdown() const { return m_countdown; }
@@ -29,5 +33,6 @@ private:
     int64_t m_countdown { 0 };
     IntrusivePtr<GameUnit> m_panelUnit;
     int32_t m_panelRefreshes { 0 };
+    int32_t m_playerListUpdates { 0 };
     std::string m_notice;
 };

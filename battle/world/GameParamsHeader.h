@@ -18,6 +18,8 @@ public:
     static constexpr uint16_t kFlagImportantLevel1 = 0x0040;
     static constexpr uint16_t kFlagImportantLevel2 = 0x0080;
     static constexpr uint16_t kFlagNoClanFeatures = 0x0100;
+    // In an attack battle (a duel), the attacked player may leave.
+    static constexpr uint16_t kFlagAttackedMayLeave = 0x0200;
     static constexpr uint16_t kFlagBalance = 0x8000;
 
     static constexpr size_t kMaxNickLength = 15;

@@ -24,6 +24,10 @@ public:
     // Items without a sound or playlist are dropped; unknown tags are logged.
     explicit SoundSurround(const XMLElement* element);
 
+    // The battle begins to play the sounds.
+    void Start() { started = true; }
+
+    bool started { false };
     int64_t lastCheck { 0 };
     std::vector<Item> items;
 

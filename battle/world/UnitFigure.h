@@ -15,6 +15,7 @@ struct OutfitInfo;
 class UnitFigure : public Object {
 public:
     static constexpr uint32_t kNoColor = 0xFFFFFFFF;
+    static constexpr uint32_t kDefaultShadowColor = 0xFF000000;
 
     using Maker = IntrusivePtr<UnitFigure> (*)(const UnitFaceSet& face, const OutfitInfo& outfit, uint8_t lookFlag);
 
@@ -34,5 +35,6 @@ public:
     bool jump { false };
     // A team colour once the battle controller sets one.
     uint32_t color { kNoColor };
+    uint32_t shadowColor { kDefaultShadowColor };
     std::string ownerName;
 };

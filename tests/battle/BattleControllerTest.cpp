@@ -11,6 +11,8 @@
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
+#include "support/BattleStartWire.h"
+#include "support/DataItems.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
@@ -159,6 +161,9 @@ TEST_F(BattleControllerLife, EndingABattleResetsTheRecordAndKeepsTheQueue)
     auto mapChild = MakeCounted<SceneNode>();
     MapView::Instance()->PlaceNode(CellPoint(1, 1), mapChild, false, 4);
 
+    TempFolder folder;
+    UseDataPrototypes(folder);
+    battle->startMessage = BattleStartStream({});
     battle->StartBattle();
     ASSERT_TRUE(battle->IsRunning());
     ASSERT_TRUE(battle->gameScreen);
@@ -306,6 +311,7 @@ protected:
         ScreenManager::InstallSceneGraphHooks(*graph);
         SetStartupPopupLayouts();
         InstallHandlers();
+        battle->startMessage = BattleStartStream({});
         battle->StartBattle();
         ASSERT_TRUE(battle->IsRunning());
     }

@@ -3,6 +3,7 @@
 #include "gui/TransitionScreen.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/team/UnitStorageScreen.h"
+#include "support/BattleStartWire.h"
 #include "support/LobbyPeerFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ TEST_F(SwitchToGame, OverAPreGameRoomTheRoomClosesAndMessagesWaitForTheBattle)
     EXPECT_TRUE(client->IsIncomingPaused());
     EXPECT_FALSE(battle->IsRunning());
 
+    battle->startMessage = BattleStartStream({});
     SwitchToGameAction().Execute();
     EXPECT_TRUE(battle->IsRunning());
     EXPECT_FALSE(client->IsIncomingPaused());

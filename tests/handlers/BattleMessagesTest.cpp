@@ -10,6 +10,7 @@
 #include "handlers/FindScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
+#include "support/BattleStartWire.h"
 #include "support/DataItems.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/LobbyWire.h"
@@ -505,7 +506,7 @@ TEST_F(BattleMessages, ARefusedBattleResultEndsTheBattleAndLetsMessagesFlow)
 TEST_F(BattleMessages, BattleStartKeepsTheBodyAndSwitchesToTheBattle)
 {
     battle->QueueDatagram(Message(519, Fields(int64_t { 801 })));
-    const Bytes body = Fields(int64_t { 1234 }, uint8_t { 7 });
+    const Bytes body = BattleStartWire({});
     EXPECT_TRUE(DeliverFrame(peer, *client, Message(505, body)));
     EXPECT_EQ(battle->GetQueueSize(), 0u);
     ASSERT_TRUE(battle->startMessage);
@@ -525,6 +526,17 @@ TEST_F(BattleMessages, BattleStartKeepsTheBodyAndSwitchesToTheBattle)
     EXPECT_FALSE(DeliverFrame(peer, *client, Message(505, body)));
     EXPECT_EQ(battle->GetQueueSize(), 1u);
     EXPECT_EQ(battle->startMessage, kept);
+}
+
+TEST_F(BattleMessages, ARefusedBattleStartReturnsToTheLobbyWithMessagesFlowing)
+{
+    EXPECT_TRUE(DeliverFrame(peer, *client, Message(505, Fields(int64_t { 1234 }, uint8_t { 7 }))));
+    SwitchToGameAction().Execute();
+    EXPECT_FALSE(battle->IsRunning());
+    EXPECT_FALSE(client->IsIncomingPaused());
+    EXPECT_FALSE(FindScreen<GameScreen>(kGameScreen));
+    EXPECT_TRUE(FindScreen<LocationScreen>(kLocationScreen));
+    EXPECT_TRUE(capture->ContainsAtLevel("the battle is not started", LogLevelWarning.value));
 }
 
 TEST_F(BattleMessages, BattleMessagesOutsideABattleAreUnknownCommands)

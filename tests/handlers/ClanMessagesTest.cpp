@@ -77,26 +77,6 @@ Bytes DiplomacyWire(const std::vector<std::pair<uint16_t, int8_t>>& relations, c
     return wire.Get();
 }
 
-Bytes ClanDataWire(bool shortForm, uint16_t id, const std::string& name, const std::string& description)
-{
-    Wire wire;
-    wire << shortForm << id << int8_t { 0 } << WireText(name);
-    for (int32_t stat = 0; stat < 8; ++stat)
-        wire << uint16_t { 0 };
-    for (int32_t value = 0; value < 5; ++value)
-        wire << uint32_t { 0 };
-    for (int32_t date = 0; date < 3; ++date)
-        wire << int64_t { 0 };
-    for (int32_t feature = 0; feature < 20; ++feature)
-        wire << uint8_t { 1 } << uint8_t { 0 };
-    if (!shortForm)
-        wire << int64_t { 42 } << WireText(description) << uint16_t { 0 };
-    IntrusivePtr<MemoryFile> perks = MakeCounted<MemoryFile>();
-    StatManager(StatManager::kOwnerClan).Write(*perks);
-    wire << Content(perks);
-    return wire.Get();
-}
-
 class ClanMessages : public LobbyPeerFixture {
 protected:
     ClanMessages()

@@ -75,11 +75,11 @@ bool ClientProcess::Start(const std::vector<std::string>& arguments)
     return true;
 }
 
-bool ClientProcess::WaitForLog(const std::string& text)
+bool ClientProcess::WaitForStorageText(const std::string& name, const std::string& text)
 {
     auto limit = std::chrono::steady_clock::now() + kLogWaitLimit;
     while (std::chrono::steady_clock::now() < limit) {
-        if (ReadLog().find(text) != std::string::npos)
+        if (ReadStorageFile(name).find(text) != std::string::npos)
             return true;
         int status = 0;
         if (!m_ended && waitpid(m_process, &status, WNOHANG) == m_process) {
@@ -87,7 +87,7 @@ bool ClientProcess::WaitForLog(const std::string& text)
             m_status = status;
         }
         if (m_ended)
-            return ReadLog().find(text) != std::string::npos;
+            return ReadStorageFile(name).find(text) != std::string::npos;
         std::this_thread::sleep_for(kLogPollStep);
     }
     return false;
@@ -113,9 +113,9 @@ std::string ClientProcess::StoragePath() const
     return m_home / "share/kelvad/tarvex";
 }
 
-std::string ClientProcess::ReadLog() const
+std::string ClientProcess::ReadStorageFile(const std::string& name) const
 {
-    std::ifstream in(StoragePath() + "/log.txt", std::ios::binary);
+    std::ifstream in(StoragePath() + "/" + name, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();

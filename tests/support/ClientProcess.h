@@ -20,7 +20,9 @@ public:
 
     bool Start(const std::vector<std::string>& arguments);
     // Polls the log file until it holds the text; false when the client ended first or it never came.
-    bool WaitForLog(const std::string& text);
+    bool WaitForLog(const std::string& text) { return WaitForStorageText("log.txt", text); }
+    // The same for another file of the storage folder.
+    bool WaitForStorageText(const std::string& name, const std::string& text);
     void Signal(int signal);
     // The exit status (a code of -1 reads 255); -1 when the process did not end normally.
     int Wait();
@@ -28,7 +30,8 @@ public:
     // What other processes see of its command line, the arguments joined by spaces.
     std::string VisibleCommandLine() const;
     std::string StoragePath() const;
-    std::string ReadLog() const;
+    std::string ReadLog() const { return ReadStorageFile("log.txt"); }
+    std::string ReadStorageFile(const std::string& name) const;
     // What it wrote to its standard output and error.
     std::string ReadOutput() const;
 

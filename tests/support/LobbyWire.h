@@ -5,6 +5,8 @@
 #include "lobby/Player.h"
 #include "support/Bytes.h"
 
+#include <string>
+
 // Builds message bodies value by value, little-endian, strings with 16-bit lengths.
 class Wire {
 public:
@@ -26,5 +28,8 @@ private:
 
 // The player record as the server writes it; the award marks and the extra value only when asked.
 Bytes PlayerWire(const Player& player, bool withMarks = true, bool withExtra = false);
+// A clan record with zero statistics, every feature capped at 1 and an empty perk set; leader 42 and no medals
+// in the full form.
+Bytes ClanDataWire(bool shortForm, uint16_t id, const std::string& name, const std::string& description);
 // The unit record; without stats the record ends after the no-stats byte.
 Bytes UnitWire(const Unit& unit, bool withStats = true);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "battle/world/GameParams.h"
+#include "battle/world/GameTurnManager.h"
+#include "battle/world/GameUnitManager.h"
+#include "core/net/DataGram.h"
+#include "lobby/ClanDataStorage.h"
+
+#include <cstdint>
+#include <set>
+
+// What the battle-start message carries, read whole before the battle changes.
+struct BattleStartBody {
+    static constexpr uint16_t kMessageId = 505;
+
+    // False, with a warning, for a body that is cut, malformed or has bytes left over.
+    bool Read(const IntrusivePtr<BaseFile>& body);
+
+    GameParams params;
+    IntrusivePtr<ClanDataStorage> clans { MakeCounted<ClanDataStorage>() };
+    IntrusivePtr<GameTurnManager> participants { MakeCounted<GameTurnManager>() };
+    GameUnitManager::UnitList units;
+    std::set<int64_t> hotItemIds;
+    int32_t mapCheck { 0 };
+    // Milliseconds the battle has run on the server.
+    int64_t elapsedMs { 0 };
+};

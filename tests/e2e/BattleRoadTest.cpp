@@ -1,0 +1,53 @@
+#include "support/BattleStartWire.h"
+#include "support/DataItems.h"
+#include "support/LoginRoad.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace LoginRoad;
+
+constexpr uint16_t kYard = 3;
+constexpr uint32_t kSeed = 12345;
+constexpr int64_t kGameId = 9000000001LL;
+
+// The own participant (the lobby's player has id 0) and an enemy, one unit each, on the yard.
+BattleStartSpec TwoSides(int32_t mapCheck)
+{
+    BattleStartSpec spec;
+    spec.params.header.gameId = kGameId;
+    spec.params.settingId = kYard;
+    spec.params.seed = kSeed;
+    spec.participants = { { 0, kNick, 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } };
+    spec.units = { { 0, 9001, 1 }, { 701, 9011, 2 } };
+    spec.mapCheck = mapCheck;
+    return spec;
+}
+
+TEST(BattleRoad, TheBattleStartRunsTheBattleAndSigtermStillLogsOut)
+{
+    TempFolder data;
+    UseDataPrototypes(data);
+    const int32_t mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+    ASSERT_NE(mapCheck, 0);
+
+    ScriptedPeer auth;
+    ScriptedPeer game;
+    TempFolder home;
+    ClientProcess client(home);
+    ASSERT_NO_FATAL_FAILURE(EnterLobby(auth, game, client));
+
+    ASSERT_TRUE(game.Send(Message(505, BattleStartWire(TwoSides(mapCheck)))));
+    ASSERT_TRUE(client.WaitForLog("* Battle started")) << client.ReadLog();
+    const std::string line = "GameID: " + std::to_string(kGameId) + ", seed: 12345, crc: "
+        + std::to_string(static_cast<uint32_t>(mapCheck));
+    ASSERT_TRUE(client.WaitForStorageText("game.txt", line)) << client.ReadStorageFile("game.txt");
+    EXPECT_EQ(client.ReadLog().find("the battle is not started"), std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(QuitWithLogout(game, client));
+}
+
+}

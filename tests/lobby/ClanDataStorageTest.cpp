@@ -1,0 +1,58 @@
+#include "lobby/ClanDataStorage.h"
+#include "support/LobbyWire.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+IntrusivePtr<MemoryFile> Rewound(const Bytes& bytes)
+{
+    IntrusivePtr<MemoryFile> stream = Stream(bytes);
+    stream->Seek(0, BaseFile::kSeekBegin);
+    return stream;
+}
+
+Bytes Clans(const std::vector<Bytes>& records)
+{
+    Wire wire;
+    wire << static_cast<uint16_t>(records.size());
+    for (const Bytes& record : records)
+        wire << record;
+    return wire.Get();
+}
+
+class ClanStorage : public testing::Test {
+protected:
+    ClanStorage() { BaseFile::ShortStringLengths = true; }
+};
+
+TEST_F(ClanStorage, ReadsTheClansInOrderAndFindsThemById)
+{
+    ClanDataStorage storage;
+    ASSERT_TRUE(storage.Read(*Rewound(Clans(
+        { ClanDataWire(true, 7, "Seven", ""), ClanDataWire(false, 0, "Nobody", "x"), ClanDataWire(true, 7, "Again", "") }))));
+    ASSERT_EQ(storage.GetClans().size(), 3u);
+    ASSERT_TRUE(storage.FindClan(7));
+    EXPECT_EQ(storage.FindClan(7)->name, "Seven");
+    EXPECT_FALSE(storage.FindClan(0)) << "a stored record of id 0 is never found";
+    EXPECT_FALSE(storage.FindClan(8));
+}
+
+TEST_F(ClanStorage, AReadReplacesTheListAndACutStreamFails)
+{
+    ClanDataStorage storage;
+    ASSERT_TRUE(storage.Read(*Rewound(Clans({ ClanDataWire(true, 3, "Three", "") }))));
+    ASSERT_TRUE(storage.Read(*Rewound(Clans({}))));
+    EXPECT_TRUE(storage.GetClans().empty());
+
+    const Bytes whole = Clans({ ClanDataWire(true, 3, "Three", ""), ClanDataWire(true, 4, "Four", "") });
+    for (size_t length : { size_t { 1 }, size_t { 30 }, whole.size() - 1 }) {
+        EXPECT_FALSE(storage.Read(*Rewound(Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length)))))
+            << length;
+    }
+    Wire claimsMore;
+    claimsMore << uint16_t { 2 } << ClanDataWire(true, 3, "Three", "");
+    EXPECT_FALSE(storage.Read(*Rewound(claimsMore.Get())));
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "support/BattleStartWire.h"
+
+#include "battle/world/MapRepository.h"
+#include "battle/world/UnitStatusBlock.h"
+#include "core/util/Random.h"
+#include "support/LobbyWire.h"
+
+Bytes BattleStartWire(const BattleStartSpec& spec)
+{
+    IntrusivePtr<MemoryFile> params = MakeCounted<MemoryFile>();
+    spec.params.Write(*params);
+    Wire wire;
+    wire << Content(params) << spec.clans << static_cast<int16_t>(spec.participants.size());
+    for (const BattleStartSpec::Participant& entry : spec.participants) {
+        Player player;
+        player.id = entry.playerId;
+        player.SetNick(entry.nick);
+        player.flags = entry.flags;
+        for (size_t slot = 0; const BattleStartSpec::BattleUnit& unit : spec.units) {
+            if (unit.ownerId == entry.playerId && slot < player.unitIds.size())
+                player.unitIds[slot++] = unit.unitId;
+        }
+        wire << int8_t { 0 } << entry.team << entry.index << uint32_t { 60000 } << entry.state << PlayerWire(player)
+             << uint8_t { 0 };
+    }
+    wire << static_cast<uint16_t>(spec.units.size());
+    for (const BattleStartSpec::BattleUnit& entry : spec.units) {
+        UnitStatusBlock status;
+        status.hp = entry.hp;
+        IntrusivePtr<MemoryFile> statusBytes = MakeCounted<MemoryFile>();
+        WriteUnitStatusRecord(*statusBytes, status);
+        Unit unit(entry.ownerId, entry.unitId);
+        unit.name = "u" + std::to_string(entry.unitId);
+        wire << uint16_t { 1 } << entry.clanId << Content(statusBytes) << static_cast<uint8_t>(entry.team)
+             << UnitWire(unit, true);
+    }
+    wire << static_cast<uint16_t>(spec.hotItemIds.size());
+    for (int64_t id : spec.hotItemIds)
+        wire << id;
+    wire << spec.mapCheck << spec.elapsedMs;
+    return wire.Get();
+}
+
+IntrusivePtr<MemoryFile> BattleStartStream(const BattleStartSpec& spec)
+{
+    IntrusivePtr<MemoryFile> stream = Stream(BattleStartWire(spec));
+    stream->Seek(0, BaseFile::kSeekBegin);
+    return stream;
+}
+
+int32_t GeneratedMapCheck(uint16_t settingId, uint32_t seed, uint16_t flags)
+{
+    IntrusivePtr<MapSetting> setting = MapRepository::Instance()->GetMapSetting(settingId);
+    if (!setting)
+        return 0;
+    Random random;
+    random.SetSeed(seed);
+    MapDynamicObjectList objects;
+    IntrusivePtr<Map> map = setting->Generate(random, objects, flags);
+    return map ? static_cast<int32_t>(map->checkValue) : 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "battle/world/GameParams.h"
+#include "lobby/Player.h"
+#include "support/Bytes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A battle-start message (505) as the server writes it.
+struct BattleStartSpec {
+    struct Participant {
+        int64_t playerId { 0 };
+        std::string nick;
+        uint8_t team { 1 };
+        int8_t index { 0 };
+        // 3: only watching.
+        int8_t state { 0 };
+        uint16_t flags { 0 };
+    };
+    struct BattleUnit {
+        int64_t ownerId { 0 };
+        int64_t unitId { 0 };
+        int8_t team { 1 };
+        int16_t clanId { 0 };
+        int16_t hp { 40 };
+    };
+
+    GameParams params;
+    Bytes clans { 0, 0 };
+    std::vector<Participant> participants;
+    std::vector<BattleUnit> units;
+    std::vector<int64_t> hotItemIds;
+    int32_t mapCheck { 0 };
+    int64_t elapsedMs { 0 };
+};
+
+Bytes BattleStartWire(const BattleStartSpec& spec);
+// The same as a stream read from its start, as the controller keeps the body.
+IntrusivePtr<MemoryFile> BattleStartStream(const BattleStartSpec& spec);
+
+// The check value the map generator ends with for a setting of the data tree, a seed and a flags word.
+int32_t GeneratedMapCheck(uint16_t settingId, uint32_t seed, uint16_t flags);
