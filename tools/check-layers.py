@@ -48,6 +48,7 @@ ALLOWED = [
     ("rules/UnitFaceRepository.cpp", "battle/world/MapRepository.h", "face element files share the map file list"),
     ("lobby/BlockpostInfo.h", "battle/world/LocationArea.h", "a blockpost's state holds its location area"),
     ("lobby/BlockpostInfo.cpp", "battle/world/LocationManager.h", "the blockpost's area is one of the locations"),
+    ("lobby/GlobalMapStorage.cpp", "battle/world/LocationManager.h", "the map draws each location area on its cell"),
     ("lobby/GlobalMapStorage.cpp", "battle/world/RouteManager.h", "routes on the world map use the battle's route finder"),
     ("lobby/PlayerItem.h", "battle/world/GameResult.h", "a battle participant carries its battle result"),
     ("lobby/PlayerTag.h", "battle/world/Unit.h", "a player's outfit holds the outfit record of each unit"),
