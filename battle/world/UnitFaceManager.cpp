@@ -40,6 +40,19 @@ void UnitFaceManager::SetAppearance(const OutfitInfo& outfit)
     m_dirty = true;
 }
 
+void UnitFaceManager::SetPose(int32_t direction, int32_t animation)
+{
+    if (direction < 0 || direction > 7) {
+        LogLine(LogLevelWarning) << "Invalid unit face direction";
+        return;
+    }
+    const FacePose pose { direction, animation };
+    if (pose == m_pose)
+        return;
+    m_pose = pose;
+    m_dirty = true;
+}
+
 void UnitFaceManager::SetTint(uint32_t argb)
 {
     m_tint = argb;

@@ -8,6 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+// A figure's pose: the direction it faces and what it does.
+struct FacePose {
+    int32_t direction { 7 };
+    int32_t animation { 0 };
+
+    bool operator==(const FacePose&) const = default;
+};
+
 // Composes a unit's look from its face elements into a target node.
 class UnitFaceManager : public Object {
 public:
@@ -26,6 +34,9 @@ public:
     void SetAppearance(const OutfitInfo& outfit);
     // A colour laid over the whole look.
     void SetTint(uint32_t argb);
+    FacePose GetPose() const { return m_pose; }
+    // Directions 0 to 7; animation 0 stands, 1 walks, 2 acts.
+    void SetPose(int32_t direction, int32_t animation);
 
     const std::vector<uint16_t>& GetElements() const { return m_elements; }
     uint8_t GetLookFlag() const { return m_lookFlag; }
@@ -40,6 +51,7 @@ private:
     uint8_t m_lookFlag { 1 };
     OutfitInfo m_outfit;
     uint32_t m_tint { kNoTint };
+    FacePose m_pose;
     bool m_dirty { true };
     IntrusivePtr<MultiLayerAnimation> m_animation;
     IntrusivePtr<SceneNode> m_target;
