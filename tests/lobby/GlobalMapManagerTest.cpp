@@ -247,8 +247,9 @@ TEST_F(GlobalMapView, ThePartyTravelsFiveCellsASecondAndArrivesFacingTheViewer)
     EXPECT_EQ(view->GetParty(), Vector2(6, 5));
     EXPECT_TRUE(view->GetSelectorNode()->IsVisible());
     for (const IntrusivePtr<UnitFaceManager>& face : view->GetFaceTask()->faces) {
-        if (face)
+        if (face) {
             EXPECT_EQ(face->GetPose(), (FacePose { 7, 0 }));
+        }
     }
 }
 
