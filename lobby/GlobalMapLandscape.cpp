@@ -29,3 +29,10 @@ bool GlobalMapLandscape::Matches(const std::string& key) const
     }
     return true;
 }
+
+IntrusivePtr<SceneNode> GlobalMapLandscape::PickNode(uint32_t draw) const
+{
+    const int32_t signedDraw = static_cast<int32_t>(draw);
+    return GlobalMapTerrain::CloneVariant(
+        nodes, draw, enableflip_h && signedDraw % 3 > 1, enableflip_v && signedDraw % 5 > 2);
+}

@@ -4,6 +4,7 @@
 #include "core/util/xml/XMLElement.h"
 #include "media/SceneNode.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
     void Read(const XMLElement& element);
     // Same length, and every position equal or "*" in the pattern.
     bool Matches(const std::string& key) const;
+    // One variant for a draw of the map's generator, mirrored by the draw where the kind allows it.
+    IntrusivePtr<SceneNode> PickNode(uint32_t draw) const;
 
     std::string case3x3;
     bool enableflip_h { false };

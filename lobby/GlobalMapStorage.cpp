@@ -1,13 +1,48 @@
 #include "lobby/GlobalMapStorage.h"
 
+#include "battle/world/LocationManager.h"
 #include "battle/world/RouteManager.h"
 #include "core/log/LogLine.h"
 #include "core/util/xml/TextHelpers.h"
+#include "gui/LayoutHelpers.h"
+#include "gui/TextBlock.h"
+#include "lobby/Player.h"
+#include "lobby/SessionState.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+constexpr float kCellDepth = -10000.0f;
+constexpr float kLandscapeDepth = 1.0f;
+constexpr float kTerrain1Depth = 10000.0f;
+constexpr float kTerrain2Depth = 20000.0f;
+constexpr float kAreaDepth = 21000.0f;
+constexpr float kLabelTextDepth = -10000.0f;
+constexpr float kLabelCentreY = 15.0f;
+constexpr int32_t kNoFont = -1;
+constexpr uint32_t kLabelColor = 0xFFFFFFFF;
+constexpr int32_t kLabelShadow = -1;
+constexpr uint32_t kLabelShadowColor = 0xFF000000;
+constexpr const char* kLockMarkup = "#[*0]#{lock}";
+constexpr const char* kTitleMarkup = "\n#[!0x88000000]#[@0]#[*0]#{!0xFFFFFFFF}";
+
+void LowerDepth(SceneNode& node, float by)
+{
+    Vector3 position = node.GetPosition();
+    position.z -= by;
+    node.SetPositionVec(position, true);
+}
+
+void AttachTile(const IntrusivePtr<SceneNode>& cellNode, const IntrusivePtr<SceneNode>& tile, float depth)
+{
+    if (!tile)
+        return;
+    LowerDepth(*tile, depth);
+    cellNode->Attach(tile);
+}
+
 
 // The rows of a map layer without the short rows at its start and end.
 std::vector<std::string> MapRows(const std::string& text)
@@ -197,4 +232,81 @@ std::vector<CellPoint> GlobalMapStorage::FindRoute(CellPoint from, CellPoint to)
     // The route finder waves over its own copy of the costs.
     RouteManager route(routeCost, from);
     return route.GetPath(to, false);
+}
+
+Vector2 GlobalMapStorage::CellToScreen(float x, float y)
+{
+    return Vector2((x + y + 1.0f) * kHalfTileWidth, (y - x) * kHalfTileHeight);
+}
+
+std::string GlobalMapStorage::GetLabelText(const LocationArea& area)
+{
+    if (area.blockpost)
+        return area.topClanId != 0 ? "#{clan" + std::to_string(area.topClanId) + "}" : std::string();
+    const IntrusivePtr<Player>& player = SessionState::Instance()->GetOwnPlayer();
+    const bool accessible = player && area.IsAccessibleFor(*player);
+    return (accessible ? std::string() : std::string(kLockMarkup)) + kTitleMarkup + area.GetTitle();
+}
+
+IntrusivePtr<SceneNode> GlobalMapStorage::BuildMapNode(int16_t margin, LabelMap& labels)
+{
+    random.SetSeed(kBuildSeed);
+    auto mapNode = MakeCounted<SceneNode>();
+    for (int32_t y = -margin; y < height + margin; ++y) {
+        for (int32_t x = -margin; x < width + margin; ++x) {
+            // The side columns leave out the first row.
+            if ((x < 0 || x >= width) && (y < 1 || y >= height))
+                continue;
+            IntrusivePtr<SceneNode> cellNode = BuildCellNode(CellPoint(x, y), labels);
+            cellNode->SetPixelSnap(true, false);
+            const Vector2 offset = CellToScreen(static_cast<float>(x), static_cast<float>(y));
+            cellNode->SetPosition(offset.x, offset.y, kCellDepth - (offset.x * 0.001f + offset.y));
+            mapNode->Attach(cellNode);
+        }
+    }
+    return mapNode;
+}
+
+IntrusivePtr<SceneNode> GlobalMapStorage::BuildCellNode(CellPoint cell, LabelMap& labels)
+{
+    auto cellNode = MakeCounted<SceneNode>();
+    const bool inside = IsInside(cell) && cells;
+    IntrusivePtr<GlobalMapCell> record = inside ? cells->AtPoint(cell) : nullptr;
+    IntrusivePtr<GlobalMapLandscape> landscape = record ? record->landscape : FindLandscape(kDeepWaterKey);
+    if (inside) {
+        if (IntrusivePtr<LocationArea> area = LocationManager::Instance()->FindAreaAt(cell))
+            AddAreaNode(*area, cellNode, labels);
+    }
+    if (landscape)
+        AttachTile(cellNode, landscape->PickNode(random.Next()), kLandscapeDepth);
+    if (record && record->terrain1)
+        AttachTile(cellNode, record->terrain1->PickNode(random.Next()), kTerrain1Depth);
+    if (record && record->terrain2)
+        AttachTile(cellNode, record->terrain2->PickNode(random.Next()), kTerrain2Depth);
+    return cellNode;
+}
+
+void GlobalMapStorage::AddAreaNode(
+    const LocationArea& area, const IntrusivePtr<SceneNode>& cellNode, LabelMap& labels) const
+{
+    IntrusivePtr<SceneNode> areaNode = CopyNodeTree(area.node);
+    if (!areaNode) {
+        LogLine(LogLevelWarning) << "GlobalMapStorage: area " << static_cast<int32_t>(area.id) << " has no node";
+        return;
+    }
+    LowerDepth(*areaNode, kAreaDepth);
+    auto label = MakeCounted<SceneNode>();
+    const std::string text = GetLabelText(area);
+    if (!text.empty()) {
+        auto textNode = MakeCounted<SceneNode>();
+        BuildTextBlock(text, textNode, kNoFont, kLabelColor, kLabelShadow, kLabelShadowColor);
+        textNode->SetPosition(0.0f, 0.0f, kLabelTextDepth);
+        textNode->AlignAt(Vector2(0.0f, kLabelCentreY), SceneNode::kAlignHorizontalCentre,
+            SceneNode::kAlignVerticalCentre, false);
+        label->Attach(textNode);
+    }
+    label->SetLayer(areaNode->GetLayer(), true);
+    labels[area.id] = label;
+    areaNode->Attach(label);
+    cellNode->Attach(areaNode);
 }

@@ -4,21 +4,33 @@
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
 #include "core/util/Random.h"
+#include "core/util/Vector2.h"
 #include "core/util/xml/XMLElement.h"
 #include "lobby/GlobalMapCell.h"
 #include "lobby/GlobalMapLandscape.h"
 #include "lobby/GlobalMapTerrain.h"
 #include "lobby/Matrix.h"
+#include "media/SceneNode.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+class LocationArea;
+
 // The world map the location areas lie on: its tiles, one record per cell and the travel costs.
 class GlobalMapStorage {
 public:
     using CellMatrix = Matrix<IntrusivePtr<GlobalMapCell>>;
+    // The label node of each area on the map, by area id.
+    using LabelMap = std::map<int16_t, IntrusivePtr<SceneNode>>;
+
+    // Cells are 90 x 44 pixel diamonds.
+    static constexpr float kHalfTileWidth = 45.0f;
+    static constexpr float kHalfTileHeight = 22.0f;
+    static constexpr uint32_t kBuildSeed = 12345;
+    static constexpr const char* kDeepWaterKey = "-2";
 
     static constexpr size_t kMinRowLength = 3;
     // The size is kept in 16 bits.
@@ -47,6 +59,16 @@ public:
     // From `from` to `to`, without cutting past blocked corners; empty when there is no way.
     std::vector<CellPoint> FindRoute(CellPoint from, CellPoint to) const;
 
+    // The cell's centre from the map's origin.
+    static Vector2 CellToScreen(float x, float y);
+    // The whole map with a border of open sea; the same data always draws the same tiles. Fills the labels.
+    IntrusivePtr<SceneNode> BuildMapNode(int16_t margin, LabelMap& labels);
+    // The tiles of one cell and, inside the map, the area placed on it with its label.
+    IntrusivePtr<SceneNode> BuildCellNode(CellPoint cell, LabelMap& labels);
+    // The markup on an area's label: a blockpost's owner emblem, else the title, locked when the own player may not
+    // enter.
+    static std::string GetLabelText(const LocationArea& area);
+
     int16_t width { 0 };
     int16_t height { 0 };
     IntrusivePtr<Matrix<int32_t>> routeCost;
@@ -65,4 +87,5 @@ private:
     void ComputeWaterDepth();
     void ReadCell(int32_t layer, int32_t x, int32_t y, char sign);
     IntrusivePtr<GlobalMapTerrain> FindTerrain(char sign) const;
+    void AddAreaNode(const LocationArea& area, const IntrusivePtr<SceneNode>& cellNode, LabelMap& labels) const;
 };

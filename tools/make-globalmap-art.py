@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the placeholder tiles of the global map and writes a node file for each.
+"""Draws the placeholder tiles of the global map and writes a node file for each, with the area markers, the area
+selector, the blockpost star, the marker of an enterable area and the lock icon.
 
 A global map cell is a diamond 90 pixels wide and 44 high. Landscapes are the ground and water under a cell,
 terrains the ground cover drawn over it.
@@ -112,12 +113,103 @@ NODE = """<node>
 """
 
 
+TOWN = (200, 80, 60, 255)
+ROOF = (120, 40, 30, 255)
+TOWER = (150, 150, 160, 255)
+GOLD = (255, 215, 80, 255)
+LOCK = (230, 200, 90, 255)
+
+SPRITE = """<node>
+  <texture>{texture}</texture>
+  <mesh width="{width}" height="{height}" anchorx="{ax}" anchory="{ay}"/>
+</node>
+"""
+
+
+def town():
+    picture = Image.new("RGBA", (48, 40), CLEAR)
+    draw = ImageDraw.Draw(picture)
+    for x in (6, 20, 32):
+        draw.rectangle((x, 20, x + 10, 36), fill=TOWN, outline=OUTLINE)
+        draw.polygon([(x - 2, 20), (x + 5, 10), (x + 12, 20)], fill=ROOF)
+    return picture
+
+
+def tower():
+    picture = Image.new("RGBA", (32, 48), CLEAR)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((8, 12, 24, 46), fill=TOWER, outline=OUTLINE)
+    for x in (8, 14, 20):
+        draw.rectangle((x, 6, x + 4, 12), fill=TOWER)
+    return picture
+
+
+def selector():
+    picture = Image.new("RGBA", (WIDTH, HEIGHT), CLEAR)
+    ImageDraw.Draw(picture).ellipse((4, 4, WIDTH - 5, HEIGHT - 5), outline=GOLD, width=3)
+    return picture
+
+
+def star():
+    picture = Image.new("RGBA", (64, 64), CLEAR)
+    draw = ImageDraw.Draw(picture)
+    draw.polygon([(32, 0), (38, 26), (64, 32), (38, 38), (32, 64), (26, 38), (0, 32), (26, 26)], fill=(255, 255, 255, 255))
+    return picture
+
+
+def marker():
+    picture = Image.new("RGBA", (24, 32), CLEAR)
+    draw = ImageDraw.Draw(picture)
+    draw.line([(4, 2), (4, 31)], fill=TRUNK, width=2)
+    draw.polygon([(5, 2), (22, 8), (5, 14)], fill=GOLD)
+    return picture
+
+
+def lock():
+    picture = Image.new("RGBA", (14, 16), CLEAR)
+    draw = ImageDraw.Draw(picture)
+    draw.arc((3, 0, 11, 10), 180, 360, fill=LOCK, width=2)
+    draw.rectangle((1, 6, 13, 15), fill=LOCK, outline=OUTLINE)
+    return picture
+
+
+# Each: (picture, node file, texture file, anchor at the bottom).
+SPRITES = [
+    (town, "data/-object/globalmap/area.xml", "/-object/globalmap/area.png", True),
+    (tower, "data/-object/globalmap/blockpost.xml", "/-object/globalmap/blockpost.png", True),
+    (selector, "data/-object/effect/gui/areaselector.xml", "/-object/effect/gui/areaselector.png", False),
+    (marker, "data/-object/map-area.xml", "/-object/map-area.png", True),
+    (star, None, "/texture/effect/star.png", False),
+]
+
+ICONS = """<icons>
+  <icon name="lock" fixedsize="true" fixedcolor="true"><node><texture>/-gui/art/lock.png</texture><mesh width="14" height="16"/></node></icon>
+</icons>
+"""
+
+
+def save(picture, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    picture.save(path)
+
+
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
     for name, draw in PICTURES.items():
         draw().save(os.path.join(OUTPUT, name + ".png"))
         with open(os.path.join(OUTPUT, name + ".xml"), "w") as node:
             node.write(NODE.format(name=name, width=WIDTH, height=HEIGHT, ax=WIDTH // 2, ay=HEIGHT // 2))
+    for draw, node_path, texture, bottom in SPRITES:
+        picture = draw()
+        save(picture, "data" + texture)
+        if node_path:
+            width, height = picture.size
+            with open(node_path, "w") as node:
+                node.write(SPRITE.format(texture=texture, width=width, height=height, ax=width // 2,
+                                         ay=height - 8 if bottom else height // 2))
+    save(lock(), "data/-gui/art/lock.png")
+    with open("data/-gui/icons/globalmap.xml", "w") as icons:
+        icons.write(ICONS)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "gui/TextRun.h"
 #include "media/SceneGraph.h"
 #include "support/NodeClock.h"
+#include "support/SceneChildren.h"
 #include "support/SceneGraphSetUp.h"
 
 #include <gtest/gtest.h>
@@ -55,16 +56,6 @@ public:
 
     bool Activate(const std::vector<std::string>&, int32_t) override { return false; }
 };
-
-std::vector<IntrusivePtr<SceneNode>> Children(const SceneNode& node)
-{
-    std::vector<IntrusivePtr<SceneNode>> children;
-    if (IntrusivePtr<HierarchyNode::Attachment> attached = node.GetChildren()) {
-        for (const IntrusivePtr<HierarchyNode>& child : attached->Nodes())
-            children.push_back(DynamicPtrCast<SceneNode>(child));
-    }
-    return children;
-}
 
 std::vector<uint32_t> Colors(const SceneNode& node)
 {
