@@ -4,6 +4,7 @@
 //   screen_picture <screen> <output.png>
 //   screen_picture --list        every screen: its name, a tab and what its picture shows
 #include "BuildStamp.h"
+#include "battle/world/LocationManager.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
@@ -16,6 +17,8 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
+#include "lobby/GlobalMapManager.h"
+#include "lobby/Player.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "screens/lobby/IntroScreen.h"
@@ -205,6 +208,38 @@ bool OpenLayout(Stage& stage, const std::string& layout, int32_t popupKind = kPo
     return true;
 }
 
+// The project's world map in a 640 x 360 view in the middle of the frame: a level 10 party of three between the
+// first two areas, the third and fourth locked for its level.
+bool OpenGlobalMap(Stage& stage)
+{
+    constexpr int32_t kViewWidth = 640;
+    constexpr int32_t kViewHeight = 360;
+    LocationManager::Instance()->Load(kLocationsFileName);
+    if (GlobalMapStorage::Instance()->width == 0)
+        return false;
+    GameClient::Instance()->ownPlayer = MakeCounted<Player>();
+    GameClient::Instance()->ownPlayer->level = 10;
+    auto parent = MakeCounted<SceneNode>();
+    auto view = MakeCounted<GlobalMapManager>(parent, kViewWidth, kViewHeight);
+    SceneGraph::Instance()->RegisterNode(parent, true, true);
+    GlobalMapManager::Team team;
+    for (size_t i = 0; i < team.size(); ++i) {
+        team[i] = MakeCounted<Unit>(1, static_cast<int64_t>(i + 1));
+        team[i]->face.FixDefaults(i != 1);
+    }
+    view->ArrangeUnitFaces(team, {});
+    view->SetPartyPosition(Vector2(3, 3));
+    view->SetViewCentre(Vector2(4, 3));
+    view->ShowSelectorAtParty(true);
+    stage.Run(kSettleMs);
+    view->Update();
+    stage.Run(kSettleMs);
+    // The view lives as long as the picture's stage.
+    static IntrusivePtr<GlobalMapManager> kept;
+    kept = view;
+    return true;
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -325,6 +360,8 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/tabs-sides.xml"); } },
         { "sample-grid-area", "Layout sample: item grids and a scroll area (/-gui/samples/grid-area.xml).",
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/grid-area.xml"); } },
+        { "global-map", "The world map in a 640 x 360 view: a level 10 party of three between the first two areas.",
+            OpenGlobalMap },
     };
     return entries;
 }
