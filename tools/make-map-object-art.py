@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws the pictures of the map objects, the cell highlight, the hit-point bar, the breaking effect, the grave
-and the soul's glow, and writes the breaking sound.
+"""Draws the pictures of the map objects, the cell highlight, the hit-point bar, the marks' stake and flag, the
+minimap pulse, the breaking effect, the grave and the soul's glow, and writes the breaking sound.
 
 A map cell is a diamond 60 pixels wide and 30 high; an object stands with its foot on the cell's centre.
 Run from the repository root: /usr/bin/python3 tools/make-map-object-art.py
@@ -196,6 +196,35 @@ def selection():
     return picture
 
 
+def mark_pale():
+    """The stake of a participant's mark, its foot on the cell's centre."""
+    picture = image(16, 64)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((2, 56, 14, 63), fill=(0, 0, 0, 90))
+    draw.rectangle((6, 2, 9, 60), fill=WOOD, outline=OUTLINE)
+    return picture
+
+
+def mark_flag():
+    """The cloth of a mark's flag, light grey so that the participant's colour tints it."""
+    picture = image(36, 24)
+    draw = ImageDraw.Draw(picture)
+    draw.polygon([(1, 1), (34, 6), (26, 11), (34, 17), (1, 22)], fill=(235, 235, 235, 255), outline=OUTLINE)
+    draw.line((4, 8, 22, 10), fill=(200, 200, 200, 255), width=2)
+    return picture
+
+
+def highlight_button():
+    """A soft ring that marks a spot for a moment."""
+    picture = image(64, 64)
+    for y in range(64):
+        for x in range(64):
+            distance = abs(math.hypot(x - 31.5, y - 31.5) - 24) / 8
+            if distance < 1:
+                picture.putpixel((x, y), (255, 255, 220, int(230 * (1 - distance))))
+    return picture
+
+
 PICTURES = {
     "mapobject/bush.png": bush,
     "mapobject/rock.png": rock,
@@ -217,6 +246,9 @@ PICTURES = {
     "mapobject/ground_patch.png": ground_patch,
     "status/highlight_area.png": highlight,
     "status/hpbar_indicator.png": hit_point_bar,
+    "status/mapmark_pale.png": mark_pale,
+    "status/mapmark_flag.png": mark_flag,
+    "status/highlight_button.png": highlight_button,
     "effect/splinters.png": splinters,
     "effect/soul_glow.png": soul_glow,
     "grave.png": grave,

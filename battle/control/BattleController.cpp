@@ -711,8 +711,11 @@ bool BattleController::OnTrapPlaced(int64_t ownerId, uint16_t team, int16_t prot
 
 void BattleController::AddMarkObject(const IntrusivePtr<PlayerItem>& participant)
 {
-    if (participant)
-        Probe("AddMarkObject", { participant->player->id, participant->markCell.x, participant->markCell.y });
+    if (!participant || !participant->player)
+        return;
+    Probe("AddMarkObject", { participant->player->id, participant->markCell.x, participant->markCell.y });
+    if (markManager)
+        markManager->AddMark(participant);
 }
 
 void BattleController::OnDangerZone(const IntrusivePtr<GameUnit>& unit)

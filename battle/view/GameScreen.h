@@ -2,6 +2,7 @@
 
 #include "battle/world/GameUnit.h"
 #include "gui/Screen.h"
+#include "media/SceneNode.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,9 @@ public:
     const IntrusivePtr<GameUnit>& GetPanelUnit() const { return m_panelUnit; }
     int32_t GetPanelRefreshCount() const { return m_panelRefreshes; }
     const std::string& GetNotice() const { return m_notice; }
+    // The minimap shown on the screen; the marks hang their dots on it.
+    const IntrusivePtr<SceneNode>& GetMinimapBase() const { return m_minimapBase; }
+    void SetMinimapBase(const IntrusivePtr<SceneNode>& minimap) { m_minimapBase = minimap; }
 
 private:
     int64_t m_countdown { 0 };
@@ -35,4 +39,5 @@ private:
     int32_t m_panelRefreshes { 0 };
     int32_t m_playerListUpdates { 0 };
     std::string m_notice;
+    IntrusivePtr<SceneNode> m_minimapBase;
 };

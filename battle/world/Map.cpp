@@ -208,6 +208,11 @@ void Map::SetMarker(const CellPoint& cell, float radius, int16_t level)
     m_markers.push_back(MapMarker { cell, radius, level });
 }
 
+void Map::RemoveMarker(float radius)
+{
+    std::erase_if(m_markers, [radius](const MapMarker& marker) { return marker.radius == radius; });
+}
+
 bool Map::MarkVisibleCells(const ViewZone& zone, const IntrusivePtr<Matrix<int32_t>>& marks)
 {
     if (!marks)

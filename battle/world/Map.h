@@ -59,6 +59,8 @@ public:
     std::vector<CellPoint> GetBlockingCells(const CellPoint& from, const CellPoint& to, int32_t threshold);
 
     void SetMarker(const CellPoint& cell, float radius, int16_t level);
+    // Withdraws every marker that has that radius.
+    void RemoveMarker(float radius);
     void ClearMarkers() { m_markers.clear(); }
     const std::vector<MapMarker>& GetMarkers() const { return m_markers; }
     bool MarkVisibleCells(const ViewZone& zone, const IntrusivePtr<Matrix<int32_t>>& marks);

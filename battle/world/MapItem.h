@@ -14,7 +14,7 @@
 // that state and the nodes that draw it.
 class MapItem : public Object {
 public:
-    // A picture built for the current state, with two values the battle view keeps.
+    // A picture built for the current state, with its see-through state now and at the previous refresh.
     class ItemData : public Object {
     public:
         explicit ItemData(const IntrusivePtr<SceneNode>& node)
@@ -22,8 +22,8 @@ public:
         {
         }
 
-        int32_t first { 0 };
-        int32_t second { 0 };
+        int32_t seeThrough { 0 };
+        int32_t previousSeeThrough { 0 };
         IntrusivePtr<SceneNode> node;
     };
 
@@ -70,7 +70,8 @@ public:
     int64_t id { 0 };
     bool visualsOn { false };
     bool enabled { true };
-    int64_t viewTime { 0 };
+    // When the last refresh found something behind the item; 0 for none.
+    int64_t seeThroughTime { 0 };
 
 private:
     void BuildDecorations();

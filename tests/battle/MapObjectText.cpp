@@ -8,7 +8,7 @@ std::string MapElementXml(const ElementText& element)
     for (const StateText& state : element.states) {
         text += "<state><obstacletype>" + std::to_string(state.obstacle) + "</obstacletype><zoneoffsetx>"
             + std::to_string(state.zoneX) + "</zoneoffsetx><zoneoffsety>" + std::to_string(state.zoneY)
-            + "</zoneoffsety>";
+            + "</zoneoffsety><height>" + std::to_string(state.height) + "</height>";
         if (state.picture)
             text += "<node><mesh width=\"4\" height=\"4\"/></node>";
         text += "</state>";

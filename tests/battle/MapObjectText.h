@@ -11,6 +11,7 @@ struct StateText {
     bool picture { true };
     int zoneX { 0 };
     int zoneY { 0 };
+    int height { 0 };
 };
 
 struct ElementText {

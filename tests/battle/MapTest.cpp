@@ -149,6 +149,21 @@ TEST_F(MapTest, MovableMarkersMoveAndPlainOnesAddUp)
     EXPECT_TRUE(map.GetMarkers().empty());
 }
 
+TEST_F(MapTest, AWithdrawnMarkerLeavesTheOthers)
+{
+    map.SetMarker(CellPoint(1, 1), -1000, 0);
+    map.SetMarker(CellPoint(2, 2), -1001, 0);
+    map.SetMarker(CellPoint(3, 3), 0, 0);
+    map.RemoveMarker(-1000);
+    ASSERT_EQ(map.GetMarkers().size(), 2u);
+    EXPECT_EQ(map.GetMarkers()[0].cell, CellPoint(2, 2));
+    EXPECT_EQ(map.GetMarkers()[1].cell, CellPoint(3, 3));
+    map.RemoveMarker(-1000);
+    EXPECT_EQ(map.GetMarkers().size(), 2u);
+    map.SetMarker(CellPoint(4, 4), -1000, 0);
+    EXPECT_EQ(map.GetMarkers().back().cell, CellPoint(4, 4));
+}
+
 TEST_F(MapTest, VisibilityComesFromMarkersAndViewZones)
 {
     Place(map, CellPoint(3, 2), 3);

@@ -2,6 +2,7 @@
 #include "FuzzSupport.h"
 
 #include "battle/control/SwitchToGameAction.h"
+#include "battle/view/MapView.h"
 #include "battle/view/ChangeStuffScreen.h"
 #include "core/net/DataGram.h"
 #include "handlers/BattleMessages.h"
@@ -50,6 +51,9 @@ void SetUpTeam(bool battle)
         MakeBattleUnit(kUnitIds[0], 10), MakeBattleUnit(kUnitIds[1], 10), MakeBattleUnit(kUnitIds[2], 0) });
     controller->selectedUnitId = kUnitIds[0];
     controller->gameScreen = MakeCounted<GameScreen>();
+    // Every participant's mark shows and registers on a map of the view's size.
+    controller->visualMap = MakeCounted<VisualMap>(MakeCounted<Map>(MapView::kDefaultSize, MapView::kDefaultSize));
+    controller->markManager = MakeCounted<MarkManager>(true);
     ScreenManager::Instance()->Push(controller->gameScreen, 0, true);
 }
 
