@@ -14,6 +14,8 @@ namespace {
 
 // Apart enough that two birds spawned together never bob in step.
 constexpr int64_t kPhaseStep = 1618;
+// From the heading angle to the rotation of the sheet's head-up birds.
+constexpr float kFacingTurn = std::numbers::pi_v<float> / 2 + std::numbers::pi_v<float>;
 int64_t s_lastPhase = 0;
 
 int64_t GameNow()
@@ -146,8 +148,7 @@ void Bird::Update()
     else if (IsFlapping() && now > m_glideUntil + kFlapTime && std::rand() % 3 == 0)
         Glide(now);
 
-    const float facing = m_mover->GetVelocity().HeadingAngle() + std::numbers::pi_v<float> / 2
-        + std::numbers::pi_v<float>;
+    const float facing = m_mover->GetVelocity().HeadingAngle() + kFacingTurn;
     if (m_body)
         m_body->SetRotation(facing, true);
     if (m_shadow)
