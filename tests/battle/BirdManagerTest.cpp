@@ -176,8 +176,9 @@ TEST_F(Birds, EachKindFleesFromTheLevelsItFears)
         manager.ScareBirds(cell - CellPoint(3, 0), c.level);
         EXPECT_EQ(Target(*bird), c.flees ? cell + CellPoint(15, 0) : target) << "kind " << c.kind << ", level "
                                                                              << c.level;
-        if (!c.flees)
+        if (!c.flees) {
             EXPECT_TRUE(NothingDrawnSince(kDrawSeed)) << "kind " << c.kind << ", level " << c.level;
+        }
     }
 }
 
