@@ -49,6 +49,8 @@ public:
     int64_t GetLastMotionTime() const { return m_lastMotionTime; }
 
     void AddPointAttractor(const PointAttractor& attractor) { m_pointAttractors.push_back(attractor); }
+    void ClearPointAttractors() { m_pointAttractors.clear(); }
+    const std::vector<PointAttractor>& GetPointAttractors() const { return m_pointAttractors; }
     void AddNodeAttractor(const NodeAttractor& attractor) { m_nodeAttractors.push_back(attractor); }
     size_t GetNodeAttractorCount() const { return m_nodeAttractors.size(); }
 

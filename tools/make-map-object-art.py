@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Draws the pictures of the map objects, the cell highlight, the hit-point bar, the marks' stake and flag, the
-minimap pulse, the breaking effect, the grave and the soul's glow, and writes the breaking sound.
+minimap pulse, the breaking effect, the grave, the soul's glow and the ambient birds, and writes the breaking sound.
 
 A map cell is a diamond 60 pixels wide and 30 high; an object stands with its foot on the cell's centre.
 Run from the repository root: /usr/bin/python3 tools/make-map-object-art.py
@@ -188,6 +188,50 @@ def soul_glow():
     return picture
 
 
+BIRD_FRAME = (32, 24)
+# Body and wing colours of parrot, raven, gull, eagle, (firefly), owl: the rows of the bird sheet.
+BIRD_COLOURS = [((60, 170, 60, 255), (210, 50, 40, 255)), ((35, 35, 40, 255), (20, 20, 25, 255)),
+                ((235, 235, 230, 255), (150, 150, 155, 255)), ((120, 80, 45, 255), (85, 55, 30, 255)),
+                None, ((150, 125, 95, 255), (105, 85, 60, 255))]
+
+
+def bird_frame(draw, left, top, colours, wing):
+    """A bird seen from above, head up; wing is the wing beat from 0 (raised) to 3 (lowered)."""
+    body, wings = colours
+    cx, cy = left + 16, top + 12
+    span = (15, 12, 8, 5)[wing]
+    lift = (-5, -2, 1, 3)[wing]
+    for side in (-1, 1):
+        tip = (cx + side * span, cy + lift)
+        draw.polygon([(cx, cy - 3), tip, (cx + side * max(span - 4, 2), cy + lift + 3), (cx, cy + 3)], fill=wings)
+    draw.ellipse((cx - 3, cy - 7, cx + 3, cy + 7), fill=body, outline=OUTLINE)
+    draw.polygon([(cx - 3, cy + 6), (cx + 3, cy + 6), (cx, cy + 11)], fill=wings)
+
+
+def firefly_frame(picture, left, top, glow):
+    """A firefly: a yellow light whose halo swells and fades with glow 0 .. 3."""
+    radius = 5 + 2 * glow
+    for y in range(BIRD_FRAME[1]):
+        for x in range(BIRD_FRAME[0]):
+            distance = math.hypot(x - 15.5, y - 11.5) / radius
+            if distance < 1:
+                picture.putpixel((left + x, top + y), (255, 240, 120, int(255 * (1 - distance) ** 1.5)))
+
+
+def bird_sheet():
+    """Four frames a kind, a row a kind in the order of the bird kinds."""
+    width, height = BIRD_FRAME
+    picture = image(4 * width, len(BIRD_COLOURS) * height)
+    draw = ImageDraw.Draw(picture)
+    for row, colours in enumerate(BIRD_COLOURS):
+        for frame in range(4):
+            if colours:
+                bird_frame(draw, frame * width, row * height, colours, frame)
+            else:
+                firefly_frame(picture, frame * width, row * height, frame)
+    return picture
+
+
 def selection():
     """The selected unit's ring on its cell."""
     picture = image(60, 30)
@@ -251,6 +295,7 @@ PICTURES = {
     "status/highlight_button.png": highlight_button,
     "effect/splinters.png": splinters,
     "effect/soul_glow.png": soul_glow,
+    "effect/birdanimation.png": bird_sheet,
     "grave.png": grave,
     "select.png": selection,
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the button sounds, the menu theme, the battle units' leave, death and step sounds, the flag counter,
-the chat notifications and the battle start as Ogg Vorbis through libsndfile.
+the chat notifications, the battle start and the ambient bird calls as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -110,6 +110,30 @@ def combat_started():
     return blip(0.18, 392, 8, 7000) + blip(0.18, 523, 8, 7000) + blip(0.4, 659, 5, 8000)
 
 
+def trill(seconds, frequency, rate, level):
+    """A tone warbling a fifth of its pitch rate times a second, fading in and out."""
+    count = int(RATE * seconds)
+    phase = 0.0
+    samples = []
+    for i in range(count):
+        t = i / RATE
+        phase += 2 * math.pi * frequency * (1 + 0.2 * math.sin(2 * math.pi * rate * t)) / RATE
+        samples.append(int(level * math.sin(math.pi * i / count) * math.sin(phase)))
+    return samples
+
+
+def bird_calls():
+    """Short calls of the ambient birds, named after their kinds; the firefly's kind chirps as a cricket."""
+    return {
+        "parrot": trill(0.15, 1800, 30, 5000) + trill(0.2, 1500, 25, 5000),
+        "raven": sweep(0.25, 420, 300, 6000) + [0] * 2000 + sweep(0.25, 420, 300, 6000),
+        "gull": sweep(0.35, 1500, 900, 5000) + sweep(0.2, 1300, 1000, 4000),
+        "eagle": sweep(0.6, 2400, 1600, 4500),
+        "cricket": sum((blip(0.05, 4200, 60, 3500) + [0] * 600 for _ in range(6)), []),
+        "owl": sweep(0.3, 380, 330, 6000) + [0] * 3000 + sweep(0.5, 400, 340, 6000),
+    }
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -121,6 +145,8 @@ def main():
     write_ogg("data/sound/message_system.ogg", message_system())
     write_ogg("data/sound/message_private.ogg", message_private())
     write_ogg("data/sound/combatstarted.ogg", combat_started())
+    for kind, samples in bird_calls().items():
+        write_ogg("data/sound/bird_%s.ogg" % kind, samples)
 
 
 if __name__ == "__main__":

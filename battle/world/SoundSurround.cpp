@@ -1,12 +1,20 @@
 #include "battle/world/SoundSurround.h"
 
+#include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
 #include "sound/SoundRepository.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr const char* kEmptyMessage = "Invalid or empty SoundSurround found";
+
+int64_t GameNow()
+{
+    return Application::Instance()->GetGameTimer()->GetTime();
+}
 
 }
 
@@ -43,4 +51,36 @@ void SoundSurround::ReadItem(const XMLElement& element)
     }
     if (item.playlist || item.sound)
         items.push_back(item);
+}
+
+void SoundSurround::Start()
+{
+    const int64_t now = GameNow();
+    for (Item& item : items)
+        item.nextTime = now + kStartDelay;
+}
+
+void SoundSurround::Update()
+{
+    const int64_t now = GameNow();
+    if (now - lastCheck < kCheckPeriod)
+        return;
+    lastCheck = now;
+    for (Item& item : items) {
+        if (now > item.nextTime)
+            Play(item, now);
+    }
+}
+
+void SoundSurround::Play(Item& item, int64_t now)
+{
+    if (std::rand() % 2 == 1) {
+        if (item.sound)
+            item.sound->Play();
+        else if (item.playlist)
+            item.playlist->Play();
+    }
+    // 80 % to 120 % of the period.
+    const double factor = 0.8 + 0.4 * (std::rand() % 1000) / 1000;
+    item.nextTime = now + static_cast<int64_t>(item.period * factor);
 }

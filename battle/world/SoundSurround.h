@@ -12,6 +12,8 @@
 class SoundSurround : public Object {
 public:
     static constexpr int32_t kDefaultPeriod = 5000;
+    static constexpr int64_t kStartDelay = 10000;
+    static constexpr int64_t kCheckPeriod = 1000;
 
     // One ambient sound: a playlist or a single sound, played about every period milliseconds.
     struct Item {
@@ -24,13 +26,15 @@ public:
     // Items without a sound or playlist are dropped; unknown tags are logged.
     explicit SoundSurround(const XMLElement* element);
 
-    // The battle begins to play the sounds.
-    void Start() { started = true; }
+    // No sound comes in the first seconds of the battle.
+    void Start();
+    // Once a second at most: each due item plays with one chance in two and is due again after about its period.
+    void Update();
 
-    bool started { false };
     int64_t lastCheck { 0 };
     std::vector<Item> items;
 
 private:
     void ReadItem(const XMLElement& element);
+    static void Play(Item& item, int64_t now);
 };

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -372,13 +373,15 @@ TEST_F(BattleStart, BirdsShareTheCountOfTheMapViewAmongTheSettingsKinds)
         spec.mapCheck = GeneratedMapCheck(c.setting, kSeed, 0);
         Start(spec);
         ASSERT_TRUE(battle->IsRunning()) << c.setting;
-        const std::vector<BirdManager::Flock>& flocks = battle->birdManager->GetFlocks();
-        ASSERT_EQ(flocks.size(), 2u);
-        EXPECT_EQ(flocks[0].count, c.perKind) << c.setting;
-        EXPECT_EQ(flocks[1].count, c.perKind) << c.setting;
+        std::map<int32_t, int32_t> perKind;
+        for (const IntrusivePtr<Bird>& bird : battle->birdManager->GetBirds())
+            ++perKind[bird->GetKind()];
+        EXPECT_EQ(battle->birdManager->GetBirds().size(), static_cast<size_t>(2 * c.perKind)) << c.setting;
+        EXPECT_EQ(perKind[0], c.perKind) << c.setting;
+        EXPECT_EQ(perKind[5], c.perKind) << c.setting;
     }
     Start(TwoSides());
-    EXPECT_TRUE(battle->birdManager->GetFlocks().empty()) << "a setting without kinds";
+    EXPECT_TRUE(battle->birdManager->GetBirds().empty()) << "a setting without kinds";
 }
 
 TEST_F(BattleStart, APrivilegedPlayerSeesThePetsOfEveryoneButTheWatchers)
