@@ -85,11 +85,9 @@ constexpr const char* kZoneMarginSound = "/sound/leave.ogg";
 constexpr const char* kOwnTurnSound = "/sound/startround.ogg";
 // The action mode that a turn change keeps.
 constexpr int32_t kKeptActionMode = 5;
-// The own player's statistics counters that tell a player new to the game.
-constexpr size_t kWinsCounter = 5;
-constexpr size_t kBattlesCounter = 6;
-constexpr size_t kLevelCounter = 8;
-constexpr int32_t kNewPlayerLevel = 20;
+// With no battle won, a player is new to the game while this counter is below 20 or no battle was lost.
+constexpr size_t kNewPlayerCounter = 8;
+constexpr int32_t kNewPlayerLimit = 20;
 
 // The scene layers of a battle's visuals, killed at its end.
 constexpr int32_t kBattleLayerFirst = 0;
@@ -914,9 +912,9 @@ void BattleController::AnnounceTurn(const PlayerItem& participant, bool isOwn)
     gameScreen->ShowBattleNotice(text, 0);
     gameScreen->ShowAnnouncement(text);
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
-    if (!own || own->counters[kWinsCounter] != 0)
+    if (!own || own->counters[Player::kCounterGamesWon] != 0)
         return;
-    if (own->counters[kLevelCounter] >= kNewPlayerLevel && own->counters[kBattlesCounter] != 0)
+    if (own->counters[kNewPlayerCounter] >= kNewPlayerLimit && own->counters[Player::kCounterGamesLost] != 0)
         return;
     std::string objective = Text("gamehint.objective") + text;
     if (!isOwn)
