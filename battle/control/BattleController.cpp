@@ -291,21 +291,19 @@ void BattleController::UpdateLeaveOffer(int64_t coreNow)
             SendAttackCommand();
         return;
     }
-    IntrusivePtr<Screen> shown = ScreenManager::Instance()->FindByName(ScreenNames[kPopupScreen]);
-    if (!shown || shown != m_leaveOffer)
+    const IntrusivePtr<Screen> shown = ScreenManager::Instance()->FindByName(ScreenNames[kPopupScreen]);
+    // An offer without its layout is not shown again; the countdown still ends it.
+    if (!m_leaveOffer || (m_leaveOffer->IsLoaded() && shown != m_leaveOffer))
         ShowLeaveOffer(freeLeave);
     const int32_t seconds = static_cast<int32_t>((battleStartTime - coreNow + kLeaveOfferMs) / 1000);
     if (seconds == m_leaveCountdown)
         return;
     m_leaveCountdown = seconds;
-    auto* popup = dynamic_cast<PopupScreen*>(m_leaveOffer.Get());
-    if (!popup)
-        return;
     const std::string countdown = kLeaveCountdownColour + std::to_string(seconds) + ")";
     if (freeLeave)
-        popup->SetYesCaption(Text("yes") + countdown);
+        m_leaveOffer->SetYesCaption(Text("yes") + countdown);
     else
-        popup->SetNoCaption(Text("no") + countdown);
+        m_leaveOffer->SetNoCaption(Text("no") + countdown);
 }
 
 void BattleController::ShowLeaveOffer(bool freeLeave)
@@ -317,10 +315,14 @@ void BattleController::ShowLeaveOffer(bool freeLeave)
     popup->SetNoCaption(Text("no"));
     popup->SetYesCallback([](GUIScreen&) { Instance()->SendAttackCommand(); });
     popup->SetNoCallback([](GUIScreen&) { Instance()->leaveOfferPending = false; });
-    ScreenManager::Instance()->Push(popup, 0, true);
     m_leaveOffer = popup;
     // A new popup shows the countdown again.
     m_leaveCountdown = -1;
+    if (!popup->IsLoaded()) {
+        LogLine(LogLevelWarning) << "BattleController: the offer to leave the battle has no popup layout";
+        return;
+    }
+    ScreenManager::Instance()->Push(popup, 0, true);
 }
 
 void BattleController::SendAttackCommand()

@@ -29,6 +29,7 @@
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
 #include "gui/GUIComponent.h"
+#include "gui/PopupScreen.h"
 #include "lobby/ClanDataStorage.h"
 #include "lobby/Matrix.h"
 #include "media/SceneNode.h"
@@ -345,6 +346,6 @@ private:
     int64_t m_lastBirdCall { 0 };
     int64_t m_lastAutoEndCheck { 0 };
     // The leave offer's popup and the countdown it shows.
-    IntrusivePtr<Screen> m_leaveOffer;
+    IntrusivePtr<PopupScreen> m_leaveOffer;
     int32_t m_leaveCountdown { 0 };
 };

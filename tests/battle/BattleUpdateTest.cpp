@@ -262,6 +262,25 @@ TEST_F(BattleUpdate, AnotherPopupInPlaceOfTheOfferMakesTheNextFrameShowItAgain)
     ExpectNothingMoreSent();
 }
 
+TEST_F(BattleUpdate, AnOfferWithoutItsLayoutPilesUpNoScreensAndTheCountdownStillLeaves)
+{
+    client->ownPlayer->attackCharges = { 0, 1 };
+    PopupLayoutPaths[kPopupConfirm] = "/-gui/missing.xml";
+    BattleStartSpec spec = TwoSides();
+    spec.params.header.flags = kAttackMayLeave;
+    spec.mapCheck = GeneratedMapCheck(kYard, kSeed, kAttackMayLeave);
+    Start(spec);
+    // The program tells of the damaged layout once, in a notice of its own.
+    Frame(3000);
+    const size_t screens = ScreenManager::Instance()->GetScreens().size();
+    for (int32_t frame = 0; frame < 10; ++frame)
+        Frame(1000);
+    EXPECT_EQ(ScreenManager::Instance()->GetScreens().size(), screens);
+    Frame(17000);
+    EXPECT_FALSE(battle->leaveOfferPending);
+    ExpectReceived(204, ChatBody("/attack Hero"));
+}
+
 TEST_F(BattleUpdate, TheOffersCancelEndsItWithoutACommand)
 {
     client->ownPlayer->attackCharges = { 0, 1 };
