@@ -169,8 +169,9 @@ TEST_F(BattleUpdate, TheMapCheckWaitsFiveSecondsAndTheBattleScreenAndRunsOnce)
         Advance(c.after);
         battle->Update();
         ASSERT_EQ(popups.size(), c.shown) << c.after << c.otherOnTop;
-        if (c.shown != 0)
+        if (c.shown != 0) {
             EXPECT_EQ(popups[0], "Warning: Map generator CRC error.\nSetting id: 3, Gen: 12345");
+        }
         battle->EndBattle();
         ScreenManager::Instance()->RemoveAll();
     }
