@@ -15,6 +15,7 @@
 #include "handlers/LocationMessages.h"
 #include "handlers/LoginScreenPrompt.h"
 #include "handlers/MarketMessages.h"
+#include "handlers/MessagePopup.h"
 #include "handlers/PreGameMessages.h"
 #include "handlers/SessionMessages.h"
 #include "handlers/TournamentMessages.h"
@@ -148,4 +149,5 @@ void InstallHandlers()
     BattleController::Instance()->onStorageChangesWithheld = WithholdStorageChanges;
     MapView::Instance()->onHintCalloutRequested = MakeCellHintCallout;
     BattleController::Instance()->onStartRefused = [] { OpenLocationScreen().Execute(); };
+    BattleController::Instance()->onMessagePopupRequested = ShowMessagePopup;
 }

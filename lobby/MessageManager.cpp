@@ -2,6 +2,7 @@
 
 #include "core/util/TextCase.h"
 #include "lobby/ChannelCode.h"
+#include "lobby/MessageQueue.h"
 #include "lobby/Player.h"
 #include "lobby/SessionState.h"
 
@@ -82,6 +83,11 @@ IntrusivePtr<MsgChannelData> MessageManager::GetActiveChannel() const
             return channel;
     }
     return GetSelectedChannel();
+}
+
+IntrusivePtr<MSGData> MessageManager::Update()
+{
+    return MessageQueue::Instance()->Pop();
 }
 
 void MessageManager::RemoveChannels(const std::string& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/object/IntrusivePtr.h"
+#include "lobby/MSGData.h"
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,8 @@ public:
     // Null while the chat has no tab strip.
     IntrusivePtr<MsgChannelData> GetSelectedChannel() const;
     IntrusivePtr<MsgChannelData> GetActiveChannel() const;
+    // Takes one waiting message off the message queue and returns it; null when none.
+    IntrusivePtr<MSGData> Update();
     // Every channel of exactly that name.
     void RemoveChannels(const std::string& name);
     // The screen controls the chat shows in; nulls unbind it from any screen.

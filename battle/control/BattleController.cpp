@@ -1,24 +1,33 @@
 #include "battle/control/BattleController.h"
 
 #include "battle/view/GameMenuScreen.h"
+#include "battle/view/HintScreen.h"
 #include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
 #include "battle/view/VisualPet.h"
 #include "battle/world/MapRepository.h"
 #include "battle/world/TeamColorTable.h"
 #include "battle/world/BattleState.h"
+#include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "client/MessageDispatch.h"
 #include "client/NameTables.h"
 #include "client/config/UserConfig.h"
+#include "client/messages/BattleRequests.h"
 #include "core/app/Application.h"
 #include "core/app/ResourcePath.h"
 #include "core/log/GlobalLog.h"
 #include "core/log/LogLine.h"
 #include "core/log/LogTarget.h"
 #include "core/util/Random.h"
+#include "gui/FormatText.h"
+#include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextMarkup.h"
+#include "lobby/ChannelCode.h"
 #include "lobby/MessageQueue.h"
 #include "lobby/SessionState.h"
 #include "media/SceneGraph.h"
@@ -28,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -55,6 +65,30 @@ constexpr int32_t kPassiveFeatureKind = 1;
 constexpr int64_t kLeaveOfferMs = 30000;
 // The second attack-ability count holds the player's free leaves.
 constexpr size_t kFreeLeaveCharge = 1;
+// The offer to leave shows from this long after the battle's start; its countdown runs to kLeaveOfferMs.
+constexpr int64_t kLeaveOfferShownMs = 2000;
+constexpr const char* kAttackCommand = "/attack ";
+constexpr const char* kLeaveCountdownColour = "#{!0xFFFF0000} (";
+// Wounded units draw the birds: one call for all of them at most this often, on the game timer.
+constexpr int64_t kBirdCallMs = 15000;
+constexpr size_t kMaxHpStat = 2;
+// The generated map is checked this long after the start, on the core clock.
+constexpr int64_t kMapCheckDelayMs = 5000;
+constexpr const char* kMapCheckWarning = "Warning: Map generator CRC error.\nSetting id: ";
+// The tutorial's end hint comes this long after its last step.
+constexpr int64_t kTutorialEndMs = 2000;
+constexpr float kAnnouncementWidth = 600.0f;
+constexpr int64_t kAutoEndCheckMs = 1000;
+constexpr int64_t kUnitRefreshMs = 50;
+constexpr int32_t kOwnTurnLockMs = 500;
+constexpr const char* kZoneMarginSound = "/sound/leave.ogg";
+constexpr const char* kOwnTurnSound = "/sound/startround.ogg";
+// The action mode that a turn change keeps.
+constexpr int32_t kKeptActionMode = 5;
+// With no battle won, a player is new to the game while this counter is below 20 or no battle was lost.
+constexpr size_t kNewPlayerCounter = 8;
+constexpr int32_t kNewPlayerLimit = 20;
+
 // The scene layers of a battle's visuals, killed at its end.
 constexpr int32_t kBattleLayerFirst = 0;
 constexpr int32_t kBattleLayerLast = 90;
@@ -73,6 +107,30 @@ int64_t CoreNow()
 int64_t GameNow()
 {
     return Application::Instance()->GetGameTimer()->GetTime();
+}
+
+std::string Text(const char* key)
+{
+    return LanguageResources::Instance()->GetText(key);
+}
+
+bool HasFreeLeave()
+{
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    return own && own->attackCharges[kFreeLeaveCharge] >= 1;
+}
+
+bool IsTopScreen(EScreenName name)
+{
+    IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+    return top && top->name == ScreenNames[name];
+}
+
+// A hint still open at exit goes after the client.
+void SendTutorialEnd()
+{
+    if (!Singleton<GameClient>::IsDestroyed())
+        SendBattleAction509();
 }
 
 int32_t BodySize(const DataGram& message)
@@ -156,7 +214,135 @@ void BattleController::Update()
 {
     if (!gameScreen)
         return;
+    if (script && script->active)
+        script->Update();
+    const int64_t gameNow = GameNow();
+    const int64_t coreNow = CoreNow();
+    MapView::Instance()->Update();
+    if (birdManager && visibility) {
+        AttractBirds(gameNow);
+        birdManager->Update();
+    }
+    if (petManager)
+        petManager->Update();
+    if (ambientSound)
+        ambientSound->Update();
     DispatchNextDatagram();
+    // The replayed message may have ended the battle.
+    if (!gameScreen)
+        return;
+    UpdateUnits();
+    CheckAutoEndTurn();
+    ShowChatAnnouncement();
+    CheckMap(coreNow);
+    UpdateLeaveOffer(coreNow);
+    CheckTutorialEnd(coreNow);
+}
+
+void BattleController::AttractBirds(int64_t gameNow)
+{
+    if (gameNow - m_lastBirdCall <= kBirdCallMs || !unitManager)
+        return;
+    m_lastBirdCall = gameNow;
+    GameUnitManager::UnitList units;
+    unitManager->GetTeamUnits(0, units);
+    for (const IntrusivePtr<GameUnit>& unit : units) {
+        const int32_t halfHp = static_cast<int32_t>(unit->bonus.stats[kMaxHpStat]) / 2;
+        const CellPoint& cell = unit->GetPosition();
+        if (unit->status.hp > halfHp || !visibility->IsInsidePoint(cell) || visibility->AtPoint(cell) == 0)
+            continue;
+        Probe("AttractBirds", { cell.x, cell.y });
+        birdManager->AttractBirds(cell);
+    }
+}
+
+void BattleController::ShowChatAnnouncement()
+{
+    IntrusivePtr<MSGData> message = GameClient::Instance()->messages.Update();
+    if (!message || message->text.empty() || ChannelCodeOf(message->channel) == kChannelTrade)
+        return;
+    std::vector<std::string> lines;
+    message->Format(lines, kAnnouncementWidth, nullptr, false);
+    for (const std::string& line : lines)
+        gameScreen->ShowAnnouncement(line);
+}
+
+void BattleController::CheckMap(int64_t coreNow)
+{
+    if (expectedMapCheck == 0 || coreNow - startAppliedTime <= kMapCheckDelayMs || !visualMap || !visualMap->GetMap())
+        return;
+    if (static_cast<int32_t>(visualMap->GetMap()->checkValue) == expectedMapCheck || !IsTopScreen(kGameScreen))
+        return;
+    expectedMapCheck = 0;
+    const std::string text = kMapCheckWarning + std::to_string(m_params.settingId) + ", Gen: "
+        + std::to_string(m_params.seed);
+    if (onMessagePopupRequested)
+        onMessagePopupRequested(text, true, true);
+}
+
+void BattleController::UpdateLeaveOffer(int64_t coreNow)
+{
+    if (!leaveOfferPending || coreNow < battleStartTime + kLeaveOfferShownMs)
+        return;
+    const bool freeLeave = HasFreeLeave();
+    if (coreNow >= battleStartTime + kLeaveOfferMs) {
+        ClosePopups();
+        leaveOfferPending = false;
+        m_leaveOffer = nullptr;
+        if (freeLeave)
+            SendAttackCommand();
+        return;
+    }
+    const IntrusivePtr<Screen> shown = ScreenManager::Instance()->FindByName(ScreenNames[kPopupScreen]);
+    // An offer without its layout is not shown again; the countdown still ends it.
+    if (!m_leaveOffer || (m_leaveOffer->IsLoaded() && shown != m_leaveOffer))
+        ShowLeaveOffer(freeLeave);
+    const int32_t seconds = static_cast<int32_t>((battleStartTime - coreNow + kLeaveOfferMs) / 1000);
+    if (seconds == m_leaveCountdown)
+        return;
+    m_leaveCountdown = seconds;
+    const std::string countdown = kLeaveCountdownColour + std::to_string(seconds) + ")";
+    if (freeLeave)
+        m_leaveOffer->SetYesCaption(Text("yes") + countdown);
+    else
+        m_leaveOffer->SetNoCaption(Text("no") + countdown);
+}
+
+void BattleController::ShowLeaveOffer(bool freeLeave)
+{
+    ClosePopups();
+    auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
+    popup->SetMessageText(Text(freeLeave ? "attack.leavepopup1" : "attack.leavepopup2"), 0, 0);
+    popup->SetYesCaption(Text("yes"));
+    popup->SetNoCaption(Text("no"));
+    popup->SetYesCallback([](GUIScreen&) { Instance()->SendAttackCommand(); });
+    popup->SetNoCallback([](GUIScreen&) { Instance()->leaveOfferPending = false; });
+    m_leaveOffer = popup;
+    // A new popup shows the countdown again.
+    m_leaveCountdown = -1;
+    if (!popup->IsLoaded()) {
+        LogLine(LogLevelWarning) << "BattleController: the offer to leave the battle has no popup layout";
+        return;
+    }
+    ScreenManager::Instance()->Push(popup, 0, true);
+}
+
+void BattleController::SendAttackCommand()
+{
+    leaveOfferPending = false;
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    if (own)
+        SendChatText("", kAttackCommand + own->GetNick(), true);
+}
+
+void BattleController::CheckTutorialEnd(int64_t coreNow)
+{
+    if (tutorialTime == 0 || coreNow - tutorialTime <= kTutorialEndMs)
+        return;
+    tutorialTime = 0;
+    auto hint = MakeCounted<HintScreen>(Text("tutorial1.finish"));
+    hint->onClosed = &SendTutorialEnd;
+    ScreenManager::Instance()->Push(hint, 0, true);
 }
 
 void BattleController::QueueDatagram(const IntrusivePtr<DataGram>& message)
@@ -208,6 +394,7 @@ void BattleController::EndBattle()
     m_inventoryLockUntil = 0;
     expectedMapCheck = 0;
     leaveOfferPending = false;
+    m_leaveOffer = nullptr;
 
     hotItemIds.clear();
     petCommandCount = 0;
@@ -227,6 +414,7 @@ void BattleController::EndBattle()
     selectedUnitId = 0;
     turnPlayerId = 0;
     usedClanFeature = -1;
+    armedClanFeature = -1;
     endTurnPending = false;
 
     passability = nullptr;
@@ -664,12 +852,153 @@ bool BattleController::OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynami
 bool BattleController::OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t zoneStage)
 {
     Probe("OnNextTurn", { playerId, turnTime, zoneStage });
-    turnPlayerId = playerId;
-    dangerZoneMargin = static_cast<int16_t>(zoneStage);
+    if (!turnManager)
+        return false;
+    const auto margin = static_cast<int16_t>(zoneStage);
+    if (margin != dangerZoneMargin) {
+        dangerZoneMargin = margin;
+        PlaySound(kZoneMarginSound);
+    }
     usedClanFeature = -1;
-    if (IntrusivePtr<PlayerItem> participant = turnManager ? turnManager->FindPlayer(playerId) : nullptr)
-        participant->timeLeft = turnTime;
+    armedClanFeature = -1;
+    if (dangerZoneMargin != 0 && unitManager) {
+        GameUnitManager::UnitList units;
+        unitManager->GetTeamUnits(0, units);
+        for (const IntrusivePtr<GameUnit>& unit : units)
+            OnDangerZone(unit);
+    }
+    DropPathPreview();
+    UpdatePathPreview(0);
+    viewZones.clear();
+    RebuildVisibility(true);
+    const bool wasOwn = IsOwnPlayerId(turnPlayerId);
+    const IntrusivePtr<PlayerItem> participant = turnManager->FindPlayer(playerId);
+    // Kept as a signed count downwards: a larger time would be negative and end the turn at once.
+    if (participant)
+        participant->timeLeft = std::min<uint32_t>(turnTime, std::numeric_limits<int32_t>::max());
+    turnPlayerId = playerId;
+    if (gameScreen)
+        gameScreen->UpdatePlayerList();
+    const bool isOwn = IsOwnPlayerId(turnPlayerId);
+    if (wasOwn || isOwn)
+        ClosePopups();
+    if (participant && m_params.header.gametype != kTutorialKind)
+        AnnounceTurn(*participant, isOwn);
+    if (gameScreen)
+        gameScreen->SetOwnTurn(isOwn);
+    if (actionMode != kKeptActionMode)
+        SetActionMode(0, 0);
+    if (gameScreen)
+        gameScreen->RefreshUnitPanel(FindLivingUnit(selectedUnitId));
     return true;
+}
+
+void BattleController::AnnounceTurn(const PlayerItem& participant, bool isOwn)
+{
+    std::string text;
+    if (isOwn) {
+        LockActions(kOwnTurnLockMs);
+        if (!Application::Instance()->IsActive())
+            GameClient::Instance()->SetFlashWindow(true);
+        text = FormatText(Text("gamehint.youturn"), {});
+        PlaySound(kOwnTurnSound);
+        SelectNextUnit(true, true);
+    } else {
+        std::string nick = EscapeMarkup(participant.player ? participant.player->GetNick() : std::string());
+        if (participant.index >= 0 && participant.index < static_cast<int32_t>(TeamColorTable.size())) {
+            const auto colour = static_cast<int32_t>(TeamColorTable[static_cast<size_t>(participant.index)]);
+            nick = "#{!" + std::to_string(colour) + "}" + nick + "#{!}";
+        }
+        text = FormatText(Text("gamehint.otherturn"), { nick });
+    }
+    if (!gameScreen)
+        return;
+    gameScreen->ShowBattleNotice(text, 0);
+    gameScreen->ShowAnnouncement(text);
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    if (!own || own->counters[Player::kCounterGamesWon] != 0)
+        return;
+    if (own->counters[kNewPlayerCounter] >= kNewPlayerLimit && own->counters[Player::kCounterGamesLost] != 0)
+        return;
+    std::string objective = Text("gamehint.objective") + text;
+    if (!isOwn)
+        objective += Text("gamehint.waitturn");
+    gameScreen->ShowObjective(objective);
+}
+
+void BattleController::CheckAutoEndTurn()
+{
+    const int64_t now = GameNow();
+    if (now - m_lastAutoEndCheck < kAutoEndCheckMs || !IsOwnPlayerId(turnPlayerId))
+        return;
+    m_lastAutoEndCheck = now;
+    const IntrusivePtr<PlayerItem> participant = turnManager ? turnManager->FindPlayer(turnPlayerId) : nullptr;
+    if (!participant || !unitManager)
+        return;
+    GameUnitManager::UnitList units;
+    unitManager->GetPlayerUnits(turnPlayerId, units);
+    int32_t points = 0;
+    for (const IntrusivePtr<GameUnit>& unit : units)
+        points += unit->GetActionPoints(GameUnit::kPointsTotal);
+    const bool timeUsedUp = static_cast<int32_t>(participant->timeLeft) <= 0 && !wayPointWalker;
+    if (timeUsedUp || (points == 0 && IsTopScreen(kGameScreen)))
+        SendEndTurn();
+}
+
+bool BattleController::SelectNextUnit(bool anyUnit, bool keepCurrent)
+{
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    if (!own || !unitManager)
+        return false;
+    GameUnitManager::UnitList units;
+    unitManager->GetPlayerUnits(own->id, units);
+    if (units.empty())
+        return false;
+    GameUnitManager::UnitList candidates;
+    for (const IntrusivePtr<GameUnit>& unit : units) {
+        if (anyUnit || unit->GetActionPoints(GameUnit::kPointsTotal) > 0)
+            candidates.push_back(unit);
+    }
+    const auto selected = std::ranges::find_if(candidates,
+        [this](const IntrusivePtr<GameUnit>& unit) { return unit->unit && unit->unit->unitId == selectedUnitId; });
+    IntrusivePtr<GameUnit> chosen;
+    if (selected == candidates.end())
+        chosen = candidates.empty() ? units.front() : candidates.front();
+    else if (keepCurrent)
+        chosen = *selected;
+    else
+        chosen = std::next(selected) == candidates.end() ? candidates.front() : *std::next(selected);
+    return chosen->unit && SelectUnit(chosen->unit->unitId, true);
+}
+
+bool BattleController::SelectUnit(int64_t unitId, bool scroll)
+{
+    Probe("SelectUnit", { unitId, scroll });
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    if (!own || !unitManager)
+        return false;
+    GameUnitManager::UnitList units;
+    unitManager->GetPlayerUnits(own->id, units);
+    const bool owned = std::ranges::any_of(
+        units, [unitId](const IntrusivePtr<GameUnit>& unit) { return unit->unit && unit->unit->unitId == unitId; });
+    if (unitId != 0 && !owned)
+        return false;
+    if (unitId != selectedUnitId) {
+        m_weaponSwitchPaid = false;
+        selectedUnitId = unitId;
+    }
+    const IntrusivePtr<GameUnit> unit = FindLivingUnit(unitId);
+    if (gameScreen)
+        gameScreen->RefreshUnitPanel(unit);
+    return unit != nullptr;
+}
+
+void BattleController::UpdateUnits()
+{
+    const int64_t now = GameNow();
+    if (now < lastUnitRefresh + kUnitRefreshMs)
+        return;
+    lastUnitRefresh = now;
 }
 
 bool BattleController::OnWeaponSwitched(int64_t unitId)

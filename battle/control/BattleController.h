@@ -29,6 +29,7 @@
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
 #include "gui/GUIComponent.h"
+#include "gui/PopupScreen.h"
 #include "lobby/ClanDataStorage.h"
 #include "lobby/Matrix.h"
 #include "media/SceneNode.h"
@@ -124,7 +125,17 @@ public:
     bool OnDamage(int64_t unitId, const UnitStatusBlock& status, int32_t value, int8_t first, uint8_t second);
     bool OnShotResult(const ShotRecord& shot);
     bool OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynamicObject>>& objects);
+    // A turn time past the int32 range is kept as the largest int32. False before the battle is set up.
     bool OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t zoneStage);
+    // Ends the own turn once its time is used up or no own unit has action points left; looks once a second.
+    void CheckAutoEndTurn();
+    // The next own living unit with action points (any unit with anyUnit); keepCurrent stays on a selected one.
+    bool SelectNextUnit(bool anyUnit, bool keepCurrent);
+    // Makes the own living unit the selected one; id 0 clears the selection and gives false.
+    bool SelectUnit(int64_t unitId, bool scroll);
+    void UpdateUnits();
+    // Leaves an attack battle: the "/attack" chat command with the own nick.
+    void SendAttackCommand();
     bool OnWeaponSwitched(int64_t unitId);
     bool OnViewZoneUpdate(int64_t unitId, const CellPoint& cell, int16_t protoId);
     bool OnItemConsumed(int64_t unitId, int64_t itemId);
@@ -140,6 +151,9 @@ public:
     void RefreshItemScreen();
     // Asked by RefreshItemScreen; the handlers install it at start-up.
     std::function<void()> onItemScreenRefreshRequested;
+    // Asked for a notice popup: with log the text is also a warning, with relaunch closing it restarts the program.
+    // The handlers install it at start-up.
+    std::function<void(const std::string& text, bool log, bool relaunch)> onMessagePopupRequested;
     // Asked on the switch to a battle: an open storage screen is not to send its pending changes.
     std::function<void()> onStorageChangesWithheld;
     void SetActionMode(int32_t mode, int32_t itemId);
@@ -294,6 +308,14 @@ private:
     bool MayOfferLeave(const BattleStartBody& body, const IntrusivePtr<Player>& own) const;
     IntrusivePtr<PlayerItem> FindOwnParticipant() const;
     IntrusivePtr<DataGram> TakeOldest();
+    // The steps of Update after the replay.
+    void AttractBirds(int64_t gameNow);
+    void ShowChatAnnouncement();
+    void CheckMap(int64_t coreNow);
+    void UpdateLeaveOffer(int64_t coreNow);
+    void ShowLeaveOffer(bool freeLeave);
+    void CheckTutorialEnd(int64_t coreNow);
+    void AnnounceTurn(const PlayerItem& participant, bool isOwn);
 
     EventProbe m_eventProbe;
 
@@ -320,4 +342,10 @@ private:
     QueueOverflow m_overflow;
     // While set the dispatcher queues battle messages instead of handling them.
     bool m_running { false };
+    // Game-timer times of the last bird call and the last automatic end-of-turn check.
+    int64_t m_lastBirdCall { 0 };
+    int64_t m_lastAutoEndCheck { 0 };
+    // The leave offer's popup and the countdown it shows.
+    IntrusivePtr<PopupScreen> m_leaveOffer;
+    int32_t m_leaveCountdown { 0 };
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The battle screen.
 class GameScreen : public Screen {
@@ -18,6 +19,11 @@ public:
     void RefreshUnitPanel(const IntrusivePtr<GameUnit>& unit);
     // A banner that fades in and out; kind 0 is the plain form. Nothing for an empty text.
     void ShowBattleNotice(const std::string& text, int32_t kind);
+    // One line of the chat announcements above the map.
+    void ShowAnnouncement(const std::string& text) { m_announcements.push_back(text); }
+    // The turn's objective for a player new to the game; shown in place of the debug label.
+    void ShowObjective(const std::string& text) { m_objective = text; }
+    void SetOwnTurn(bool own) { m_ownTurn = own; }
 
     // The participants' list beside the map.
     void UpdatePlayerList() { ++m_playerListUpdates; }
@@ -32,6 +38,9 @@ public:
     // The minimap shown on the screen; the marks hang their dots on it.
     const IntrusivePtr<SceneNode>& GetMinimapBase() const { return m_minimapBase; }
     void SetMinimapBase(const IntrusivePtr<SceneNode>& minimap) { m_minimapBase = minimap; }
+    const std::vector<std::string>& GetAnnouncements() const { return m_announcements; }
+    const std::string& GetObjective() const { return m_objective; }
+    bool IsOwnTurn() const { return m_ownTurn; }
 
 private:
     int64_t m_countdown { 0 };
@@ -40,4 +49,7 @@ private:
     int32_t m_playerListUpdates { 0 };
     std::string m_notice;
     IntrusivePtr<SceneNode> m_minimapBase;
+    std::vector<std::string> m_announcements;
+    std::string m_objective;
+    bool m_ownTurn { false };
 };

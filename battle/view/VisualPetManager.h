@@ -13,6 +13,7 @@ public:
 
     void Add(const IntrusivePtr<VisualPet>& pet) { m_pets.push_back(pet); }
     std::vector<IntrusivePtr<VisualPet>> GetPets() const { return m_pets; }
+    void Update() { }
 
 private:
     std::vector<IntrusivePtr<VisualPet>> m_pets;

@@ -1,5 +1,6 @@
 #include "support/BattleStartWire.h"
 #include "support/DataItems.h"
+#include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,39 @@ TEST(BattleRoad, TheBattleStartRunsTheBattleAndSigtermStillLogsOut)
         + std::to_string(static_cast<uint32_t>(mapCheck));
     ASSERT_TRUE(client.WaitForStorageText("game.txt", line)) << client.ReadStorageFile("game.txt");
     EXPECT_EQ(client.ReadLog().find("the battle is not started"), std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(QuitWithLogout(game, client));
+}
+
+TEST(BattleRoad, AnOwnTurnWithoutActionPointsEndsByItself)
+{
+    constexpr int64_t kOwnId = 700;
+    TempFolder data;
+    UseDataPrototypes(data);
+    ScriptedPeer auth;
+    ScriptedPeer game;
+    TempFolder home;
+    ClientProcess client(home);
+    ASSERT_NO_FATAL_FAILURE(EnterLobby(auth, game, client));
+    Player own;
+    own.id = kOwnId;
+    own.SetNick(kNick);
+    ASSERT_TRUE(game.Send(Message(105, Concat({ { 1 }, PlayerWire(own) }))));
+
+    BattleStartSpec spec = TwoSides(GeneratedMapCheck(kYard, kSeed, 0));
+    spec.participants[0].playerId = kOwnId;
+    spec.units[0].ownerId = kOwnId;
+    ASSERT_TRUE(game.Send(Message(505, BattleStartWire(spec))));
+    ASSERT_TRUE(client.WaitForLog("* Battle started")) << client.ReadLog();
+    const size_t sent = game.GetMessages().size();
+    // The own turn of 30 s with one minute of the battle left.
+    Wire turn;
+    turn << kOwnId << uint32_t { 30000 } << uint16_t { 0 } << int64_t { 60000 };
+    ASSERT_TRUE(game.Send(Message(512, turn.Get())));
+    ASSERT_TRUE(game.WaitForMessages(sent + 1, kWaitMs)) << client.ReadLog();
+    const IntrusivePtr<DataGram>& endTurn = game.GetMessages()[sent];
+    EXPECT_EQ(endTurn->type, 513);
+    EXPECT_TRUE(!endTurn->body || endTurn->body->GetSize() == 0);
 
     ASSERT_NO_FATAL_FAILURE(QuitWithLogout(game, client));
 }

@@ -1,0 +1,38 @@
+#include "battle/view/HintScreen.h"
+
+#include "client/NameTables.h"
+#include "core/app/Application.h"
+
+namespace {
+
+constexpr const char* kLayout = "/-gui/hintscreen.xml";
+
+void CloseOwner(const IntrusivePtr<GUIComponent>& button, int32_t, int32_t)
+{
+    if (GUIScreen* screen = button ? button->GetScreen() : nullptr)
+        screen->Close(nullptr);
+}
+
+}
+
+HintScreen::HintScreen(const std::string& text)
+    : m_text(text)
+{
+    Application::Instance()->GetGameTimer()->SetRunning(false);
+    const bool loaded = Load(kLayout);
+    name = ScreenNames[kHintScreen];
+    if (!loaded)
+        return;
+    SetMessageText(text, 1, 0);
+    SetHandler("okbutton", GUIComponent::kClick, &CloseOwner);
+}
+
+HintScreen::~HintScreen()
+{
+    if (!Singleton<Application>::IsDestroyed()) {
+        if (IntrusivePtr<Timer> timer = Application::Instance()->GetGameTimer())
+            timer->SetRunning(true);
+    }
+    if (onClosed)
+        onClosed();
+}
