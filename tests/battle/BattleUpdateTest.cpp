@@ -338,8 +338,9 @@ TEST_F(BattleUpdate, TheTutorialEndHintComesAfterTwoSecondsAndItsClosingSendsThe
 TEST_F(BattleUpdate, TheMapsAmbientSoundIsCheckedByTheFrame)
 {
     Start(TwoSides());
-    auto ambient = MakeCounted<SoundSurround>(ParseXmlText("<soundsurround><item><sound>/sound/tone.ogg</sound>"
-                                                           "<period>20000</period></item></soundsurround>"));
+    const IntrusivePtr<XMLElement> element
+        = ParseXmlText("<soundsurround><item><sound>/sound/tone.ogg</sound><period>20000</period></item></soundsurround>");
+    auto ambient = MakeCounted<SoundSurround>(element.Get());
     ASSERT_EQ(ambient->items.size(), 1u);
     battle->ambientSound = ambient;
     Frame(10);
