@@ -222,14 +222,15 @@ void MsgChannelData::AppendMessage(const IntrusivePtr<MSGData>& message)
     if (IsShown()) {
         const int32_t firstLine = view->GetFirstVisibleLine();
         const bool atEnd = view->IsScrolledToEnd();
+        // Scrolled within the update, so that the view is drawn once.
         view->BeginUpdate();
         for (const std::string& line : lines)
             view->AppendText(line, true);
-        view->EndUpdate();
         if (own || atEnd)
             view->ScrollToEnd();
         else
             view->ScrollToLine(firstLine);
+        view->EndUpdate();
     }
     DropOldest();
 }
@@ -311,11 +312,11 @@ void MsgChannelData::DropOldest()
     view.BeginUpdate();
     view.SetSelection(GUIEditBox::Position { 0, 0 }, GUIEditBox::Position { 0, lines });
     view.DeleteSelection();
-    view.EndUpdate();
     if (atEnd)
         view.ScrollToEnd();
     else
         view.ScrollToLine(std::max(firstLine - lines, 0));
+    view.EndUpdate();
 }
 
 bool MsgChannelData::IsShown() const
