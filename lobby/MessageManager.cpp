@@ -112,6 +112,48 @@ bool IsOwnStatusPlain()
     return !player || (player->flags & Player::kFlagsStaff) == 0;
 }
 
+IntrusivePtr<GUITabItem> MakeTab(const MsgChannelData& channel)
+{
+    const int32_t code = channel.GetCode();
+    std::string caption = channel.key;
+    std::string text;
+    if (code < static_cast<int32_t>(kTabLooks.size())) {
+        const TabLook& look = kTabLooks[static_cast<size_t>(code)];
+        caption = code == kChannelClan ? OwnClanEmblem() : look.icon;
+        text = *look.textKey ? Text(look.textKey) : std::string();
+    }
+    if (code == kChannelNone) {
+        text = channel.owner->currentAreaTitle ? channel.owner->currentAreaTitle() : std::string();
+        if (text.empty())
+            caption = channel.key;
+    }
+    // Without an icon the text is the caption.
+    if (caption.empty())
+        std::swap(caption, text);
+    auto tab = MakeCounted<GUITabItem>(caption, text, static_cast<int64_t>(channel.serial), channel.isPrivate);
+    if (!text.empty())
+        tab->SetSelectedCaption(caption + " " + text, tab->fonts[GUITabItem::kSelected]);
+    tab->rightAligned = channel.isPrivate;
+    tab->highlighted = channel.highlight;
+    return tab;
+}
+
+// Tabs go by channel code, then by name in lower case.
+int32_t TabPosition(const MsgChannelData& channel, const GUITab& tabs)
+{
+    const int32_t code = channel.GetCode();
+    const std::string lowered = ToLowerCodePage(channel.name);
+    for (int32_t index = 0; index < tabs.GetItemCount(); ++index) {
+        IntrusivePtr<MsgChannelData> other = channel.owner->ChannelOfTab(index);
+        if (!other)
+            continue;
+        const int32_t otherCode = other->GetCode();
+        if (otherCode > code || (otherCode == code && ToLowerCodePage(other->name) > lowered))
+            return index;
+    }
+    return tabs.GetItemCount();
+}
+
 }
 
 MsgChannelData::MsgChannelData(
@@ -151,42 +193,10 @@ IntrusivePtr<GUITabItem> MsgChannelData::CreateTab(bool select)
     GUITab* tabs = owner ? owner->GetTabs().Get() : nullptr;
     if (!tabs)
         return nullptr;
-    const int32_t code = GetCode();
     IntrusivePtr<GUITabItem> tab = tabs->FindItem(static_cast<int64_t>(serial));
     if (!tab) {
-        std::string caption = key;
-        std::string text;
-        if (code < static_cast<int32_t>(kTabLooks.size())) {
-            const TabLook& look = kTabLooks[static_cast<size_t>(code)];
-            caption = code == kChannelClan ? OwnClanEmblem() : look.icon;
-            text = *look.textKey ? Text(look.textKey) : std::string();
-        }
-        if (code == kChannelNone) {
-            text = owner->currentAreaTitle ? owner->currentAreaTitle() : std::string();
-            if (text.empty())
-                caption = key;
-        }
-        // Without an icon the text is the caption.
-        if (caption.empty())
-            std::swap(caption, text);
-        tab = MakeCounted<GUITabItem>(caption, text, static_cast<int64_t>(serial), isPrivate);
-        if (!text.empty())
-            tab->SetSelectedCaption(caption + " " + text, tab->fonts[GUITabItem::kSelected]);
-        tab->rightAligned = isPrivate;
-        tab->highlighted = highlight;
-        const std::string lowered = ToLowerCodePage(name);
-        int32_t position = tabs->GetItemCount();
-        for (int32_t index = 0; index < tabs->GetItemCount(); ++index) {
-            IntrusivePtr<MsgChannelData> other = owner->ChannelOfTab(index);
-            if (!other)
-                continue;
-            const int32_t otherCode = other->GetCode();
-            if (otherCode > code || (otherCode == code && ToLowerCodePage(other->name) > lowered)) {
-                position = index;
-                break;
-            }
-        }
-        tabs->InsertItem(tab, position);
+        tab = MakeTab(*this);
+        tabs->InsertItem(tab, TabPosition(*this, *tabs));
     } else if (tab->highlighted != highlight || tab->removable != isPrivate) {
         tab->highlighted = highlight;
         tab->removable = isPrivate;
