@@ -28,17 +28,16 @@ struct ChatWindow {
 
 ChatWindow& StartWindow()
 {
-    static ChatWindow window = [] {
-        ChatWindow started;
+    static ChatWindow window;
+    if (!window.screen) {
         StartHeadlessEngine("tarvex-chat-window-bench");
         GUIRepository::Instance()->Load(GUIRepository::kFileName);
-        started.screen = MakeCounted<GUIScreen>();
-        started.screen->Load(kSample);
-        started.tabs = started.screen->GetObject<GUITab>("tabs");
-        started.view = started.screen->GetObject<GUIEditBox>("view");
-        started.input = started.screen->GetObject<GUIEditBox>("input");
-        return started;
-    }();
+        window.screen = MakeCounted<GUIScreen>();
+        window.screen->Load(kSample);
+        window.tabs = window.screen->GetObject<GUITab>("tabs");
+        window.view = window.screen->GetObject<GUIEditBox>("view");
+        window.input = window.screen->GetObject<GUIEditBox>("input");
+    }
     return window;
 }
 
