@@ -72,6 +72,15 @@ GameClient::GameClient()
     links->RegisterHandler("ip", MakeCounted<LinkHandler_IP>());
     SessionState::Instance()->AttachStores({ &ownPlayer, &timeSync, &allClans, &marketIds, &clanDiplomacy });
     MessageQueue::Instance()->InstallIgnoreLookup(&LookUpIgnored);
+    messages.onChatSendRequested = [](const std::string& target, const std::string& text) {
+        return SendChatText(target, text, true);
+    };
+    messages.onWhoisRequested = SendWhois;
+    messages.onWindowFlashRequested = [] { GameClient::Instance()->SetFlashWindow(true); };
+    messages.currentAreaTitle = [] {
+        const IntrusivePtr<LocationArea>& area = GameClient::Instance()->currentArea;
+        return area ? area->GetTitle() : std::string();
+    };
     Reset();
 }
 

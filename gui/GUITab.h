@@ -102,6 +102,7 @@ public:
     IntrusivePtr<GUITabItem> GetItem(int32_t index) const;
     int32_t IndexOf(const GUITabItem* item) const;
     IntrusivePtr<GUITabItem> FindItem(int64_t id) const;
+    const IntrusivePtr<GUITabStyle>& GetStyle() const { return m_style; }
     void SetHandler(int32_t event, Callback callback);
     // The caption box of a state with the close button's room.
     float CaptionSpace(const GUITabItem& item, int32_t state) const;

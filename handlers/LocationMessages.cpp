@@ -93,7 +93,7 @@ bool HandleLocationPlayers(const IntrusivePtr<DataGram>& message)
     client->blockpostInfo.Reset();
     if (FindLocationScreen())
         return true;
-    client->messages.BindGui(nullptr, nullptr);
+    client->messages.BindGui(nullptr, nullptr, nullptr);
     SwitchToLocationScreen();
     return true;
 }

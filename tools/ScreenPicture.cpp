@@ -13,11 +13,13 @@
 #include "gui/GUIEditBox.h"
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
+#include "gui/GUITab.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
 #include "lobby/GlobalMapManager.h"
+#include "lobby/MessageManager.h"
 #include "lobby/Player.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
@@ -240,6 +242,36 @@ bool OpenGlobalMap(Stage& stage)
     return true;
 }
 
+// The chat sample with a location, a trade and a private tab, a few lines in the location channel.
+bool OpenChat(Stage& stage)
+{
+    auto screen = MakeCounted<GUIScreen>();
+    if (!screen->Load("/-gui/samples/chat.xml"))
+        return false;
+    stage.Push(screen);
+    // The own player's lines are drawn in the own colours.
+    GameClient::Instance()->ownPlayer = MakeCounted<Player>();
+    GameClient::Instance()->ownPlayer->SetNick("Kestrel");
+    static MessageManager chat;
+    chat.ownNick = "Kestrel";
+    chat.currentAreaTitle = [] { return std::string("Harbour"); };
+    chat.BindGui(screen->GetObject<GUITab>("tabs"), screen->GetObject<GUIEditBox>("view"),
+        screen->GetObject<GUIEditBox>("input"));
+    chat.CreateChannel("", true, true);
+    chat.CreateChannel("$t", true, false);
+    const char* lines[][3] = {
+        { "", "", "Welcome to the harbour." },
+        { "Ann", "", "anyone for a quick battle?" },
+        { "Kestrel", "", "me, give me a minute" },
+        { "Ann", "$t", "selling a scope" },
+        { "Bob", "Kestrel", "psst, behind you" },
+    };
+    for (const auto& line : lines)
+        chat.DeliverMessage(MakeCounted<MSGData>(line[0], line[1], line[2]));
+    stage.Run(kSettleMs);
+    return true;
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -358,6 +390,9 @@ const std::vector<Entry>& Entries()
         { "sample-tabs-sides", "Layout sample: tab strips turned to the left and the right "
                                "(/-gui/samples/tabs-sides.xml).",
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/tabs-sides.xml"); } },
+        { "sample-chat", "Layout sample: a chat window with location, trade and private tabs, the private one "
+                         "highlighted (/-gui/samples/chat.xml).",
+            OpenChat },
         { "sample-grid-area", "Layout sample: item grids and a scroll area (/-gui/samples/grid-area.xml).",
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/grid-area.xml"); } },
         { "global-map", "The world map in a 640 x 360 view: a level 10 party of three between the first two areas.",

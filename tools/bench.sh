@@ -47,7 +47,7 @@ from collections import defaultdict
 # Goal per road: the most its time may be as a multiple of its baseline's.
 GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0,
          "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5, "MapGenerate": 10.0, "ChatWordFilter": 3.0, "BattleReplay": 1.5,
-         "GlobalMapBuild": 2.0}
+         "GlobalMapBuild": 2.0, "ChatWindow": 3.0}
 # Growth goal: the most the time per item may grow from the smallest to the largest n. A linear road is
 # judged by the power of n its total time follows (fitted on all n): its time per item still grows a little
 # as its data leaves the caches, while a quadratic road's follows n squared.
@@ -55,7 +55,7 @@ LINEAR = "linear"
 MAX_LINEAR_POWER = 1.2
 GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": LINEAR, "NestedNodeFile": LINEAR, "NestedClone": LINEAR,
           "RouteWaveOpen_Road": 1.5, "RouteWaveMaze_Road": 1.5, "MapGenerate_Road": 1.5, "ChatWordFilter_Road": 1.3,
-          "BattleReplay_Road": 1.3, "GlobalMapBuild_Road": 1.3}
+          "BattleReplay_Road": 1.3, "GlobalMapBuild_Road": 1.3, "ChatWindow_Road": 1.3}
 
 runs = defaultdict(list)
 counters = defaultdict(lambda: defaultdict(list))

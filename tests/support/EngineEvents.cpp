@@ -17,6 +17,8 @@ SDL_Scancode ScancodeOf(Key key)
     case Key::RightShift: return SDL_SCANCODE_RSHIFT;
     case Key::D: return SDL_SCANCODE_D;
     case Key::A: return SDL_SCANCODE_A;
+    case Key::Tab: return SDL_SCANCODE_TAB;
+    case Key::LeftCtrl: return SDL_SCANCODE_LCTRL;
     }
     return SDL_SCANCODE_UNKNOWN;
 }

@@ -9,7 +9,6 @@
 #include "lobby/SessionState.h"
 #include "lobby/TranslateSystemMessage.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,15 +34,6 @@ struct Session {
     IntrusivePtr<ClanTagBlock> clans { MakeCounted<ClanTagBlock>() };
     IntrusivePtr<Font> font;
 };
-
-// The next part up to a zero byte, or the rest.
-std::string NextPart(const std::string& input, size_t& position)
-{
-    const size_t end = std::min(input.find('\0', position), input.size());
-    std::string part = input.substr(position, end - position);
-    position = end < input.size() ? end + 1 : end;
-    return part;
-}
 
 }
 

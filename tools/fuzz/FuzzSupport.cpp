@@ -7,6 +7,7 @@
 #include "media/SceneGraph.h"
 #include "support/SourceTree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,4 +98,12 @@ IntrusivePtr<MemoryFile> FuzzStream(const uint8_t* data, size_t size)
     stream->Write(data, static_cast<int32_t>(size));
     stream->Seek(0, BaseFile::kSeekBegin);
     return stream;
+}
+
+std::string NextPart(const std::string& input, size_t& position, char separator)
+{
+    const size_t end = std::min(input.find(separator, position), input.size());
+    std::string part = input.substr(position, end - position);
+    position = end < input.size() ? end + 1 : end;
+    return part;
 }

@@ -29,3 +29,6 @@ bool RefreshCachedDocument(const std::string& path);
 
 // The bytes as a memory stream positioned at its start.
 IntrusivePtr<MemoryFile> FuzzStream(const uint8_t* data, size_t size);
+
+// The next part of the input up to the separator (which is skipped), or the rest; the position moves past it.
+std::string NextPart(const std::string& input, size_t& position, char separator = '\0');
