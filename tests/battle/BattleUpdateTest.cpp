@@ -6,6 +6,7 @@
 #include "client/NameTables.h"
 #include "core/task/Timer.h"
 #include "gui/FormatText.h"
+#include "gui/GUIScreen.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/TextMarkup.h"
@@ -350,6 +351,13 @@ TEST_F(BattleUpdate, TheMapsAmbientSoundIsCheckedByTheFrame)
 TEST_F(BattleUpdate, ChatLinesBecomeAnnouncementsButNotThoseOfTheTradeChannel)
 {
     Start(TwoSides());
+    // The chat delivers only into bound widgets, as the battle screen binds them.
+    auto chat = MakeCounted<GUIScreen>();
+    ASSERT_TRUE(chat->Load("/-gui/samples/chat.xml"));
+    MessageManager& messages = client->messages;
+    messages.BindGui(chat->GetObject<GUITab>("tabs"), chat->GetObject<GUIEditBox>("view"),
+        chat->GetObject<GUIEditBox>("input"));
+    messages.CreateChannel("$bc", true, true);
     while (MessageQueue::Instance()->Pop()) { }
     MessageQueue::Instance()->Push(MakeCounted<MSGData>("", "$t", "sell cheap"));
     MessageQueue::Instance()->Push(MakeCounted<MSGData>("", "$bc", "good luck"));
@@ -358,6 +366,8 @@ TEST_F(BattleUpdate, ChatLinesBecomeAnnouncementsButNotThoseOfTheTradeChannel)
     Frame(10);
     ASSERT_EQ(battle->gameScreen->GetAnnouncements().size(), 1u);
     EXPECT_NE(battle->gameScreen->GetAnnouncements()[0].find("good luck"), std::string::npos);
+    messages.RemoveChannels("$bc");
+    messages.BindGui(nullptr, nullptr, nullptr);
 }
 
 TEST_F(BattleUpdate, TheTurnAnnouncementColoursAndEscapesTheNickAndIsLeftOutInATutorial)
