@@ -231,6 +231,8 @@ void BattleController::Update()
     // The replayed message may have ended the battle.
     if (!gameScreen)
         return;
+    if (wayPointWalker && wayPointWalker->way.empty())
+        DropPathPreview();
     UpdateUnits();
     CheckAutoEndTurn();
     ShowChatAnnouncement();
@@ -886,6 +888,7 @@ bool BattleController::OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t 
         AnnounceTurn(*participant, isOwn);
     if (gameScreen)
         gameScreen->SetOwnTurn(isOwn);
+    RebuildRouteManager();
     if (actionMode != kKeptActionMode)
         SetActionMode(0, 0);
     if (gameScreen)
@@ -1056,6 +1059,11 @@ void BattleController::OnDangerZone(const IntrusivePtr<GameUnit>& unit)
 void BattleController::DropPathPreview()
 {
     Probe("DropPathPreview", {});
+}
+
+void BattleController::RebuildRouteManager()
+{
+    Probe("RebuildRouteManager", {});
 }
 
 void BattleController::UpdatePathPreview(int32_t actionPoints)

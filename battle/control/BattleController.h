@@ -144,6 +144,8 @@ public:
     void AddMarkObject(const IntrusivePtr<PlayerItem>& participant);
     void OnDangerZone(const IntrusivePtr<GameUnit>& unit);
     void DropPathPreview();
+    // The selected unit's route search.
+    void RebuildRouteManager();
     void UpdatePathPreview(int32_t actionPoints);
     void UpdateTutorialInventory(const IntrusivePtr<GameUnit>& unit);
     void UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -346,6 +347,25 @@ TEST_F(BattleUpdate, TheMapsAmbientSoundIsCheckedByTheFrame)
     battle->ambientSound = ambient;
     Frame(10);
     EXPECT_EQ(ambient->lastCheck, Application::Instance()->GetGameTimer()->GetTime());
+}
+
+TEST_F(BattleUpdate, AWalkWithNoCellsLeftDropsThePathPreview)
+{
+    Start(TwoSides());
+    std::vector<std::string> calls;
+    battle->SetEventProbe([&calls](const std::string& operation, const std::vector<int64_t>&) {
+        calls.push_back(operation);
+    });
+    auto walker = MakeCounted<UnitWayPointManager>();
+    walker->way = { CellPoint(3, 4) };
+    battle->wayPointWalker = walker;
+    Frame(10);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DropPathPreview"), 0);
+    walker->way.clear();
+    Frame(10);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DropPathPreview"), 1);
+    battle->SetEventProbe(nullptr);
+    battle->wayPointWalker = nullptr;
 }
 
 TEST_F(BattleUpdate, ChatLinesBecomeAnnouncementsButNotThoseOfTheTradeChannel)

@@ -203,7 +203,7 @@ std::vector<ForwardCase> ForwardCases()
         { 512, Fields(kRivalId, uint32_t { 30000 }, uint16_t { 2 }, int64_t { 90000 }),
             { { "OnNextTurn", { kRivalId, 30000, 2 } }, { "OnDangerZone", { 801 } }, { "OnDangerZone", { 802 } },
                 { "OnDangerZone", { 901 } }, { "DropPathPreview", {} }, { "UpdatePathPreview", { 0 } },
-                { "RebuildVisibility", { 1 } }, { "SetActionMode", { 0, 0 } } } },
+                { "RebuildVisibility", { 1 } }, { "RebuildRouteManager", {} }, { "SetActionMode", { 0, 0 } } } },
         { 513, Fields(kOwnId), { { "DropPathPreview", {} }, { "UpdatePathPreview", { 0 } } } },
         { 519, Fields(int64_t { 801 }), { { "OnWeaponSwitched", { 801 } } } },
         { 521, Concat({ Fields(int64_t { 801 }, int16_t { 3001 }), Cell(7, 8) }),
