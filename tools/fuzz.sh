@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of tools/fuzz in the sanitizer build (build/test, through tools/build.sh) and runs
-# each for the given seconds (default 10). Any crash, leak, sanitizer report, time-out or out-of-memory makes it
-# exit non-zero; the input is kept under build/test/fuzz/artifacts/<target>/.
+# Builds the libFuzzer targets of tools/fuzz in the sanitizer build (build/test, through tools/build.sh; one program,
+# tarvex_fuzz, with a link per target) and runs each for the given seconds (default 10). Any crash, leak, sanitizer
+# report, time-out or out-of-memory makes it exit non-zero; the input is kept under build/test/fuzz/artifacts/<target>/.
 # Environment: FUZZ_PARALLEL (targets run at once, default two per core: each target gets half a core for its
 # time), FUZZ_TARGETS (names to run, default all); BUILD_JOBS as for tools/build.sh.
 set -euo pipefail
@@ -29,7 +29,7 @@ else
     targets+=("$(basename "$source" .cpp)")
   done
 fi
-bash tools/build.sh sanitize "${targets[@]}"
+bash tools/build.sh sanitize tarvex_fuzz
 
 # One target: seeds from tools/fuzz/corpus/<name without "Fuzz">, new inputs kept in build/test/fuzz/work/<name>.
 run_target() {

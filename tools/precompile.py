@@ -70,7 +70,7 @@ def main(argv):
     with open(commands_file, encoding="utf-8") as f:
         entries = json.load(f)
     command = next((c for c in map(command_of, entries)
-                    if object_of(c).startswith(prefix) and object_of(c).endswith(".cpp.o")), None)
+                    if object_of(c).startswith(prefix) and object_of(c).endswith((".cpp.o", ".cxx.o"))), None)
     if command is None:
         print(f"precompile.py: no compile under {prefix} in {commands_file}", file=sys.stderr)
         return 1
