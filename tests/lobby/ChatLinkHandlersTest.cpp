@@ -356,8 +356,8 @@ TEST_F(ChatLinkClicks, AClickTypesTheNickAndADoubleClickTakesBothClicksBackAndAs
         Click(link.x, link.y);
         EXPECT_EQ(Typed(), "hi #{:nick|Alice} ") << inputShowsLinks;
         EXPECT_TRUE(input->HasFocus());
-        if (inputShowsLinks)
-            EXPECT_EQ(input->GetLine(0)->GetChunk(3)->kind, GUIEditBox::Chunk::kLink);
+        const int32_t typedKind = input->GetLine(0)->GetChunk(3)->kind;
+        EXPECT_EQ(typedKind, inputShowsLinks ? GUIEditBox::Chunk::kLink : GUIEditBox::Chunk::kCharacter);
         EXPECT_TRUE(asked.empty());
 
         input->SetText("hi ");
