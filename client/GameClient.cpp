@@ -68,8 +68,8 @@ GameClient::GameClient()
 {
     LinkManager* links = LinkManager::Instance();
     links->RegisterHandler("www", MakeCounted<LinkHandler_WWW>());
-    links->RegisterHandler("nick", MakeCounted<LinkHandler_Nick>());
-    links->RegisterHandler("ip", MakeCounted<LinkHandler_IP>());
+    links->RegisterHandler("nick", MakeCounted<LinkHandler_Nick>(messages));
+    links->RegisterHandler("ip", MakeCounted<LinkHandler_IP>(messages));
     SessionState::Instance()->AttachStores({ &ownPlayer, &timeSync, &allClans, &marketIds, &clanDiplomacy });
     MessageQueue::Instance()->InstallIgnoreLookup(&LookUpIgnored);
     messages.onChatSendRequested = [](const std::string& target, const std::string& text) {

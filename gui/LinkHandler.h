@@ -21,7 +21,7 @@ public:
     // The object that shows the link in the style's font and colours; null when the arguments make no link.
     virtual IntrusivePtr<TextObject> CreateTextNode(const std::vector<std::string>& arguments, const TextRun& style)
         = 0;
-    // A click with button 1 (left) or 2 (right); true when the handler acted.
+    // A click with button 1 (left), 2 (right) or 15 (double); true when the handler acted.
     virtual bool Activate(const std::vector<std::string>& arguments, int32_t button) = 0;
 
     int32_t id;

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// Opens an "http://" or "https://" address with a host in the browser; false, with a log line, for anything else
+// (a local file or folder, another scheme, an option, a control byte, a space or a quote, an over-long address).
+// For addresses that come from outside the program; ShellOpen also opens local folders.
+bool OpenWebPage(const std::string& address);
