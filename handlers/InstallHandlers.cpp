@@ -6,6 +6,7 @@
 #include "client/GameClient.h"
 #include "client/MessageDispatch.h"
 #include "client/NameTables.h"
+#include "client/messages/LobbyRequests.h"
 #include "client/messages/PlayerEventMessages.h"
 #include "gui/ScreenManager.h"
 #include "handlers/AccountMessages.h"
@@ -20,6 +21,7 @@
 #include "handlers/SessionMessages.h"
 #include "handlers/TournamentMessages.h"
 #include "handlers/TradeMessages.h"
+#include "lobby/PlayerRequest.h"
 #include "screens/commerce/ShopScreen.h"
 #include "screens/lobby/common/AmbienceManager.h"
 #include "screens/lobby/location/LocationScreen.h"
@@ -150,4 +152,7 @@ void InstallHandlers()
     MapView::Instance()->onHintCalloutRequested = MakeCellHintCallout;
     BattleController::Instance()->onStartRefused = [] { OpenLocationScreen().Execute(); };
     BattleController::Instance()->onMessagePopupRequested = ShowMessagePopup;
+    PlayerRequestQueue::Instance()->onAnswerSendRequested = [](int32_t requestId, int32_t answer) {
+        return SendRequestAnswer(static_cast<uint32_t>(requestId), static_cast<uint32_t>(answer));
+    };
 }

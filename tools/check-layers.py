@@ -57,6 +57,7 @@ ALLOWED = [
     ("lobby/PlayerItem.h", "battle/world/GameResult.h", "a battle participant carries its battle result"),
     ("lobby/PlayerTag.h", "battle/world/Unit.h", "a player's outfit holds the outfit record of each unit"),
     ("lobby/PlayerTag.cpp", "battle/world/LocationManager.h", "a player's hint names the area he is in"),
+    ("lobby/Tournament.cpp", "battle/world/LocationManager.h", "a tournament's area must be open to its lowest level"),
     ("lobby/TranslateSystemMessage.cpp", "battle/world/LocationManager.h", "an area argument names its location"),
 ]
 

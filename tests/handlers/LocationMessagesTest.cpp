@@ -261,17 +261,19 @@ TEST_F(LocationMessages, TradeRequestsWaitBehindTheOthers)
         return wire.Get();
     };
     client->ownPlayer->id = 55;
-    Advance(250);
+    // Past the hold of trades, which counts from time 0 before any trade was accepted.
+    Advance(PlayerRequestQueue::kTradeHoldMs + 250);
     ASSERT_TRUE(Deliver(211, request(1, 2)));
     ASSERT_TRUE(Deliver(211, request(2, 0)));
     ASSERT_TRUE(Deliver(211, request(3, 2)));
     ASSERT_TRUE(Deliver(211, request(4, 5)));
     EXPECT_FALSE(Deliver(211, Concat({ request(5, 1), { 0 } })));
     std::vector<int32_t> order;
-    while (IntrusivePtr<PlayerRequest> next = PlayerRequestQueue::Instance()->Pop()) {
+    while (IntrusivePtr<PlayerRequest> next = PlayerRequestQueue::Instance()->Next()) {
         order.push_back(next->requestId);
         EXPECT_EQ(next->addresseeId, 55);
         EXPECT_EQ(next->created, Application::Instance()->GetTimer()->GetTime());
+        EXPECT_TRUE(PlayerRequestQueue::Instance()->Answer(next->requestId, 0));
     }
     EXPECT_EQ(order, (std::vector<int32_t> { 4, 2, 1, 3 }));
 }

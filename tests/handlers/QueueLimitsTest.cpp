@@ -111,12 +111,15 @@ size_t RequestCount()
     return PlayerRequestQueue::Instance()->GetCount();
 }
 
+// The ids are the indexes, in order of coming.
 int64_t OldestRequest()
 {
-    int64_t oldest = -1;
-    while (IntrusivePtr<PlayerRequest> request = PlayerRequestQueue::Instance()->Pop())
-        oldest = oldest < 0 ? request->requestId : std::min<int64_t>(oldest, request->requestId);
-    return oldest;
+    const int32_t last = static_cast<int32_t>(PlayerRequestQueue::kMaxRequests) + kPastTheLimit;
+    for (int32_t id = 0; id <= last; ++id) {
+        if (PlayerRequestQueue::Instance()->FindById(id))
+            return id;
+    }
+    return -1;
 }
 
 size_t ReplayCount()

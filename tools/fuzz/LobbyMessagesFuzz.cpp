@@ -2,12 +2,16 @@
 
 #include "core/net/DataGram.h"
 #include "lobby/BlockpostInfo.h"
+#include "lobby/PlayerRequest.h"
 #include "lobby/PlayerTop.h"
 #include "lobby/Tournament.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -81,6 +85,76 @@ void FormatStoredTags()
 
 }
 
+// A side of a match is empty or one of the competitors.
+void CheckSide(int16_t side, size_t competitors)
+{
+    if (side < -1 || (side >= 0 && static_cast<size_t>(side) >= competitors))
+        std::abort();
+}
+
+// The schedule and bracket queries on the stored tournament, then its settings clamped as before a send.
+void QueryTournament()
+{
+    const IntrusivePtr<Tournament>& tournament = GameClient::Instance()->tournament;
+    if (!tournament)
+        return;
+    const TournamentMatchState& status = tournament->matchState;
+    const auto mask = static_cast<uint8_t>(status.gameMask);
+    GameMaskIsDecided(mask);
+    int32_t first = 0;
+    int32_t last = 0;
+    if (GameMaskRange(mask, first, last) && (first < 1 || last > Match::kLastTimeSlot || first > last))
+        std::abort();
+    constexpr int32_t kHuge = std::numeric_limits<int32_t>::max();
+    const std::array<int32_t, 6> rounds = { -kHuge, 0, 1, status.round, tournament->progress.currentRound, kHuge };
+    for (int32_t round : rounds) {
+        tournament->GetRoundTime(round);
+        for (int32_t game : { -kHuge, 0, 1, first, last, Match::kLastTimeSlot + 1, kHuge })
+            tournament->GetGameTime(round, game);
+    }
+    tournament->IsLevelAllowed(tournament->settings.minLevel);
+    const size_t competitors = tournament->competitors.size();
+    for (const std::vector<IntrusivePtr<Match>>& matches : tournament->rounds) {
+        for (const IntrusivePtr<Match>& match : matches) {
+            CheckSide(match->sideA, competitors);
+            CheckSide(match->sideB, competitors);
+            match->HasTimeSlot();
+            match->HasAnyResult();
+            match->HasBothSides();
+        }
+    }
+    for (int32_t index = -1; index <= static_cast<int32_t>(competitors); ++index) {
+        int32_t round = 0;
+        int32_t match = 0;
+        int32_t side = 0;
+        IntrusivePtr<Match> found = tournament->FindCompetitorMatch(static_cast<int16_t>(index), round, match, side);
+        if (found && tournament->rounds.at(static_cast<size_t>(round)).at(static_cast<size_t>(match)) != found)
+            std::abort();
+    }
+    std::vector<IntrusivePtr<Match>> open;
+    tournament->GetOpenMatches(open);
+    TournamentSettings settings = tournament->settings;
+    settings.Validate();
+    if (settings.minLevel < TournamentSettings::kLowestLevel || settings.maxLevel < settings.minLevel
+        || settings.maxLevel > TournamentSettings::kHighestLevel || settings.areaId == 0
+        || settings.roundHours < TournamentSettings::kShortestRoundHours
+        || settings.roundHours > TournamentSettings::kLongestRoundHours)
+        std::abort();
+}
+
+// The queue's offers and answers on the stored requests; the session is not connected, so nothing is sent.
+void AnswerRequests()
+{
+    PlayerRequestQueue* queue = PlayerRequestQueue::Instance();
+    queue->HasPending();
+    while (IntrusivePtr<PlayerRequest> next = queue->Next()) {
+        if (queue->FindById(next->requestId) == nullptr)
+            std::abort();
+        queue->Answer(next->requestId, PlayerRequestQueue::kAnswerAccept);
+    }
+    queue->Clear();
+}
+
 // First byte: the id among the lobby's; second: battle, own-player and stored-lists flags; the rest: the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -97,6 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     FormatStoredTags();
+    QueryTournament();
+    AnswerRequests();
     EndInput();
     return 0;
 }
