@@ -1,6 +1,7 @@
 #include "handlers/InstallHandlers.h"
 
 #include "battle/control/BattleController.h"
+#include "battle/view/GameScreen.h"
 #include "battle/view/MapView.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
@@ -27,6 +28,7 @@
 #include "screens/team/UnitInventoryScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
+#include "sound/SoundRepository.h"
 
 #include <array>
 #include <memory>
@@ -125,6 +127,18 @@ IntrusivePtr<SceneNode> MakeCellHintCallout(const std::string& text)
     return AmbienceManager::Instance()->CreateHintCallout(text, AmbienceManager::kAbove, 0, true);
 }
 
+void PlayMusic(const std::string& path)
+{
+    // A battle screen left on the stack at exit may go after the music and the sounds.
+    if (Singleton<AmbienceManager>::Exists() && !Singleton<SoundRepository>::IsDestroyed())
+        AmbienceManager::Instance()->PlayMusic(path);
+}
+
+void HideAreaBackdrop()
+{
+    AmbienceManager::Instance()->ShowAreaBackground(0, -1, false);
+}
+
 void InstallSessionHooks(GameClient& client)
 {
     client.onMainMenuRequested = OpenMainMenu;
@@ -150,4 +164,6 @@ void InstallHandlers()
     MapView::Instance()->onHintCalloutRequested = MakeCellHintCallout;
     BattleController::Instance()->onStartRefused = [] { OpenLocationScreen().Execute(); };
     BattleController::Instance()->onMessagePopupRequested = ShowMessagePopup;
+    GameScreen::onMusicRequested = PlayMusic;
+    GameScreen::onAreaBackdropHideRequested = HideAreaBackdrop;
 }
