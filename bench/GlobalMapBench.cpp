@@ -3,10 +3,9 @@
 // a plain loop.
 #include "HeadlessEngine.h"
 
-#include "core/util/file/memoryfile/MemoryFile.h"
-#include "core/util/xml/XMLLoader.h"
 #include "gui/LayoutHelpers.h"
 #include "lobby/GlobalMapStorage.h"
+#include "support/XmlText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,16 +19,6 @@
 namespace {
 
 constexpr int16_t kMargin = 3;
-
-IntrusivePtr<XMLElement> ParseText(const std::string& text)
-{
-    auto stream = MakeCounted<MemoryFile>();
-    stream->Open();
-    stream->Write(text.data(), static_cast<int32_t>(text.size()));
-    stream->Seek(0, BaseFile::kSeekBegin);
-    XMLLoader loader { IntrusivePtr<BaseFile>(stream) };
-    return loader.Execute();
-}
 
 // The tile kinds of the project's world map: everything of its "globalmap" element before the first layer.
 std::string ProjectTiles()
@@ -73,9 +62,7 @@ GlobalMapStorage& LoadMap(int32_t side)
 {
     StartHeadlessEngine("tarvex-globalmap-bench");
     GlobalMapStorage& storage = *GlobalMapStorage::Instance();
-    IntrusivePtr<XMLElement> document = ParseText(ProjectTiles() + Layers(side) + "</globalmap>");
-    if (document && !document->children.empty())
-        storage.Load(document->children.front().second);
+    storage.Load(ParseXmlText(ProjectTiles() + Layers(side) + "</globalmap>"));
     if (storage.width != side)
         std::fprintf(stderr, "the world map of %d cells a side did not load\n", side);
     return storage;

@@ -2,8 +2,7 @@
 // baseline that makes the same number of draws and writes every ground and obstacle cell once.
 #include "battle/world/MapSetting.h"
 #include "core/app/Application.h"
-#include "core/util/file/memoryfile/MemoryFile.h"
-#include "core/util/xml/XMLLoader.h"
+#include "support/XmlText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,16 +15,6 @@ namespace {
 constexpr int32_t kDensityArea = 2500;
 constexpr uint32_t kSeed = 1;
 
-IntrusivePtr<XMLElement> ParseText(const std::string& text)
-{
-    auto stream = MakeCounted<MemoryFile>();
-    stream->Open();
-    stream->Write(text.data(), static_cast<int32_t>(text.size()));
-    stream->Seek(0, BaseFile::kSeekBegin);
-    XMLLoader loader { IntrusivePtr<BaseFile>(stream) };
-    return loader.Execute();
-}
-
 // A w x h block of the obstacle value, without pictures.
 IntrusivePtr<MapObjectProto> Block(const std::string& name, int32_t type, int32_t w, int32_t h, int32_t obstacle)
 {
@@ -36,7 +25,7 @@ IntrusivePtr<MapObjectProto> Block(const std::string& name, int32_t type, int32_
                 + std::to_string(obstacle) + "</obstacletype></state><state/></mapelement>";
         }
     }
-    return MapObjectProto::Parse(*ParseText(text + "</mapobject>")->children.front().second);
+    return MapObjectProto::Parse(*ParseXmlText(text + "</mapobject>"));
 }
 
 IntrusivePtr<MapElementGroup> Group(const IntrusivePtr<MapObjectProto>& proto, int32_t x, int32_t y, float chance)
