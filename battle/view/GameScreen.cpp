@@ -15,6 +15,7 @@
 #include "gui/TextBlock.h"
 #include "media/Keyframe.h"
 #include "media/SceneGraph.h"
+#include "media/input/InputManager.h"
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
@@ -59,6 +60,8 @@ constexpr uint32_t kClearWhite = 0x00FFFFFF;
 constexpr uint32_t kPromptToAll = 0xFFFFFFFF;
 constexpr uint32_t kPromptToTeam = 0xFFFFFF00;
 constexpr int32_t kEndTurnMessageFont = 1;
+// The text typed into a freshly opened chat line.
+constexpr uint32_t kChatLineColour = 0xFFFFFF22;
 
 constexpr const char* kBattleTeamChannel = "$bt";
 constexpr const char* kBattleCommonChannel = "$bc";
@@ -169,24 +172,32 @@ GameScreen::~GameScreen()
 
 void GameScreen::BindComponents()
 {
-    const auto handle = [this](const char* component, int32_t event, void (GameScreen::*handler)()) {
-        SetHandler(component, event,
-            [this, handler](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { (this->*handler)(); });
+    using ClickHandler = void (GameScreen::*)(const IntrusivePtr<GUIComponent>&, int32_t, int32_t);
+    const auto bind = [this](const char* component, int32_t event, ClickHandler handler) {
+        SetHandler(component, event, [this, handler](const IntrusivePtr<GUIComponent>& clicked, int32_t x, int32_t y) {
+            (this->*handler)(clicked, x, y);
+        });
     };
-    handle("menubutton", GUIComponent::kClick, &GameScreen::OpenGameMenu);
-    handle("closechatbutton", GUIComponent::kClick, &GameScreen::OnCloseChatClicked);
-    handle("cancelbutton", GUIComponent::kClick, &GameScreen::OnCancelClicked);
-    handle("bonuspanelclosebtn", GUIComponent::kClick, &GameScreen::OnBonusPanelCloseClicked);
+    const auto run = [this](const char* component, int32_t event, std::function<void()> action) {
+        SetHandler(component, event,
+            [action = std::move(action)](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { action(); });
+    };
+    bind("menubutton", GUIComponent::kClick, &GameScreen::OnMenuClicked);
+    bind("closechatbutton", GUIComponent::kClick, &GameScreen::OnCloseChatClicked);
+    bind("cancelbutton", GUIComponent::kClick, &GameScreen::OnCancelClicked);
+    bind("bonuspanelclosebtn", GUIComponent::kClick, &GameScreen::OnBonusPanelCloseClicked);
     petButton = GetComponent("flagbutton");
+    bind("flagbutton", GUIComponent::kClick, &GameScreen::OnPetButtonClicked);
     ShowComponent(petButton, BattleController::Instance()->GetGameParams().header.gametype != kTutorialKind);
     chatRoot = GetComponent("chatroot");
-    handle("chatroot", GUIComponent::kOnHide, &GameScreen::UpdateChatPrompt);
-    handle("chatroot", GUIComponent::kOnShow, &GameScreen::UpdateChatPrompt);
+    run("chatroot", GUIComponent::kOnHide, [this] { UpdateChatPrompt(); });
+    run("chatroot", GUIComponent::kOnShow, [this] { UpdateChatPrompt(); });
     chatTabs = GetObject<GUITab>("chattab");
     editBox = GetObject<GUIEditBox>("editbox");
     messageList = GetObject<GUIEditBox>("messagelist");
     BindChat();
     chatButton = GetComponent("chatbutton");
+    run("chatbutton", GUIComponent::kClick, [this] { OnChatButtonClicked(); });
     debugLabel = GetComponent("debugmsg");
     restTimerLabel = GetComponent("gameresttimer");
     ShowComponent(restTimerLabel, false);
@@ -207,8 +218,13 @@ void GameScreen::BindComponents()
     toolbar.nextUnitButton = GetComponent("nextunitbutton");
     toolbar.inventoryButton = GetComponent("inventorybutton");
     toolbar.swapWeaponButton = GetComponent("swapweaponbutton");
-    handle("endbutton", GUIComponent::kClick, &GameScreen::OnEndTurnClicked);
-    handle("nextunitbutton", GUIComponent::kClick, &GameScreen::OnNextUnitClicked);
+    bind("endbutton", GUIComponent::kClick, &GameScreen::OnEndTurnClicked);
+    bind("nextunitbutton", GUIComponent::kClick, &GameScreen::OnNextUnitClicked);
+    bind("inventorybutton", GUIComponent::kClick, &GameScreen::OnInventoryClicked);
+    run("swapweaponbutton", GUIComponent::kMouseIn, [this] { ShowSecondWeapon(true); });
+    run("swapweaponbutton", GUIComponent::kMouseOut, [this] { ShowSecondWeapon(false); });
+    bind("swapweaponbutton", GUIComponent::kClick, &GameScreen::OnSwapWeaponClicked);
+    bind("weaponslot1", GUIComponent::kClick, &GameScreen::OnWeaponSlot1Clicked);
     toolbar.playerList = GetObject<GUIList>("playerlist");
     if (toolbar.playerList) {
         toolbar.playerList->SetBackgroundColour(kPlayerListBackground);
@@ -242,6 +258,16 @@ void GameScreen::Execute()
     }
     StepTurnTimer(now);
     StepRestTimer(now);
+}
+
+void GameScreen::ProcessInput()
+{
+    IntrusivePtr<GameScreen> self(this);
+    GUIScreen::ProcessInput();
+    if (IntrusivePtr<Mouse> mouse = InputManager::Instance()->GetMouse()) {
+        mousePos = Vector2(static_cast<float>(mouse->GetX()) - ScreenWidth / 2,
+            static_cast<float>(mouse->GetY()) - ScreenHeight / 2);
+    }
 }
 
 void GameScreen::UpdateMinimap()
@@ -414,18 +440,39 @@ void GameScreen::UpdateChatPrompt()
     line->SetCaption(IsComponentShown(chatRoot) ? std::string() : Text(prompt));
 }
 
+void GameScreen::OnChatButtonClicked()
+{
+    const IntrusivePtr<GUIComponent>& line = toolbar.inputBox;
+    if (!line || line->IsOwnVisible())
+        return;
+    sayToAll = true;
+    line->SetVisible(true);
+    UpdateChatPrompt();
+    if (!editBox)
+        return;
+    editBox->SetText("");
+    editBox->SetTextColor(kChatLineColour);
+    editBox->SetFocus(true);
+}
+
 void GameScreen::HideChat()
 {
     ShowComponent(chatRoot, false);
     ShowComponent(toolbar.inputBox, false);
 }
 
-void GameScreen::OnCloseChatClicked()
+// The menu's one choice so far is leaving the battle.
+void GameScreen::OnMenuClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+{
+    GameMenuScreen::ShowQuitPopup(nullptr);
+}
+
+void GameScreen::OnCloseChatClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
 {
     HideChat();
 }
 
-void GameScreen::OnCancelClicked()
+void GameScreen::OnCancelClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y)
 {
     if (clanBonusPanel && clanBonusPanel->IsOwnVisible())
         clanBonusPanel->SetVisible(false);
@@ -434,29 +481,49 @@ void GameScreen::OnCancelClicked()
     else if (IsComponentShown(chatRoot))
         chatRoot->SetVisible(false);
     else
-        OpenGameMenu();
+        OnMenuClicked(component, x, y);
 }
 
-void GameScreen::OnBonusPanelCloseClicked()
+void GameScreen::OnBonusPanelCloseClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
 {
     ShowComponent(clanBonusPanel, false);
 }
 
-void GameScreen::OnEndTurnClicked()
+void GameScreen::OnPetButtonClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+{
+    BattleController::Instance()->TogglePetCommandMode();
+}
+
+void GameScreen::OnEndTurnClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
 {
     auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
     popup->SetMessageText(Text("Screen.Game.endturnpopup"), kEndTurnMessageFont, 0);
-    popup->SetYesCallback([](GUIScreen&) { SendEndTurn(); });
+    popup->SetYesCallback(&GameScreen::OnEndTurnConfirmed);
     ScreenManager::Instance()->Push(popup, 0, true);
 }
 
-void GameScreen::OnNextUnitClicked()
+void GameScreen::OnEndTurnConfirmed(GUIScreen&)
+{
+    SendEndTurn();
+}
+
+void GameScreen::OnNextUnitClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
 {
     BattleController::Instance()->SelectNextUnit(true, false);
 }
 
-// The menu's one choice so far is leaving the battle.
-void GameScreen::OpenGameMenu()
+void GameScreen::OnInventoryClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
 {
-    GameMenuScreen::ShowQuitPopup(nullptr);
+    BattleController& battle = *BattleController::Instance();
+    battle.OpenUnitInventory(battle.selectedUnitId);
+}
+
+void GameScreen::OnSwapWeaponClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+{
+    BattleController::Instance()->RequestWeaponSwitch();
+}
+
+void GameScreen::OnWeaponSlot1Clicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+{
+    BattleController::Instance()->EnterSplashAttackMode();
 }

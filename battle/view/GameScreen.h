@@ -93,6 +93,8 @@ public:
     ~GameScreen() override;
 
     void Execute() override;
+    // The widgets' input, and the mouse position kept for the map; the map's own input comes with the battle's.
+    void ProcessInput() override;
 
     // The lobby's music and backdrop belong to the screens above the battle; the handlers install these.
     static inline std::function<void(const std::string& path)> onMusicRequested;
@@ -111,12 +113,25 @@ public:
     void UpdatePlayerList() { ++m_playerListUpdates; }
     // The input line's prompt follows the chat window and the channel it goes to.
     void UpdateChatPrompt();
+    // Opens the chat line to the whole battle; sending the line comes with the chat line's own work.
+    void OnChatButtonClicked();
+    // The second weapon's slide beside the switch button; so far only remembered.
+    void ShowSecondWeapon(bool show) { m_secondWeaponShown = show; }
+    bool IsSecondWeaponShown() const { return m_secondWeaponShown; }
 
-    void OnCloseChatClicked();
-    void OnCancelClicked();
-    void OnBonusPanelCloseClicked();
-    void OnEndTurnClicked();
-    void OnNextUnitClicked();
+    // The fixed buttons' click handlers.
+    void OnMenuClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnCloseChatClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnCancelClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnBonusPanelCloseClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnPetButtonClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnEndTurnClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    // The end-turn popup's yes; the popup may outlive the screen.
+    static void OnEndTurnConfirmed(GUIScreen& popup);
+    void OnNextUnitClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnInventoryClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnSwapWeaponClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnWeaponSlot1Clicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
 
     int32_t GetPlayerListUpdateCount() const { return m_playerListUpdates; }
     const IntrusivePtr<GameUnit>& GetPanelUnit() const { return m_panelUnit; }
@@ -171,7 +186,6 @@ private:
     void StepTurnTimer(int64_t now);
     void StepRestTimer(int64_t now);
     void ShowLastSecondsCount(int32_t seconds);
-    void OpenGameMenu();
     void HideChat();
 
     IntrusivePtr<GameUnit> m_panelUnit;
@@ -181,6 +195,7 @@ private:
     std::vector<std::string> m_announcements;
     std::string m_objective;
     bool m_ownTurn { false };
+    bool m_secondWeaponShown { false };
 
     static inline int32_t s_lastCountShown { -1 };
     static inline int32_t s_countsShown { 0 };

@@ -4,17 +4,21 @@
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/task/Timer.h"
+#include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "lobby/MessageQueue.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "support/BattleStartWire.h"
 #include "support/DataItems.h"
+#include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/SceneGraphSetUp.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +46,9 @@ protected:
     {
         Application::Instance();
         BaseFile::ShortStringLengths = true;
+        // The window is made at the test's size first: the prototypes' set-up would make it at the configuration's
+        // full-screen default, where the desktop is larger and mouse points come scaled.
+        StartSceneGraph(folder, kWidth, kHeight);
         UseDataPrototypes(folder);
         graph = StartGuiScene(folder, kWidth, kHeight);
         SetStartupPopupLayouts();
@@ -94,10 +101,40 @@ protected:
     // One pass of the main loop's tasks with the mouse at the window point.
     void Frame(int x, int y, int64_t milliseconds = 10)
     {
-        clock.AdvanceMilliseconds(milliseconds);
+        Advance(milliseconds);
         HGE* hge = graph->GetEngine();
         hge->Input_SetMousePos(static_cast<float>(x), static_cast<float>(y));
         RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+    }
+
+    // The mouse on the middle of the screen's component.
+    void Hover(GameScreen& screen, const char* name)
+    {
+        IntrusivePtr<GUIComponent> component = screen.GetComponent(name);
+        ASSERT_TRUE(component) << name;
+        const Vector3 at = component->GetWorldPosition();
+        m_mouseX = static_cast<int>(std::lround(at.x)) + kWidth / 2;
+        m_mouseY = static_cast<int>(std::lround(at.y)) + kHeight / 2;
+        Frame(m_mouseX, m_mouseY);
+    }
+
+    // Hovers the component, then presses and releases the left button on it.
+    void Click(GameScreen& screen, const char* name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Hover(screen, name));
+        engine_events::PressButton(1);
+        Frame(m_mouseX, m_mouseY);
+        engine_events::ReleaseButton(1);
+        Frame(m_mouseX, m_mouseY);
+    }
+
+    // The battle screen taking input: its first run starts it, its input runs from the next frame on.
+    IntrusivePtr<GameScreen> StartOnTop(int32_t gametype = 1)
+    {
+        IntrusivePtr<GameScreen> screen = Start(gametype);
+        Frame(0, 0, 1000);
+        Frame(0, 0);
+        return screen;
     }
 
     // The turn player's row shown at the top of the list, with the participant's time left.
@@ -120,6 +157,10 @@ protected:
     SceneGraph* graph { nullptr };
     GameClient* client { GameClient::Instance() };
     BattleController* battle { BattleController::Instance() };
+
+private:
+    int m_mouseX { 0 };
+    int m_mouseY { 0 };
 };
 
 TEST_F(GameScreenTest, TheLayoutHasEveryComponentTheScreenNames)
@@ -483,37 +524,134 @@ TEST_F(GameScreenTest, TheMinimapWaitsForTheThrottle)
 TEST_F(GameScreenTest, TheCloseButtonsHideTheirPanels)
 {
     ASSERT_TRUE(graph);
-    IntrusivePtr<GameScreen> screen = Start();
+    IntrusivePtr<GameScreen> screen = StartOnTop();
     ASSERT_TRUE(screen && screen->IsLoaded());
-    Frame(0, 0, 1000);
     // The screen stays on the stack while the battle runs.
     ASSERT_TRUE(ScreenManager::Instance()->Contains(screen.Get()));
     screen->chatRoot->SetVisible(true);
     screen->toolbar.inputBox->SetVisible(true);
-    screen->GetComponent("closechatbutton")->Click(true);
+    Click(*screen, "closechatbutton");
     EXPECT_FALSE(screen->chatRoot->IsOwnVisible());
     EXPECT_FALSE(screen->toolbar.inputBox->IsOwnVisible());
 
     screen->clanBonusPanel->SetVisible(true);
-    screen->GetComponent("bonuspanelclosebtn")->Click(true);
+    Click(*screen, "bonuspanelclosebtn");
     EXPECT_FALSE(screen->clanBonusPanel->IsOwnVisible());
 }
 
-TEST_F(GameScreenTest, CancelClosesTheTopmostPanelFirst)
+TEST_F(GameScreenTest, EscapeClosesTheTopmostPanelFirst)
 {
-    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
     ASSERT_TRUE(screen && screen->IsLoaded());
     screen->clanBonusPanel->SetVisible(true);
     screen->toolbar.inputBox->SetVisible(true);
     screen->chatRoot->SetVisible(true);
-    screen->OnCancelClicked();
+    // The mouse away from every component.
+    const auto escape = [this] {
+        engine_events::PressNamedKey("Escape");
+        Frame(600, 300);
+        engine_events::ReleaseNamedKey("Escape");
+        Frame(600, 300);
+    };
+    escape();
     EXPECT_FALSE(screen->clanBonusPanel->IsOwnVisible());
     EXPECT_TRUE(screen->toolbar.inputBox->IsOwnVisible());
-    screen->OnCancelClicked();
+    escape();
     EXPECT_FALSE(screen->toolbar.inputBox->IsOwnVisible());
     EXPECT_TRUE(screen->chatRoot->IsOwnVisible());
-    screen->OnCancelClicked();
+    escape();
     EXPECT_FALSE(screen->chatRoot->IsOwnVisible());
+    EXPECT_EQ(ScreenManager::Instance()->GetScreens().back().Get(), screen.Get());
+}
+
+TEST_F(GameScreenTest, TheButtonsCallTheControllersOperations)
+{
+    struct Case {
+        const char* component;
+        std::string operation;
+        std::vector<int64_t> arguments;
+    };
+    const Case cases[] = {
+        { "flagbutton", "TogglePetCommandMode", {} },
+        { "inventorybutton", "OpenUnitInventory", { kOwnUnit } },
+        { "swapweaponbutton", "RequestWeaponSwitch", {} },
+        { "weaponslot1", "EnterSplashAttackMode", {} },
+    };
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    battle->selectedUnitId = kOwnUnit;
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::vector<int64_t>>> calls;
+        battle->SetEventProbe([&calls](const std::string& operation, const std::vector<int64_t>& arguments) {
+            calls.emplace_back(operation, arguments);
+        });
+        Click(*screen, c.component);
+        battle->SetEventProbe(nullptr);
+        const std::vector<std::pair<std::string, std::vector<int64_t>>> expected { { c.operation, c.arguments } };
+        EXPECT_EQ(calls, expected) << c.component;
+    }
+}
+
+TEST_F(GameScreenTest, TheMousePositionIsKeptFromTheScreenCentre)
+{
+    struct Case {
+        int x;
+        int y;
+        Vector2 position;
+    };
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    for (const Case& c : { Case { 400, 300, Vector2(0, 0) }, Case { 790, 590, Vector2(390, 290) },
+             Case { 5, 12, Vector2(-395, -288) } }) {
+        Frame(c.x, c.y);
+        EXPECT_EQ(screen->mousePos, c.position) << c.x << " " << c.y;
+    }
+}
+
+TEST_F(GameScreenTest, PointingAtTheSwitchButtonShowsTheSecondWeapon)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    Hover(*screen, "swapweaponbutton");
+    EXPECT_TRUE(screen->IsSecondWeaponShown());
+    Frame(0, 0);
+    EXPECT_FALSE(screen->IsSecondWeaponShown());
+}
+
+TEST_F(GameScreenTest, TheEndButtonAsksBeforeTheTurnEnds)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    screen->SetOwnTurn(true);
+    Click(*screen, "endbutton");
+    const IntrusivePtr<Screen> top = ScreenManager::Instance()->GetScreens().back();
+    auto* popup = dynamic_cast<PopupScreen*>(top.Get());
+    ASSERT_TRUE(popup);
+    IntrusivePtr<GUIComponent> message = popup->GetComponent("messagetext");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->GetCaption(), LanguageResources::Instance()->GetText("Screen.Game.endturnpopup"));
+    EXPECT_EQ(message->GetCaptionStyle().font, 1);
+}
+
+TEST_F(GameScreenTest, TheChatButtonOpensALineToTheWholeBattle)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    screen->sayToAll = false;
+    screen->editBox->SetText("left over");
+    Click(*screen, "chatbutton");
+    EXPECT_TRUE(screen->toolbar.inputBox->IsOwnVisible());
+    EXPECT_TRUE(screen->sayToAll);
+    EXPECT_EQ(screen->toolbar.inputBox->GetCaption(), LanguageResources::Instance()->GetText("Screen.Game.saytoall"));
+    EXPECT_EQ(screen->editBox->GetText(), "");
+    EXPECT_EQ(screen->editBox->GetTextColor(), 0xFFFFFF22u);
+    EXPECT_TRUE(screen->editBox->HasFocus());
 }
 
 TEST_F(GameScreenTest, TheOwnTurnEnablesTheEndButton)
