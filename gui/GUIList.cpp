@@ -257,6 +257,20 @@ void GUIList::Rebuild()
     UpdateScrollBar();
 }
 
+void GUIList::SetBackgroundColour(uint32_t colour)
+{
+    m_backgroundColour = colour;
+    if (IntrusivePtr<GUIComponent> root = GetComponent(); root && root->GetNode())
+        root->GetNode()->SetColor(colour);
+}
+
+void GUIList::SetSelectorColour(uint32_t colour)
+{
+    m_selectorColour = colour;
+    if (m_selector && m_selector->GetNode())
+        m_selector->GetNode()->SetColor(colour);
+}
+
 void GUIList::EnableScrollBar(bool on)
 {
     IntrusivePtr<GUIComponent> root = GetComponent();

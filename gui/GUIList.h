@@ -45,6 +45,8 @@ public:
     void SetScrollByLine(bool byLine);
     void SetSelectable(bool selectable);
     void EnableScrollBar(bool on);
+    void SetBackgroundColour(uint32_t colour);
+    void SetSelectorColour(uint32_t colour);
     void BeginUpdate() { m_updatesEnabled = false; }
     void EndUpdate();
     // An invalid index selects none.
@@ -64,6 +66,8 @@ public:
     bool IsSelectable() const { return m_selectable; }
     bool HasScrollBar() const { return m_scrollBar != nullptr; }
     bool IsScrollByLine() const { return m_scrollByLine; }
+    uint32_t GetBackgroundColour() const { return m_backgroundColour; }
+    uint32_t GetSelectorColour() const { return m_selectorColour; }
     float GetLineHeight() const { return m_lineHeight; }
     float GetWidth() const { return m_width; }
     float GetHeight() const { return m_height; }

@@ -288,7 +288,7 @@ bool HandleNextTurn(const IntrusivePtr<DataGram>& message)
         message, [](int64_t playerId, uint32_t turnTime, uint16_t zoneStage, int64_t battleTimeLeft) {
             BattleController& battle = Battle();
             if (battle.gameScreen)
-                battle.gameScreen->SetCountdown(battleTimeLeft);
+                battle.gameScreen->restTimeMs = battleTimeLeft;
             return battle.OnNextTurn(playerId, turnTime, zoneStage);
         });
 }

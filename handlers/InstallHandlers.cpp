@@ -1,6 +1,7 @@
 #include "handlers/InstallHandlers.h"
 
 #include "battle/control/BattleController.h"
+#include "battle/view/GameScreen.h"
 #include "battle/view/MapView.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
@@ -29,6 +30,7 @@
 #include "screens/team/UnitInventoryScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
+#include "sound/SoundRepository.h"
 
 #include <array>
 #include <memory>
@@ -127,6 +129,18 @@ IntrusivePtr<SceneNode> MakeCellHintCallout(const std::string& text)
     return AmbienceManager::Instance()->CreateHintCallout(text, AmbienceManager::kAbove, 0, true);
 }
 
+void PlayMusic(const std::string& path)
+{
+    // A battle screen left on the stack at exit may go after the music and the sounds.
+    if (Singleton<AmbienceManager>::Exists() && !Singleton<SoundRepository>::IsDestroyed())
+        AmbienceManager::Instance()->PlayMusic(path);
+}
+
+void HideAreaBackdrop()
+{
+    AmbienceManager::Instance()->ShowAreaBackground(0, -1, false);
+}
+
 void InstallSessionHooks(GameClient& client)
 {
     client.onMainMenuRequested = OpenMainMenu;
@@ -155,4 +169,6 @@ void InstallHandlers()
     PlayerRequestQueue::Instance()->onAnswerSendRequested = [](int32_t requestId, int32_t answer) {
         return SendRequestAnswer(static_cast<uint32_t>(requestId), static_cast<uint32_t>(answer));
     };
+    GameScreen::onMusicRequested = PlayMusic;
+    GameScreen::onAreaBackdropHideRequested = HideAreaBackdrop;
 }

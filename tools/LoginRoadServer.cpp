@@ -1,14 +1,17 @@
 // A small authorization and game server for the screenshot road: it refuses every login but the right
 // password, then offers two nicks and two game servers, takes the sign-in and brings the player into the lobby
-// after play. It prints its two ports and runs until it is killed.
+// after play. With --battle it then starts the end-to-end road's battle and gives the player the turn. It prints
+// its two ports and runs until it is killed.
 #include "client/GameClient.h"
 #include "core/util/file/BaseFile.h"
 #include "support/AccountWire.h"
+#include "support/BattleRoad.h"
 #include "support/LobbyWire.h"
 #include "support/ScriptedPeer.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -23,6 +26,11 @@ constexpr int64_t kCharacterId = 77;
 constexpr uint16_t kCharacterLevel = 3;
 constexpr int64_t kServerTime = 133000000000000000LL;
 constexpr uint16_t kAreaId = 1;
+constexpr const char* kNick = "Kestrel";
+// The battle starts this long after the lobby opened; the turn and the battle's time left.
+constexpr auto kBattleDelay = std::chrono::milliseconds(3000);
+constexpr uint32_t kTurnMs = 90000;
+constexpr int64_t kBattleLeftMs = 540000;
 
 // The login's digest sits after the 16-bit type and the login text.
 std::string DigestOf(const IntrusivePtr<DataGram>& message)
@@ -40,6 +48,11 @@ std::string DigestOf(const IntrusivePtr<DataGram>& message)
 
 class Road {
 public:
+    explicit Road(bool battle)
+        : m_battle(battle)
+    {
+    }
+
     void Run()
     {
         std::printf("%u %u\n", static_cast<uint32_t>(m_auth.GetPort()), static_cast<uint32_t>(m_game.GetPort()));
@@ -47,6 +60,7 @@ public:
         for (;;) {
             ServeAuthorization();
             ServeGame();
+            StartBattleWhenDue();
         }
     }
 
@@ -63,7 +77,7 @@ private:
         }
         const bool right = DigestOf(m_auth.GetMessages().front()) == MakePasswordDigest(kRightPassword);
         std::this_thread::sleep_for(kReplyDelay);
-        const Bytes reply = right ? LoginReplyWire(false, { { "Kestrel", 1, 3 }, { "Wren", 0, 0 } },
+        const Bytes reply = right ? LoginReplyWire(false, { { kNick, 1, 3 }, { "Wren", 0, 0 } },
                                         { { m_game.GetPort(), 1, "Northern front" }, { m_game.GetPort(), 2, "Southern front" } })
                                   : LoginRefusalWire(kWrongPassword);
         m_auth.Send(Message(7, reply));
@@ -86,7 +100,7 @@ private:
 
     void Answer(uint16_t type)
     {
-        const char* nick = "Kestrel";
+        const char* nick = kNick;
         if (type == 13) {
             std::this_thread::sleep_for(kReplyDelay);
             m_game.Send(Message(13, EnterReplyWire(nick, kHash, kServerTime)));
@@ -96,19 +110,35 @@ private:
             Wire area;
             area << kAreaId << uint16_t(0) << uint8_t(0);
             m_game.Send(Message(201, area.Get()));
+            m_battleDue = m_battle;
+            m_lobbyOpened = std::chrono::steady_clock::now();
         }
+    }
+
+    // The lobby's player has id 0.
+    void StartBattleWhenDue()
+    {
+        if (!m_battleDue || !m_game.IsConnected() || std::chrono::steady_clock::now() < m_lobbyOpened + kBattleDelay)
+            return;
+        m_battleDue = false;
+        const int32_t mapCheck = GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0);
+        m_game.Send(Message(505, BattleStartWire(BattleRoad::TwoSides(0, kNick, mapCheck))));
+        m_game.Send(Message(512, BattleRoad::TurnWire(0, kTurnMs, kBattleLeftMs)));
     }
 
     ScriptedPeer m_auth;
     ScriptedPeer m_game;
+    bool m_battle { false };
+    bool m_battleDue { false };
+    std::chrono::steady_clock::time_point m_lobbyOpened;
 };
 
 }
 
-int main()
+int main(int argc, char** argv)
 {
     BaseFile::ShortStringLengths = true;
-    Road road;
+    Road road(argc > 1 && std::strcmp(argv[1], "--battle") == 0);
     road.Run();
     return 0;
 }

@@ -218,6 +218,78 @@ def tab_strip_parts():
     }
 
 
+def game_button(width, height):
+    # A raised face, light so that the layout's colour tints it: lit from the top left, shaded to the bottom right.
+    picture = image(width, height)
+    draw = ImageDraw.Draw(picture)
+    for y in range(height):
+        shade = 250 - 50 * y // max(1, height - 1)
+        draw.line((0, y, width - 1, y), fill=(shade, shade, shade, 255))
+    draw.line((1, 1, width - 2, 1), fill=WHITE)
+    draw.line((1, 1, 1, height - 2), fill=WHITE)
+    draw.line((1, height - 2, width - 2, height - 2), fill=(150, 150, 150, 255))
+    draw.line((width - 2, 1, width - 2, height - 2), fill=(150, 150, 150, 255))
+    draw.rectangle((0, 0, width - 1, height - 1), outline=(70, 70, 70, 255))
+    return picture
+
+
+def game_slot(width, height):
+    # A recessed weapon slot with bright corner brackets, tinted by the layout like the buttons.
+    picture = Image.new("RGBA", (width, height), (200, 200, 200, 255))
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((3, 3, width - 4, height - 4), fill=(150, 150, 150, 255))
+    draw.line((3, 3, width - 4, 3), fill=(110, 110, 110, 255))
+    draw.line((3, 3, 3, height - 4), fill=(110, 110, 110, 255))
+    arm = min(10, width // 4, height // 4)
+    for x, y, dx, dy in ((0, 0, 1, 1), (width - 1, 0, -1, 1), (0, height - 1, 1, -1), (width - 1, height - 1, -1, -1)):
+        draw.line((x, y, x + dx * arm, y), fill=WHITE, width=2)
+        draw.line((x, y, x, y + dy * arm), fill=WHITE, width=2)
+    return picture
+
+
+GAME_FRAME = (170, 150, 90, 255)
+
+
+def game_panel(width, height, fill):
+    # A window of the battle screen in its own colours: a translucent ground in a thin frame with marked corners.
+    picture = Image.new("RGBA", (width, height), fill)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((0, 0, width - 1, height - 1), outline=GAME_FRAME)
+    arm = min(12, width // 4, height // 3)
+    for x, y, dx, dy in ((0, 0, 1, 1), (width - 1, 0, -1, 1), (0, height - 1, 1, -1), (width - 1, height - 1, -1, -1)):
+        draw.line((x, y + dy, x + dx * arm, y + dy), fill=GAME_FRAME)
+        draw.line((x + dx, y, x + dx, y + dy * arm), fill=GAME_FRAME)
+    return picture
+
+
+def game_minimap_back():
+    # The ground under the minimap: the map is a square turned by 45 degrees, 120 pixels a side.
+    size = 176
+    picture = image(size, size)
+    middle = size // 2
+    diamond = [(middle, 0), (size - 1, middle), (middle, size - 1), (0, middle)]
+    ImageDraw.Draw(picture).polygon(diamond, fill=(0, 0, 0, 120), outline=GAME_FRAME)
+    return picture
+
+
+def game_screen_parts():
+    pictures = {}
+    for width, height in ((90, 24), (40, 40), (20, 20), (30, 20), (40, 22), (24, 24), (50, 50), (70, 50)):
+        pictures["game_button_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_button(w, h)
+    for width, height in ((120, 66), (74, 40)):
+        pictures["game_slot_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_slot(w, h)
+    panels = {
+        "game_chat.png": (380, 220, (0, 0, 0, 136)),
+        "game_input.png": (380, 22, (0, 0, 0, 136)),
+        "game_players.png": (260, 130, (0, 0, 0, 102)),
+        "game_bonus.png": (300, 180, (24, 32, 48, 204)),
+    }
+    for name, (width, height, fill) in panels.items():
+        pictures[name] = lambda w=width, h=height, f=fill: game_panel(w, h, f)
+    pictures["game_minimap.png"] = game_minimap_back
+    return pictures
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -244,6 +316,7 @@ PICTURES = {
     "tab_selected.png": lambda: tab_cap((170, 150, 90, 255)),
 }
 PICTURES.update(tab_strip_parts())
+PICTURES.update(game_screen_parts())
 
 
 def main():

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the button sounds, the menu theme, the battle units' leave, death and step sounds, the flag counter,
-the chat notifications, the battle start and the ambient bird calls as Ogg Vorbis through libsndfile.
+the chat notifications, the battle start, the turn's last-seconds beep and the ambient bird calls as Ogg Vorbis
+through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -110,6 +111,11 @@ def combat_started():
     return blip(0.18, 392, 8, 7000) + blip(0.18, 523, 8, 7000) + blip(0.4, 659, 5, 8000)
 
 
+def beep():
+    """A short high tone for the last seconds of a turn."""
+    return blip(0.12, 1760, 25, 8000)
+
+
 def trill(seconds, frequency, rate, level):
     """A tone warbling a fifth of its pitch rate times a second, fading in and out."""
     count = int(RATE * seconds)
@@ -145,6 +151,7 @@ def main():
     write_ogg("data/sound/message_system.ogg", message_system())
     write_ogg("data/sound/message_private.ogg", message_private())
     write_ogg("data/sound/combatstarted.ogg", combat_started())
+    write_ogg("data/sound/beep.ogg", beep())
     for kind, samples in bird_calls().items():
         write_ogg("data/sound/bird_%s.ogg" % kind, samples)
 

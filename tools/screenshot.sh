@@ -14,6 +14,9 @@
 # With --road, plays the sign-in road with the real client against tools/LoginRoadServer.cpp, typing with xdotool,
 # and saves a picture of each screen into the folder (default: build/screenshots/road):
 #   tools/screenshot.sh --road [folder]
+# and with --battle, goes on from the lobby into the end-to-end road's battle (tests/support/BattleRoad.h) and saves
+# the battle screen as well:
+#   tools/screenshot.sh --battle [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case ${1:-} in
@@ -40,8 +43,10 @@ esac
 layout=""
 popup=()
 road=0
-if [[ ${1:-} == --road ]]; then
+battle=0
+if [[ ${1:-} == --road || ${1:-} == --battle ]]; then
   road=1
+  [[ $1 == --battle ]] && battle=1
   shift
 fi
 if [[ ${1:-} == --layout ]]; then
@@ -114,7 +119,9 @@ display=:$(head -n1 "$home/display")
 
 auth_port=7000
 if ((road)); then
-  build/road/tests/login_road_server >"$home/ports" 2>"$home/server-output.txt" &
+  server_options=()
+  ((battle)) && server_options=(--battle)
+  build/road/tests/login_road_server "${server_options[@]}" >"$home/ports" 2>"$home/server-output.txt" &
   server_pid=$!
   deadline=$((SECONDS + wait_limit))
   while [[ ! -s $home/ports ]]; do
@@ -221,6 +228,11 @@ if ((road)); then
   click 0 -60
   sleep 2.5
   snap road-10-lobby
+  if ((battle)); then
+    wait_log "* Battle started"
+    sleep 2.5
+    snap road-11-battle
+  fi
   exit 0
 fi
 

@@ -1093,3 +1093,25 @@ void BattleController::SetActionMode(int32_t mode, int32_t itemId)
 {
     Probe("SetActionMode", { mode, itemId });
 }
+
+bool BattleController::EnterSplashAttackMode()
+{
+    Probe("EnterSplashAttackMode", {});
+    return false;
+}
+
+void BattleController::TogglePetCommandMode()
+{
+    Probe("TogglePetCommandMode", {});
+}
+
+void BattleController::OpenUnitInventory(int64_t unitId)
+{
+    Probe("OpenUnitInventory", { unitId });
+}
+
+bool BattleController::RequestWeaponSwitch()
+{
+    Probe("RequestWeaponSwitch", {});
+    return false;
+}

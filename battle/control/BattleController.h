@@ -159,6 +159,12 @@ public:
     // Asked on the switch to a battle: an open storage screen is not to send its pending changes.
     std::function<void()> onStorageChangesWithheld;
     void SetActionMode(int32_t mode, int32_t itemId);
+    // The battle screen's buttons: the splash attack of the first weapon slot, the pet command, the unit's
+    // inventory and the weapon switch. Each records its call until the player's side is built.
+    bool EnterSplashAttackMode();
+    void TogglePetCommandMode();
+    void OpenUnitInventory(int64_t unitId);
+    bool RequestWeaponSwitch();
 
     // Test hook: told each event operation's name and its arguments as numbers.
     using EventProbe = std::function<void(const std::string& operation, const std::vector<int64_t>& arguments)>;

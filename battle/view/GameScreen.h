@@ -1,20 +1,106 @@
 #pragma once
 
 #include "battle/world/GameUnit.h"
-#include "gui/Screen.h"
+#include "core/util/CellPoint.h"
+#include "core/util/Vector2.h"
+#include "core/util/Vector3.h"
+#include "gui/GUIComponent.h"
+#include "gui/GUIEditBox.h"
+#include "gui/GUIList.h"
+#include "gui/GUIScreen.h"
+#include "gui/GUITab.h"
 #include "media/SceneNode.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-// The battle screen.
-class GameScreen : public Screen {
+// What one toolbar button stands for.
+struct ToolbarSlot {
+    enum EKind : int32_t { kItem = -1, kKamikaze = 0, kTrapDisarm = 1, kClanBonusPanel = 2 };
+
+    // Prototype id of the item the button uses; 0 for the other kinds.
+    uint16_t itemId { 0 };
+    // A medkit that may go to an adjacent team mate.
+    bool mateTarget { false };
+    int32_t kind { kItem };
+};
+
+// The battle's head-up display over the map view: chat, toolbar, weapon slots, the turn buttons, the player list
+// with the turn timer, the battle's remaining time, the clan bonus panel, the minimap and the announcements.
+class GameScreen : public GUIScreen {
 public:
+    static constexpr const char* kLayoutPath = "/-gui/gamescreen.xml";
+    static constexpr int32_t kToolbarButtons = 20;
+    // Minimap and timers run at most this often, on the core clock.
+    static constexpr int64_t kThrottleMs = 20;
+    static constexpr int64_t kTurnTimerStepMs = 1000;
+    static constexpr int64_t kRestTimerStepMs = 900;
+    // The rest timer shows only below this.
+    static constexpr int64_t kRestShownBelowMs = 3600000;
+    // The own turn counts its last seconds aloud from here, and beeps from kBeepFromSeconds.
+    static constexpr int32_t kCountFromSeconds = 15;
+    static constexpr int32_t kBeepFromSeconds = 5;
+    static constexpr const char* kBeepSound = "/sound/beep.ogg";
+    static constexpr const char* kMenuMusic = "/sound/menumusic.xml";
+    static constexpr const char* kOverdueTurnPrefix = "#{!0xFFFF4400}? ";
+    static constexpr float kMinimapSpan = 120.0f;
+    static constexpr float kMinimapRotation = -0.785398f;
+    static constexpr uint32_t kMinimapFrameColour = 0xFFBBBBBB;
+    static constexpr uint32_t kPlayerListBackground = 0x00FFFFFF;
+    static constexpr uint32_t kPlayerListSelector = 0x99FFFF99;
+    static constexpr int32_t kTutorialKind = 0;
+
+    // The toolbar and the references to the unit panel, the chat input line, the player list and the minimap.
+    class Toolbar {
+    public:
+        // Takes the "toolbar" component; its buttons come with the unit panel.
+        void Build(const IntrusivePtr<GUIComponent>& toolbarComponent);
+        // A copy of the slot, or an empty one outside the buttons in use.
+        ToolbarSlot GetSlot(int32_t index) const;
+
+        IntrusivePtr<GUIComponent> component;
+        IntrusivePtr<GUIComponent> apRow;
+        IntrusivePtr<GUIComponent> apCounter;
+        IntrusivePtr<GUIComponent> weaponSlot1;
+        IntrusivePtr<GUIComponent> weaponSlot2;
+        IntrusivePtr<GUIComponent> weaponSlot2Hint;
+        IntrusivePtr<GUIComponent> secondWeaponIcon;
+        IntrusivePtr<GUIComponent> endButton;
+        IntrusivePtr<GUIComponent> swapWeaponButton;
+        IntrusivePtr<GUIComponent> inventoryButton;
+        IntrusivePtr<GUIComponent> nextUnitButton;
+        int32_t count { 0 };
+        std::array<ToolbarSlot, kToolbarButtons> slots {};
+        std::array<IntrusivePtr<GUIComponent>, kToolbarButtons> buttons {};
+        std::array<IntrusivePtr<GUIComponent>, kToolbarButtons> iconHolders {};
+        IntrusivePtr<GUIComponent> inputBox;
+        IntrusivePtr<GUIComponent> cinema;
+        IntrusivePtr<GUIList> playerList;
+        IntrusivePtr<SceneNode> minimapBase;
+        IntrusivePtr<SceneNode> minimapContent;
+        IntrusivePtr<SceneNode> minimapFrame;
+        // Tutorial callouts beside the buttons; null while not shown.
+        IntrusivePtr<SceneNode> inventoryCallout;
+        IntrusivePtr<SceneNode> apCallout;
+        IntrusivePtr<SceneNode> switchCallout;
+        IntrusivePtr<SceneNode> endTurnCallout;
+    };
+
     GameScreen();
+    ~GameScreen() override;
 
-    void ProcessInput() override { }
+    void Execute() override;
+    // The widgets' input, and the mouse position kept for the map; the map's own input comes with the battle's.
+    void ProcessInput() override;
 
+    // The lobby's music and backdrop belong to the screens above the battle; the handlers install these.
+    static inline std::function<void(const std::string& path)> onMusicRequested;
+    static inline std::function<void()> onAreaBackdropHideRequested;
+
+    void SetOwnTurn(bool own);
     // The unit panel (toolbar, action points) for the unit; none clears it.
     void RefreshUnitPanel(const IntrusivePtr<GameUnit>& unit);
     // A banner that fades in and out; kind 0 is the plain form. Nothing for an empty text.
@@ -23,33 +109,94 @@ public:
     void ShowAnnouncement(const std::string& text) { m_announcements.push_back(text); }
     // The turn's objective for a player new to the game; shown in place of the debug label.
     void ShowObjective(const std::string& text) { m_objective = text; }
-    void SetOwnTurn(bool own) { m_ownTurn = own; }
-
     // The participants' list beside the map.
     void UpdatePlayerList() { ++m_playerListUpdates; }
-    int32_t GetPlayerListUpdateCount() const { return m_playerListUpdates; }
+    // The input line's prompt follows the chat window and the channel it goes to.
+    void UpdateChatPrompt();
+    // Opens the chat line to the whole battle; sending the line comes with the chat line's own work.
+    void OnChatButtonClicked();
+    // The second weapon's slide beside the switch button; so far only remembered.
+    void ShowSecondWeapon(bool show) { m_secondWeaponShown = show; }
+    bool IsSecondWeaponShown() const { return m_secondWeaponShown; }
 
-    void SetCountdown(int64_t milliseconds) { m_countdown = milliseconds; }
-    // Milliseconds of the battle left, counted down and shown as minutes and seconds.
-    int64_t GetCountdown() const { return m_countdown; }
+    // The fixed buttons' click handlers.
+    void OnMenuClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnCloseChatClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnCancelClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnBonusPanelCloseClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnPetButtonClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnEndTurnClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    // The end-turn popup's yes; the popup may outlive the screen.
+    static void OnEndTurnConfirmed(GUIScreen& popup);
+    void OnNextUnitClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnInventoryClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnSwapWeaponClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    void OnWeaponSlot1Clicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+
+    int32_t GetPlayerListUpdateCount() const { return m_playerListUpdates; }
     const IntrusivePtr<GameUnit>& GetPanelUnit() const { return m_panelUnit; }
     int32_t GetPanelRefreshCount() const { return m_panelRefreshes; }
     const std::string& GetNotice() const { return m_notice; }
     // The minimap shown on the screen; the marks hang their dots on it.
-    const IntrusivePtr<SceneNode>& GetMinimapBase() const { return m_minimapBase; }
-    void SetMinimapBase(const IntrusivePtr<SceneNode>& minimap) { m_minimapBase = minimap; }
+    const IntrusivePtr<SceneNode>& GetMinimapBase() const { return toolbar.minimapBase; }
+    void SetMinimapBase(const IntrusivePtr<SceneNode>& minimap) { toolbar.minimapBase = minimap; }
     const std::vector<std::string>& GetAnnouncements() const { return m_announcements; }
     const std::string& GetObjective() const { return m_objective; }
     bool IsOwnTurn() const { return m_ownTurn; }
+    // The last second of an own turn that was counted aloud; one value for the program's life.
+    static int32_t GetLastCountShown() { return s_lastCountShown; }
+    static int32_t GetCountsShown() { return s_countsShown; }
+
+    Toolbar toolbar;
+    Vector2 mousePos;
+    IntrusivePtr<GUIComponent> debugLabel;
+    IntrusivePtr<GUIComponent> restTimerLabel;
+    CellPoint minimapCell { -1, -1 };
+    IntrusivePtr<GUIComponent> chatButton;
+    IntrusivePtr<GUIComponent> chatRoot;
+    IntrusivePtr<GUIComponent> petButton;
+    IntrusivePtr<GUIComponent> clanBonusPanel;
+    IntrusivePtr<GUITab> chatTabs;
+    IntrusivePtr<GUIEditBox> messageList;
+    IntrusivePtr<GUIEditBox> editBox;
+    // Milliseconds of the battle left; the next-turn message sets it, the rest timer counts it down.
+    int64_t restTimeMs { 0 };
+    // The chat line goes to the whole battle, else to the own team.
+    bool sayToAll { true };
+    // Core-clock times of the last turn-timer step, throttled run and rest-timer step.
+    int64_t lastTurnTick { 0 };
+    int64_t lastRun { 0 };
+    int64_t lastRestTick { 0 };
+    int32_t announcementCount { 0 };
+    Vector3 minimapCentre;
+    float edgeLeft { 0 };
+    float edgeRight { 0 };
+    float edgeTop { 0 };
+    float edgeBottom { 0 };
+    // The player list's rows as last built, and the turn player's row; -1 for none.
+    std::vector<std::string> playerRows;
+    int32_t turnRow { -1 };
+    IntrusivePtr<SceneNode> announcementRoot;
 
 private:
-    int64_t m_countdown { 0 };
+    void BindComponents();
+    void BindChat();
+    void UpdateMinimap();
+    void BuildMinimapBase();
+    void StepTurnTimer(int64_t now);
+    void StepRestTimer(int64_t now);
+    void ShowLastSecondsCount(int32_t seconds);
+    void HideChat();
+
     IntrusivePtr<GameUnit> m_panelUnit;
     int32_t m_panelRefreshes { 0 };
     int32_t m_playerListUpdates { 0 };
     std::string m_notice;
-    IntrusivePtr<SceneNode> m_minimapBase;
     std::vector<std::string> m_announcements;
     std::string m_objective;
     bool m_ownTurn { false };
+    bool m_secondWeaponShown { false };
+
+    static inline int32_t s_lastCountShown { -1 };
+    static inline int32_t s_countsShown { 0 };
 };

@@ -144,14 +144,28 @@ Vector3 MapView::CellToScreen(const CellPoint& cell, bool addScroll) const
 CellPoint MapView::ScreenToCell(const Vector2& point, bool subtractScroll) const
 {
     Vector2 p = subtractScroll ? point - GetScrollPosition() : point;
+    Vector2 cell;
+    if (!ToFractionalCell(p, cell))
+        return CellPoint(-1, -1);
+    return CellPoint(ToCellCoordinate(cell.x), ToCellCoordinate(cell.y));
+}
+
+Vector2 MapView::GetScrollPositionInCells() const
+{
+    Vector2 cell(static_cast<float>(m_width) * 0.5f, static_cast<float>(m_height) * 0.5f);
+    ToFractionalCell(GetScrollPosition(), cell);
+    return cell;
+}
+
+bool MapView::ToFractionalCell(const Vector2& point, Vector2& cell) const
+{
     float scale = m_root ? m_root->GetScale().x : 1.0f;
     if (scale == 0)
-        return CellPoint(-1, -1);
-    float a = p.x / (kCellHalfWidth * scale);
-    float b = p.y / (kCellHalfHeight * scale);
-    float fx = (a - b + static_cast<float>(m_width)) * 0.5f;
-    float fy = (a + b + static_cast<float>(m_height)) * 0.5f;
-    return CellPoint(ToCellCoordinate(fx), ToCellCoordinate(fy));
+        return false;
+    float a = point.x / (kCellHalfWidth * scale);
+    float b = point.y / (kCellHalfHeight * scale);
+    cell = Vector2((a - b + static_cast<float>(m_width)) * 0.5f, (a + b + static_cast<float>(m_height)) * 0.5f);
+    return true;
 }
 
 bool MapView::IsCellOnScreen(const CellPoint& cell) const

@@ -53,6 +53,9 @@ public:
     void SetScrollPosition(const Vector2& position);
     Vector3 CellToScreen(const CellPoint& cell, bool addScroll) const override;
     CellPoint ScreenToCell(const Vector2& point, bool subtractScroll) const;
+    // The scroll position itself read as a map point, in fractional cells: the map's centre cell less it is the
+    // cell at the screen centre.
+    Vector2 GetScrollPositionInCells() const;
     bool IsCellOnScreen(const CellPoint& cell) const;
     void PlaceNode(const CellPoint& cell, const IntrusivePtr<SceneNode>& node, int32_t spawnDelay,
         int32_t layer) override;
@@ -88,6 +91,8 @@ public:
 
 private:
     void RemoveNode(IntrusivePtr<SceneNode>& node);
+    // False at a zero scale.
+    bool ToFractionalCell(const Vector2& point, Vector2& cell) const;
     // Runs the label on the game timer for the delay and its lifetime, centred and on the labels' layer.
     int64_t PrepareLabel(const IntrusivePtr<SceneNode>& label, int32_t delay);
 

@@ -74,7 +74,9 @@ protected:
         battle->EndBattle();
         battle->ClearQueue();
         battle->SetRunning(true);
+        // Made before the log is watched: without a data tree the screen logs its missing layout.
         battle->gameScreen = MakeCounted<GameScreen>();
+        capture = LogCapture::AttachToMainLog();
         battle->SetEventProbe([this](const std::string& operation, const std::vector<int64_t>& arguments) {
             applied.push_back(operation);
             if (operation == "OnWeaponSwitched")
@@ -107,7 +109,7 @@ protected:
     int64_t GameNow() const { return Application::Instance()->GetGameTimer()->GetTime(); }
 
     ManualClock clock;
-    IntrusivePtr<LogCapture> capture { LogCapture::AttachToMainLog() };
+    IntrusivePtr<LogCapture> capture;
     BattleController* battle { BattleController::Instance() };
     std::vector<std::string> applied;
     std::vector<int64_t> switchedUnits;

@@ -577,7 +577,7 @@ TEST_F(BattleUpdate, TheReplayedNextTurnMessageEndsAnOwnTurnWithoutPoints)
     turn->body->Seek(0, BaseFile::kSeekBegin);
     battle->QueueDatagram(turn);
     Frame(10);
-    EXPECT_EQ(battle->gameScreen->GetCountdown(), 90000);
+    EXPECT_EQ(battle->gameScreen->restTimeMs, 90000);
     Frame(1000);
     ExpectReceived(513, {});
 }

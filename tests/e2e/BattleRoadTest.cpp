@@ -1,3 +1,4 @@
+#include "support/BattleRoad.h"
 #include "support/BattleStartWire.h"
 #include "support/DataItems.h"
 #include "support/LobbyWire.h"
@@ -10,22 +11,14 @@
 namespace {
 
 using namespace LoginRoad;
+using BattleRoad::kGameId;
+using BattleRoad::kSeed;
+using BattleRoad::kYard;
 
-constexpr uint16_t kYard = 3;
-constexpr uint32_t kSeed = 12345;
-constexpr int64_t kGameId = 9000000001LL;
-
-// The own participant (the lobby's player has id 0) and an enemy, one unit each, on the yard.
+// The lobby's player has id 0.
 BattleStartSpec TwoSides(int32_t mapCheck)
 {
-    BattleStartSpec spec;
-    spec.params.header.gameId = kGameId;
-    spec.params.settingId = kYard;
-    spec.params.seed = kSeed;
-    spec.participants = { { 0, kNick, 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } };
-    spec.units = { { 0, 9001, 1 }, { 701, 9011, 2 } };
-    spec.mapCheck = mapCheck;
-    return spec;
+    return BattleRoad::TwoSides(0, kNick, mapCheck);
 }
 
 TEST(BattleRoad, TheBattleStartRunsTheBattleAndSigtermStillLogsOut)
@@ -73,9 +66,7 @@ TEST(BattleRoad, AnOwnTurnWithoutActionPointsEndsByItself)
     ASSERT_TRUE(client.WaitForLog("* Battle started")) << client.ReadLog();
     const size_t sent = game.GetMessages().size();
     // The own turn of 30 s with one minute of the battle left.
-    Wire turn;
-    turn << kOwnId << uint32_t { 30000 } << uint16_t { 0 } << int64_t { 60000 };
-    ASSERT_TRUE(game.Send(Message(512, turn.Get())));
+    ASSERT_TRUE(game.Send(Message(512, BattleRoad::TurnWire(kOwnId, 30000, 60000))));
     ASSERT_TRUE(game.WaitForMessages(sent + 1, kWaitMs)) << client.ReadLog();
     const IntrusivePtr<DataGram>& endTurn = game.GetMessages()[sent];
     EXPECT_EQ(endTurn->type, 513);

@@ -255,7 +255,7 @@ TEST_F(BattleMessages, ParticipantAndTurnValuesAreStored)
     EXPECT_EQ(battle->turnPlayerId, kRivalId);
     EXPECT_EQ(battle->dangerZoneMargin, 2);
     EXPECT_EQ(battle->usedClanFeature, -1);
-    EXPECT_EQ(battle->gameScreen->GetCountdown(), 90000);
+    EXPECT_EQ(battle->gameScreen->restTimeMs, 90000);
 
     EXPECT_FALSE(Replay(503, Fields(kStrangerId, int8_t { 4 })));
     EXPECT_FALSE(Replay(504, Fields(kStrangerId, uint32_t { 2 })));

@@ -1,0 +1,695 @@
+#include "battle/control/BattleController.h"
+#include "battle/view/GameScreen.h"
+#include "battle/view/MapView.h"
+#include "client/GameClient.h"
+#include "core/app/Application.h"
+#include "core/task/Timer.h"
+#include "gui/LanguageResources.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
+#include "gui/ScreenManager.h"
+#include "lobby/MessageQueue.h"
+#include "media/SceneGraph.h"
+#include "platform/HGE.h"
+#include "support/BattleStartWire.h"
+#include "support/DataItems.h"
+#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
+#include "support/GuiScene.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/SceneGraphSetUp.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int64_t kOwnId = 700;
+constexpr int64_t kRivalId = 701;
+constexpr int64_t kOwnUnit = 7001;
+constexpr int64_t kRivalUnit = 7011;
+constexpr const char* kOwnNick = "Hero";
+constexpr uint16_t kYard = 3;
+constexpr uint32_t kSeed = 12345;
+
+// The own player against a rival on the yard, started from its 505 body, on a window of the default size.
+class GameScreenTest : public testing::Test {
+protected:
+    GameScreenTest()
+    {
+        Application::Instance();
+        BaseFile::ShortStringLengths = true;
+        // The window is made at the test's size first: the prototypes' set-up would make it at the configuration's
+        // full-screen default, where the desktop is larger and mouse points come scaled.
+        StartSceneGraph(folder, kWidth, kHeight);
+        UseDataPrototypes(folder);
+        graph = StartGuiScene(folder, kWidth, kHeight);
+        SetStartupPopupLayouts();
+        Advance(100000);
+        client->ownPlayer = MakeCounted<Player>();
+        client->ownPlayer->id = kOwnId;
+        client->ownPlayer->SetNick(kOwnNick);
+        client->ownPlayer->unitIds = { kOwnUnit, 0, 0 };
+        client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
+        while (MessageQueue::Instance()->Pop()) { }
+    }
+
+    ~GameScreenTest() override
+    {
+        GameScreen::onMusicRequested = nullptr;
+        GameScreen::onAreaBackdropHideRequested = nullptr;
+        battle->EndBattle();
+        ScreenManager::Instance()->RemoveAll();
+        Application::Instance()->GetTaskManager()->Update();
+        client->ownPlayer = nullptr;
+        client->units[0] = nullptr;
+    }
+
+    static BattleStartSpec TwoSides(int32_t gametype = 1)
+    {
+        BattleStartSpec spec;
+        spec.params.header.gametype = gametype;
+        spec.params.settingId = kYard;
+        spec.params.seed = kSeed;
+        spec.participants = { { kOwnId, kOwnNick, 1, 0, 0, 0 }, { kRivalId, "Rival", 2, 3, 0, 0 } };
+        spec.units = { { kOwnId, kOwnUnit, 1 }, { kRivalId, kRivalUnit, 2 } };
+        spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+        return spec;
+    }
+
+    IntrusivePtr<GameScreen> Start(int32_t gametype = 1)
+    {
+        battle->startMessage = BattleStartStream(TwoSides(gametype));
+        battle->StartBattle();
+        return battle->gameScreen;
+    }
+
+    void Advance(int64_t milliseconds)
+    {
+        clock.AdvanceMilliseconds(milliseconds);
+        Application::Instance()->GetTimer()->Execute();
+        Application::Instance()->GetGameTimer()->Execute();
+    }
+
+    // One pass of the main loop's tasks with the mouse at the window point.
+    void Frame(int x, int y, int64_t milliseconds = 10)
+    {
+        Advance(milliseconds);
+        HGE* hge = graph->GetEngine();
+        hge->Input_SetMousePos(static_cast<float>(x), static_cast<float>(y));
+        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+    }
+
+    // The mouse on the middle of the screen's component.
+    void Hover(GameScreen& screen, const char* name)
+    {
+        IntrusivePtr<GUIComponent> component = screen.GetComponent(name);
+        ASSERT_TRUE(component) << name;
+        const Vector3 at = component->GetWorldPosition();
+        m_mouseX = static_cast<int>(std::lround(at.x)) + kWidth / 2;
+        m_mouseY = static_cast<int>(std::lround(at.y)) + kHeight / 2;
+        Frame(m_mouseX, m_mouseY);
+    }
+
+    // Hovers the component, then presses and releases the left button on it.
+    void Click(GameScreen& screen, const char* name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Hover(screen, name));
+        engine_events::PressButton(1);
+        Frame(m_mouseX, m_mouseY);
+        engine_events::ReleaseButton(1);
+        Frame(m_mouseX, m_mouseY);
+    }
+
+    // The battle screen taking input: its first run starts it, its input runs from the next frame on.
+    IntrusivePtr<GameScreen> StartOnTop(int32_t gametype = 1)
+    {
+        IntrusivePtr<GameScreen> screen = Start(gametype);
+        Frame(0, 0, 1000);
+        Frame(0, 0);
+        return screen;
+    }
+
+    // The turn player's row shown at the top of the list, with the participant's time left.
+    void PrepareTurnRow(GameScreen& screen, int64_t playerId, uint32_t timeLeft)
+    {
+        battle->turnPlayerId = playerId;
+        battle->turnManager->FindPlayer(playerId)->timeLeft = timeLeft;
+        screen.playerRows = { "Hero [1]" };
+        screen.turnRow = 0;
+        screen.toolbar.playerList->Clear();
+        screen.toolbar.playerList->AddLine("Hero [1]");
+    }
+
+    std::string TurnLine(const GameScreen& screen) const { return screen.toolbar.playerList->GetLine(0); }
+
+    static int64_t CoreNow() { return Application::Instance()->GetTimer()->GetTime(); }
+
+    TempFolder folder;
+    ManualClock clock;
+    SceneGraph* graph { nullptr };
+    GameClient* client { GameClient::Instance() };
+    BattleController* battle { BattleController::Instance() };
+
+private:
+    int m_mouseX { 0 };
+    int m_mouseY { 0 };
+};
+
+TEST_F(GameScreenTest, TheLayoutHasEveryComponentTheScreenNames)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->IsLoaded());
+    EXPECT_EQ(screen->name, "GameScreen");
+    for (const char* name : { "menubutton", "closechatbutton", "cancelbutton", "bonuspanelclosebtn", "flagbutton",
+             "chatroot", "chatbutton", "debugmsg", "gameresttimer", "clanbonuspanel", "bonusbtnroot", "cbpanel",
+             "toolbar", "value_ap", "value_ap_counter", "weaponslot1", "weaponslot2", "weaponslot2hint",
+             "weaponslot2frame", "secondweaponicon", "inputbox", "cinema", "endbutton", "nextunitbutton",
+             "inventorybutton", "swapweaponbutton", "objective" })
+        EXPECT_TRUE(screen->GetRootComponent()->FindChild(name, true)) << name;
+    EXPECT_TRUE(screen->chatTabs);
+    EXPECT_TRUE(screen->messageList);
+    EXPECT_TRUE(screen->editBox);
+    ASSERT_TRUE(screen->toolbar.playerList);
+    EXPECT_TRUE(screen->toolbar.component);
+    EXPECT_TRUE(screen->toolbar.endButton);
+    EXPECT_TRUE(screen->toolbar.inputBox);
+    EXPECT_TRUE(screen->toolbar.cinema);
+
+    // Every component and widget the screen looks up is there.
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    auto again = MakeCounted<GameScreen>();
+    EXPECT_TRUE(again->IsLoaded());
+    EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value), "");
+}
+
+TEST_F(GameScreenTest, StartsWithItsPanelsHiddenAndTheBattleChatActive)
+{
+    client->autoCombat = true;
+    Application::Instance()->GetGameTimer()->SetRunning(false);
+    MessageManager& chat = client->messages;
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+
+    EXPECT_FALSE(client->autoCombat);
+    EXPECT_TRUE(Application::Instance()->GetGameTimer()->IsRunning());
+    EXPECT_FALSE(screen->restTimerLabel->IsOwnVisible());
+    EXPECT_FALSE(screen->clanBonusPanel->IsOwnVisible());
+    EXPECT_FALSE(screen->chatRoot->IsOwnVisible());
+    EXPECT_EQ(screen->toolbar.weaponSlot2Hint->GetNode()->GetAlpha(), 0);
+    EXPECT_TRUE(screen->sayToAll);
+    EXPECT_EQ(screen->restTimeMs, 0);
+    EXPECT_EQ(screen->turnRow, -1);
+    EXPECT_EQ(screen->minimapCell, CellPoint(-1, -1));
+
+    const GUIList& players = *screen->toolbar.playerList;
+    EXPECT_EQ(players.GetBackgroundColour(), GameScreen::kPlayerListBackground);
+    EXPECT_EQ(players.GetSelectorColour(), GameScreen::kPlayerListSelector);
+    EXPECT_FALSE(players.HasScrollBar());
+
+    EXPECT_EQ(screen->minimapCentre, Vector3(100 - ScreenWidth / 2, 100 - ScreenHeight / 2, -1));
+    EXPECT_FLOAT_EQ(screen->edgeLeft, -0.47f * ScreenWidth);
+    EXPECT_FLOAT_EQ(screen->edgeRight, 0.47f * ScreenWidth);
+    EXPECT_FLOAT_EQ(screen->edgeTop, -0.47f * ScreenHeight);
+    EXPECT_FLOAT_EQ(screen->edgeBottom, 0.47f * ScreenHeight);
+    ASSERT_TRUE(screen->announcementRoot);
+    EXPECT_EQ(screen->announcementRoot->GetPosition(), Vector3(10 - ScreenWidth / 2, ScreenHeight / 2 - 140, 0));
+
+    EXPECT_EQ(chat.GetView(), screen->messageList);
+    EXPECT_EQ(chat.GetTabs(), screen->chatTabs);
+    EXPECT_EQ(chat.GetInput(), screen->editBox);
+    IntrusivePtr<MsgChannelData> team = chat.FindChannel("$bt");
+    IntrusivePtr<MsgChannelData> common = chat.FindChannel("$bc");
+    ASSERT_TRUE(team);
+    ASSERT_TRUE(common);
+    EXPECT_FALSE(team->active);
+    EXPECT_TRUE(common->active);
+    EXPECT_EQ(chat.GetActiveChannel(), common);
+}
+
+TEST_F(GameScreenTest, TheAreaMusicPlaysInTheBattleAndTheMenuMusicAfterIt)
+{
+    std::vector<std::string> music;
+    int32_t backdropHides = 0;
+    GameScreen::onMusicRequested = [&music](const std::string& path) { music.push_back(path); };
+    GameScreen::onAreaBackdropHideRequested = [&backdropHides] { ++backdropHides; };
+    client->currentArea = MakeCounted<LocationArea>();
+    client->currentArea->music = "/sound/areamusic.xml";
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(music, std::vector<std::string>({ "/sound/areamusic.xml" }));
+    EXPECT_EQ(backdropHides, 1);
+
+    battle->EndBattle();
+    ScreenManager::Instance()->RemoveAll();
+    Application::Instance()->GetTaskManager()->Update();
+    screen = nullptr;
+    EXPECT_EQ(music, std::vector<std::string>({ "/sound/areamusic.xml", GameScreen::kMenuMusic }));
+    GameScreen::onMusicRequested = nullptr;
+    GameScreen::onAreaBackdropHideRequested = nullptr;
+    client->currentArea = nullptr;
+}
+
+TEST_F(GameScreenTest, TheLobbyChannelIsHiddenAndBattleChannelsAreNotMadeTwice)
+{
+    MessageManager& chat = client->messages;
+    IntrusivePtr<MsgChannelData> lobby = chat.CreateChannel("", false, false);
+    IntrusivePtr<MsgChannelData> team = chat.CreateChannel("$bt", false, false);
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    EXPECT_TRUE(lobby->hidden);
+    EXPECT_EQ(chat.FindChannel("$bt"), team);
+    int32_t common = 0;
+    for (const IntrusivePtr<MsgChannelData>& channel : chat.channels)
+        common += channel->key == chat.FindChannel("$bc")->key ? 1 : 0;
+    EXPECT_EQ(common, 1);
+}
+
+TEST_F(GameScreenTest, ATutorialHasNoPetButton)
+{
+    struct Case {
+        int32_t gametype;
+        bool petButton;
+    };
+    for (const Case& c : { Case { 0, false }, Case { 1, true }, Case { 2, true } }) {
+        IntrusivePtr<GameScreen> screen = Start(c.gametype);
+        ASSERT_TRUE(screen && screen->petButton) << c.gametype;
+        EXPECT_EQ(screen->petButton->IsOwnVisible(), c.petButton) << c.gametype;
+        battle->EndBattle();
+        ScreenManager::Instance()->RemoveAll();
+    }
+}
+
+TEST_F(GameScreenTest, TheRestTimerShowsBelowAnHourInAFontByTheTimeLeft)
+{
+    struct Case {
+        int64_t restMs;
+        bool shown;
+        int32_t font;
+        std::string caption;
+    };
+    const Case cases[] = {
+        { 0, false, 0, "" },
+        { -5000, false, 0, "" },
+        { 1000, true, 2, "#[!0x66000000]00:01" },
+        { 599999, true, 2, "#[!0x66000000]09:59" },
+        { 600000, true, 1, "#[!0x66000000]10:00" },
+        { 1799999, true, 1, "#[!0x66000000]29:59" },
+        { 1800000, true, 0, "#[!0x66000000]30:00" },
+        { 3599999, true, 0, "#[!0x66000000]59:59" },
+        { 3600000, false, 0, "" },
+    };
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->restTimerLabel);
+    for (const Case& c : cases) {
+        screen->restTimerLabel->SetVisible(!c.shown);
+        screen->lastRestTick = 0;
+        screen->restTimeMs = c.restMs;
+        screen->Execute();
+        EXPECT_EQ(screen->restTimeMs, c.restMs) << c.restMs;
+        EXPECT_EQ(screen->restTimerLabel->IsOwnVisible(), c.shown) << c.restMs;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(screen->restTimerLabel->GetCaptionStyle().font, c.font) << c.restMs;
+        EXPECT_EQ(screen->restTimerLabel->GetCaption(), c.caption) << c.restMs;
+    }
+}
+
+TEST_F(GameScreenTest, TheRestTimerCountsDownByTheMeasuredTimeEvery900Ms)
+{
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen);
+    screen->restTimeMs = 600500;
+    screen->Execute();
+    EXPECT_EQ(screen->restTimeMs, 600500);
+    EXPECT_EQ(screen->lastRestTick, CoreNow());
+    Advance(900);
+    screen->Execute();
+    EXPECT_EQ(screen->restTimeMs, 600500);
+    Advance(1);
+    screen->Execute();
+    EXPECT_EQ(screen->restTimeMs, 600500 - 901);
+    EXPECT_EQ(screen->restTimerLabel->GetCaption(), "#[!0x66000000]09:59");
+    EXPECT_EQ(screen->restTimerLabel->GetCaptionStyle().font, 2);
+    Advance(2500);
+    screen->Execute();
+    EXPECT_EQ(screen->restTimeMs, 600500 - 901 - 2500);
+}
+
+TEST_F(GameScreenTest, TheFirstTurnStepSubtractsNothingAndLaterStepsTheMeasuredTime)
+{
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->toolbar.playerList);
+    PrepareTurnRow(*screen, kRivalId, 95000);
+    screen->Execute();
+    EXPECT_EQ(battle->turnManager->FindPlayer(kRivalId)->timeLeft, 95000u);
+    EXPECT_EQ(TurnLine(*screen), "01:35 Hero [1]");
+    Advance(1000);
+    screen->Execute();
+    EXPECT_EQ(battle->turnManager->FindPlayer(kRivalId)->timeLeft, 95000u);
+    Advance(1500);
+    screen->Execute();
+    EXPECT_EQ(battle->turnManager->FindPlayer(kRivalId)->timeLeft, 95000u - 2500);
+    EXPECT_EQ(TurnLine(*screen), "01:32 Hero [1]");
+}
+
+TEST_F(GameScreenTest, NoTurnTimerWithoutATurnPlayerOrRow)
+{
+    struct Case {
+        int64_t turnPlayer;
+        int32_t row;
+    };
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->toolbar.playerList);
+    for (const Case& c : { Case { 0, 0 }, Case { kRivalId, -1 }, Case { 999, 0 } }) {
+        PrepareTurnRow(*screen, kRivalId, 30000);
+        battle->turnPlayerId = c.turnPlayer;
+        screen->turnRow = c.row;
+        Advance(1001);
+        screen->Execute();
+        EXPECT_EQ(TurnLine(*screen), "Hero [1]") << c.turnPlayer << " " << c.row;
+    }
+}
+
+TEST_F(GameScreenTest, ARunOutTurnShowsTheMarkAndClosesTheOwnPopups)
+{
+    struct Case {
+        int64_t turnPlayer;
+        int32_t actionModeAfter;
+    };
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->toolbar.playerList);
+    for (const Case& c : { Case { kOwnId, 0 }, Case { kRivalId, 3 } }) {
+        PrepareTurnRow(*screen, c.turnPlayer, 400);
+        screen->lastTurnTick = 0;
+        screen->Execute();
+        EXPECT_EQ(TurnLine(*screen), "00:00 Hero [1]") << c.turnPlayer;
+        battle->actionMode = 3;
+        Advance(1001);
+        screen->Execute();
+        EXPECT_EQ(battle->turnManager->FindPlayer(c.turnPlayer)->timeLeft, 0u) << c.turnPlayer;
+        EXPECT_EQ(TurnLine(*screen), std::string(GameScreen::kOverdueTurnPrefix) + "00:00 Hero [1]") << c.turnPlayer;
+        EXPECT_EQ(battle->actionMode, c.actionModeAfter) << c.turnPlayer;
+    }
+}
+
+TEST_F(GameScreenTest, TheLastSecondsOfTheOwnTurnAreCountedOncePerValue)
+{
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->toolbar.playerList);
+    const int32_t before = GameScreen::GetCountsShown();
+    PrepareTurnRow(*screen, kOwnId, 16500);
+    screen->Execute();
+    EXPECT_EQ(GameScreen::GetCountsShown(), before);
+    Advance(1001);
+    screen->Execute();
+    EXPECT_EQ(GameScreen::GetLastCountShown(), 15);
+    EXPECT_EQ(GameScreen::GetCountsShown(), before + 1);
+    Advance(1001);
+    screen->Execute();
+    EXPECT_EQ(GameScreen::GetLastCountShown(), 14);
+    EXPECT_EQ(GameScreen::GetCountsShown(), before + 2);
+
+    // The next turn reaches the same second as the last one shown: not shown again.
+    battle->turnManager->FindPlayer(kOwnId)->timeLeft = 15499;
+    Advance(1001);
+    screen->Execute();
+    EXPECT_EQ(GameScreen::GetLastCountShown(), 14);
+    EXPECT_EQ(GameScreen::GetCountsShown(), before + 2);
+
+    // The rival's last seconds are not counted.
+    PrepareTurnRow(*screen, kRivalId, 9000);
+    Advance(1001);
+    screen->Execute();
+    EXPECT_EQ(GameScreen::GetLastCountShown(), 14);
+    EXPECT_EQ(GameScreen::GetCountsShown(), before + 2);
+}
+
+TEST_F(GameScreenTest, TheMinimapIsScaledByTheLongerSideAndTheFrameFollowsTheView)
+{
+    struct Case {
+        int16_t width;
+        int16_t height;
+        float scale;
+    };
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen);
+    for (const Case& c : { Case { 40, 20, 3.0f }, Case { 24, 60, 2.0f }, Case { 30, 30, 4.0f } }) {
+        battle->visualMap = MakeCounted<VisualMap>(MakeCounted<Map>(c.width, c.height));
+        MapView::Instance()->Setup(c.width, c.height, nullptr);
+        if (screen->toolbar.minimapBase)
+            screen->toolbar.minimapBase->Kill(true);
+        screen->SetMinimapBase(nullptr);
+        battle->minimapChanged = true;
+        battle->minimapNode = MakeCounted<SceneNode>();
+        battle->minimapUnitsNode = MakeCounted<SceneNode>();
+        const CellPoint viewed(5, 7);
+        const Vector3 point = MapView::Instance()->CellToScreen(viewed, false);
+        MapView::Instance()->SetScrollPosition(Vector2(-point.x, -point.y));
+        Advance(GameScreen::kThrottleMs + 1);
+        screen->Execute();
+
+        const IntrusivePtr<SceneNode>& base = screen->GetMinimapBase();
+        ASSERT_TRUE(base) << c.width;
+        EXPECT_FLOAT_EQ(base->GetScale().x, c.scale) << c.width;
+        EXPECT_FLOAT_EQ(base->GetScale().y, c.scale) << c.width;
+        EXPECT_FLOAT_EQ(base->GetRotation(), GameScreen::kMinimapRotation) << c.width;
+        EXPECT_EQ(base->GetPosition(), screen->minimapCentre) << c.width;
+        EXPECT_EQ(base->GetLayer(), screen->GetLayer()) << c.width;
+        EXPECT_FALSE(battle->minimapChanged);
+
+        const IntrusivePtr<SceneNode>& frame = screen->toolbar.minimapFrame;
+        ASSERT_TRUE(frame) << c.width;
+        EXPECT_EQ(frame->GetParent(), base.Get()) << c.width;
+        EXPECT_FLOAT_EQ(frame->GetRotation(), -GameScreen::kMinimapRotation) << c.width;
+        EXPECT_NEAR(frame->GetPosition().x, viewed.x + 0.5f - c.width / 2.0f, 1e-3) << c.width;
+        EXPECT_NEAR(frame->GetPosition().y, viewed.y + 0.5f - c.height / 2.0f, 1e-3) << c.width;
+        EXPECT_FLOAT_EQ(frame->GetPosition().z, -2.0f) << c.width;
+
+        const IntrusivePtr<SceneNode>& content = screen->toolbar.minimapContent;
+        ASSERT_TRUE(content) << c.width;
+        EXPECT_EQ(content->GetParent(), base.Get()) << c.width;
+        EXPECT_EQ(battle->minimapNode->GetParent(), content.Get()) << c.width;
+        EXPECT_EQ(battle->minimapNode->GetPosition(), Vector3(0, 0, 1)) << c.width;
+        EXPECT_EQ(battle->minimapUnitsNode->GetPosition(), Vector3(0, 0, 0.5f)) << c.width;
+    }
+}
+
+TEST_F(GameScreenTest, ARedrawnMinimapReplacesTheContentAndKeepsPicturesHandedAgain)
+{
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen);
+    battle->minimapNode = MakeCounted<SceneNode>();
+    battle->minimapUnitsNode = nullptr;
+    battle->minimapChanged = true;
+    Advance(GameScreen::kThrottleMs + 1);
+    screen->Execute();
+    const IntrusivePtr<SceneNode> first = screen->toolbar.minimapContent;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(battle->minimapNode->GetParent(), first.Get());
+
+    battle->minimapChanged = true;
+    Advance(GameScreen::kThrottleMs + 1);
+    screen->Execute();
+    ASSERT_TRUE(screen->toolbar.minimapContent);
+    EXPECT_NE(screen->toolbar.minimapContent, first);
+    EXPECT_FALSE(first->IsAlive());
+    EXPECT_TRUE(battle->minimapNode->IsAlive());
+    EXPECT_EQ(battle->minimapNode->GetParent(), screen->toolbar.minimapContent.Get());
+}
+
+TEST_F(GameScreenTest, TheMinimapWaitsForTheThrottle)
+{
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen);
+    screen->Execute();
+    const int64_t last = screen->lastRun;
+    Advance(GameScreen::kThrottleMs);
+    screen->Execute();
+    EXPECT_EQ(screen->lastRun, last);
+    Advance(1);
+    screen->Execute();
+    EXPECT_EQ(screen->lastRun, CoreNow());
+}
+
+TEST_F(GameScreenTest, TheCloseButtonsHideTheirPanels)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    // The screen stays on the stack while the battle runs.
+    ASSERT_TRUE(ScreenManager::Instance()->Contains(screen.Get()));
+    screen->chatRoot->SetVisible(true);
+    screen->toolbar.inputBox->SetVisible(true);
+    Click(*screen, "closechatbutton");
+    EXPECT_FALSE(screen->chatRoot->IsOwnVisible());
+    EXPECT_FALSE(screen->toolbar.inputBox->IsOwnVisible());
+
+    screen->clanBonusPanel->SetVisible(true);
+    Click(*screen, "bonuspanelclosebtn");
+    EXPECT_FALSE(screen->clanBonusPanel->IsOwnVisible());
+}
+
+TEST_F(GameScreenTest, EscapeClosesTheTopmostPanelFirst)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    screen->clanBonusPanel->SetVisible(true);
+    screen->toolbar.inputBox->SetVisible(true);
+    screen->chatRoot->SetVisible(true);
+    // The mouse away from every component.
+    const auto escape = [this] {
+        engine_events::PressNamedKey("Escape");
+        Frame(600, 300);
+        engine_events::ReleaseNamedKey("Escape");
+        Frame(600, 300);
+    };
+    escape();
+    EXPECT_FALSE(screen->clanBonusPanel->IsOwnVisible());
+    EXPECT_TRUE(screen->toolbar.inputBox->IsOwnVisible());
+    escape();
+    EXPECT_FALSE(screen->toolbar.inputBox->IsOwnVisible());
+    EXPECT_TRUE(screen->chatRoot->IsOwnVisible());
+    escape();
+    EXPECT_FALSE(screen->chatRoot->IsOwnVisible());
+    EXPECT_EQ(ScreenManager::Instance()->GetScreens().back().Get(), screen.Get());
+}
+
+TEST_F(GameScreenTest, TheButtonsCallTheControllersOperations)
+{
+    struct Case {
+        const char* component;
+        std::string operation;
+        std::vector<int64_t> arguments;
+    };
+    const Case cases[] = {
+        { "flagbutton", "TogglePetCommandMode", {} },
+        { "inventorybutton", "OpenUnitInventory", { kOwnUnit } },
+        { "swapweaponbutton", "RequestWeaponSwitch", {} },
+        { "weaponslot1", "EnterSplashAttackMode", {} },
+    };
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    battle->selectedUnitId = kOwnUnit;
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::vector<int64_t>>> calls;
+        battle->SetEventProbe([&calls](const std::string& operation, const std::vector<int64_t>& arguments) {
+            calls.emplace_back(operation, arguments);
+        });
+        Click(*screen, c.component);
+        battle->SetEventProbe(nullptr);
+        const std::vector<std::pair<std::string, std::vector<int64_t>>> expected { { c.operation, c.arguments } };
+        EXPECT_EQ(calls, expected) << c.component;
+    }
+}
+
+TEST_F(GameScreenTest, TheMousePositionIsKeptFromTheScreenCentre)
+{
+    struct Case {
+        int x;
+        int y;
+        Vector2 position;
+    };
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    for (const Case& c : { Case { 400, 300, Vector2(0, 0) }, Case { 790, 590, Vector2(390, 290) },
+             Case { 5, 12, Vector2(-395, -288) } }) {
+        Frame(c.x, c.y);
+        EXPECT_EQ(screen->mousePos, c.position) << c.x << " " << c.y;
+    }
+}
+
+TEST_F(GameScreenTest, PointingAtTheSwitchButtonShowsTheSecondWeapon)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    Hover(*screen, "swapweaponbutton");
+    EXPECT_TRUE(screen->IsSecondWeaponShown());
+    Frame(0, 0);
+    EXPECT_FALSE(screen->IsSecondWeaponShown());
+}
+
+TEST_F(GameScreenTest, TheEndButtonAsksBeforeTheTurnEnds)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    screen->SetOwnTurn(true);
+    Click(*screen, "endbutton");
+    const IntrusivePtr<Screen> top = ScreenManager::Instance()->GetScreens().back();
+    auto* popup = dynamic_cast<PopupScreen*>(top.Get());
+    ASSERT_TRUE(popup);
+    IntrusivePtr<GUIComponent> message = popup->GetComponent("messagetext");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->GetCaption(), LanguageResources::Instance()->GetText("Screen.Game.endturnpopup"));
+    EXPECT_EQ(message->GetCaptionStyle().font, 1);
+}
+
+TEST_F(GameScreenTest, TheChatButtonOpensALineToTheWholeBattle)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    screen->sayToAll = false;
+    screen->editBox->SetText("left over");
+    Click(*screen, "chatbutton");
+    EXPECT_TRUE(screen->toolbar.inputBox->IsOwnVisible());
+    EXPECT_TRUE(screen->sayToAll);
+    EXPECT_EQ(screen->toolbar.inputBox->GetCaption(), LanguageResources::Instance()->GetText("Screen.Game.saytoall"));
+    EXPECT_EQ(screen->editBox->GetText(), "");
+    EXPECT_EQ(screen->editBox->GetTextColor(), 0xFFFFFF22u);
+    EXPECT_TRUE(screen->editBox->HasFocus());
+}
+
+TEST_F(GameScreenTest, TheOwnTurnEnablesTheEndButton)
+{
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    for (bool own : { true, false }) {
+        screen->SetOwnTurn(own);
+        EXPECT_EQ(screen->toolbar.endButton->IsOwnEnabled(), own);
+        EXPECT_EQ(screen->toolbar.cinema->IsOwnEnabled(), !own);
+    }
+}
+
+TEST_F(GameScreenTest, GoingAwayUnbindsTheChatOnlyFromItsOwnList)
+{
+    MessageManager& chat = client->messages;
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    IntrusivePtr<SceneNode> root = screen->announcementRoot;
+    battle->EndBattle();
+    ScreenManager::Instance()->RemoveAll();
+    Application::Instance()->GetTaskManager()->Update();
+    screen = nullptr;
+    EXPECT_FALSE(chat.GetView());
+    EXPECT_FALSE(root->IsAlive());
+
+    IntrusivePtr<GameScreen> second = Start();
+    ASSERT_TRUE(second && second->IsLoaded());
+    auto other = MakeCounted<GUIScreen>();
+    ASSERT_TRUE(other->Load("/-gui/samples/chat.xml"));
+    chat.BindGui(other->GetObject<GUITab>("tabs"), other->GetObject<GUIEditBox>("view"),
+        other->GetObject<GUIEditBox>("input"));
+    battle->EndBattle();
+    ScreenManager::Instance()->RemoveAll();
+    Application::Instance()->GetTaskManager()->Update();
+    second = nullptr;
+    EXPECT_EQ(chat.GetView(), other->GetObject<GUIEditBox>("view"));
+    chat.BindGui(nullptr, nullptr, nullptr);
+}
+
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "support/BattleStartWire.h"
+#include "support/Bytes.h"
+
+#include <cstdint>
+#include <string>
+
+// The battle that the end-to-end road plays after the lobby, shared by its test and the screenshot road's server.
+namespace BattleRoad {
+
+inline constexpr uint16_t kYard = 3;
+inline constexpr uint32_t kSeed = 12345;
+inline constexpr int64_t kGameId = 9000000001LL;
+inline constexpr int64_t kRivalId = 701;
+inline constexpr int64_t kOwnUnit = 9001;
+inline constexpr int64_t kRivalUnit = 9011;
+
+// The own participant and a rival, one unit each, on the yard; the check value is the generator's for it.
+BattleStartSpec TwoSides(int64_t ownId, const std::string& ownNick, int32_t mapCheck);
+// The body of a next-turn message (512): whose turn, its time and the battle's time left.
+Bytes TurnWire(int64_t playerId, uint32_t turnMs, int64_t battleLeftMs);
+
+}
