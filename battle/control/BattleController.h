@@ -28,6 +28,7 @@
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
+#include "core/util/Vector2.h"
 #include "gui/GUIComponent.h"
 #include "gui/PopupScreen.h"
 #include "lobby/ClanDataStorage.h"
@@ -158,7 +159,40 @@ public:
     std::function<void(const std::string& text, bool log, bool relaunch)> onMessagePopupRequested;
     // Asked on the switch to a battle: an open storage screen is not to send its pending changes.
     std::function<void()> onStorageChangesWithheld;
-    void SetActionMode(int32_t mode, int32_t itemId);
+
+    // Action modes: what the next click on the map does.
+    enum EActionMode : int32_t {
+        kModeNone = 0,
+        kModeUseItem = 1,
+        kModeAreaAttack = 3,
+        kModeMedkit = 4,
+        kModePetCommand = 5,
+        kModeTeleport = 6,
+        kModeVampirism = 7,
+        kModeSatellite = 8,
+    };
+    // Pet commands a battle allows; the pet button turns disabled from then on.
+    static constexpr int32_t kMaxPetCommands = 100;
+
+    // One click on a map cell: primary for the left button. The walker's click at the end of a walk is forced past
+    // the action lock.
+    void PerformAction(const CellPoint& cell, bool primary, bool forced);
+    // Item id 0 stands for the selected unit's weapon; a mode other than 0 locks actions for a moment.
+    void SetActionMode(int32_t mode, uint16_t itemId);
+    // A toolbar item: true when a mode was entered or a request went out. A medkit with pickTarget may go to a mate.
+    bool UseItem(uint16_t itemId, bool pickTarget);
+    // The first weapon slot of an area weapon; true when the area attack mode was entered.
+    bool EnterSplashAttackMode();
+    void TogglePetCommandMode();
+
+    // The cell under the mouse; force recomputes the hover on the same cell. Whether the cell marker is shown.
+    bool UpdateCursorCell(const CellPoint& cell, bool force);
+    // The item exchange buttons beside the selected unit's mates; true when one was made.
+    bool ShowExchangeButton(bool removeOnly);
+    void OpenUnitInventory(int64_t unitId);
+    // The AP cost beside a screen point, with the battle screen's action point row; the selected living unit.
+    IntrusivePtr<GameUnit> ShowApCostLabel(
+        const Vector2& position, int32_t mode, int32_t value, int32_t cost, bool relative);
 
     // Test hook: told each event operation's name and its arguments as numbers.
     using EventProbe = std::function<void(const std::string& operation, const std::vector<int64_t>& arguments)>;
@@ -296,6 +330,23 @@ public:
 
 private:
     void Probe(const char* operation, const std::vector<int64_t>& arguments) const;
+    // The steps of PerformAction; each true when the click was taken.
+    bool PerformClanFeature(const CellPoint& cell, const IntrusivePtr<GameUnit>& selected,
+        const IntrusivePtr<GameUnit>& target);
+    bool PerformAttack(const CellPoint& cell, const GameUnit& actor, bool ctrl, const IntrusivePtr<GameUnit>& target,
+        int64_t now);
+    bool OpenChestOrDoor(const CellPoint& cell, const GameUnit& actor);
+    void StartWalk(const CellPoint& cell);
+    // A refused action's text fading on the cell; the replay waits a moment.
+    void ShowRefusal(const char* key, const CellPoint& cell);
+    bool IsWalking() const { return wayPointWalker != nullptr; }
+    bool IsOwnTurn() const;
+    // The weapon of the unit's first slot, or one of the action item's prototype when that is another weapon.
+    IntrusivePtr<Stuff> GetActionWeapon(const GameUnit& unit) const;
+    // The stacked count of the first ammunition the weapon takes from the unit's container.
+    static int32_t CountAmmo(const GameUnit& unit, const IntrusivePtr<Stuff>& weapon);
+    // The level of a clan feature of the unit's owner, or of the turn's participant; 0 when there is none.
+    int8_t GetClanFeatureLevel(int64_t playerId, size_t feature) const;
     // The steps of StartBattle, in order.
     void RefuseStart(const char* reason);
     void Begin(const BattleStartBody& body);
