@@ -16,6 +16,7 @@
 #include "battle/world/MapDynamicObjectManager.h"
 #include "battle/world/MapSetting.h"
 #include "battle/world/RouteManager.h"
+#include "battle/world/ShotTarget.h"
 #include "battle/world/SoundSurround.h"
 #include "battle/world/TrapManager.h"
 #include "battle/world/Unit.h"
@@ -185,6 +186,15 @@ public:
     bool EnterSplashAttackMode();
     void TogglePetCommandMode();
 
+    // What a shot of the unit at the cell would do, or why it would be refused; the zone is drawn with it.
+    std::string BuildAttackHint(const IntrusivePtr<GameUnit>& unit, const CellPoint& cell);
+    // The weapon's range rings, blast ring or sector and the cells the shot would hit; without unit or weapon only
+    // the previous drawing goes.
+    void ShowShotZone(const IntrusivePtr<GameUnit>& unit, const CellPoint& cell, const IntrusivePtr<Stuff>& weapon,
+        bool alwaysShowRings);
+    // The line of a shot that an obstacle stops; a negative from.x only removes it.
+    void ShowDamagedCells(const CellPoint& from, const CellPoint& to);
+
     // The cell under the mouse; force recomputes the hover on the same cell. Whether the cell marker is shown.
     bool UpdateCursorCell(const CellPoint& cell, bool force);
     // The item exchange buttons beside the selected unit's mates; true when one was made.
@@ -347,6 +357,10 @@ private:
     static int32_t CountAmmo(const GameUnit& unit, const IntrusivePtr<Stuff>& weapon);
     // The level of a clan feature of the unit's owner, or of the turn's participant; 0 when there is none.
     int8_t GetClanFeatureLevel(int64_t playerId, size_t feature) const;
+    void SetHoverCursor(int32_t cursor);
+    IntrusivePtr<SceneNode> BuildRangeRings(const Stuff& weapon, const GameUnit& unit) const;
+    IntrusivePtr<SceneNode> BuildSector(const Stuff& weapon, const GameUnit& unit, const CellPoint& cell, float spread) const;
+    IntrusivePtr<SceneNode> BuildHitCells(const ShotTargetList& hits, bool inRange);
     // The steps of StartBattle, in order.
     void RefuseStart(const char* reason);
     void Begin(const BattleStartBody& body);
