@@ -455,7 +455,10 @@ TEST_F(BattleMessages, InventoryUpdateInABattleGivesTheSelectedUnitItsContainer)
     IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kUnitIds[1]);
     EXPECT_EQ(unit->container, client->unitContainers[1]);
     EXPECT_EQ(battle->gameScreen->GetPanelUnit(), unit);
-    EXPECT_EQ(calls, (std::vector<Call> { { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } } }));
+    // The mode is reset, and again by the popups' closing.
+    EXPECT_EQ(calls,
+        (std::vector<Call> {
+            { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } }, { "SetActionMode", { 0, 0 } } }));
 
     // An own unit without a battle unit is stored but not applied to the battle.
     EXPECT_FALSE(Replay(518, InventoryBody(kUnitIds[2])));
