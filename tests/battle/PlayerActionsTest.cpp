@@ -20,13 +20,13 @@ protected:
         int32_t mode { Mode::kModeNone };
         uint16_t item { 0 };
         CellPoint cell;
-        std::function<void()> prepare;
+        std::function<void()> prepare {};
         bool ctrl { false };
         bool primary { true };
         bool forced { false };
         // 0: nothing is sent.
         uint16_t type { 0 };
-        Bytes body;
+        Bytes body {};
         int32_t modeAfter { Mode::kModeNone };
         // The refusal's text holds the replay.
         bool held { false };
@@ -352,8 +352,9 @@ TEST_F(PlayerActions, ToolbarItemsEnterModesOrSendRequests)
             ExpectReceived(use.type, use.body);
         ExpectNothingMoreSent();
         EXPECT_EQ(battle->actionMode, use.modeAfter);
-        if (use.modeAfter != Mode::kModeNone)
+        if (use.modeAfter != Mode::kModeNone) {
             EXPECT_EQ(battle->actionItemId, use.item);
+        }
         EXPECT_EQ(battle->GetHoldUntil() - GameNow() == BattleController::kRefusedActionHoldMs, use.held);
     }
 }
