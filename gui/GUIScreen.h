@@ -89,6 +89,8 @@ public:
 
     // One-shot requests taken by the next input frame.
     void SetCursor(int32_t id) { m_forcedCursor = id; }
+    // The cursor asked for the next input frame; -1 for none.
+    int32_t GetRequestedCursor() const { return m_forcedCursor; }
     bool ApplyCursor(int32_t id);
     void SetHintText(const std::string& text, int32_t value = 0, const IntrusivePtr<SceneNode>& extra = nullptr);
     void SetHintNode(const IntrusivePtr<SceneNode>& node);

@@ -10,6 +10,8 @@ constexpr std::array<int32_t, ClanFeatures::kCount> kFeatureKinds
 constexpr std::array<int32_t, ClanFeatures::kCount> kFeatureMaxLevels
     = { 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 1, 1, 1, 10, 10, 10, 14 };
 constexpr int32_t kBaseMembers = 10;
+constexpr int16_t kTeleportCost = 6;
+constexpr int16_t kVampirismBaseCost = 10;
 constexpr size_t kDateCreated = 0;
 constexpr size_t kDateMembersChanged = 2;
 
@@ -29,6 +31,18 @@ int32_t ClanFeatures::GetMaxLevel(size_t index)
 int32_t ClanFeatures::GetKind(size_t index)
 {
     return index < kCount ? kFeatureKinds[index] : -1;
+}
+
+int16_t ClanFeatures::GetBonus(size_t index) const
+{
+    const int8_t level = GetLevel(index);
+    if (level <= 0)
+        return 0;
+    if (index == kTeleport)
+        return kTeleportCost;
+    if (index == kVampirism)
+        return static_cast<int16_t>(kVampirismBaseCost - level);
+    return 0;
 }
 
 void ClanFeatures::CollectActive(int32_t kind, std::vector<int16_t>& list) const

@@ -15,6 +15,12 @@
 class ClanFeatures {
 public:
     static constexpr size_t kCount = 20;
+    static constexpr size_t kSatellite = 5;
+    static constexpr size_t kTeleport = 6;
+    static constexpr size_t kConcentration = 7;
+    static constexpr size_t kVampirism = 11;
+    static constexpr size_t kRetaliation = 12;
+    static constexpr size_t kMarauder = 16;
     static constexpr size_t kExtraMembers = 19;
 
     struct Entry {
@@ -28,6 +34,10 @@ public:
     void Clear() { entries = {}; }
     static int32_t GetMaxLevel(size_t index);
     static int32_t GetKind(size_t index);
+    // The level as held, 0 outside the table.
+    int8_t GetLevel(size_t index) const { return index < kCount ? entries[index].level : int8_t { 0 }; }
+    // The action points that using the feature costs; 0 while it is not owned.
+    int16_t GetBonus(size_t index) const;
     // Features of the kind whose level is not 0, in index order.
     void CollectActive(int32_t kind, std::vector<int16_t>& list) const;
 

@@ -118,6 +118,8 @@ public:
     // The width of the fire sector; 0 for a weapon that hits one cell.
     float GetShotAngle() const;
     bool IsSplashWeapon() const;
+    // The weapon class of a weapon's prototype (6 a grenade); -1 for an item of another kind.
+    int32_t GetWeaponType() const { return GetWeaponClass(); }
     bool HasLineOfFire(const CellPoint& from, const CellPoint& to, Map& map, CellPoint* blockingCell) const;
     // Keeps the candidates a shot at the target would hit, with their distance and hit chance; the target moves to
     // the impact cell when the line is blocked.

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws the pictures of the map objects, the cell highlight, the hit-point bar, the marks' stake and flag, the
-minimap pulse, the breaking effect, the grave, the soul's glow and the ambient birds, and writes the breaking sound.
+minimap pulse, the breaking effect, the grave, the soul's glow, the ambient birds, the shot zone's rings and hit
+cell and the dotted line of a blocked shot, and writes the breaking sound.
 
 A map cell is a diamond 60 pixels wide and 30 high; an object stands with its foot on the cell's centre.
 Run from the repository root: /usr/bin/python3 tools/make-map-object-art.py
@@ -269,6 +270,31 @@ def highlight_button():
     return picture
 
 
+def zone_ring(colour):
+    """A ring on the ground that a range or blast radius scales; its outer edge touches the picture's edge."""
+    picture = image(128, 128)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((1, 1, 126, 126), outline=colour, width=3)
+    inner = colour[:3] + (colour[3] // 5,)
+    draw.ellipse((4, 4, 123, 123), fill=inner)
+    return picture
+
+
+def damaged_cell():
+    """A red diamond over a cell that a shot would hit."""
+    picture = image(60, 30)
+    draw = ImageDraw.Draw(picture)
+    draw.polygon([(2, 15), (30, 2), (58, 15), (30, 28)], fill=(255, 40, 30, 90), outline=(255, 60, 40, 230))
+    return picture
+
+
+def dot_pair():
+    """One dot and one gap of the dotted line of a blocked shot."""
+    picture = image(4, 4)
+    ImageDraw.Draw(picture).rectangle((0, 0, 1, 3), fill=WHITE)
+    return picture
+
+
 PICTURES = {
     "mapobject/bush.png": bush,
     "mapobject/rock.png": rock,
@@ -298,6 +324,14 @@ PICTURES = {
     "effect/birdanimation.png": bird_sheet,
     "grave.png": grave,
     "select.png": selection,
+    "shotzone.png": lambda: zone_ring((255, 220, 90, 200)),
+    "shotzone_min.png": lambda: zone_ring((255, 110, 60, 200)),
+    "damagedcell.png": damaged_cell,
+}
+
+# Pictures outside the object folder, by their path under data/.
+TEXTURES = {
+    "texture/gui/screen/dot2.png": dot_pair,
 }
 
 
@@ -332,6 +366,10 @@ def write_breaking_sound(path):
 def main():
     for name, draw in PICTURES.items():
         path = os.path.join(OUTPUT, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        draw().save(path)
+    for name, draw in TEXTURES.items():
+        path = os.path.join("data", name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         draw().save(path)
     write_breaking_sound(SOUND)

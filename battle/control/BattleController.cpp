@@ -484,7 +484,7 @@ void BattleController::EndOwnTurn()
 void BattleController::ClosePopups()
 {
     if (m_running)
-        actionMode = 0;
+        SetActionMode(kModeNone, 0);
     ScreenManager* screens = ScreenManager::Instance();
     for (EScreenName name : kBattlePopupScreens) {
         if (IntrusivePtr<Screen> screen = screens->FindByName(ScreenNames[name]))
@@ -1087,27 +1087,6 @@ void BattleController::RefreshItemScreen()
 {
     if (onItemScreenRefreshRequested)
         onItemScreenRefreshRequested();
-}
-
-void BattleController::SetActionMode(int32_t mode, int32_t itemId)
-{
-    Probe("SetActionMode", { mode, itemId });
-}
-
-bool BattleController::EnterSplashAttackMode()
-{
-    Probe("EnterSplashAttackMode", {});
-    return false;
-}
-
-void BattleController::TogglePetCommandMode()
-{
-    Probe("TogglePetCommandMode", {});
-}
-
-void BattleController::OpenUnitInventory(int64_t unitId)
-{
-    Probe("OpenUnitInventory", { unitId });
 }
 
 bool BattleController::RequestWeaponSwitch()

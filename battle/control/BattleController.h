@@ -16,6 +16,7 @@
 #include "battle/world/MapDynamicObjectManager.h"
 #include "battle/world/MapSetting.h"
 #include "battle/world/RouteManager.h"
+#include "battle/world/ShotTarget.h"
 #include "battle/world/SoundSurround.h"
 #include "battle/world/TrapManager.h"
 #include "battle/world/Unit.h"
@@ -28,6 +29,7 @@
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
+#include "core/util/Vector2.h"
 #include "gui/GUIComponent.h"
 #include "gui/PopupScreen.h"
 #include "lobby/ClanDataStorage.h"
@@ -158,12 +160,50 @@ public:
     std::function<void(const std::string& text, bool log, bool relaunch)> onMessagePopupRequested;
     // Asked on the switch to a battle: an open storage screen is not to send its pending changes.
     std::function<void()> onStorageChangesWithheld;
-    void SetActionMode(int32_t mode, int32_t itemId);
-    // The battle screen's buttons: the splash attack of the first weapon slot, the pet command, the unit's
-    // inventory and the weapon switch. Each records its call until the player's side is built.
+
+    // Action modes: what the next click on the map does.
+    enum EActionMode : int32_t {
+        kModeNone = 0,
+        kModeUseItem = 1,
+        kModeAreaAttack = 3,
+        kModeMedkit = 4,
+        kModePetCommand = 5,
+        kModeTeleport = 6,
+        kModeVampirism = 7,
+        kModeSatellite = 8,
+    };
+    // Pet commands a battle allows; the pet button turns disabled from then on.
+    static constexpr int32_t kMaxPetCommands = 100;
+
+    // One click on a map cell: primary for the left button. The walker's click at the end of a walk is forced past
+    // the action lock.
+    void PerformAction(const CellPoint& cell, bool primary, bool forced);
+    // Item id 0 stands for the selected unit's weapon; a mode other than 0 locks actions for a moment.
+    void SetActionMode(int32_t mode, uint16_t itemId);
+    // A toolbar item: true when a mode was entered or a request went out. A medkit with pickTarget may go to a mate.
+    bool UseItem(uint16_t itemId, bool pickTarget);
+    // The first weapon slot of an area weapon; true when the area attack mode was entered.
     bool EnterSplashAttackMode();
     void TogglePetCommandMode();
+
+    // What a shot of the unit at the cell would do, or why it would be refused; the zone is drawn with it.
+    std::string BuildAttackHint(const IntrusivePtr<GameUnit>& unit, const CellPoint& cell);
+    // The weapon's range rings, blast ring or sector and the cells the shot would hit; without unit or weapon only
+    // the previous drawing goes.
+    void ShowShotZone(const IntrusivePtr<GameUnit>& unit, const CellPoint& cell, const IntrusivePtr<Stuff>& weapon,
+        bool alwaysShowRings);
+    // The line of a shot that an obstacle stops; a negative from.x only removes it.
+    void ShowDamagedCells(const CellPoint& from, const CellPoint& to);
+
+    // The cell under the mouse; force recomputes the hover on the same cell. Whether the cell marker is shown.
+    bool UpdateCursorCell(const CellPoint& cell, bool force);
+    // The item exchange buttons beside the selected unit's mates; true when one was made.
+    bool ShowExchangeButton(bool removeOnly);
     void OpenUnitInventory(int64_t unitId);
+    // The AP cost beside a screen point, with the battle screen's action point row; the selected living unit.
+    IntrusivePtr<GameUnit> ShowApCostLabel(
+        const Vector2& position, int32_t mode, int32_t value, int32_t cost, bool relative);
+    // The battle screen's weapon switch button; records its call until the switch is built.
     bool RequestWeaponSwitch();
 
     // Test hook: told each event operation's name and its arguments as numbers.
@@ -302,6 +342,27 @@ public:
 
 private:
     void Probe(const char* operation, const std::vector<int64_t>& arguments) const;
+    // The steps of PerformAction; each true when the click was taken.
+    bool PerformClanFeature(const CellPoint& cell, const IntrusivePtr<GameUnit>& selected,
+        const IntrusivePtr<GameUnit>& target);
+    bool PerformAttack(const CellPoint& cell, const GameUnit& actor, bool ctrl, const IntrusivePtr<GameUnit>& target,
+        int64_t now);
+    bool OpenChestOrDoor(const CellPoint& cell, const GameUnit& actor);
+    void StartWalk(const CellPoint& cell);
+    // A refused action's text fading on the cell; the replay waits a moment.
+    void ShowRefusal(const char* key, const CellPoint& cell);
+    bool IsWalking() const { return wayPointWalker != nullptr; }
+    bool IsOwnTurn() const;
+    // The weapon of the unit's first slot, or one of the action item's prototype when that is another weapon.
+    IntrusivePtr<Stuff> GetActionWeapon(const GameUnit& unit) const;
+    // The stacked count of the first ammunition the weapon takes from the unit's container.
+    static int32_t CountAmmo(const GameUnit& unit, const IntrusivePtr<Stuff>& weapon);
+    // The level of a clan feature of the unit's owner, or of the turn's participant; 0 when there is none.
+    int8_t GetClanFeatureLevel(int64_t playerId, size_t feature) const;
+    void SetHoverCursor(int32_t cursor);
+    IntrusivePtr<SceneNode> BuildRangeRings(const Stuff& weapon, const GameUnit& unit) const;
+    IntrusivePtr<SceneNode> BuildSector(const Stuff& weapon, const GameUnit& unit, const CellPoint& cell, float spread) const;
+    IntrusivePtr<SceneNode> BuildHitCells(const ShotTargetList& hits, bool inRange);
     // The steps of StartBattle, in order.
     void RefuseStart(const char* reason);
     void Begin(const BattleStartBody& body);

@@ -19,9 +19,18 @@ struct ShotTarget {
         , cell(targetCell)
     {
     }
+    ShotTarget(int32_t targetKind, int64_t targetId, const CellPoint& targetCell)
+        : kind(targetKind)
+        , id(targetId)
+        , cell(targetCell)
+    {
+    }
 
     int32_t kind { kKindUnit };
+    // The unit's, trap's or map item's id.
+    int64_t id { 0 };
     CellPoint cell;
+    int16_t value { 0 };
     float hitChance { 1.0f };
     float distance { 0.0f };
 };

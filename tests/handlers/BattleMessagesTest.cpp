@@ -204,7 +204,8 @@ std::vector<ForwardCase> ForwardCases()
             { { "OnNextTurn", { kRivalId, 30000, 2 } }, { "OnDangerZone", { 801 } }, { "OnDangerZone", { 802 } },
                 { "OnDangerZone", { 901 } }, { "DropPathPreview", {} }, { "UpdatePathPreview", { 0 } },
                 { "RebuildVisibility", { 1 } }, { "RebuildRouteManager", {} }, { "SetActionMode", { 0, 0 } } } },
-        { 513, Fields(kOwnId), { { "DropPathPreview", {} }, { "UpdatePathPreview", { 0 } } } },
+        { 513, Fields(kOwnId),
+            { { "SetActionMode", { 0, 0 } }, { "DropPathPreview", {} }, { "UpdatePathPreview", { 0 } } } },
         { 519, Fields(int64_t { 801 }), { { "OnWeaponSwitched", { 801 } } } },
         { 521, Concat({ Fields(int64_t { 801 }, int16_t { 3001 }), Cell(7, 8) }),
             { { "OnViewZoneUpdate", { 801, 7, 8, 3001 } } } },
@@ -454,7 +455,10 @@ TEST_F(BattleMessages, InventoryUpdateInABattleGivesTheSelectedUnitItsContainer)
     IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kUnitIds[1]);
     EXPECT_EQ(unit->container, client->unitContainers[1]);
     EXPECT_EQ(battle->gameScreen->GetPanelUnit(), unit);
-    EXPECT_EQ(calls, (std::vector<Call> { { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } } }));
+    // The mode is reset, and again by the popups' closing.
+    EXPECT_EQ(calls,
+        (std::vector<Call> {
+            { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } }, { "SetActionMode", { 0, 0 } } }));
 
     // An own unit without a battle unit is stored but not applied to the battle.
     EXPECT_FALSE(Replay(518, InventoryBody(kUnitIds[2])));

@@ -55,4 +55,32 @@ TEST_F(ClanStorage, AReadReplacesTheListAndACutStreamFails)
     EXPECT_FALSE(storage.Read(*Rewound(claimsMore.Get())));
 }
 
+TEST(ClanFeaturesBonus, TheActionPointsOfTeleportAndVampirismWhileOwned)
+{
+    struct Case {
+        size_t index;
+        int8_t level;
+        int16_t bonus;
+    };
+    const Case cases[] = {
+        { ClanFeatures::kTeleport, 1, 6 },
+        { ClanFeatures::kTeleport, 10, 6 },
+        { ClanFeatures::kTeleport, 0, 0 },
+        { ClanFeatures::kVampirism, 4, 6 },
+        { ClanFeatures::kVampirism, 10, 0 },
+        { ClanFeatures::kVampirism, 0, 0 },
+        // Ready to apply and to be discarded.
+        { ClanFeatures::kVampirism, -1, 0 },
+        { ClanFeatures::kVampirism, -2, 0 },
+        { ClanFeatures::kSatellite, 5, 0 },
+        { ClanFeatures::kConcentration, 3, 0 },
+    };
+    for (const Case& test : cases) {
+        ClanFeatures features;
+        features.entries[test.index].level = test.level;
+        EXPECT_EQ(features.GetBonus(test.index), test.bonus) << test.index << " " << int(test.level);
+    }
+    EXPECT_EQ(ClanFeatures().GetBonus(ClanFeatures::kCount), 0);
+}
+
 } // namespace

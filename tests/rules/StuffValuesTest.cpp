@@ -289,4 +289,13 @@ TEST_F(StuffValuesTest, HealingViewingAndDetecting)
     EXPECT_EQ(Item(kTrap)->GetTrapDetectLevel(nullptr), 3);
 }
 
+TEST_F(StuffValuesTest, WeaponTypeOfWeaponsOnly)
+{
+    EXPECT_EQ(Item(kShotgun)->GetWeaponType(), 2);
+    EXPECT_EQ(Item(kHeavy)->GetWeaponType(), 8);
+    EXPECT_EQ(Item(kMedkit)->GetWeaponType(), -1);
+    EXPECT_EQ(Item(kTrap)->GetWeaponType(), -1);
+    EXPECT_EQ(MakeCounted<Stuff>()->GetWeaponType(), -1);
+}
+
 }

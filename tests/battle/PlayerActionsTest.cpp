@@ -1,0 +1,415 @@
+#include "ActionBattle.h"
+
+#include "battle/view/VisualPet.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Mode = BattleController::EActionMode;
+
+class PlayerActions : public ActionBattle {
+protected:
+    struct Click {
+        std::string name;
+        int32_t mode { Mode::kModeNone };
+        uint16_t item { 0 };
+        CellPoint cell;
+        std::function<void()> prepare {};
+        bool ctrl { false };
+        bool primary { true };
+        bool forced { false };
+        // 0: nothing is sent.
+        uint16_t type { 0 };
+        Bytes body {};
+        int32_t modeAfter { Mode::kModeNone };
+        // The refusal's text holds the replay.
+        bool held { false };
+        int64_t selectedAfter { kActor };
+    };
+
+    void Run(const Click& click)
+    {
+        SCOPED_TRACE(click.name);
+        Arrange();
+        Reset(click.mode, click.item);
+        if (click.prepare)
+            click.prepare();
+        keyboard->control = click.ctrl;
+        battle->UpdateCursorCell(click.cell, false);
+        battle->PerformAction(click.cell, click.primary, click.forced);
+        if (click.type != 0)
+            ExpectReceived(click.type, click.body);
+        ExpectNothingMoreSent();
+        EXPECT_EQ(battle->actionMode, click.modeAfter);
+        EXPECT_EQ(battle->GetHoldUntil() - GameNow() == BattleController::kRefusedActionHoldMs, click.held);
+        EXPECT_EQ(battle->selectedUnitId, click.selectedAfter);
+    }
+
+    static Bytes Attack(int x, int y, uint16_t proto, uint8_t aim)
+    {
+        return Concat({ Le64(kActor), CellBytes(x, y), Le16(proto), { aim } });
+    }
+
+    static Bytes ClanFeature(uint8_t kind, int64_t first, int64_t second, int x, int y)
+    {
+        return Concat({ { kind }, Le64(first), Le64(second), CellBytes(x, y) });
+    }
+
+    void Wound(int64_t unitId) { UnitOf(unitId)->status.hp = 30; }
+    void Move(int64_t unitId, int x, int y) { UnitOf(unitId)->cell = CellPoint(x, y); }
+    void SetPoints(int8_t points) { UnitOf(kActor)->status.commonAp = points; }
+};
+
+TEST_F(PlayerActions, ClicksBecomeRequestsByModeItemCellAndKeys)
+{
+    const Bytes actor = Le64(kActor);
+    const Bytes medkit = Concat({ actor, Le64(kMate), Le64(kMedkitItem) });
+    const std::vector<Click> clicks = {
+        { .name = "a mate is selected", .cell = { 6, 6 }, .selectedAfter = kMate },
+        { .name = "medkit on a diagonal mate", .mode = Mode::kModeMedkit, .item = kMedkit, .cell = { 6, 6 },
+            .type = 522, .body = medkit },
+        { .name = "medkit on a mate two cells off", .mode = Mode::kModeMedkit, .item = kMedkit, .cell = { 5, 7 },
+            .prepare = [this] { Move(kMate, 5, 7); }, .modeAfter = Mode::kModeMedkit },
+        { .name = "medkit on an enemy", .mode = Mode::kModeMedkit, .item = kMedkit, .cell = { 6, 6 },
+            .prepare = [this] { Move(kEnemy, 6, 6); Move(kMate, 1, 1); }, .modeAfter = Mode::kModeMedkit },
+        { .name = "rifle on the enemy", .cell = { 5, 8 }, .type = 520, .body = Attack(5, 8, kRifle, 0) },
+        { .name = "armed concentration", .cell = { 5, 8 }, .prepare = [this] { battle->armedClanFeature = 7; },
+            .type = 520, .body = Attack(5, 8, kRifle, 1) },
+        { .name = "armed marauder", .cell = { 5, 8 }, .prepare = [this] { battle->armedClanFeature = 16; },
+            .type = 520, .body = Attack(5, 8, kRifle, 4) },
+        { .name = "a foreign trap at the minimum distance", .cell = { 3, 5 }, .type = 520,
+            .body = Attack(3, 5, kRifle, 0) },
+        { .name = "an own trap without Control", .cell = { 5, 3 },
+            .prepare = [this] { Trap(kOwnTrap)->SetPosition(CellPoint(5, 3)); } },
+        { .name = "an own trap with Control", .cell = { 5, 3 },
+            .prepare = [this] { Trap(kOwnTrap)->SetPosition(CellPoint(5, 3)); }, .ctrl = true, .type = 520,
+            .body = Attack(5, 3, kRifle, 0) },
+        { .name = "the post beyond the maximum distance", .mode = Mode::kModeAreaAttack, .cell = { 11, 11 } },
+        { .name = "the area mode takes any cell", .mode = Mode::kModeAreaAttack, .cell = { 5, 7 }, .type = 520,
+            .body = Attack(5, 7, kRifle, 0) },
+        { .name = "too near in the area mode", .mode = Mode::kModeAreaAttack, .cell = { 6, 5 } },
+        { .name = "too few points", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 }, .prepare = [this] { SetPoints(2); } },
+        { .name = "no ammunition", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 },
+            .prepare = [this] { UnitOf(kActor)->container->RemoveStuff(kAmmoItem); } },
+        { .name = "Control on an ally", .cell = { 3, 7 }, .ctrl = true },
+        { .name = "Control on an ally with a status flag", .cell = { 3, 7 },
+            .prepare = [this] { client->ownPlayer->flags = 0x80; }, .ctrl = true, .type = 520,
+            .body = Attack(3, 7, kRifle, 0) },
+        { .name = "the action lock", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 },
+            .prepare = [this] { battle->LockActions(500); }, .modeAfter = Mode::kModeAreaAttack },
+        { .name = "the walker's click passes the lock", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 },
+            .prepare = [this] { battle->LockActions(500); }, .forced = true, .type = 520,
+            .body = Attack(5, 8, kRifle, 0) },
+        { .name = "the replay hold", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 },
+            .prepare = [this] { battle->HoldReplay(100); }, .modeAfter = Mode::kModeAreaAttack },
+        { .name = "binoculars show new cells", .mode = Mode::kModeUseItem, .item = kBinoculars, .cell = { 9, 9 },
+            .type = 521, .body = Concat({ actor, CellBytes(9, 9), Le16(kBinoculars) }) },
+        { .name = "binoculars where all is seen", .mode = Mode::kModeUseItem, .item = kBinoculars, .cell = { 9, 9 },
+            .prepare =
+                [this] {
+                    battle->visibility = MakeCounted<Matrix<int32_t>>(12, 12);
+                    battle->visibility->Fill(1);
+                },
+            .modeAfter = Mode::kModeUseItem },
+        { .name = "a pet command", .mode = Mode::kModePetCommand, .cell = { 8, 8 }, .type = 526,
+            .body = CellBytes(8, 8) },
+        { .name = "a right click ends the pet command", .mode = Mode::kModePetCommand, .cell = { 8, 8 },
+            .primary = false },
+        { .name = "satellite", .mode = Mode::kModeSatellite, .cell = { 8, 8 },
+            .prepare = [this] { OwnClanFeatures().entries[ClanFeatures::kSatellite].level = 1; }, .type = 527,
+            .body = ClanFeature(5, 0, 0, 8, 8) },
+        { .name = "satellite not owned", .mode = Mode::kModeSatellite, .cell = { 8, 8 },
+            .modeAfter = Mode::kModeSatellite },
+        { .name = "teleport 3 cells at level 2 with 10 points", .mode = Mode::kModeTeleport, .cell = { 8, 5 },
+            .prepare =
+                [this] {
+                    OwnClanFeatures().entries[ClanFeatures::kTeleport].level = 2;
+                    Move(kMate, 8, 5);
+                },
+            .type = 527, .body = ClanFeature(6, kActor, kMate, 0, 0) },
+        { .name = "teleport with 5 points", .mode = Mode::kModeTeleport, .cell = { 8, 5 },
+            .prepare =
+                [this] {
+                    OwnClanFeatures().entries[ClanFeatures::kTeleport].level = 2;
+                    Move(kMate, 8, 5);
+                    SetPoints(5);
+                },
+            .modeAfter = Mode::kModeTeleport },
+        { .name = "teleport beyond 3.5 cells", .mode = Mode::kModeTeleport, .cell = { 9, 5 },
+            .prepare =
+                [this] {
+                    OwnClanFeatures().entries[ClanFeatures::kTeleport].level = 2;
+                    Move(kMate, 9, 5);
+                },
+            .modeAfter = Mode::kModeTeleport },
+        { .name = "vampirism, the actor wounded", .mode = Mode::kModeVampirism, .cell = { 6, 6 },
+            .prepare =
+                [this] {
+                    OwnClanFeatures().entries[ClanFeatures::kVampirism].level = 1;
+                    Wound(kActor);
+                },
+            .type = 527, .body = ClanFeature(11, kActor, kMate, 0, 0) },
+        { .name = "vampirism, the mate wounded", .mode = Mode::kModeVampirism, .cell = { 6, 6 },
+            .prepare =
+                [this] {
+                    OwnClanFeatures().entries[ClanFeatures::kVampirism].level = 1;
+                    Wound(kMate);
+                },
+            .type = 527, .body = ClanFeature(11, kActor, kMate, 0, 0) },
+        { .name = "vampirism, nobody wounded", .mode = Mode::kModeVampirism, .cell = { 6, 6 },
+            .prepare = [this] { OwnClanFeatures().entries[ClanFeatures::kVampirism].level = 1; },
+            .modeAfter = Mode::kModeVampirism },
+        { .name = "vampirism two cells off", .mode = Mode::kModeVampirism, .cell = { 5, 7 },
+            .prepare =
+                [this] {
+                    OwnClanFeatures().entries[ClanFeatures::kVampirism].level = 1;
+                    Move(kMate, 5, 7);
+                    Wound(kMate);
+                },
+            .modeAfter = Mode::kModeVampirism },
+        { .name = "the locked chest without the key", .cell = { 4, 4 }, .held = true },
+        { .name = "the locked chest with the key", .cell = { 4, 4 },
+            .prepare = [this] { UnitOf(kActor)->container->AddStuff(MakeItem(120, kKey)); }, .type = 515,
+            .body = Concat({ actor, Le64(kLockedChest) }) },
+        { .name = "an open chest", .cell = { 4, 4 }, .prepare = [this] { Item(kLockedChest)->SetState(2, 0); },
+            .type = 515, .body = Concat({ actor, Le64(kLockedChest) }) },
+        { .name = "a box is no chest", .cell = { 6, 4 }, .type = 515, .body = Concat({ actor, Le64(kBox) }) },
+        { .name = "the bag under the actor", .cell = { 5, 5 }, .type = 515, .body = Concat({ actor, Le64(kBag) }) },
+        { .name = "a bag beside the actor", .cell = { 4, 5 } },
+        { .name = "no points for the chest", .cell = { 4, 4 }, .prepare = [this] { SetPoints(0); } },
+        { .name = "the door", .cell = { 4, 6 }, .type = 514, .body = Concat({ actor, CellBytes(4, 6) }) },
+        { .name = "a disabled door", .cell = { 4, 6 }, .prepare = [this] { Item(kDoor)->enabled = false; },
+            .held = true },
+        { .name = "a door with a unit in it", .cell = { 4, 6 }, .prepare = [this] { Move(kAlly, 4, 6); },
+            .held = true },
+        { .name = "a right click deselects", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 }, .primary = false,
+            .selectedAfter = 0 },
+    };
+    for (const Click& click : clicks)
+        Run(click);
+}
+
+TEST_F(PlayerActions, AWalkTakesTheRouteAndEndsOnAClosedContainer)
+{
+    battle->pathInReach = true;
+    battle->PerformAction(CellPoint(8, 8), true, false);
+    ASSERT_TRUE(battle->wayPointWalker);
+    EXPECT_EQ(battle->wayPointWalker->target, CellPoint(5, 5));
+    ASSERT_FALSE(battle->wayPointWalker->way.empty());
+    EXPECT_EQ(battle->wayPointWalker->way.back(), CellPoint(8, 8));
+    EXPECT_FALSE(battle->wayPointWalker->interactAtEnd);
+
+    // A second click waits for the walk.
+    const IntrusivePtr<UnitWayPointManager> walker = battle->wayPointWalker;
+    battle->PerformAction(CellPoint(9, 9), true, false);
+    EXPECT_EQ(battle->wayPointWalker, walker);
+
+    Reset(Mode::kModeNone, 0);
+    battle->pathInReach = true;
+    battle->PerformAction(CellPoint(5, 2), true, false);
+    ASSERT_TRUE(battle->wayPointWalker);
+    const std::list<CellPoint> way(battle->wayPointWalker->way);
+    EXPECT_EQ(way, (std::list<CellPoint> { { 5, 4 }, { 5, 3 }, { 5, 2 } }));
+    EXPECT_TRUE(battle->wayPointWalker->interactAtEnd);
+
+    // At the cell before the chest the walker clicks the chest itself, past the lock.
+    UnitOf(kActor)->cell = CellPoint(5, 3);
+    battle->LockActions(1000);
+    battle->PerformAction(CellPoint(5, 2), true, true);
+    ExpectReceived(515, Concat({ Le64(kActor), Le64(kFarChest) }));
+    EXPECT_FALSE(battle->wayPointWalker);
+    ExpectNothingMoreSent();
+}
+
+TEST_F(PlayerActions, ARightClickDropsTheWalkAndRebuildsTheRoutes)
+{
+    std::vector<std::string> calls;
+    battle->SetEventProbe([&calls](const std::string& operation, const std::vector<int64_t>&) {
+        calls.push_back(operation);
+    });
+    battle->wayPointWalker = MakeCounted<UnitWayPointManager>(std::vector<CellPoint> { { 5, 5 }, { 6, 5 } });
+    battle->PerformAction(CellPoint(7, 7), false, false);
+    EXPECT_FALSE(battle->wayPointWalker);
+    EXPECT_EQ(battle->selectedUnitId, kActor);
+    EXPECT_EQ(calls, (std::vector<std::string> { "UpdatePathPreview", "RebuildRouteManager", "SetActionMode" }));
+    battle->SetEventProbe(nullptr);
+}
+
+TEST_F(PlayerActions, AMateOnTheActorsCellOrFarOffOpensItsInventory)
+{
+    std::vector<std::vector<int64_t>> opened;
+    battle->SetEventProbe([&opened](const std::string& operation, const std::vector<int64_t>& arguments) {
+        if (operation == "OpenUnitInventory")
+            opened.push_back(arguments);
+    });
+    UnitOf(kActor)->status.commonAp = 0;
+    // On the own cell, without the points for the bag beneath.
+    battle->PerformAction(CellPoint(5, 5), true, false);
+    // A mate selected from afar with Control held.
+    keyboard->control = true;
+    battle->PerformAction(CellPoint(6, 6), true, false);
+    battle->PerformAction(CellPoint(8, 8), true, false);
+    Move(kMate, 8, 8);
+    battle->PerformAction(CellPoint(8, 8), true, false);
+    EXPECT_EQ(opened, (std::vector<std::vector<int64_t>> { { kActor }, { kMate } }));
+    battle->SetEventProbe(nullptr);
+}
+
+TEST_F(PlayerActions, APetCommandSendsTheOwnPet)
+{
+    auto pet = MakeCounted<VisualPet>(kOwnId, 9000);
+    battle->petManager->Add(pet);
+    battle->SetActionMode(Mode::kModePetCommand, 0);
+    battle->LockActions(0);
+    battle->PerformAction(CellPoint(8, 9), true, false);
+    ExpectReceived(526, CellBytes(8, 9));
+    EXPECT_EQ(pet->GetDestination(), CellPoint(8, 9));
+    EXPECT_EQ(battle->petCommandCount, 1);
+    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+    ExpectNothingMoreSent();
+}
+
+TEST_F(PlayerActions, ThePetButtonEntersThePetModeUntilTheCap)
+{
+    ASSERT_TRUE(battle->gameScreen);
+    battle->gameScreen->petButton = MakeCounted<GUIComponent>();
+    battle->TogglePetCommandMode();
+    ExpectReceived(526, CellBytes(-1, -1));
+    EXPECT_EQ(battle->actionMode, Mode::kModePetCommand);
+    EXPECT_EQ(battle->petCommandCount, 1);
+    battle->TogglePetCommandMode();
+    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+
+    battle->petCommandCount = BattleController::kMaxPetCommands - 1;
+    battle->TogglePetCommandMode();
+    ExpectReceived(526, CellBytes(-1, -1));
+    EXPECT_EQ(battle->actionMode, Mode::kModePetCommand);
+    battle->TogglePetCommandMode();
+    EXPECT_TRUE(battle->gameScreen->petButton->IsEnabled());
+
+    battle->TogglePetCommandMode();
+    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+    EXPECT_FALSE(battle->gameScreen->petButton->IsEnabled());
+    ExpectNothingMoreSent();
+}
+
+struct Use {
+    std::string name;
+    uint16_t item;
+    bool pickTarget;
+    std::function<void()> prepare;
+    bool result;
+    uint16_t type;
+    Bytes body;
+    int32_t modeAfter;
+    bool held;
+};
+
+TEST_F(PlayerActions, ToolbarItemsEnterModesOrSendRequests)
+{
+    const Bytes actor = Le64(kActor);
+    const auto trapAt = [this](int x, int y) { return [this, x, y] { Trap(kOwnTrap)->SetPosition(CellPoint(x, y)); }; };
+    const std::vector<Use> uses = {
+        { "binoculars", kBinoculars, false, nullptr, true, 0, {}, Mode::kModeUseItem, false },
+        { "the rifle's optic", kFixedOptic, false, nullptr, true, 0, {}, Mode::kModeUseItem, false },
+        { "the rifle's grenade launcher", kLauncher, false, nullptr, true, 0, {}, Mode::kModeAreaAttack, false },
+        { "a medkit for the wounded actor", kMedkit, false, [this] { UnitOf(kActor)->status.hp = 30; }, true, 522,
+            Concat({ actor, actor, Le64(kMedkitItem) }), Mode::kModeNone, false },
+        { "a medkit for an unhurt actor", kMedkit, false, nullptr, true, 0, {}, Mode::kModeMedkit, false },
+        { "a medkit for a mate", kMedkit, true, [this] { UnitOf(kActor)->status.hp = 30; }, true, 0, {},
+            Mode::kModeMedkit, false },
+        { "a trap beside an own trap", kTrap, false, trapAt(6, 6), false, 0, {}, Mode::kModeNone, true },
+        { "a trap two cells from an own trap", kTrap, false, trapAt(7, 5), true, 524,
+            Concat({ actor, Le64(kTrapItem) }), Mode::kModeNone, false },
+        { "a trap beside a foreign trap", kTrap, false, [this] { Trap(kForeignTrap)->SetPosition(CellPoint(5, 6)); },
+            true, 524, Concat({ actor, Le64(kTrapItem) }), Mode::kModeNone, false },
+        { "a grenade without the perk", kGrenade, false, nullptr, false, 0, {}, Mode::kModeNone, false },
+        { "a grenade with the perk", kGrenade, false, [this] { UnitOf(kActor)->bonus.features[7] = 1; }, true, 0, {},
+            Mode::kModeAreaAttack, false },
+        { "an item the actor lacks", kShotgun, false, nullptr, false, 0, {}, Mode::kModeNone, false },
+        { "binoculars without points", kBinoculars, false, [this] { UnitOf(kActor)->status.commonAp = 0; }, false, 0,
+            {}, Mode::kModeNone, false },
+        { "in another's turn", kBinoculars, false, [this] { battle->turnPlayerId = kRivalId; }, false, 0, {},
+            Mode::kModeNone, false },
+        { "without a selected unit", kBinoculars, false, [this] { battle->selectedUnitId = 0; }, false, 0, {},
+            Mode::kModeNone, false },
+        { "no item", 0, false, nullptr, false, 0, {}, Mode::kModeNone, false },
+    };
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.name);
+        Arrange();
+        Reset(Mode::kModeNone, 0);
+        if (use.prepare)
+            use.prepare();
+        EXPECT_EQ(battle->UseItem(use.item, use.pickTarget), use.result);
+        if (use.type != 0)
+            ExpectReceived(use.type, use.body);
+        ExpectNothingMoreSent();
+        EXPECT_EQ(battle->actionMode, use.modeAfter);
+        if (use.modeAfter != Mode::kModeNone) {
+            EXPECT_EQ(battle->actionItemId, use.item);
+        }
+        EXPECT_EQ(battle->GetHoldUntil() - GameNow() == BattleController::kRefusedActionHoldMs, use.held);
+    }
+}
+
+TEST_F(PlayerActions, TheSplashModeNeedsAnAreaWeaponInTheFirstSlot)
+{
+    EXPECT_FALSE(battle->EnterSplashAttackMode());
+    UnitOf(kActor)->unit->equipSlots = { 0, kGrenadeItem, 0 };
+    battle->turnPlayerId = kRivalId;
+    EXPECT_FALSE(battle->EnterSplashAttackMode());
+    battle->turnPlayerId = kOwnId;
+    EXPECT_TRUE(battle->EnterSplashAttackMode());
+    EXPECT_EQ(battle->actionMode, Mode::kModeAreaAttack);
+    EXPECT_EQ(battle->actionItemId, kGrenade);
+}
+
+TEST_F(PlayerActions, AModeTakesItsItemOrTheWeaponAndLocksActions)
+{
+    struct Case {
+        int32_t mode;
+        uint16_t item;
+        int64_t selected;
+        uint16_t itemAfter;
+        bool locked;
+    };
+    const Case cases[] = {
+        { Mode::kModeNone, 0, kActor, kRifle, false },
+        { Mode::kModeMedkit, kMedkit, kActor, kMedkit, true },
+        { Mode::kModeAreaAttack, 0, kActor, kRifle, true },
+        { Mode::kModeTeleport, kMedkit, kActor, 0, true },
+        { Mode::kModeSatellite, kMedkit, kEnemy, 0, true },
+        { Mode::kModeUseItem, kBinoculars, kEnemy, 0, true },
+        { Mode::kModePetCommand, kMedkit, kActor, kRifle, true },
+    };
+    for (const Case& c : cases) {
+        Reset(Mode::kModeNone, 0);
+        battle->selectedUnitId = c.selected;
+        battle->SetActionMode(c.mode, c.item);
+        EXPECT_EQ(battle->actionMode, c.mode);
+        EXPECT_EQ(battle->actionItemId, c.itemAfter) << c.mode;
+        EXPECT_EQ(battle->AreActionsLocked(), c.locked) << c.mode;
+    }
+    // A dead selected unit keeps the item given.
+    Reset(Mode::kModeNone, 0);
+    UnitOf(kActor)->status.hp = 0;
+    battle->SetActionMode(Mode::kModeMedkit, kMedkit);
+    EXPECT_EQ(battle->actionItemId, kMedkit);
+}
+
+TEST_F(PlayerActions, ClosingThePopupsLeavesTheMedkitModeWithItsItem)
+{
+    battle->SetActionMode(Mode::kModeMedkit, kMedkit);
+    battle->ClosePopups();
+    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+    EXPECT_EQ(battle->actionItemId, kRifle);
+}
+
+} // namespace
