@@ -665,10 +665,11 @@ void BattleController::PlaceUnit(const IntrusivePtr<GameUnit>& unit)
     unit->AddHitPoints(0);
     if (IntrusivePtr<UnitFigure> figure = unit->visual) {
         if (unit->relation != GameUnit::kRelationOwn)
-            figure->color = TeamColorOr(participant->index, figure->color);
-        figure->shadowColor = unit->relation == GameUnit::kRelationEnemy ? kEnemyShadowColor : UnitFigure::kDefaultShadowColor;
+            figure->SetColor(TeamColorOr(participant->index, figure->teamColor));
+        uint32_t shadow = unit->relation == GameUnit::kRelationEnemy ? kEnemyShadowColor : UnitFigure::kDefaultShadowColor;
         if (spectator)
-            figure->shadowColor = TeamColorOr(soloTeams ? participant->index : participant->team, figure->shadowColor);
+            shadow = TeamColorOr(soloTeams ? participant->index : participant->team, shadow);
+        figure->SetShadowColor(shadow);
         figure->ownerName = participant->player->GetNick();
     }
     UpdateTutorialEquip(unit);
