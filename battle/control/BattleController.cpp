@@ -99,6 +99,21 @@ constexpr std::array kBattlePopupScreens = { kPopupScreen, kGameMenuScreen, kCha
     kPlayerInfoScreen, kClanInfoScreen, kAwardArrangeScreen, kHintScreen, kTournamentScreen, kTourTimeScreen,
     kMarketScreen, kMapScreen };
 
+// The unit step of a map items update, as far as it goes yet: a living unit takes its cell and facing, and the
+// view goes smoothly to the first own unit that comes onto the map.
+void MoveUnit(const IntrusivePtr<GameUnit>& unit, const MapDynamicObject& record, bool& scrolled)
+{
+    if (!unit)
+        return;
+    const CellPoint old = unit->GetPosition();
+    unit->SetPosition(record.cell, record.extra);
+    if (unit->relation != GameUnit::kRelationOwn || old.x >= 0 || scrolled)
+        return;
+    const Vector3 point = MapView::Instance()->CellToScreen(record.cell, false);
+    MapView::Instance()->ScrollTo(Vector2(-point.x, -point.y), true);
+    scrolled = true;
+}
+
 int64_t CoreNow()
 {
     return Application::Instance()->GetTimer()->GetTime();
@@ -849,6 +864,11 @@ bool BattleController::OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynami
         arguments.push_back(object->id);
     Probe("OnMapItemsUpdate", arguments);
     ExtendReplayHold(kMapItemsHoldMs);
+    bool scrolled = false;
+    for (const IntrusivePtr<MapDynamicObject>& object : objects) {
+        if (object->kind == MapDynamicObject::kKindUnit)
+            MoveUnit(FindLivingUnit(object->id), *object, scrolled);
+    }
     return true;
 }
 

@@ -1,0 +1,208 @@
+#include "battle/control/BattleController.h"
+#include "battle/view/MapView.h"
+#include "battle/view/VisualUnit.h"
+#include "client/GameClient.h"
+#include "core/app/Application.h"
+#include "core/task/Timer.h"
+#include "gui/ScreenManager.h"
+#include "handlers/InstallHandlers.h"
+#include "support/BattleStartWire.h"
+#include "support/Bytes.h"
+#include "support/DataItems.h"
+#include "support/LobbyWire.h"
+#include "support/ManualClock.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kOwnId = 700;
+constexpr int64_t kRivalId = 701;
+constexpr int64_t kOwnUnit = 7001;
+constexpr int64_t kSecondUnit = 7002;
+constexpr int64_t kRivalUnit = 7011;
+constexpr int64_t kStranger = 4242;
+constexpr uint16_t kYard = 3;
+constexpr uint32_t kSeed = 12345;
+constexpr uint16_t kMapItems = 511;
+
+struct Record {
+    int8_t kind;
+    int64_t id;
+    CellPoint cell;
+    int8_t direction;
+    uint8_t team;
+};
+
+// A map items update as the server writes it.
+Bytes MapItemsWire(const std::vector<Record>& records)
+{
+    Wire wire;
+    wire << static_cast<uint16_t>(records.size());
+    for (const Record& record : records) {
+        wire << record.kind << int8_t { 0 } << record.cell.x << record.cell.y;
+        if (record.kind != 0)
+            wire << record.id;
+        if (record.kind == 3 || record.kind == 4)
+            wire << record.team << std::bit_cast<uint32_t>(0.0f) << uint8_t { 1 } << uint8_t { 1 }
+                 << record.direction;
+    }
+    return wire.Get();
+}
+
+IntrusivePtr<DataGram> Received(uint16_t type, const Bytes& body)
+{
+    Wire wire;
+    wire << type << body;
+    IntrusivePtr<MemoryFile> stream = Stream(wire.Get());
+    stream->Seek(0, BaseFile::kSeekBegin);
+    return DataGramFromStream(stream);
+}
+
+Record UnitAt(int64_t id, const CellPoint& cell, int8_t direction, uint8_t team)
+{
+    return Record { 4, id, cell, direction, team };
+}
+
+class MapItemsUpdate : public testing::Test {
+protected:
+    MapItemsUpdate()
+    {
+        BaseFile::ShortStringLengths = true;
+        UseDataPrototypes(folder);
+        InstallHandlers();
+        Advance(100000);
+        client->ownPlayer = MakeCounted<Player>();
+        client->ownPlayer->id = kOwnId;
+        client->ownPlayer->SetNick("Hero");
+        client->ownPlayer->unitIds = { kOwnUnit, kSecondUnit, 0 };
+        client->ownPlayer->counters[0] = 500;
+        client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
+        client->units[1] = MakeCounted<::Unit>(kOwnId, kSecondUnit);
+    }
+
+    ~MapItemsUpdate() override
+    {
+        battle->EndBattle();
+        ScreenManager::Instance()->RemoveAll();
+        client->ownPlayer = nullptr;
+        client->units[0] = nullptr;
+        client->units[1] = nullptr;
+    }
+
+    void Advance(int64_t milliseconds)
+    {
+        clock.AdvanceMilliseconds(milliseconds);
+        Application::Instance()->GetTimer()->Execute();
+        Application::Instance()->GetGameTimer()->Execute();
+    }
+
+    void Start()
+    {
+        BattleStartSpec spec;
+        spec.params.settingId = kYard;
+        spec.params.seed = kSeed;
+        spec.participants = { { kOwnId, "Hero", 1, 0, 0, 0 }, { kRivalId, "Rival", 2, 1, 0, 0 } };
+        spec.units = { { kOwnId, kOwnUnit, 1 }, { kOwnId, kSecondUnit, 1 }, { kRivalId, kRivalUnit, 2 } };
+        spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+        battle->startMessage = BattleStartStream(spec);
+        battle->StartBattle();
+        ASSERT_TRUE(battle->IsRunning());
+        Advance(5000);
+    }
+
+    // Through the replay, as the message arrives.
+    void Replay(const std::vector<Record>& records)
+    {
+        battle->QueueDatagram(Received(kMapItems, MapItemsWire(records)));
+        ASSERT_EQ(battle->GetQueueSize(), 1u);
+        battle->DispatchNextDatagram();
+        ASSERT_EQ(battle->GetQueueSize(), 0u);
+    }
+
+    IntrusivePtr<GameUnit> FindUnit(int64_t id) const { return battle->unitManager->FindUnit(id); }
+
+    static Vector2 ScrollTowards(const CellPoint& cell)
+    {
+        const Vector3 point = MapView::Instance()->CellToScreen(cell, false);
+        return Vector2(-point.x, -point.y);
+    }
+
+    TempFolder folder;
+    ManualClock clock;
+    GameClient* client { GameClient::Instance() };
+    BattleController* battle { BattleController::Instance() };
+};
+
+TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Replay({ UnitAt(kOwnUnit, { 5, 6 }, 3, 1), UnitAt(kRivalUnit, { 9, 2 }, 6, 2), UnitAt(kStranger, { 1, 1 }, 0, 2),
+        Record { 1, 77, { 4, 4 }, 0, 0 } });
+    EXPECT_GE(battle->GetHoldUntil(), Application::Instance()->GetGameTimer()->GetTime() + 290);
+    struct Expected {
+        int64_t id;
+        CellPoint cell;
+        int32_t direction;
+    };
+    for (const Expected& expected :
+        { Expected { kOwnUnit, { 5, 6 }, 3 }, Expected { kRivalUnit, { 9, 2 }, 6 }, Expected { kSecondUnit, { -1, -1 }, 7 } }) {
+        IntrusivePtr<GameUnit> unit = FindUnit(expected.id);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->GetPosition(), expected.cell) << expected.id;
+        auto* figure = dynamic_cast<VisualUnit*>(unit->visual.Get());
+        ASSERT_NE(figure, nullptr) << expected.id;
+        EXPECT_EQ(figure->GetCell(), expected.cell) << expected.id;
+        EXPECT_EQ(figure->GetFaces().GetPose().direction, expected.direction) << expected.id;
+        EXPECT_EQ(figure->GetNode()->GetParent(), MapView::Instance()->GetRoot().Get()) << expected.id;
+    }
+
+    Advance(1000);
+    Replay({ UnitAt(kOwnUnit, { 5, 7 }, 1, 1) });
+    auto* walker = static_cast<VisualUnit*>(FindUnit(kOwnUnit)->visual.Get());
+    EXPECT_EQ(walker->GetFaces().GetPose(), (FacePose { 1, UnitFaceManager::kWalking })) << "one cell on";
+
+    FindUnit(kRivalUnit)->deathTime = 1;
+    Replay({ UnitAt(kRivalUnit, { 3, 3 }, 1, 2) });
+    EXPECT_EQ(FindUnit(kRivalUnit)->GetPosition(), CellPoint(9, 2)) << "a dead unit stays";
+}
+
+TEST_F(MapItemsUpdate, TheViewGoesToTheFirstOwnUnitThatComesOntoTheMap)
+{
+    struct Case {
+        const char* what;
+        std::vector<Record> before;
+        std::vector<Record> records;
+        std::optional<CellPoint> scrolledTo;
+    };
+    const Case cases[] = {
+        { "own unit appears", {}, { UnitAt(kOwnUnit, { 5, 6 }, 3, 1) }, CellPoint(5, 6) },
+        { "two own units appear", {}, { UnitAt(kSecondUnit, { 2, 8 }, 3, 1), UnitAt(kOwnUnit, { 5, 6 }, 3, 1) },
+            CellPoint(2, 8) },
+        { "the enemy appears", {}, { UnitAt(kRivalUnit, { 9, 2 }, 3, 2) }, std::nullopt },
+        { "own unit walks", { UnitAt(kOwnUnit, { 5, 6 }, 3, 1) }, { UnitAt(kOwnUnit, { 5, 7 }, 3, 1) },
+            std::nullopt },
+        { "own unit stays off the map", {}, { UnitAt(kOwnUnit, { -1, -1 }, 3, 1) }, std::nullopt },
+    };
+    for (const Case& test : cases) {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        if (!test.before.empty()) {
+            Replay(test.before);
+            Advance(1000);
+        }
+        const Vector2 target = MapView::Instance()->GetScrollTarget();
+        Replay(test.records);
+        EXPECT_EQ(MapView::Instance()->GetScrollTarget(), test.scrolledTo ? ScrollTowards(*test.scrolledTo) : target)
+            << test.what;
+        battle->EndBattle();
+        ScreenManager::Instance()->RemoveAll();
+        Advance(1000);
+    }
+}
+
+}
