@@ -681,7 +681,8 @@ void BattleController::PlaceUnit(const IntrusivePtr<GameUnit>& unit)
     if (IntrusivePtr<UnitFigure> figure = unit->visual) {
         if (unit->relation != GameUnit::kRelationOwn)
             figure->SetColor(TeamColorOr(participant->index, figure->teamColor));
-        uint32_t shadow = unit->relation == GameUnit::kRelationEnemy ? kEnemyShadowColor : UnitFigure::kDefaultShadowColor;
+        const bool enemy = unit->relation == GameUnit::kRelationEnemy;
+        uint32_t shadow = enemy ? kEnemyShadowColor : UnitFigure::kDefaultShadowColor;
         if (spectator)
             shadow = TeamColorOr(soloTeams ? participant->index : participant->team, shadow);
         figure->SetShadowColor(shadow);

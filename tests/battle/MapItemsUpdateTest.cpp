@@ -11,11 +11,11 @@
 #include "support/DataItems.h"
 #include "support/LobbyWire.h"
 #include "support/ManualClock.h"
+#include "support/MapItemsWire.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <optional>
 #include <vector>
 
@@ -31,30 +31,6 @@ constexpr uint16_t kYard = 3;
 constexpr uint32_t kSeed = 12345;
 constexpr uint16_t kMapItems = 511;
 
-struct Record {
-    int8_t kind;
-    int64_t id;
-    CellPoint cell;
-    int8_t direction;
-    uint8_t team;
-};
-
-// A map items update as the server writes it.
-Bytes MapItemsWire(const std::vector<Record>& records)
-{
-    Wire wire;
-    wire << static_cast<uint16_t>(records.size());
-    for (const Record& record : records) {
-        wire << record.kind << int8_t { 0 } << record.cell.x << record.cell.y;
-        if (record.kind != 0)
-            wire << record.id;
-        if (record.kind == 3 || record.kind == 4)
-            wire << record.team << std::bit_cast<uint32_t>(0.0f) << uint8_t { 1 } << uint8_t { 1 }
-                 << record.direction;
-    }
-    return wire.Get();
-}
-
 IntrusivePtr<DataGram> Received(uint16_t type, const Bytes& body)
 {
     Wire wire;
@@ -62,11 +38,6 @@ IntrusivePtr<DataGram> Received(uint16_t type, const Bytes& body)
     IntrusivePtr<MemoryFile> stream = Stream(wire.Get());
     stream->Seek(0, BaseFile::kSeekBegin);
     return DataGramFromStream(stream);
-}
-
-Record UnitAt(int64_t id, const CellPoint& cell, int8_t direction, uint8_t team)
-{
-    return Record { 4, id, cell, direction, team };
 }
 
 class MapItemsUpdate : public testing::Test {
@@ -117,7 +88,7 @@ protected:
     }
 
     // Through the replay, as the message arrives.
-    void Replay(const std::vector<Record>& records)
+    void Replay(const std::vector<MapItemRecord>& records)
     {
         battle->QueueDatagram(Received(kMapItems, MapItemsWire(records)));
         ASSERT_EQ(battle->GetQueueSize(), 1u);
@@ -142,16 +113,16 @@ protected:
 TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Replay({ UnitAt(kOwnUnit, { 5, 6 }, 3, 1), UnitAt(kRivalUnit, { 9, 2 }, 6, 2), UnitAt(kStranger, { 1, 1 }, 0, 2),
-        Record { 1, 77, { 4, 4 }, 0, 0 } });
+    Replay({ UnitRecord(kOwnUnit, { 5, 6 }, 3, 1), UnitRecord(kRivalUnit, { 9, 2 }, 6, 2),
+        UnitRecord(kStranger, { 1, 1 }, 0, 2), MapItemRecord { 1, 77, { 4, 4 }, 0, 0, 0 } });
     EXPECT_GE(battle->GetHoldUntil(), Application::Instance()->GetGameTimer()->GetTime() + 290);
     struct Expected {
         int64_t id;
         CellPoint cell;
         int32_t direction;
     };
-    for (const Expected& expected :
-        { Expected { kOwnUnit, { 5, 6 }, 3 }, Expected { kRivalUnit, { 9, 2 }, 6 }, Expected { kSecondUnit, { -1, -1 }, 7 } }) {
+    const Expected units[] = { { kOwnUnit, { 5, 6 }, 3 }, { kRivalUnit, { 9, 2 }, 6 }, { kSecondUnit, { -1, -1 }, 7 } };
+    for (const Expected& expected : units) {
         IntrusivePtr<GameUnit> unit = FindUnit(expected.id);
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(unit->GetPosition(), expected.cell) << expected.id;
@@ -163,12 +134,12 @@ TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
     }
 
     Advance(1000);
-    Replay({ UnitAt(kOwnUnit, { 5, 7 }, 1, 1) });
+    Replay({ UnitRecord(kOwnUnit, { 5, 7 }, 1, 1) });
     auto* walker = static_cast<VisualUnit*>(FindUnit(kOwnUnit)->visual.Get());
     EXPECT_EQ(walker->GetFaces().GetPose(), (FacePose { 1, UnitFaceManager::kWalking })) << "one cell on";
 
     FindUnit(kRivalUnit)->deathTime = 1;
-    Replay({ UnitAt(kRivalUnit, { 3, 3 }, 1, 2) });
+    Replay({ UnitRecord(kRivalUnit, { 3, 3 }, 1, 2) });
     EXPECT_EQ(FindUnit(kRivalUnit)->GetPosition(), CellPoint(9, 2)) << "a dead unit stays";
 }
 
@@ -176,18 +147,18 @@ TEST_F(MapItemsUpdate, TheViewGoesToTheFirstOwnUnitThatComesOntoTheMap)
 {
     struct Case {
         const char* what;
-        std::vector<Record> before;
-        std::vector<Record> records;
+        std::vector<MapItemRecord> before;
+        std::vector<MapItemRecord> records;
         std::optional<CellPoint> scrolledTo;
     };
     const Case cases[] = {
-        { "own unit appears", {}, { UnitAt(kOwnUnit, { 5, 6 }, 3, 1) }, CellPoint(5, 6) },
-        { "two own units appear", {}, { UnitAt(kSecondUnit, { 2, 8 }, 3, 1), UnitAt(kOwnUnit, { 5, 6 }, 3, 1) },
+        { "own unit appears", {}, { UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) }, CellPoint(5, 6) },
+        { "two own units appear", {}, { UnitRecord(kSecondUnit, { 2, 8 }, 3, 1), UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) },
             CellPoint(2, 8) },
-        { "the enemy appears", {}, { UnitAt(kRivalUnit, { 9, 2 }, 3, 2) }, std::nullopt },
-        { "own unit walks", { UnitAt(kOwnUnit, { 5, 6 }, 3, 1) }, { UnitAt(kOwnUnit, { 5, 7 }, 3, 1) },
+        { "the enemy appears", {}, { UnitRecord(kRivalUnit, { 9, 2 }, 3, 2) }, std::nullopt },
+        { "own unit walks", { UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) }, { UnitRecord(kOwnUnit, { 5, 7 }, 3, 1) },
             std::nullopt },
-        { "own unit stays off the map", {}, { UnitAt(kOwnUnit, { -1, -1 }, 3, 1) }, std::nullopt },
+        { "own unit stays off the map", {}, { UnitRecord(kOwnUnit, { -1, -1 }, 3, 1) }, std::nullopt },
     };
     for (const Case& test : cases) {
         ASSERT_NO_FATAL_FAILURE(Start());
