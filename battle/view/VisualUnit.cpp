@@ -4,9 +4,11 @@
 #include "battle/view/MapView.h"
 #include "core/app/Application.h"
 #include "core/object/Singleton.h"
+#include "core/task/TaskManager.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextRun.h"
 #include "media/CreateBarNode.h"
+#include "sound/Sound.h"
 #include "sound/SoundRepository.h"
 
 #include <cstdlib>
@@ -290,6 +292,8 @@ void VisualUnit::PlayAfterimage(int32_t kind)
     m_effectsNode->Attach(glow);
     for (const Vector3& offset : kJumpCloneOffsets) {
         IntrusivePtr<SceneNode> clone = CloneLook();
+        if (!clone)
+            continue;
         clone->SetColor(kJumpCloneColor);
         clone->SetPositionVec(place + offset, true);
         IntrusivePtr<Keyframe> back = ColorKeyframe(now + kJumpCloneGlide, kShownColor);

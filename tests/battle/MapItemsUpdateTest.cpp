@@ -139,6 +139,7 @@ TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
     EXPECT_EQ(walker->GetFaces().GetPose(), (FacePose { 1, UnitFaceManager::kWalking })) << "one cell on";
 
     FindUnit(kRivalUnit)->deathTime = 1;
+    Advance(1000);
     Replay({ UnitRecord(kRivalUnit, { 3, 3 }, 1, 2) });
     EXPECT_EQ(FindUnit(kRivalUnit)->GetPosition(), CellPoint(9, 2)) << "a dead unit stays";
 }
