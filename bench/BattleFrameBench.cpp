@@ -9,10 +9,11 @@
 #include "battle/view/VisualUnit.h"
 #include "battle/world/MapRepository.h"
 #include "client/GameClient.h"
+#include "lobby/Player.h"
 #include "core/task/Timer.h"
 #include "platform/HGE.h"
 #include "support/BattleStartWire.h"
-#include "support/LobbyWire.h"
+#include "support/Bytes.h"
 #include "support/ManualClock.h"
 #include "support/MapItemsWire.h"
 
@@ -100,7 +101,7 @@ public:
     void Frame(bool draw)
     {
         if (m_frame % kFramesPerStep == 0)
-            battle->QueueDatagram(Message(kMapItems, m_steps[(m_frame / kFramesPerStep) % 2]));
+            battle->QueueDatagram(ReceivedMessage(kMapItems, m_steps[(m_frame / kFramesPerStep) % 2]));
         ++m_frame;
         clock.AdvanceMilliseconds(kFrameMs);
         Application::Instance()->GetTimer()->Execute();
@@ -121,14 +122,6 @@ public:
     BattleController* battle { nullptr };
 
 private:
-    static IntrusivePtr<DataGram> Message(uint16_t type, const Bytes& body)
-    {
-        IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
-        message->body = Stream(body);
-        message->body->Seek(0, BaseFile::kSeekBegin);
-        return message;
-    }
-
     void Place(const std::vector<MapItemRecord>& records)
     {
         std::vector<IntrusivePtr<MapDynamicObject>> objects;
@@ -146,33 +139,33 @@ private:
     int64_t m_frame { 0 };
 };
 
-RunningBattle& TheBattle()
+// Null, with the benchmark skipped, when the battle could not start.
+RunningBattle* TheBattle(benchmark::State& state)
 {
     static RunningBattle battle;
-    return battle;
+    if (battle.IsReady())
+        return &battle;
+    state.SkipWithError("the battle did not start");
+    return nullptr;
 }
 
 void BM_BattleFrame_Road(benchmark::State& state)
 {
-    RunningBattle& battle = TheBattle();
-    if (!battle.IsReady()) {
-        state.SkipWithError("the battle did not start");
+    RunningBattle* battle = TheBattle(state);
+    if (!battle)
         return;
-    }
     for (auto _ : state)
-        battle.Frame(true);
+        battle->Frame(true);
     state.counters["nodes"] = static_cast<double>(SceneGraph::Instance()->GetRenderCount());
 }
 
 void BM_BattleFrame_Update(benchmark::State& state)
 {
-    RunningBattle& battle = TheBattle();
-    if (!battle.IsReady()) {
-        state.SkipWithError("the battle did not start");
+    RunningBattle* battle = TheBattle(state);
+    if (!battle)
         return;
-    }
     for (auto _ : state)
-        battle.Frame(false);
+        battle->Frame(false);
 }
 
 SDL_Color ColorOf(uint32_t argb)
@@ -199,15 +192,13 @@ SDL_Texture* CopyTexture(HGE* hge, HTEXTURE source, SDL_Renderer* renderer)
 
 void BM_BattleFrame_Baseline(benchmark::State& state)
 {
-    RunningBattle& battle = TheBattle();
-    if (!battle.IsReady()) {
-        state.SkipWithError("the battle did not start");
+    RunningBattle* battle = TheBattle(state);
+    if (!battle)
         return;
-    }
     HGE* hge = SceneGraph::Instance()->GetEngine();
     std::vector<hgeQuad> recorded;
     hge->Gfx_RecordQuads(&recorded);
-    battle.Frame(true);
+    battle->Frame(true);
     hge->Gfx_RecordQuads(nullptr);
 
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kScreenWidth, kScreenHeight, 0);

@@ -9,7 +9,6 @@
 #include "support/BattleStartWire.h"
 #include "support/Bytes.h"
 #include "support/DataItems.h"
-#include "support/LobbyWire.h"
 #include "support/ManualClock.h"
 #include "support/MapItemsWire.h"
 #include "support/TempFolder.h"
@@ -30,15 +29,6 @@ constexpr int64_t kStranger = 4242;
 constexpr uint16_t kYard = 3;
 constexpr uint32_t kSeed = 12345;
 constexpr uint16_t kMapItems = 511;
-
-IntrusivePtr<DataGram> Received(uint16_t type, const Bytes& body)
-{
-    Wire wire;
-    wire << type << body;
-    IntrusivePtr<MemoryFile> stream = Stream(wire.Get());
-    stream->Seek(0, BaseFile::kSeekBegin);
-    return DataGramFromStream(stream);
-}
 
 class MapItemsUpdate : public testing::Test {
 protected:
@@ -90,7 +80,7 @@ protected:
     // Through the replay, as the message arrives.
     void Replay(const std::vector<MapItemRecord>& records)
     {
-        battle->QueueDatagram(Received(kMapItems, MapItemsWire(records)));
+        battle->QueueDatagram(ReceivedMessage(kMapItems, MapItemsWire(records)));
         ASSERT_EQ(battle->GetQueueSize(), 1u);
         battle->DispatchNextDatagram();
         ASSERT_EQ(battle->GetQueueSize(), 0u);
