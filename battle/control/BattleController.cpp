@@ -101,7 +101,7 @@ constexpr std::array kBattlePopupScreens = { kPopupScreen, kGameMenuScreen, kCha
 
 // The unit step of a map items update, as far as it goes yet: a living unit takes its cell and facing, and the
 // view goes smoothly to the first own unit that comes onto the map.
-void MoveUnit(const IntrusivePtr<GameUnit>& unit, const MapDynamicObject& record, bool& scrolled)
+void ApplyUnitRecord(const IntrusivePtr<GameUnit>& unit, const MapDynamicObject& record, bool& scrolled)
 {
     if (!unit)
         return;
@@ -868,7 +868,7 @@ bool BattleController::OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynami
     bool scrolled = false;
     for (const IntrusivePtr<MapDynamicObject>& object : objects) {
         if (object->kind == MapDynamicObject::kKindUnit)
-            MoveUnit(FindLivingUnit(object->id), *object, scrolled);
+            ApplyUnitRecord(FindLivingUnit(object->id), *object, scrolled);
     }
     return true;
 }
