@@ -177,9 +177,9 @@ TEST_F(VisualUnits, SetCellTurnsPlacesWalksJumpsOrLeaves)
         Step(*unit, VisualUnit::kStepTime - 100);
         const Vector3 finalPlace = test.outcome == kWalk ? Target(test.to) : shownAt;
         EXPECT_EQ(node->GetPosition(), finalPlace) << test.what;
-        switch (test.outcome) {
+        const bool appears = test.from.x < 0 && test.to.x >= 0;
+        switch (appears ? kShowUp : test.outcome) {
         case kShowUp:
-        case kJump:
             EXPECT_GT(halfway, 0) << test.what;
             EXPECT_LT(halfway, 255) << test.what << " fades in over 200 ms";
             EXPECT_EQ(node->GetAlpha(), 255) << test.what;
@@ -190,7 +190,7 @@ TEST_F(VisualUnits, SetCellTurnsPlacesWalksJumpsOrLeaves)
             EXPECT_EQ(node->GetAlpha(), 0) << test.what;
             break;
         default:
-            EXPECT_EQ(halfway, 255) << test.what;
+            EXPECT_EQ(halfway, 255) << test.what << " stays in sight";
             EXPECT_EQ(node->GetAlpha(), 255) << test.what;
         }
     }
