@@ -316,8 +316,9 @@ TEST_F(VisualUnits, TheSelectorCarriesTheArmedClanBonus)
         BattleController::Instance()->armedClanFeature = test.armed;
         IntrusivePtr<SceneNode> previous = unit->GetSelectorNode();
         unit->SetSelected(true);
-        if (previous)
+        if (previous) {
             EXPECT_FALSE(previous->IsAlive()) << test.armed;
+        }
         const IntrusivePtr<SceneNode>& selector = unit->GetSelectorNode();
         ASSERT_NE(selector, nullptr);
         EXPECT_EQ(selector->GetParent(), unit->GetNode().Get());
