@@ -3,7 +3,6 @@
 #include "core/object/IntrusivePtr.h"
 #include "media/SceneNode.h"
 
-#include <cstdint>
-
-// A bar of that size: a dark track and a fill as wide as the fraction, clamped to 0 .. 1. Kind 0 is a health bar.
-IntrusivePtr<SceneNode> CreateBarNode(int32_t kind, float width, float height, float fraction);
+// A bar of that size in a green frame on a black ground, filled from its left edge to the fraction (clamped to
+// 0 .. 1, not a number = empty) in red, yellow or green by how full it is. A vertical bar fills upwards.
+IntrusivePtr<SceneNode> CreateBarNode(bool horizontal, float width, float height, float fraction);

@@ -127,6 +127,8 @@ public:
     void Gfx_EndScene();
     void Gfx_Clear(uint32_t color);
     void Gfx_RenderQuad(const hgeQuad* quad);
+    // While set, every quad handed to Gfx_RenderQuad is also appended there; null stops. For measurements.
+    void Gfx_RecordQuads(std::vector<hgeQuad>* into);
     // All zero: the whole screen.
     void Gfx_SetClipping(int x = 0, int y = 0, int width = 0, int height = 0);
     // The pixels drawn so far in this frame (or the last presented one), ARGB, row by row.

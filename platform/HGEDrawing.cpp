@@ -217,11 +217,18 @@ void HGE::Gfx_Clear(uint32_t color)
     SDL_RenderClear(s.renderer);
 }
 
+void HGE::Gfx_RecordQuads(std::vector<hgeQuad>* into)
+{
+    m_state->recordedQuads = into;
+}
+
 void HGE::Gfx_RenderQuad(const hgeQuad* quad)
 {
     State& s = *m_state;
     if (!s.renderer || !quad)
         return;
+    if (s.recordedQuads)
+        s.recordedQuads->push_back(*quad);
     SDL_Vertex vertices[4];
     for (int i = 0; i < 4; ++i) {
         const hgeVertex& v = quad->v[i];

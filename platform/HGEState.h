@@ -54,6 +54,7 @@ struct HGE::State {
     std::string error;
     SDL_Window* window { nullptr };
     SDL_Renderer* renderer { nullptr };
+    std::vector<hgeQuad>* recordedQuads { nullptr };
     bool active { false };
     // The window's close came before the quit event that follows it; a quit without one is a signal.
     bool windowClosed { false };

@@ -123,6 +123,7 @@ private:
         m_battleDue = false;
         const int32_t mapCheck = GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0);
         m_game.Send(Message(505, BattleStartWire(BattleRoad::TwoSides(0, kNick, mapCheck))));
+        m_game.Send(Message(511, BattleRoad::UnitsOnMapWire()));
         m_game.Send(Message(512, BattleRoad::TurnWire(0, kTurnMs, kBattleLeftMs)));
     }
 

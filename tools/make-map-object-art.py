@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Draws the pictures of the map objects, the cell highlight, the hit-point bar, the marks' stake and flag, the
-minimap pulse, the breaking effect, the grave, the soul's glow, the ambient birds, the shot zone's rings and hit
-cell and the dotted line of a blocked shot, and writes the breaking sound.
+"""Draws the pictures of the map objects, the cell highlight, the hit-point bar, the unit's team ring, selector and
+highlights, the marks' stake and flag, the minimap pulse, the breaking effect, the grave, the soul's glow, the
+ambient birds, the shot zone's rings and damaged cell and the dotted line of a blocked shot, and writes the breaking
+sound.
 
 A map cell is a diamond 60 pixels wide and 30 high; an object stands with its foot on the cell's centre.
 Run from the repository root: /usr/bin/python3 tools/make-map-object-art.py
@@ -270,6 +271,29 @@ def highlight_button():
     return picture
 
 
+def team_marker():
+    """The ring under a unit's feet, white so that the team's colour tints it."""
+    picture = image(48, 24)
+    ImageDraw.Draw(picture).ellipse((2, 2, 45, 21), outline=(255, 255, 255, 200), width=3)
+    return picture
+
+
+def unit_selector():
+    """The selected unit's wider ring, drawn under the team ring."""
+    picture = image(64, 32)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((1, 1, 62, 30), outline=(255, 240, 120, 230), width=2)
+    draw.ellipse((6, 4, 57, 27), outline=(255, 240, 120, 110), width=1)
+    return picture
+
+
+def unit_highlight():
+    """A unit in the dangerous zone: its cell glows red."""
+    picture = image(60, 30)
+    ImageDraw.Draw(picture).polygon([(0, 15), (30, 0), (60, 15), (30, 30)], fill=(230, 40, 30, 110))
+    return picture
+
+
 def zone_ring(colour):
     """A ring on the ground that a range or blast radius scales; its outer edge touches the picture's edge."""
     picture = image(128, 128)
@@ -319,6 +343,10 @@ PICTURES = {
     "status/mapmark_pale.png": mark_pale,
     "status/mapmark_flag.png": mark_flag,
     "status/highlight_button.png": highlight_button,
+    "status/teamcolor.png": team_marker,
+    "status/selector.png": unit_selector,
+    "status/highlight_unit.png": unit_highlight,
+    "damagedcell.png": damaged_cell,
     "effect/splinters.png": splinters,
     "effect/soul_glow.png": soul_glow,
     "effect/birdanimation.png": bird_sheet,
@@ -326,7 +354,6 @@ PICTURES = {
     "select.png": selection,
     "shotzone.png": lambda: zone_ring((255, 220, 90, 200)),
     "shotzone_min.png": lambda: zone_ring((255, 110, 60, 200)),
-    "damagedcell.png": damaged_cell,
 }
 
 # Pictures outside the object folder, by their path under data/.

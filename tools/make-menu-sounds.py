@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Writes the button sounds, the menu theme, the battle units' leave, death and step sounds, the flag counter,
-the chat notifications, the battle start, the turn's last-seconds beep and the ambient bird calls as Ogg Vorbis
-through libsndfile.
+"""Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
+counter, the chat notifications, the battle start, the turn's last-seconds beep and the ambient bird calls as Ogg
+Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -86,6 +86,12 @@ def death():
     return groan + blip(0.12, 90, 40, 9000)
 
 
+def eliminated():
+    """A unit's figure leaves the map: a hollow falling double tone."""
+    fall = sweep(0.35, 520, 180, 6000)
+    return [a + b for a, b in zip(fall, blip(0.35, 260, 9, 3000))]
+
+
 def counter():
     """A flag is taken: two quick rising chimes."""
     return blip(0.09, 880, 30, 7000) + blip(0.16, 1320, 20, 7000)
@@ -146,6 +152,7 @@ def main():
     write_ogg("data/sound/menutheme.ogg", theme())
     write_ogg("data/sound/leave.ogg", leave())
     write_ogg("data/sound/arfa.ogg", death())
+    write_ogg("data/sound/unit_eliminated.ogg", eliminated())
     write_ogg("data/sound/counter.ogg", counter())
     write_ogg("data/sound/step.ogg", step())
     write_ogg("data/sound/message_system.ogg", message_system())

@@ -99,6 +99,21 @@ constexpr std::array kBattlePopupScreens = { kPopupScreen, kGameMenuScreen, kCha
     kPlayerInfoScreen, kClanInfoScreen, kAwardArrangeScreen, kHintScreen, kTournamentScreen, kTourTimeScreen,
     kMarketScreen, kMapScreen };
 
+// The unit step of a map items update, as far as it goes yet: a living unit takes its cell and facing, and the
+// view goes smoothly to the first own unit that comes onto the map.
+void ApplyUnitRecord(const IntrusivePtr<GameUnit>& unit, const MapDynamicObject& record, bool& scrolled)
+{
+    if (!unit)
+        return;
+    const CellPoint old = unit->GetPosition();
+    unit->SetPosition(record.cell, record.extra);
+    if (unit->relation != GameUnit::kRelationOwn || old.x >= 0 || scrolled)
+        return;
+    const Vector3 point = MapView::Instance()->CellToScreen(record.cell, false);
+    MapView::Instance()->ScrollTo(Vector2(-point.x, -point.y), true);
+    scrolled = true;
+}
+
 int64_t CoreNow()
 {
     return Application::Instance()->GetTimer()->GetTime();
@@ -665,10 +680,12 @@ void BattleController::PlaceUnit(const IntrusivePtr<GameUnit>& unit)
     unit->AddHitPoints(0);
     if (IntrusivePtr<UnitFigure> figure = unit->visual) {
         if (unit->relation != GameUnit::kRelationOwn)
-            figure->color = TeamColorOr(participant->index, figure->color);
-        figure->shadowColor = unit->relation == GameUnit::kRelationEnemy ? kEnemyShadowColor : UnitFigure::kDefaultShadowColor;
+            figure->SetColor(TeamColorOr(participant->index, figure->teamColor));
+        const bool enemy = unit->relation == GameUnit::kRelationEnemy;
+        uint32_t shadow = enemy ? kEnemyShadowColor : UnitFigure::kDefaultShadowColor;
         if (spectator)
-            figure->shadowColor = TeamColorOr(soloTeams ? participant->index : participant->team, figure->shadowColor);
+            shadow = TeamColorOr(soloTeams ? participant->index : participant->team, shadow);
+        figure->SetShadowColor(shadow);
         figure->ownerName = participant->player->GetNick();
     }
     UpdateTutorialEquip(unit);
@@ -848,6 +865,11 @@ bool BattleController::OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynami
         arguments.push_back(object->id);
     Probe("OnMapItemsUpdate", arguments);
     ExtendReplayHold(kMapItemsHoldMs);
+    bool scrolled = false;
+    for (const IntrusivePtr<MapDynamicObject>& object : objects) {
+        if (object->kind == MapDynamicObject::kKindUnit)
+            ApplyUnitRecord(FindLivingUnit(object->id), *object, scrolled);
+    }
     return true;
 }
 

@@ -16,7 +16,7 @@ MapCanvas* FindMapView()
 
 IntrusivePtr<UnitFigure> MakeVisualUnit(const UnitFaceSet& face, const OutfitInfo& outfit, uint8_t lookFlag)
 {
-    return MakeCounted<VisualUnit>(face, outfit, lookFlag);
+    return MakeCounted<VisualUnit>(face, outfit, lookFlag != 0);
 }
 
 IntrusivePtr<TrapFigure> MakeVisualTrap(const std::string& templatePath, uint32_t color)

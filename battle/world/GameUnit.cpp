@@ -89,7 +89,7 @@ void GameUnit::AddHitPoints(int16_t delta)
         return;
     visual->SetHealthBar(GetHealthFraction());
     if (delta < 0)
-        visual->PlayAfterimage();
+        visual->PlayAfterimage(UnitFigure::kAfterimageHit);
 }
 
 float GameUnit::GetHealthFraction() const
@@ -106,7 +106,7 @@ void GameUnit::SetPosition(const CellPoint& to, int32_t direction)
     cell = to;
     if (!visual)
         CreateVisual();
-    else if (relation == kRelationOwn && !(from == to) && from.x >= 0 && !visual->jump)
+    else if (relation == kRelationOwn && !(from == to) && from.x >= 0 && !visual->instantMove)
         SpendActionPoints(GetActionCost(kActionStep), true);
     if (visual)
         visual->SetCell(cell, direction);

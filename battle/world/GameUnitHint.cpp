@@ -200,7 +200,7 @@ void PlaceGrave(MapCanvas& canvas, const CellPoint& cell)
 
 std::string GameUnit::BuildHintText(const std::string& extra, int8_t insight) const
 {
-    const int32_t color = visual ? static_cast<int32_t>(visual->color) : kNoVisualColor;
+    const int32_t color = visual ? static_cast<int32_t>(visual->teamColor) : kNoVisualColor;
     const std::string owner = visual ? EscapeMarkup(visual->ownerName) : "";
     const std::string name = unit ? EscapeMarkup(unit->name) : "";
     std::string text = Line("hint.unithintheader", { color, owner, name, RelationCaption(relation), extra });

@@ -167,7 +167,7 @@ void MapItem::SetHitPoints(int16_t hitPoints)
         return;
     m_barHolder->DetachAll();
     float fraction = static_cast<float>(m_hp) / static_cast<float>(m_prototype->hp);
-    m_barHolder->Attach(CreateBarNode(0, kBarWidth, kBarHeight, fraction));
+    m_barHolder->Attach(CreateBarNode(true, kBarWidth, kBarHeight, fraction));
     m_barHolder->SetLayer(kBarLayer, true);
 }
 

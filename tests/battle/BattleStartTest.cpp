@@ -168,10 +168,10 @@ TEST_F(BattleStart, BuildsTheBattleFromTheMessage)
     EXPECT_EQ(enemy->lookFlag, 0);
     EXPECT_EQ(own->GetPosition(), CellPoint(-1, -1));
     ASSERT_TRUE(own->visual && enemy->visual);
-    EXPECT_EQ(own->visual->color, UnitFigure::kNoColor);
-    EXPECT_EQ(own->visual->shadowColor, 0xFF000000u);
-    EXPECT_EQ(enemy->visual->color, TeamColorTable[3]);
-    EXPECT_EQ(enemy->visual->shadowColor, 0xFF900000u);
+    EXPECT_EQ(own->visual->teamColor, UnitFigure::kNoColor);
+    EXPECT_EQ(own->visual->GetShadowColor(), 0xFF000000u);
+    EXPECT_EQ(enemy->visual->teamColor, TeamColorTable[3]);
+    EXPECT_EQ(enemy->visual->GetShadowColor(), 0xFF900000u);
     EXPECT_EQ(enemy->visual->ownerName, "Rival");
     EXPECT_EQ(client->units[0], own->unit) << "the inventory screens work on the battle's unit";
 }
@@ -334,7 +334,7 @@ TEST_F(BattleStart, ASpectatorSeesTeamColoursOnTheShadows)
         EXPECT_EQ(battle->soloTeams, c.solo);
         const IntrusivePtr<GameUnit> enemy = FindUnit(kEnemyUnit);
         ASSERT_TRUE(enemy && enemy->visual);
-        EXPECT_EQ(enemy->visual->shadowColor, c.shadow) << static_cast<int32_t>(c.enemyIndex);
+        EXPECT_EQ(enemy->visual->GetShadowColor(), c.shadow) << static_cast<int32_t>(c.enemyIndex);
     }
 }
 
@@ -347,8 +347,8 @@ TEST_F(BattleStart, AnIndexOutsideTheColourTableKeepsTheDefaultMarker)
         const IntrusivePtr<GameUnit> enemy = FindUnit(kEnemyUnit);
         ASSERT_TRUE(enemy && enemy->visual);
         EXPECT_EQ(enemy->colourIndex, index);
-        EXPECT_EQ(enemy->visual->color, UnitFigure::kNoColor) << static_cast<int32_t>(index);
-        EXPECT_EQ(enemy->visual->shadowColor, 0xFF900000u);
+        EXPECT_EQ(enemy->visual->teamColor, UnitFigure::kNoColor) << static_cast<int32_t>(index);
+        EXPECT_EQ(enemy->visual->GetShadowColor(), 0xFF900000u);
     }
 }
 

@@ -188,7 +188,7 @@ TEST_F(GameUnitHints, AnEnemySeenWithoutInsightShowsHeaderStatusAndStage)
     ally->status.hp = 100;
     ally->status.shock = 0.004f;
     ally->CreateVisual();
-    ally->visual->color = 0xFF00FF00;
+    ally->visual->teamColor = 0xFF00FF00;
     ally->visual->ownerName = "Kes#{!0xFFFF0000}trel";
     ally->unit->name = "#{ap}";
     const std::string text = ally->BuildHintText("", 0);

@@ -42,6 +42,16 @@ const VisualUnit& Figure(const GameUnit& unit)
     return static_cast<const VisualUnit&>(*unit.visual);
 }
 
+// The share of the health bar that is filled.
+float ShownHealth(const VisualUnit& figure)
+{
+    const auto& bars = figure.GetHealthBarNode()->GetChildren()->Nodes();
+    if (bars.size() != 1)
+        return -1;
+    auto fill = DynamicPtrCast<SceneNode>(bars.front()->GetChildren()->Nodes().back());
+    return fill->GetGeometry().width / VisualUnit::kHealthBarWidth;
+}
+
 class GameUnits : public testing::Test {
 protected:
     GameUnits()
@@ -147,10 +157,10 @@ TEST_F(GameUnits, HitPointsStayWithinTheirBoundsAndAZeroStatGivesNoHealth)
     unit.AddHitPoints(500);
     EXPECT_EQ(unit.status.hp, 120);
     EXPECT_FALSE(unit.NeedsHealing());
-    EXPECT_FLOAT_EQ(Figure(unit).GetHealth(), 1.0f);
+    EXPECT_FLOAT_EQ(ShownHealth(Figure(unit)), 1.0f);
     unit.AddHitPoints(-60);
-    EXPECT_FLOAT_EQ(Figure(unit).GetHealth(), 60 / 119.5f);
-    EXPECT_EQ(Figure(unit).GetAfterimageCount(), 1);
+    EXPECT_FLOAT_EQ(ShownHealth(Figure(unit)), 60 / 119.5f);
+    EXPECT_EQ(Figure(unit).GetEffectsNode()->GetChildren()->Size(), 1u) << "the hit flash";
 
     for (float stat : { 0.0f, -5.0f }) {
         unit.bonus.stats[kStatHp] = stat;
@@ -184,13 +194,13 @@ TEST_F(GameUnits, OnlyAnOwnUnitThatWalkedFromAMapCellPaysAStep)
         EXPECT_EQ(Figure(unit).GetCell(), test.from);
         unit.status.moveAp = 2;
         unit.status.commonAp = 5;
-        unit.visual->jump = test.jump;
+        unit.visual->instantMove = test.jump;
         unit.SetPosition(test.to, -1);
         EXPECT_EQ(unit.status.moveAp, test.moveAfter) << test.relation << " " << test.from.x << " " << test.jump;
         EXPECT_EQ(unit.status.commonAp, 5);
         EXPECT_EQ(unit.GetPosition(), test.to);
-        EXPECT_EQ(Figure(unit).GetDirection(), kNoDirection);
-        EXPECT_FALSE(unit.visual->jump);
+        EXPECT_EQ(Figure(unit).GetFaces().GetPose().direction, kNoDirection);
+        EXPECT_FALSE(unit.visual->instantMove);
     }
 }
 

@@ -132,8 +132,12 @@ TEST_F(MapItemTest, AStandingDestructibleShowsItsHitPoints)
     EXPECT_EQ(barrel->GetBarHolder()->GetParent(), barrel->GetPictures().front()->node.Get());
     barrel->SetHitPoints(50);
     auto bar = DynamicPtrCast<SceneNode>(barrel->GetBarHolder()->GetChildren()->Nodes().front());
-    auto fill = DynamicPtrCast<SceneNode>(bar->GetChildren()->Nodes().front());
-    EXPECT_EQ(bar->GetGeometry().width, 24);
+    ASSERT_EQ(bar->GetChildren()->Size(), 3u) << "frame, ground and fill";
+    auto ground = DynamicPtrCast<SceneNode>(bar->GetChildren()->Nodes()[1]);
+    auto fill = DynamicPtrCast<SceneNode>(bar->GetChildren()->Nodes()[2]);
+    EXPECT_EQ(bar->GetRotation(), 0) << "lying";
+    EXPECT_EQ(ground->GetGeometry().width, 24);
+    EXPECT_EQ(ground->GetGeometry().height, 2);
     EXPECT_EQ(fill->GetGeometry().width, 12);
     EXPECT_EQ(barrel->GetBarHolder()->GetLayer(), 5);
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -368,20 +369,50 @@ TEST_F(BattleMapView, OneHighlightStretchesOverTheCellRectangle)
     EXPECT_EQ(view->GetScrollTarget(), Vector2(0, 0));
 }
 
-TEST(CreateBarNode, TheFillShowsTheClampedFraction)
+TEST(CreateBarNode, AFramedGroundAndAFillInTheColourOfTheClampedFraction)
 {
     Application::Instance();
     struct Case {
         float fraction;
         float width;
+        uint32_t color;
     };
-    for (const Case& test : { Case { 0.25f, 10 }, Case { -1, 0 }, Case { 3, 40 }, Case { NAN, 0 } }) {
-        IntrusivePtr<SceneNode> bar = CreateBarNode(0, 40, 2, test.fraction);
-        EXPECT_EQ(bar->GetGeometry().width, 40);
-        auto fill = DynamicPtrCast<SceneNode>(bar->GetChildren()->Nodes().front());
-        EXPECT_EQ(fill->GetGeometry().width, test.width) << test.fraction;
-        EXPECT_EQ(fill->GetPosition().x, -20);
+    const Case cases[] = {
+        { 0.25f, 10, 0xFFFF3300 },
+        { 0.2f, 8, 0xFFFF3300 },
+        { 0.33f, 13.2f, 0xFFFFFF00 },
+        { 0.5f, 20, 0xFFFFFF00 },
+        { 0.66f, 26.4f, 0xFFBFF354 },
+        { 1.5f, 40, 0xFFBFF354 },
+        { 3, 40, 0xFFBFF354 },
+        { -1, 0, 0xFFFF3300 },
+        { NAN, 0, 0xFFFF3300 },
+    };
+    for (const Case& test : cases) {
+        IntrusivePtr<SceneNode> bar = CreateBarNode(true, 40, 2, test.fraction);
+        EXPECT_EQ(bar->GetGeometry().width, 0) << "the root draws nothing itself";
+        EXPECT_EQ(bar->GetRotation(), 0);
+        const auto& parts = bar->GetChildren()->Nodes();
+        ASSERT_EQ(parts.size(), 3u);
+        auto frame = DynamicPtrCast<SceneNode>(parts[0]);
+        auto ground = DynamicPtrCast<SceneNode>(parts[1]);
+        auto fill = DynamicPtrCast<SceneNode>(parts[2]);
+        EXPECT_EQ(frame->GetGeometry().width, 42);
+        EXPECT_EQ(frame->GetGeometry().height, 4);
+        EXPECT_EQ(frame->GetGeometry().colors[0], 0xFF1FB013u);
+        EXPECT_EQ(frame->GetPosition(), Vector3(0, 0, -10));
+        EXPECT_EQ(ground->GetGeometry().width, 40);
+        EXPECT_EQ(ground->GetGeometry().height, 2);
+        EXPECT_EQ(ground->GetGeometry().colors[2], 0xFF000000u);
+        EXPECT_EQ(ground->GetPosition(), Vector3(0, 0, -10.1f));
+        EXPECT_FLOAT_EQ(fill->GetGeometry().width, test.width) << test.fraction;
+        EXPECT_EQ(fill->GetGeometry().height, 2);
+        EXPECT_EQ(fill->GetGeometry().anchorX, 0) << "grows from the left edge";
+        EXPECT_EQ(fill->GetGeometry().colors[3], test.color) << test.fraction;
+        EXPECT_EQ(fill->GetPosition(), Vector3(-20, 0, -10.2f));
     }
+    IntrusivePtr<SceneNode> upright = CreateBarNode(false, 40, 2, 0.5f);
+    EXPECT_FLOAT_EQ(upright->GetRotation(), -std::numbers::pi_v<float> / 2);
 }
 
 }

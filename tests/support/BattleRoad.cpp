@@ -1,6 +1,7 @@
 #include "support/BattleRoad.h"
 
 #include "support/LobbyWire.h"
+#include "support/MapItemsWire.h"
 
 namespace BattleRoad {
 
@@ -14,6 +15,11 @@ BattleStartSpec TwoSides(int64_t ownId, const std::string& ownNick, int32_t mapC
     spec.units = { { ownId, kOwnUnit, 1 }, { kRivalId, kRivalUnit, 2 } };
     spec.mapCheck = mapCheck;
     return spec;
+}
+
+Bytes UnitsOnMapWire()
+{
+    return MapItemsWire({ UnitRecord(kOwnUnit, kOwnCell, 1, 1), UnitRecord(kRivalUnit, kRivalCell, 5, 2) });
 }
 
 Bytes TurnWire(int64_t playerId, uint32_t turnMs, int64_t battleLeftMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/CellPoint.h"
 #include "support/BattleStartWire.h"
 #include "support/Bytes.h"
 
@@ -15,9 +16,13 @@ inline constexpr int64_t kGameId = 9000000001LL;
 inline constexpr int64_t kRivalId = 701;
 inline constexpr int64_t kOwnUnit = 9001;
 inline constexpr int64_t kRivalUnit = 9011;
+inline const CellPoint kOwnCell { 12, 13 };
+inline const CellPoint kRivalCell { 16, 11 };
 
 // The own participant and a rival, one unit each, on the yard; the check value is the generator's for it.
 BattleStartSpec TwoSides(int64_t ownId, const std::string& ownNick, int32_t mapCheck);
+// The body of the map items update (511) that puts both units on the map, facing each other.
+Bytes UnitsOnMapWire();
 // The body of a next-turn message (512): whose turn, its time and the battle's time left.
 Bytes TurnWire(int64_t playerId, uint32_t turnMs, int64_t battleLeftMs);
 

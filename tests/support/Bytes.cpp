@@ -20,6 +20,14 @@ IntrusivePtr<DataGram> Message(uint16_t type, const Bytes& body)
     return message;
 }
 
+IntrusivePtr<DataGram> ReceivedMessage(uint16_t type, const Bytes& body)
+{
+    IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
+    message->body = Stream(body);
+    message->body->Seek(0, BaseFile::kSeekBegin);
+    return message;
+}
+
 Bytes Payload(const IntrusivePtr<DataGram>& message)
 {
     BaseFile& stream = *message->body;

@@ -19,6 +19,8 @@ Bytes Content(const IntrusivePtr<MemoryFile>& stream);
 
 // A message of the type; the body holds the bytes, none when there are none.
 IntrusivePtr<DataGram> Message(uint16_t type, const Bytes& body = {});
+// The same as a handler gets it: the body is read from its start.
+IntrusivePtr<DataGram> ReceivedMessage(uint16_t type, const Bytes& body);
 
 // The whole body stream of a message, from its start.
 Bytes Payload(const IntrusivePtr<DataGram>& message);
