@@ -567,30 +567,30 @@ TEST_F(GameScreenTest, EscapeClosesTheTopmostPanelFirst)
 
 TEST_F(GameScreenTest, TheButtonsCallTheControllersOperations)
 {
+    using Calls = std::vector<std::pair<std::string, std::vector<int64_t>>>;
     struct Case {
         const char* component;
-        std::string operation;
-        std::vector<int64_t> arguments;
+        Calls expected;
     };
+    // The pet button enters the pet command mode; the first weapon slot enters no mode without an area weapon.
     const Case cases[] = {
-        { "flagbutton", "TogglePetCommandMode", {} },
-        { "inventorybutton", "OpenUnitInventory", { kOwnUnit } },
-        { "swapweaponbutton", "RequestWeaponSwitch", {} },
-        { "weaponslot1", "EnterSplashAttackMode", {} },
+        { "flagbutton", { { "SetActionMode", { BattleController::kModePetCommand, 0 } } } },
+        { "inventorybutton", { { "OpenUnitInventory", { kOwnUnit } } } },
+        { "swapweaponbutton", { { "RequestWeaponSwitch", {} } } },
+        { "weaponslot1", {} },
     };
     ASSERT_TRUE(graph);
     IntrusivePtr<GameScreen> screen = StartOnTop();
     ASSERT_TRUE(screen && screen->IsLoaded());
     battle->selectedUnitId = kOwnUnit;
     for (const Case& c : cases) {
-        std::vector<std::pair<std::string, std::vector<int64_t>>> calls;
+        Calls calls;
         battle->SetEventProbe([&calls](const std::string& operation, const std::vector<int64_t>& arguments) {
             calls.emplace_back(operation, arguments);
         });
         Click(*screen, c.component);
         battle->SetEventProbe(nullptr);
-        const std::vector<std::pair<std::string, std::vector<int64_t>>> expected { { c.operation, c.arguments } };
-        EXPECT_EQ(calls, expected) << c.component;
+        EXPECT_EQ(calls, c.expected) << c.component;
     }
 }
 
