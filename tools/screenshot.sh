@@ -169,7 +169,8 @@ if ((road)); then
     local limit=$((SECONDS + wait_limit))
     until (($(grep -cF -- "$1" "$log" 2>/dev/null || true) >= ${2:-1})); do
       if ((SECONDS >= limit)); then
-        echo "The client never logged: $1" >&2
+        echo "The client never logged: $1; the end of its log and of the server's output:" >&2
+        tail -n 15 "$log" "$home/server-output.txt" >&2 2>/dev/null || true
         exit 1
       fi
       sleep 0.1
