@@ -187,10 +187,10 @@ if ((road)); then
     DISPLAY=$display xdotool mouseup 1
     sleep 0.3
   }
-  # The password box selects its whole text when it takes the focus from the login box.
+  # The password box's old text goes first, whichever box had the focus.
   type_password() {
-    click 40 -60
     click 40 -20
+    DISPLAY=$display xdotool key --delay 60 ctrl+a BackSpace
     DISPLAY=$display xdotool type --delay 60 "$1"
     sleep 0.3
   }
