@@ -49,7 +49,7 @@ TEST(PrototypeRepository, TheDataTreeLoadsEveryCategoryWithoutAWarning)
     EXPECT_TRUE(capture->Contains("* Perks loaded: 6"));
     EXPECT_TRUE(capture->Contains("* Perks loaded: 2"));
     EXPECT_TRUE(capture->Contains("* Abilities loaded: 3"));
-    EXPECT_TRUE(capture->Contains("* Clan Awards loaded: 2"));
+    EXPECT_TRUE(capture->Contains("* Clan Awards loaded: 3"));
     EXPECT_FALSE(HasWarning(*capture));
 
     struct Case {
