@@ -2,6 +2,7 @@
 
 #include "core/object/IntrusivePtr.h"
 #include "core/util/file/BaseFile.h"
+#include "lobby/ClanBonusNames.h"
 #include "lobby/ClanMedalList.h"
 #include "rules/StatBonus.h"
 #include "rules/StatManager.h"
@@ -12,9 +13,10 @@
 #include <vector>
 
 // The twenty clan features ("b_" bonuses) with their levels.
+// Every method takes a feature index 0..19; outside it they give 0, "" or -1.
 class ClanFeatures {
 public:
-    static constexpr size_t kCount = 20;
+    static constexpr size_t kCount = kClanBonusCount;
     static constexpr size_t kSatellite = 5;
     static constexpr size_t kTeleport = 6;
     static constexpr size_t kConcentration = 7;
@@ -34,12 +36,24 @@ public:
     void Clear() { entries = {}; }
     static int32_t GetMaxLevel(size_t index);
     static int32_t GetKind(size_t index);
+    // The living units a battle feature needs.
+    static int32_t GetRequiredUnits(size_t index);
     // The level as held, 0 outside the table.
     int8_t GetLevel(size_t index) const { return index < kCount ? entries[index].level : int8_t { 0 }; }
     // The action points that using the feature costs; 0 while it is not owned.
     int16_t GetBonus(size_t index) const;
     // Features of the kind whose level is not 0, in index order.
     void CollectActive(int32_t kind, std::vector<int16_t>& list) const;
+    static std::string FormatTitle(size_t index, bool highlighted);
+    // Some feature but the extra members is below its cap, its maximum level and the limit.
+    bool CanRaiseAny(int32_t limit) const;
+    static int32_t FindByName(const std::string& name);
+    static std::string FormatIcon(size_t index, bool large);
+    // The icon with the discard or apply overlay the state asks for.
+    std::string FormatButton(size_t index, bool large) const;
+    // What the current level does; empty while not owned.
+    std::string FormatEffect(size_t index) const;
+    std::string FormatHint(size_t index) const;
 
     std::array<Entry, kCount> entries {};
 };
@@ -62,6 +76,12 @@ public:
     uint16_t GetId() const { return id; }
     int64_t GetLeaderId() const { return leaderId; }
     int32_t GetMaxMembers() const;
+    // Statistic 0..7; 0 outside.
+    uint16_t GetStat(size_t index) const { return index < kStatCount ? stats[index] : uint16_t { 0 }; }
+    std::string GetDescription() const { return description; }
+    int32_t GetEnlargePrice() const;
+    // Date 0..2; marks the record changed when the date differs. Other indexes change nothing.
+    void SetDate(size_t index, int64_t value);
 
     IntrusivePtr<ClanMedalList> medals { MakeCounted<ClanMedalList>() };
     bool changed { false };

@@ -6,16 +6,19 @@
 
 bool ClanDataStorage::Read(BaseFile& stream)
 {
-    m_clans.clear();
     uint16_t count = 0;
     stream >> count;
+    std::vector<IntrusivePtr<ClanData>> clans;
     for (uint16_t i = 0; i < count && !stream.HasOverrun(); ++i) {
         auto clan = MakeCounted<ClanData>();
         if (!clan->Read(stream))
             return false;
-        m_clans.push_back(clan);
+        clans.push_back(clan);
     }
-    return !stream.HasOverrun();
+    if (stream.HasOverrun())
+        return false;
+    m_clans = std::move(clans);
+    return true;
 }
 
 IntrusivePtr<ClanData> ClanDataStorage::FindClan(uint16_t clanId) const

@@ -12,9 +12,11 @@
 class ClanDataStorage : public Object {
 public:
     ClanDataStorage() = default;
+    // Reads the stream at once.
+    explicit ClanDataStorage(BaseFile& stream) { Read(stream); }
     ~ClanDataStorage() override = default;
 
-    // A 16-bit count, then each record; the list read so far stays. False for a cut or malformed stream.
+    // A 16-bit count, then each record, replacing the list; a cut or malformed stream changes nothing and gives false.
     bool Read(BaseFile& stream);
     // The first record of that id; null for id 0.
     IntrusivePtr<ClanData> FindClan(uint16_t clanId) const;

@@ -38,21 +38,25 @@ TEST_F(ClanStorage, ReadsTheClansInOrderAndFindsThemById)
     EXPECT_FALSE(storage.FindClan(8));
 }
 
-TEST_F(ClanStorage, AReadReplacesTheListAndACutStreamFails)
+TEST_F(ClanStorage, AReadReplacesTheListAndACutStreamKeepsTheOldOne)
 {
-    ClanDataStorage storage;
-    ASSERT_TRUE(storage.Read(*Rewound(Clans({ ClanDataWire(true, 3, "Three", "") }))));
+    ClanDataStorage storage(*Rewound(Clans({ ClanDataWire(true, 3, "Three", "") })));
+    ASSERT_EQ(storage.GetClans().size(), 1u);
     ASSERT_TRUE(storage.Read(*Rewound(Clans({}))));
     EXPECT_TRUE(storage.GetClans().empty());
 
+    ASSERT_TRUE(storage.Read(*Rewound(Clans({ ClanDataWire(false, 9, "Nine", "") }))));
     const Bytes whole = Clans({ ClanDataWire(true, 3, "Three", ""), ClanDataWire(true, 4, "Four", "") });
-    for (size_t length : { size_t { 1 }, size_t { 30 }, whole.size() - 1 }) {
-        EXPECT_FALSE(storage.Read(*Rewound(Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length)))))
-            << length;
-    }
     Wire claimsMore;
     claimsMore << uint16_t { 2 } << ClanDataWire(true, 3, "Three", "");
-    EXPECT_FALSE(storage.Read(*Rewound(claimsMore.Get())));
+    std::vector<Bytes> broken = { claimsMore.Get() };
+    for (size_t length : { size_t { 1 }, size_t { 30 }, whole.size() - 1 })
+        broken.emplace_back(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length));
+    for (const Bytes& body : broken) {
+        EXPECT_FALSE(storage.Read(*Rewound(body))) << body.size();
+        ASSERT_EQ(storage.GetClans().size(), 1u) << body.size();
+        EXPECT_TRUE(storage.FindClan(9)) << body.size();
+    }
 }
 
 TEST(ClanFeaturesBonus, TheActionPointsOfTeleportAndVampirismWhileOwned)

@@ -49,7 +49,7 @@ TEST(PrototypeRepository, TheDataTreeLoadsEveryCategoryWithoutAWarning)
     EXPECT_TRUE(capture->Contains("* Perks loaded: 6"));
     EXPECT_TRUE(capture->Contains("* Perks loaded: 2"));
     EXPECT_TRUE(capture->Contains("* Abilities loaded: 3"));
-    EXPECT_TRUE(capture->Contains("* Clan Awards loaded: 2"));
+    EXPECT_TRUE(capture->Contains("* Clan Awards loaded: 3"));
     EXPECT_FALSE(HasWarning(*capture));
 
     struct Case {
@@ -181,7 +181,7 @@ TEST(PrototypeRepository, PerksAbilitiesAndAwardsFollowTheirIdRules)
         "<group><ability><id>4</id><value>1</value></ability><ability><id>-1</id></ability>"
         "<ability><id>4</id><value>2</value></ability></group>");
     folder.WriteFile("data/prototype/-clanaward.xml",
-        "<group><medal><id>65536</id></medal><medal><id>0</id></medal><medal/></group>");
+        "<group><medal><id>65537</id></medal><medal><id>0</id></medal><medal/><medal><id>65536</id></medal></group>");
     UseOwnTree(folder);
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     PrototypeRepository* repository = PrototypeRepository::Instance();
@@ -201,8 +201,10 @@ TEST(PrototypeRepository, PerksAbilitiesAndAwardsFollowTheirIdRules)
     EXPECT_TRUE(capture->ContainsAtLevel("Invalid Ability found!", LogLevelWarning.value));
     EXPECT_TRUE(capture->Contains("* Abilities loaded: 2"));
 
-    ASSERT_NE(repository->FindClanMedal(0), nullptr);
-    EXPECT_EQ(repository->FindClanMedal(0)->id, 65536);
+    // An id keeps its low 16 bits.
+    ASSERT_NE(repository->FindClanMedal(1), nullptr);
+    EXPECT_EQ(repository->FindClanMedal(1)->id, 1);
+    EXPECT_EQ(repository->FindClanMedal(0), nullptr);
     EXPECT_TRUE(capture->ContainsAtLevel("Invalid Clan Award prototype found!", LogLevelWarning.value));
     EXPECT_TRUE(capture->Contains("* Clan Awards loaded: 1"));
 }

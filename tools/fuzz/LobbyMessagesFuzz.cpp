@@ -2,6 +2,7 @@
 
 #include "core/net/DataGram.h"
 #include "lobby/BlockpostInfo.h"
+#include "lobby/ClanDataStorage.h"
 #include "lobby/PlayerRequest.h"
 #include "lobby/PlayerTop.h"
 #include "lobby/Tournament.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr uint8_t kBattleBit = 0x01;
 constexpr uint8_t kOwnPlayerBit = 0x02;
 constexpr uint8_t kEventsBit = 0x04;
+constexpr uint8_t kClanStorageBit = 0x08;
 constexpr size_t kHeaderSize = 2;
 
 // The lobby's messages: clans, tops, location lists, chat, events, tournament and blockposts.
@@ -155,7 +157,50 @@ void AnswerRequests()
     queue->Clear();
 }
 
-// First byte: the id among the lobby's; second: battle, own-player and stored-lists flags; the rest: the body.
+// Every text of every feature, in whatever state the stream left it; the indices past the table give nothing.
+void FormatClanFeatures(const ClanFeatures& features)
+{
+    for (size_t index = 0; index <= ClanFeatures::kCount; ++index) {
+        features.GetBonus(index);
+        features.FormatButton(index, index % 2 == 0);
+        features.FormatHint(index);
+        if (index >= ClanFeatures::kCount && !features.FormatEffect(index).empty())
+            std::abort();
+    }
+    for (int32_t limit = 0; limit <= 5; ++limit)
+        features.CanRaiseAny(limit);
+    std::vector<int16_t> active;
+    for (int32_t kind = 0; kind <= 2; ++kind)
+        features.CollectActive(kind, active);
+    for (int16_t index : active) {
+        if (index < 0 || static_cast<size_t>(index) >= ClanFeatures::kCount)
+            std::abort();
+    }
+}
+
+// The body also as the clan records of a battle; a refused one leaves the stored list as it was.
+void ReadClanStorage(const uint8_t* data, size_t size)
+{
+    IntrusivePtr<MemoryFile> body = MakeCounted<MemoryFile>();
+    body->Write(data, static_cast<int32_t>(size));
+    body->Seek(0, BaseFile::kSeekBegin);
+    auto storage = MakeCounted<ClanDataStorage>();
+    const bool read = storage->Read(*body);
+    if (!read && !storage->GetClans().empty())
+        std::abort();
+    for (const IntrusivePtr<ClanData>& clan : storage->GetClans()) {
+        if (clan->GetId() != 0 && storage->FindClan(clan->GetId()) == nullptr)
+            std::abort();
+        FormatClanFeatures(clan->features);
+        clan->GetMaxMembers();
+        clan->GetEnlargePrice();
+    }
+    if (storage->FindClan(0))
+        std::abort();
+}
+
+// First byte: the id among the lobby's; second: battle, own-player, stored-lists and clan-storage flags; the rest:
+// the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kHeaderSize)
@@ -170,6 +215,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     *payload << id;
     payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
+    if ((data[1] & kClanStorageBit) != 0)
+        ReadClanStorage(data + kHeaderSize, size - kHeaderSize);
+    if (GameClient::Instance()->clanData)
+        FormatClanFeatures(GameClient::Instance()->clanData->features);
     FormatStoredTags();
     QueryTournament();
     AnswerRequests();
