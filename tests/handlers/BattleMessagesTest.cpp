@@ -491,7 +491,7 @@ TEST_F(BattleMessages, BattleResultPausesIncomingMessagesAndSwitchesToTheResults
     IntrusivePtr<GameFinishScreen> results = FindScreen<GameFinishScreen>(kGameFinishScreen);
     ASSERT_TRUE(results);
     EXPECT_TRUE(client->IsIncomingPaused());
-    results->Close();
+    results->OnCloseClick();
     EXPECT_FALSE(client->IsIncomingPaused());
     EXPECT_FALSE(FindScreen<GameFinishScreen>(kGameFinishScreen));
 }
