@@ -13,6 +13,7 @@ constexpr int32_t kLabelType = 2;
 constexpr int32_t kAlignCentre = 0;
 constexpr int32_t kAlignTop = 3;
 constexpr uint32_t kShadowColor = 0xFF000000;
+constexpr uint32_t kLabelColor = 0xFFFFFFFF;
 constexpr float kLabelInset = 20.0f;
 constexpr float kLabelY = 25.0f;
 constexpr float kTitleY = 22.0f;
@@ -51,7 +52,7 @@ ExpirienceGauge::ExpirienceGauge(const IntrusivePtr<GUIComponent>& parent)
     CaptionStyle& caret = m_caret->GetCaptionStyle();
     caret.font = 1;
     caret.horizontalAlign = kAlignCentre;
-    caret.color = 0xFFFFFFFF;
+    caret.color = kLabelColor;
     caret.shadowType = 0;
     caret.shadowColor = kShadowColor;
 
@@ -82,6 +83,7 @@ IntrusivePtr<GUIComponent> ExpirienceGauge::MakeLabel(const Vector3& position, i
     style.font = font;
     style.horizontalAlign = kAlignCentre;
     style.verticalAlign = kAlignTop;
+    style.color = kLabelColor;
     style.shadowType = 0;
     style.shadowColor = kShadowColor;
     return label;

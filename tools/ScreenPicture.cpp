@@ -277,7 +277,7 @@ bool OpenChat(Stage& stage)
 // With the players' page, its tab is chosen.
 bool OpenGameFinish(Stage& stage, bool playersPage)
 {
-    constexpr int64_t kCountedOutMs = 12000;
+    constexpr int64_t kCountedOutMs = 20000;
     GameClient::Instance()->ownPlayer = MakeCounted<Player>();
     Player& own = *GameClient::Instance()->ownPlayer;
     own.SetNick("Kestrel");

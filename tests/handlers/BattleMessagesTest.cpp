@@ -493,6 +493,8 @@ TEST_F(BattleMessages, BattleResultPausesIncomingMessagesAndSwitchesToTheResults
     EXPECT_TRUE(client->IsIncomingPaused());
     results->OnCloseClick();
     EXPECT_FALSE(client->IsIncomingPaused());
+    // Its layout closes at once: the next run takes it off the stack.
+    results->Execute();
     EXPECT_FALSE(FindScreen<GameFinishScreen>(kGameFinishScreen));
 }
 
