@@ -476,6 +476,56 @@ TEST_F(GameFinishScreenTest, TheScreenClosesItselfAfterFiveMinutesAndLiftsThePau
     BakeTextBlocks = false;
 }
 
+TEST(GameFinishStamp, ThePiecesPopInOneAfterAnotherFromLeftToRightAndTheirShadowsLast)
+{
+    ManualClock clock;
+    clock.AdvanceMilliseconds(5000);
+    Application::Instance()->GetTimer()->Execute();
+    const int64_t now = Application::Instance()->GetTimer()->GetTime();
+    auto caption = MakeCounted<SceneNode>();
+    auto text = MakeCounted<SceneNode>();
+    caption->Attach(text);
+    std::vector<IntrusivePtr<SceneNode>> pieces;
+    for (float x : { 20.0f, 0.0f, 10.0f }) {
+        auto piece = MakeCounted<SceneNode>();
+        piece->SetPosition(x, 0, 0);
+        piece->Attach(MakeCounted<SceneNode>());
+        text->Attach(piece);
+        pieces.push_back(piece);
+    }
+    caption->SetTimer(Application::Instance()->GetTimer(), true, true);
+
+    GameFinishScreen::StampText(caption, true, 300);
+    // By x: the piece at 0 first, then 10, then 20.
+    const std::vector<std::vector<int64_t>> times = { { 200, 300 }, { 100 }, { 100, 200 } };
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SceneNode& piece = *pieces[i];
+        EXPECT_EQ(piece.GetAlpha(), 0) << i;
+        EXPECT_EQ(piece.GetScale().x, 3.0f) << i;
+        ASSERT_EQ(piece.GetKeyframeCount(), times[i].size()) << i;
+        IntrusivePtr<Keyframe> last = piece.FindKeyframe(now + times[i].back());
+        ASSERT_TRUE(last) << i;
+        EXPECT_EQ(last->GetColor(), 0xFFFFFFFFu);
+        EXPECT_EQ(last->GetScale().x, 1.0f);
+        if (times[i].size() == 2) {
+            IntrusivePtr<Keyframe> first = piece.FindKeyframe(now + times[i].front());
+            ASSERT_TRUE(first) << i;
+            EXPECT_EQ(first->GetColor(), 0x00FFFFFFu);
+            EXPECT_EQ(first->GetScale().x, 3.0f);
+        }
+        auto shadow = DynamicPtrCast<SceneNode>(piece.GetChildren()->Nodes().front());
+        ASSERT_TRUE(shadow->FindKeyframe(now + 280)) << i;
+        EXPECT_EQ(shadow->FindKeyframe(now + 280)->GetColor(), 0x00FFFFFFu);
+        ASSERT_TRUE(shadow->FindKeyframe(now + 300)) << i;
+        EXPECT_EQ(shadow->FindKeyframe(now + 300)->GetColor(), 0xFF000000u);
+    }
+
+    // A node without a text leaves nothing to stamp.
+    auto empty = MakeCounted<SceneNode>();
+    GameFinishScreen::StampText(empty, true, 300);
+    EXPECT_EQ(empty->GetKeyframeCount(), 0u);
+}
+
 class GameFinishScreenWithoutLayout : public FinishScreenStage {
 protected:
     GameFinishScreenWithoutLayout()
