@@ -1,6 +1,7 @@
 #include "handlers/InstallHandlers.h"
 
 #include "battle/control/BattleController.h"
+#include "battle/view/GameFinishScreen.h"
 #include "battle/view/GameScreen.h"
 #include "battle/view/MapView.h"
 #include "client/AutorizationClient.h"
@@ -141,6 +142,16 @@ void HideAreaBackdrop()
     AmbienceManager::Instance()->ShowAreaBackground(0, -1, false);
 }
 
+void ShowResultsBackdrop(int32_t layer, int16_t area)
+{
+    AmbienceManager::Instance()->ShowAreaBackground(layer, area, false);
+}
+
+void PlayFlyUp(const IntrusivePtr<SceneNode>& node)
+{
+    AmbienceManager::Instance()->PlayFlyUpEffect(node);
+}
+
 void InstallSessionHooks(GameClient& client)
 {
     client.onMainMenuRequested = OpenMainMenu;
@@ -171,4 +182,6 @@ void InstallHandlers()
     };
     GameScreen::onMusicRequested = PlayMusic;
     GameScreen::onAreaBackdropHideRequested = HideAreaBackdrop;
+    GameFinishScreen::onAreaBackdropRequested = ShowResultsBackdrop;
+    GameFinishScreen::onFlyUpRequested = PlayFlyUp;
 }

@@ -4,6 +4,7 @@
 //   screen_picture <screen> <output.png>
 //   screen_picture --list        every screen: its name, a tab and what its picture shows
 #include "BuildStamp.h"
+#include "battle/view/GameFinishScreen.h"
 #include "battle/world/LocationManager.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
@@ -272,6 +273,61 @@ bool OpenChat(Stage& stage)
     return true;
 }
 
+// The results of a won battle of a level 3 player in the first area, counted out: the experience took him to level 4.
+// With the players' page, its tab is chosen.
+bool OpenGameFinish(Stage& stage, bool playersPage)
+{
+    constexpr int64_t kCountedOutMs = 20000;
+    GameClient::Instance()->ownPlayer = MakeCounted<Player>();
+    Player& own = *GameClient::Instance()->ownPlayer;
+    own.SetNick("Kestrel");
+    own.level = 3;
+    own.counters[Player::kCounterExperience] = 8000;
+    own.SetLocation(1);
+    LastGameResult = GameResult();
+    LastGameResult.unitsKilled = 3;
+    LastGameResult.unitsLost = 1;
+    LastGameResult.damageTaken = 145;
+    LastGameResult.damageGiven = 320;
+    LastGameResult.outcome = GameResult::kOutcomeWon;
+    LastGameResult.experience = 1250;
+    LastGameResult.elapsed = 754000;
+    LastGameResult.money = 120;
+    // Double experience and the team bonus.
+    LastGameResult.expModifier = (1 << 13) | (1 << 14);
+    const struct {
+        const char* nick;
+        uint16_t score;
+        uint16_t experience;
+        uint16_t marks;
+    } rows[] = { { "Kestrel", 12, 625, (1 << 13) | (1 << 14) }, { "Wren", 9, 480, 1 << 13 }, { "Ann", 4, 0, 1 << 7 },
+        { "Bob", 2, 0, (1 << 7) | (1 << 4) } };
+    LastGameResultItems.clear();
+    for (const auto& row : rows) {
+        auto item = MakeCounted<GameResultItem>();
+        item->player = MakeCounted<PlayerTag>(row.nick);
+        item->player->level = 3;
+        item->rowValue = row.score;
+        item->rawExperience = row.experience;
+        item->marks = row.marks;
+        LastGameResultItems.push_back(item);
+    }
+    auto screen = MakeCounted<GameFinishScreen>();
+    if (!screen->IsLoaded())
+        return false;
+    stage.Push(screen);
+    stage.Run(kCountedOutMs);
+    if (screen->GetDoneTime() == 0)
+        return false;
+    if (playersPage) {
+        IntrusivePtr<GUITab> tabs = screen->GetObject<GUITab>("tabs");
+        if (!tabs || !tabs->Select(1))
+            return false;
+        stage.Run(kSettleMs);
+    }
+    return true;
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -397,6 +453,10 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/grid-area.xml"); } },
         { "global-map", "The world map in a 640 x 360 view: a level 10 party of three between the first two areas.",
             OpenGlobalMap },
+        { "game-finish", "The results of a won battle, counted out: a level-up, double experience and the team bonus.",
+            [](Stage& stage) { return OpenGameFinish(stage, false); } },
+        { "game-finish-players", "The same results on the players' page: four rows with their experience factors.",
+            [](Stage& stage) { return OpenGameFinish(stage, true); } },
     };
     return entries;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
-counter, the chat notifications, the battle start, the turn's last-seconds beep and the ambient bird calls as Ogg
-Vorbis through libsndfile.
+counter, the chat notifications, the battle start, the turn's last-seconds beep, the ambient bird calls and the battle
+result's fanfares and stamp tick as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -146,6 +146,23 @@ def bird_calls():
     }
 
 
+def fanfare(notes, level):
+    """Notes as (frequency, seconds), each a decaying blip."""
+    return sum((blip(seconds, frequency, 6, level) for frequency, seconds in notes), [])
+
+
+def game_win():
+    return fanfare([(523, 0.15), (659, 0.15), (784, 0.15), (1047, 0.5)], 7000)
+
+
+def game_lose():
+    return fanfare([(392, 0.25), (349, 0.25), (311, 0.25), (262, 0.6)], 6000)
+
+
+def counter2():
+    return blip(0.03, 2400, 120, 2500)
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -159,6 +176,9 @@ def main():
     write_ogg("data/sound/message_private.ogg", message_private())
     write_ogg("data/sound/combatstarted.ogg", combat_started())
     write_ogg("data/sound/beep.ogg", beep())
+    write_ogg("data/sound/game_win.ogg", game_win())
+    write_ogg("data/sound/game_lose.ogg", game_lose())
+    write_ogg("data/sound/counter2.ogg", counter2())
     for kind, samples in bird_calls().items():
         write_ogg("data/sound/bird_%s.ogg" % kind, samples)
 

@@ -491,8 +491,10 @@ TEST_F(BattleMessages, BattleResultPausesIncomingMessagesAndSwitchesToTheResults
     IntrusivePtr<GameFinishScreen> results = FindScreen<GameFinishScreen>(kGameFinishScreen);
     ASSERT_TRUE(results);
     EXPECT_TRUE(client->IsIncomingPaused());
-    results->Close();
+    results->OnCloseClick();
     EXPECT_FALSE(client->IsIncomingPaused());
+    // Its layout closes at once: the next run takes it off the stack.
+    results->Execute();
     EXPECT_FALSE(FindScreen<GameFinishScreen>(kGameFinishScreen));
 }
 
