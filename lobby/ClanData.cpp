@@ -2,6 +2,7 @@
 
 #include "core/util/FileTime.h"
 #include "core/util/file/StreamOperators.h"
+#include "gui/LanguageResources.h"
 
 namespace {
 
@@ -51,6 +52,18 @@ void ClanFeatures::CollectActive(int32_t kind, std::vector<int16_t>& list) const
         if (entries[index].level != 0 && kFeatureKinds[index] == kind)
             list.push_back(static_cast<int16_t>(index));
     }
+}
+
+std::string ClanFeatures::FormatTitle(size_t index, bool highlighted)
+{
+    static constexpr std::array<const char*, kCount> kNames { "b_lockout", "b_reshuffle", "b_intolerance",
+        "b_bleeding", "b_enclave", "b_satellite", "b_teleport", "b_concentration", "b_stunrecovery",
+        "b_blindrecovery", "b_poisonrecovery", "b_vampirism", "b_retaliation", "b_gainaction", "b_gainmovement",
+        "b_armadillo", "b_marauder", "b_nakedtruth", "b_nobility", "b_extramembers" };
+    if (index >= kCount)
+        return "";
+    const std::string title = LanguageResources::Instance()->GetText(std::string("ClanFeatures.") + kNames[index]);
+    return highlighted ? "#[@1]#[*0]#{!0xFF00FFFF}" + title : title;
 }
 
 ClanData::ClanData(uint16_t clanId, int64_t leader, const std::string& clanName)

@@ -40,6 +40,7 @@ public:
     int16_t GetBonus(size_t index) const;
     // Features of the kind whose level is not 0, in index order.
     void CollectActive(int32_t kind, std::vector<int16_t>& list) const;
+    static std::string FormatTitle(size_t index, bool highlighted);
 
     std::array<Entry, kCount> entries {};
 };
