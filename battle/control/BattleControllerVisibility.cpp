@@ -326,7 +326,8 @@ IntrusivePtr<SceneNode> BattleController::ShowCellArea(const CellPoint& corner, 
 IntrusivePtr<GameUnit> BattleController::ShowApCostLabel(
     const Vector2& position, int32_t mode, int32_t value, int32_t cost, bool relative)
 {
-    Probe("ShowApCostLabel", { std::lround(position.x), std::lround(position.y), mode, value, cost, relative });
+    if (cost > 0)
+        Probe("ShowApCostLabel", { std::lround(position.x), std::lround(position.y), mode, value, cost, relative });
     if (apCostNode) {
         SceneGraph::Unregister(apCostNode.Get(), true, true, false);
         KillNode(apCostNode);
