@@ -137,10 +137,11 @@ TEST_F(MapHover, TheCellTellsWhatAClickWouldDo)
         battle->cursorCell = c.cell;
         battle->OnMapMouse();
         EXPECT_EQ(Cursor(), c.cursor);
-        if (c.text == "trap")
+        if (c.text == "trap") {
             EXPECT_NE(HintText().find(Text("hint.object_friendly")), std::string::npos) << HintText();
-        else if (!c.panel)
+        } else if (!c.panel) {
             EXPECT_EQ(HintText(), c.text);
+        }
         EXPECT_EQ(HintPanel(), c.panel);
         EXPECT_EQ(battle->zoneNode != nullptr, c.zone);
     }
@@ -194,9 +195,21 @@ TEST_F(MapHover, TheCursorCellRecomputesOnlyOnAMoveOrWhenForced)
     battle->UpdateCursorCell(CellPoint(8, 2), true);
     EXPECT_EQ(Cursor(), 10);
 
-    // The wall is not marked; a cell under the GUI only clears the preview.
+    const auto cursorMarkers = [this] {
+        std::vector<CellPoint> cells;
+        for (const MapMarker& marker : map->GetMarkers()) {
+            if (marker.radius == -1.0f)
+                cells.push_back(marker.cell);
+        }
+        return cells;
+    };
+    EXPECT_EQ(cursorMarkers(), std::vector<CellPoint> { CellPoint(8, 2) });
+
+    // The wall is not marked, and the map's cursor marker is withdrawn rather than left on the last cell; a cell
+    // under the GUI only clears the preview.
     EXPECT_FALSE(battle->UpdateCursorCell(CellPoint(7, 5), false));
     EXPECT_FALSE(battle->selectionNode->IsVisible());
+    EXPECT_TRUE(cursorMarkers().empty());
     battle->UpdateCursorCell(CellPoint(8, 2), false);
     ASSERT_TRUE(battle->pathNode);
     EXPECT_FALSE(battle->UpdateCursorCell(CellPoint(-1, -1), false));
