@@ -95,6 +95,9 @@ public:
     void SetHintText(const std::string& text, int32_t value = 0, const IntrusivePtr<SceneNode>& extra = nullptr);
     void SetHintNode(const IntrusivePtr<SceneNode>& node);
     int32_t GetHintValue() const { return m_hintValue; }
+    // The hint text or node asked for the next input frame.
+    const std::string& GetPendingHintText() const { return m_pendingHint; }
+    const IntrusivePtr<SceneNode>& GetPendingHintNode() const { return m_pendingHintNode; }
 
     void MarkCursorDirty() { m_cursorDirty = true; }
     void MarkHintDirty() { m_hintDirty = true; }

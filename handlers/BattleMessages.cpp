@@ -509,7 +509,7 @@ bool HandleDangerZone(const IntrusivePtr<DataGram>& message)
         GameUnitManager::UnitList units;
         battle.unitManager->GetPlayerUnits(playerId, units);
         for (const IntrusivePtr<GameUnit>& unit : units)
-            battle.OnDangerZone(unit);
+            battle.OnDangerZone(unit, true);
     }
     return true;
 }

@@ -47,6 +47,30 @@ def move_cursor():
     return picture
 
 
+# The battle map's hover cursors: the arrow with a badge whose colour tells what a click would do.
+BATTLE_CURSORS = {
+    4: (200, 40, 40),
+    10: (60, 200, 60),
+    11: (200, 160, 60),
+    12: (80, 160, 255),
+    13: (160, 110, 60),
+    14: (220, 200, 80),
+    15: (255, 60, 0),
+    16: (255, 150, 0),
+    18: (255, 255, 255),
+    19: (120, 120, 120),
+    20: (255, 0, 255),
+    21: (90, 0, 0),
+    23: (0, 220, 220),
+}
+
+
+def battle_cursor(colour):
+    picture = arrow_cursor()
+    ImageDraw.Draw(picture).ellipse((9, 16, 15, 22), fill=colour + (255,), outline=BLACK)
+    return picture
+
+
 def panel_corner():
     # The left-top corner: a two-pixel frame line bending round, the other corners mirror it.
     picture = image(12, 12)
@@ -315,6 +339,8 @@ PICTURES = {
     "tab_highlighted.png": lambda: tab_cap((120, 120, 150, 255)),
     "tab_selected.png": lambda: tab_cap((170, 150, 90, 255)),
 }
+PICTURES.update({"cursor_battle_%d.png" % cursor: (lambda c=colour: battle_cursor(c))
+                 for cursor, colour in BATTLE_CURSORS.items()})
 PICTURES.update(tab_strip_parts())
 PICTURES.update(game_screen_parts())
 

@@ -784,11 +784,6 @@ void BattleController::OnTutorialTrigger(IntrusivePtr<GameScript> script, std::s
         Instance()->Probe("OnTutorialTrigger", { static_cast<int64_t>(trigger.size()) });
 }
 
-void BattleController::RebuildVisibility(bool fromScratch)
-{
-    Probe("RebuildVisibility", { fromScratch });
-}
-
 void BattleController::Probe(const char* operation, const std::vector<int64_t>& arguments) const
 {
     if (m_eventProbe)
@@ -889,7 +884,7 @@ bool BattleController::OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t 
         GameUnitManager::UnitList units;
         unitManager->GetTeamUnits(0, units);
         for (const IntrusivePtr<GameUnit>& unit : units)
-            OnDangerZone(unit);
+            OnDangerZone(unit, false);
     }
     DropPathPreview();
     UpdatePathPreview(0);
@@ -1070,27 +1065,6 @@ void BattleController::AddMarkObject(const IntrusivePtr<PlayerItem>& participant
     Probe("AddMarkObject", { participant->player->id, participant->markCell.x, participant->markCell.y });
     if (markManager)
         markManager->AddMark(participant);
-}
-
-void BattleController::OnDangerZone(const IntrusivePtr<GameUnit>& unit)
-{
-    if (unit && unit->unit)
-        Probe("OnDangerZone", { unit->unit->unitId });
-}
-
-void BattleController::DropPathPreview()
-{
-    Probe("DropPathPreview", {});
-}
-
-void BattleController::RebuildRouteManager()
-{
-    Probe("RebuildRouteManager", {});
-}
-
-void BattleController::UpdatePathPreview(int32_t actionPoints)
-{
-    Probe("UpdatePathPreview", { actionPoints });
 }
 
 void BattleController::UpdateTutorialInventory(const IntrusivePtr<GameUnit>& unit)

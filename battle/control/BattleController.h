@@ -144,10 +144,13 @@ public:
     bool OnMapMarks(int64_t id, const CellPoint& centre, uint16_t value, const std::vector<CellPoint>& cells);
     bool OnTrapPlaced(int64_t ownerId, uint16_t team, int16_t protoId, int64_t trapId, uint16_t value);
     void AddMarkObject(const IntrusivePtr<PlayerItem>& participant);
-    void OnDangerZone(const IntrusivePtr<GameUnit>& unit);
+    // The unit's mark of the dangerous zone and, for an own unit in it, its hint; force builds the hint again.
+    void OnDangerZone(const IntrusivePtr<GameUnit>& unit, bool force);
+    // Ends the walk in progress; the unit stays where it is.
     void DropPathPreview();
-    // The selected unit's route search.
+    // The selected unit's route search: units and armed traps of other teams block.
     void RebuildRouteManager();
+    // The way to the cursor cell the points pay and the rest; 0 only removes the preview.
     void UpdatePathPreview(int32_t actionPoints);
     void UpdateTutorialInventory(const IntrusivePtr<GameUnit>& unit);
     void UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit);
@@ -205,6 +208,26 @@ public:
         const Vector2& position, int32_t mode, int32_t value, int32_t cost, bool relative);
     // The battle screen's weapon switch button; records its call until the switch is built.
     bool RequestWeaponSwitch();
+    // The cell lies on the map and nothing stands in the way there.
+    bool IsCellFree(const CellPoint& cell) const;
+    // The cell lies in the dangerous border zone; never without a zone or off the map.
+    bool IsInDangerZone(const CellPoint& cell) const;
+    // The map's width and height in cells; (0, 0) without a map.
+    CellPoint GetMapSize() const;
+    // The nearest seen free cell diagonally beside an unseen free one, ring by ring up to 19 cells; (-1, -1) when
+    // there is none.
+    CellPoint FindNearestFreeCell(const CellPoint& cell) const;
+    // A translucent quad over the cells from the corner across the size; null for an empty size.
+    IntrusivePtr<SceneNode> ShowCellArea(const CellPoint& corner, const CellPoint& size, uint32_t colour);
+    // What a click on the cursor cell would do: the cursor, the hint, the zones and the cost.
+    void OnMapMouse();
+    // A circle of the radius (in cells) round the centre; colour 0 keeps the template's own.
+    void ShowViewZone(const CellPoint& centre, float radius, uint32_t colour);
+    // The optic's view circle round the centre, red when it would show nothing new.
+    void ShowOpticZone(
+        const IntrusivePtr<GameUnit>& unit, const CellPoint& centre, const IntrusivePtr<Stuff>& optic, bool ok);
+    // The cost label's text: the cost, or with relative what stays of the points, signed.
+    static std::string FormatApCost(int32_t points, int32_t cost, bool relative);
 
     // Test hook: told each event operation's name and its arguments as numbers.
     using EventProbe = std::function<void(const std::string& operation, const std::vector<int64_t>& arguments)>;
@@ -385,6 +408,32 @@ private:
     void ShowLeaveOffer(bool freeLeave);
     void CheckTutorialEnd(int64_t coreNow);
     void AnnounceTurn(const PlayerItem& participant, bool isOwn);
+    // The minimap dot of a unit.
+    uint32_t GetDotColour(const GameUnit& unit) const;
+    // The share of hit points the dangerous zone takes with that protection level.
+    static float GetZoneLoss(int8_t protection);
+    // What one hover found: the units, the texts, the hint panel, the cost and the cell its label goes to.
+    struct Hover {
+        IntrusivePtr<GameUnit> selected;
+        IntrusivePtr<GameUnit> target;
+        float distance { -1.0f };
+        std::string text;
+        std::string attack;
+        IntrusivePtr<SceneNode> node;
+        int32_t cost { 0 };
+        CellPoint labelCell;
+    };
+    // The steps of OnMapMouse.
+    bool ShowClanFeatureHover(const Hover& hover, const IntrusivePtr<PlayerItem>& participant);
+    int8_t GetHoverInsight(const IntrusivePtr<GameUnit>& target, Map& map) const;
+    void ShowItemHover(Hover& hover, const IntrusivePtr<StuffProto>& proto, bool ctrl, bool trapOrObject, Map& map);
+    void ShowObjectHover(Hover& hover, Map& map);
+    // The walk preview of a cursor move.
+    void PreviewHoveredWalk(const CellPoint& cell);
+    // The passability with units and armed foreign traps blocked.
+    IntrusivePtr<Matrix<int32_t>> BuildRouteCosts() const;
+    // The unit's translucent figure on the cell, turned from the cell before.
+    void AddGhost(const GameUnit& unit, const CellPoint& cell, const CellPoint& from);
 
     EventProbe m_eventProbe;
 

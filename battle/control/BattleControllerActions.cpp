@@ -448,8 +448,35 @@ bool BattleController::UpdateCursorCell(const CellPoint& cell, bool force)
 {
     if (cell == cursorCell && !force)
         return selectionNode && selectionNode->IsVisible();
+    // The cursor's map marker, and how far the cell marker stands below the cell's map point.
+    constexpr float kCursorMarkerKey = -1.0f;
+    constexpr float kSelectionRise = 0.01f;
     cursorCell = cell;
-    return false;
+    const bool marked = IsCellFree(cell);
+    ShowShotZone(nullptr, cell, nullptr, false);
+    if (const IntrusivePtr<Map> map = visualMap ? visualMap->GetMap() : nullptr) {
+        // A marker cannot stand off the map; an unmarked cell withdraws it.
+        if (marked)
+            map->SetMarker(cell, kCursorMarkerKey, 0);
+        else
+            map->RemoveMarker(kCursorMarkerKey);
+        visualMap->Refresh();
+    }
+    if (cell.x < 0) {
+        UpdatePathPreview(0);
+        return false;
+    }
+    const int64_t now = GameNow();
+    if (selectionNode) {
+        selectionNode->SetVisible(marked, true, true);
+        const Vector3 point = MapView::Instance()->CellToScreen(cell, false);
+        selectionNode->SetPosition(point.x, point.y + kSelectionRise, selectionNode->GetPosition().z);
+    }
+    if ((now > m_holdUntil || force) && !IsWalking())
+        OnMapMouse();
+    if (IsOwnUnit(selectedUnitId) && IsOwnTurn() && now > m_holdUntil)
+        PreviewHoveredWalk(cell);
+    return marked;
 }
 
 bool BattleController::ShowExchangeButton([[maybe_unused]] bool removeOnly)
@@ -465,11 +492,4 @@ bool BattleController::ShowExchangeButton([[maybe_unused]] bool removeOnly)
 void BattleController::OpenUnitInventory(int64_t unitId)
 {
     Probe("OpenUnitInventory", { unitId });
-}
-
-IntrusivePtr<GameUnit> BattleController::ShowApCostLabel(
-    const Vector2& position, int32_t mode, int32_t value, int32_t cost, bool relative)
-{
-    Probe("ShowApCostLabel", { std::lround(position.x), std::lround(position.y), mode, value, cost, relative });
-    return FindLivingUnit(selectedUnitId);
 }

@@ -527,3 +527,11 @@ void GameScreen::OnWeaponSlot1Clicked(const IntrusivePtr<GUIComponent>&, int32_t
 {
     BattleController::Instance()->EnterSplashAttackMode();
 }
+
+void GameScreen::ShowActionPoints(const IntrusivePtr<GameUnit>& unit, int32_t mode, int32_t pendingCost)
+{
+    if (!unit)
+        return;
+    m_apMode = mode;
+    m_apPendingCost = pendingCost;
+}

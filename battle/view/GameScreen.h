@@ -118,6 +118,11 @@ public:
     // The second weapon's slide beside the switch button; so far only remembered.
     void ShowSecondWeapon(bool show) { m_secondWeaponShown = show; }
     bool IsSecondWeaponShown() const { return m_secondWeaponShown; }
+    // The action-point row for the unit: mode 0 marks main points, 1 a move's bonus points first; so far only
+    // remembered.
+    void ShowActionPoints(const IntrusivePtr<GameUnit>& unit, int32_t mode, int32_t pendingCost);
+    int32_t GetShownApMode() const { return m_apMode; }
+    int32_t GetShownApCost() const { return m_apPendingCost; }
 
     // The fixed buttons' click handlers.
     void OnMenuClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
@@ -196,6 +201,8 @@ private:
     std::string m_objective;
     bool m_ownTurn { false };
     bool m_secondWeaponShown { false };
+    int32_t m_apMode { 0 };
+    int32_t m_apPendingCost { 0 };
 
     static inline int32_t s_lastCountShown { -1 };
     static inline int32_t s_countsShown { 0 };

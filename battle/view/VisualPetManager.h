@@ -26,6 +26,15 @@ public:
         }
         return nullptr;
     }
+    // The first pet standing on the cell (or on its way there), or null.
+    IntrusivePtr<VisualPet> FindAtCell(const CellPoint& cell) const
+    {
+        for (const IntrusivePtr<VisualPet>& pet : m_pets) {
+            if (pet->GetDestination() == cell)
+                return pet;
+        }
+        return nullptr;
+    }
     // False when the owner has no pet.
     bool SendPetTo(int64_t ownerId, const CellPoint& cell)
     {

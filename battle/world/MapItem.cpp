@@ -214,11 +214,12 @@ std::string MapItem::BuildHintText() const
     return text + line;
 }
 
-IntrusivePtr<SceneNode> MapItem::BuildHint() const
+IntrusivePtr<SceneNode> MapItem::BuildHint(const std::string& extra) const
 {
     std::string text = BuildHintText();
     if (text.empty())
         return nullptr;
+    text += extra;
     auto hint = MakeCounted<SceneNode>();
     BuildTextBlock(text, hint, 0, kHintColor, kHintShadowType, kHintShadowColor);
     if (m_prototype->type == MapObjectProto::kTypeDestructible)

@@ -46,7 +46,8 @@ public:
     int32_t GetChestKind() const;
     // Empty when the item has no hint.
     std::string BuildHintText() const;
-    IntrusivePtr<SceneNode> BuildHint() const;
+    // The extra text ends the hint's text.
+    IntrusivePtr<SceneNode> BuildHint(const std::string& extra = "") const;
     // The current hit points, clamped to 0 .. maximum, over the maximum.
     std::string BuildHitPointText() const;
     void PlayHitFlash();

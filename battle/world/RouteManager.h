@@ -25,6 +25,7 @@ public:
     static void GetLineCells(const CellPoint& from, const CellPoint& to, std::vector<CellPoint>& cells);
 
     const IntrusivePtr<Matrix<int32_t>>& GetWave() const { return m_wave; }
+    const CellPoint& GetStart() const { return m_start; }
 
 private:
     void Spread(int32_t x, int32_t y);

@@ -160,6 +160,9 @@ TEST_F(AttackHint, TheAttackHintShowsTheCostAtTheCursorCell)
     });
     Reset(BattleController::kModeNone, 0);
     battle->UpdateCursorCell(CellPoint(5, 8), false);
+    // The hover over the enemy built the same hint already.
+    ASSERT_EQ(labels.size(), 1u);
+    labels.clear();
     battle->BuildAttackHint(UnitOf(kActor), CellPoint(5, 8));
     const Vector3 point = MapView::Instance()->CellToScreen(CellPoint(5, 8), true);
     ASSERT_EQ(labels.size(), 1u);

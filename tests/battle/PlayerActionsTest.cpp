@@ -237,7 +237,9 @@ TEST_F(PlayerActions, ARightClickDropsTheWalkAndRebuildsTheRoutes)
     battle->PerformAction(CellPoint(7, 7), false, false);
     EXPECT_FALSE(battle->wayPointWalker);
     EXPECT_EQ(battle->selectedUnitId, kActor);
-    EXPECT_EQ(calls, (std::vector<std::string> { "UpdatePathPreview", "RebuildRouteManager", "SetActionMode" }));
+    // The mode's reset runs the hover again off the map, which only clears the preview.
+    EXPECT_EQ(calls,
+        (std::vector<std::string> { "UpdatePathPreview", "RebuildRouteManager", "SetActionMode", "UpdatePathPreview" }));
     battle->SetEventProbe(nullptr);
 }
 

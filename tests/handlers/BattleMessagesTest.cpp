@@ -201,11 +201,13 @@ std::vector<ForwardCase> ForwardCases()
         { 510, shot, { { "OnShotResult", { 801, 1, 2, 3, 4, 50001, 0x11, 7, 9, 555 } } } },
         { 511, mapObjects, { { "OnMapItemsUpdate", { 2, 0, 77 } } } },
         { 512, Fields(kRivalId, uint32_t { 30000 }, uint16_t { 2 }, int64_t { 90000 }),
-            { { "OnNextTurn", { kRivalId, 30000, 2 } }, { "OnDangerZone", { 801 } }, { "OnDangerZone", { 802 } },
-                { "OnDangerZone", { 901 } }, { "DropPathPreview", {} }, { "UpdatePathPreview", { 0 } },
-                { "RebuildVisibility", { 1 } }, { "RebuildRouteManager", {} }, { "SetActionMode", { 0, 0 } } } },
+            { { "OnNextTurn", { kRivalId, 30000, 2 } }, { "OnDangerZone", { 801, 0 } },
+                { "OnDangerZone", { 802, 0 } }, { "OnDangerZone", { 901, 0 } }, { "DropPathPreview", {} },
+                { "UpdatePathPreview", { 0 } }, { "RebuildVisibility", { 1 } }, { "RebuildRouteManager", {} },
+                { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } } } },
         { 513, Fields(kOwnId),
-            { { "SetActionMode", { 0, 0 } }, { "DropPathPreview", {} }, { "UpdatePathPreview", { 0 } } } },
+            { { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } }, { "DropPathPreview", {} },
+                { "UpdatePathPreview", { 0 } } } },
         { 519, Fields(int64_t { 801 }), { { "OnWeaponSwitched", { 801 } } } },
         { 521, Concat({ Fields(int64_t { 801 }, int16_t { 3001 }), Cell(7, 8) }),
             { { "OnViewZoneUpdate", { 801, 7, 8, 3001 } } } },
@@ -306,7 +308,7 @@ TEST_F(BattleMessages, ClanFeaturesMarkTheTurnRefreshThePanelAndCheckTheDangerZo
         int32_t marker;
         std::vector<Call> expected;
     } cases[] = {
-        { kOwnId, 2, 3, -253, { { "OnDangerZone", { 801 } }, { "OnDangerZone", { 802 } } } },
+        { kOwnId, 2, 3, -253, { { "OnDangerZone", { 801, 1 } }, { "OnDangerZone", { 802, 1 } } } },
         { kOwnId, 0, 3, -253, {} },
         { kRivalId, 2, 255, -1, {} },
     };
@@ -455,10 +457,10 @@ TEST_F(BattleMessages, InventoryUpdateInABattleGivesTheSelectedUnitItsContainer)
     IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kUnitIds[1]);
     EXPECT_EQ(unit->container, client->unitContainers[1]);
     EXPECT_EQ(battle->gameScreen->GetPanelUnit(), unit);
-    // The mode is reset, and again by the popups' closing.
+    // The mode is reset, and again by the popups' closing; each reset clears the preview off the map.
     EXPECT_EQ(calls,
-        (std::vector<Call> {
-            { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } }, { "SetActionMode", { 0, 0 } } }));
+        (std::vector<Call> { { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } },
+            { "UpdatePathPreview", { 0 } }, { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } } }));
 
     // An own unit without a battle unit is stored but not applied to the battle.
     EXPECT_FALSE(Replay(518, InventoryBody(kUnitIds[2])));
