@@ -1,15 +1,24 @@
 #include "ActionBattle.h"
 
+#include "battle/view/GameScreen.h"
 #include "battle/view/HintScreen.h"
 #include "battle/view/MapView.h"
 #include "battle/view/VisualUnit.h"
 #include "battle/world/GameScript.h"
 #include "gui/LanguageResources.h"
+#include "gui/PopupLayoutPaths.h"
 #include "media/SceneGraph.h"
+#include "platform/HGE.h"
+#include "support/BattleStartWire.h"
+#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
+#include "support/GuiScene.h"
+#include "support/SceneGraphSetUp.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -349,6 +358,105 @@ TEST_F(UnitSelection, TheExchangeButtonHangsUnderTheMateAndAsksForTheExchange)
     battle->wayPointWalker = nullptr;
     Buttons().front()->SetTag(-1);
     Buttons().front()->Click(true);
+    ExpectNothingMoreSent();
+}
+
+// The battle screen in a window taking the mouse, the session connected to the scripted peer; two own units side
+// by side in the own turn.
+class ExchangeOnScreen : public LobbyPeerFixture {
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+    static constexpr int64_t kOwnId = 700;
+    static constexpr int64_t kRivalId = 701;
+    static constexpr int64_t kActor = 7001;
+    static constexpr int64_t kMate = 7002;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartSceneGraph(folder, kWidth, kHeight));
+        UseDataPrototypes(folder);
+        graph = StartGuiScene(folder, kWidth, kHeight);
+        ASSERT_TRUE(graph);
+        SetStartupPopupLayouts();
+        ClickBlockedUntil = 0;
+        Connect();
+        EnterLobby();
+        Advance(100000);
+        client->ownPlayer->id = kOwnId;
+        client->ownPlayer->SetNick("Hero");
+        client->ownPlayer->unitIds = { kActor, kMate, 0 };
+        client->units[0] = MakeCounted<::Unit>(kOwnId, kActor);
+        client->units[1] = MakeCounted<::Unit>(kOwnId, kMate);
+        BattleStartSpec spec;
+        spec.params.header.gametype = 1;
+        spec.params.settingId = 3;
+        spec.params.seed = 12345;
+        spec.participants = { { kOwnId, "Hero", 1, 0, 0, 0 }, { kRivalId, "Rival", 2, 1, 0, 0 } };
+        spec.units = { { kOwnId, kActor, 1 }, { kOwnId, kMate, 1 }, { kRivalId, 7011, 2 } };
+        spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
+        battle->startMessage = BattleStartStream(spec);
+        battle->StartBattle();
+        ASSERT_TRUE(battle->gameScreen);
+        // Its first run starts the screen, its input runs from the next frame on.
+        Frame(0, 0, 1000);
+        Frame(0, 0);
+    }
+
+    void TearDown() override
+    {
+        battle->EndBattle();
+        ScreenManager::Instance()->RemoveAll();
+        Application::Instance()->GetTaskManager()->Update();
+        client->ownPlayer = nullptr;
+        client->units[0] = nullptr;
+        client->units[1] = nullptr;
+    }
+
+    void Frame(int x, int y, int64_t milliseconds = 10)
+    {
+        Advance(milliseconds);
+        HGE* hge = graph->GetEngine();
+        hge->Input_SetMousePos(static_cast<float>(x), static_cast<float>(y));
+        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+    }
+
+    // Presses and releases the left button over the component's middle.
+    void ClickOn(const GUIComponent& component)
+    {
+        const Vector3 at = component.GetWorldPosition();
+        const int x = static_cast<int>(std::lround(at.x)) + kWidth / 2;
+        const int y = static_cast<int>(std::lround(at.y)) + kHeight / 2;
+        Frame(x, y);
+        engine_events::PressButton(1);
+        Frame(x, y);
+        engine_events::ReleaseButton(1);
+        Frame(x, y);
+    }
+
+    IntrusivePtr<GameUnit> UnitOf(int64_t id) const { return battle->unitManager->FindUnit(id); }
+
+    SceneGraph* graph { nullptr };
+    BattleController* battle { BattleController::Instance() };
+};
+
+TEST_F(ExchangeOnScreen, AClickOnTheButtonOverTheMateAsksForTheExchange)
+{
+    battle->turnPlayerId = kOwnId;
+    for (const int64_t id : { kActor, kMate }) {
+        const IntrusivePtr<GameUnit> unit = UnitOf(id);
+        unit->status.hp = 40;
+        unit->status.commonAp = 6;
+        unit->container = MakeCounted<GameContainer>(id, 30);
+    }
+    UnitOf(kActor)->cell = CellPoint(5, 5);
+    UnitOf(kMate)->cell = CellPoint(6, 5);
+    UnitOf(kActor)->container->AddStuff(MakeItem(101, 20001));
+    ASSERT_TRUE(battle->SelectUnit(kActor, false));
+    const IntrusivePtr<GUIComponent> button = battle->exchangeButtons[0];
+    ASSERT_TRUE(button);
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*button));
+    ExpectReceived(515, Concat({ Le64(kActor), Le64(kMate) }));
     ExpectNothingMoreSent();
 }
 
