@@ -473,7 +473,8 @@ bool BattleController::ShowExchangeButton(bool removeOnly)
     if (!IsOwnTurn() || selectedUnitId == 0 || removeOnly || GameNow() < m_holdUntil || !gameScreen || !unitManager)
         return false;
     const IntrusivePtr<GameUnit> selected = FindLivingUnit(selectedUnitId);
-    if (!selected || selected->GetActionPoints(GameUnit::kPointsCommon) < selected->GetActionCost(GameUnit::kActionExchange))
+    if (!selected
+        || selected->GetActionPoints(GameUnit::kPointsCommon) < selected->GetActionCost(GameUnit::kActionExchange))
         return false;
     const IntrusivePtr<GUIComponent> root = gameScreen->GetRootComponent();
     if (!root)

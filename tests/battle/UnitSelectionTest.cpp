@@ -131,8 +131,9 @@ TEST_F(UnitSelection, OnlyOwnLivingShownUnitsAreSelected)
         EXPECT_EQ(battle->IsWeaponSwitchCharged(), c.paidAfter);
         EXPECT_EQ(battle->tutorialStep, c.stepAfter);
         for (const int64_t own : { kActor, kMate }) {
-            if (UnitOf(own)->visual)
+            if (UnitOf(own)->visual) {
                 EXPECT_EQ(IsMarked(own), own == c.marked) << own;
+            }
         }
         EXPECT_EQ(TopHint() != nullptr, c.hint);
         ScreenManager::Instance()->RemoveAll();
@@ -282,7 +283,8 @@ TEST_F(UnitSelection, ExchangeButtonsStandOverMatesBesideTheSelectedUnit)
         { .name = "no selection", .prepare = [this] { battle->selectedUnitId = 0; } },
         { .name = "a mate two cells off diagonally", .prepare = [this] { UnitOf(kMate)->cell = CellPoint(7, 7); } },
         { .name = "a mate two cells off straight", .prepare = [this] { UnitOf(kMate)->cell = CellPoint(5, 7); } },
-        { .name = "a mate straight beside", .prepare = [this] { UnitOf(kMate)->cell = CellPoint(5, 6); }, .made = true },
+        { .name = "a mate straight beside", .prepare = [this] { UnitOf(kMate)->cell = CellPoint(5, 6); },
+            .made = true },
         { .name = "a dead mate", .prepare = [this] { UnitOf(kMate)->status.hp = 0; } },
         { .name = "a mate not shown", .prepare = [this] { UnitOf(kMate)->visual = nullptr; } },
         { .name = "both containers empty", .prepare = [this] { UnitOf(kActor)->container->Clear(); } },

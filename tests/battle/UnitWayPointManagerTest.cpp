@@ -161,16 +161,20 @@ TEST_F(WayPoints, AClosedContainerAtTheEndIsOpenedOnlyWithMainPointsLeft)
         FreeCells(12, 12);
         Block(5, 2);
         SetPoints(c.main, c.bonus);
-        const IntrusivePtr<UnitWayPointManager> walker = Walk({ { 5, 4 }, { 5, 3 }, { 5, 2 } }, c.interactAtEnd);
-        walker->Step();
+        Walk({ { 5, 4 }, { 5, 3 }, { 5, 2 } }, c.interactAtEnd)->Step();
         ExpectReceived(509, Move({ { 5, 3 } }));
         Arrive();
         battle->LockActions(1000);
-        walker->Step();
-        if (c.opened)
+        // As the map update's replay steps it: only the controller holds the walker, and the opening drops it.
+        battle->wayPointWalker->Step();
+        if (c.opened) {
             ExpectReceived(515, Concat({ Le64(kActor), Le64(kFarChest) }));
+            EXPECT_FALSE(battle->wayPointWalker);
+        } else {
+            ASSERT_TRUE(battle->wayPointWalker);
+            EXPECT_TRUE(battle->wayPointWalker->way.empty());
+        }
         ExpectNothingMoreSent();
-        EXPECT_TRUE(walker->way.empty());
     }
 }
 
