@@ -316,6 +316,15 @@ void GUIComponent::AttachOwnNode()
     // A parent still being read attaches its children's nodes once it has its own.
 }
 
+void GUIComponent::SetParentNode(const IntrusivePtr<SceneNode>& node)
+{
+    if (m_node)
+        DetachOwnNode();
+    m_attachNode = node;
+    if (m_node)
+        AttachOwnNode();
+}
+
 void GUIComponent::AttachChildNodes()
 {
     for (const IntrusivePtr<GUIComponent>& child : m_children) {

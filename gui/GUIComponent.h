@@ -135,6 +135,8 @@ public:
     IntrusivePtr<SceneNode> GetNode() const { return m_node; }
     IntrusivePtr<SceneNode> GetCaptionNode() const { return m_captionNode; }
     void SetAttachNode(const IntrusivePtr<SceneNode>& node) { m_attachNode = node; }
+    // Moves the component's node under the given node, so that it follows that node on screen.
+    void SetParentNode(const IntrusivePtr<SceneNode>& node);
     GUIBaseObject* GetUserObject() const { return m_userObject; }
     void SetUserObject(GUIBaseObject* object) { m_userObject = object; }
     int32_t GetType() const { return m_type; }

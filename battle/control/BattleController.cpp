@@ -5,6 +5,7 @@
 #include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
 #include "battle/view/VisualPet.h"
+#include "battle/view/VisualUnit.h"
 #include "battle/world/MapRepository.h"
 #include "battle/world/TeamColorTable.h"
 #include "battle/world/BattleState.h"
@@ -80,6 +81,14 @@ constexpr int64_t kTutorialEndMs = 2000;
 constexpr float kAnnouncementWidth = 600.0f;
 constexpr int64_t kAutoEndCheckMs = 1000;
 constexpr int64_t kUnitRefreshMs = 50;
+// A walking pose without a new step for longer stands still.
+constexpr int64_t kWalkPoseMs = 600;
+// The action-point hint of the tutorial's first selection points at the action points, from the bottom edge.
+constexpr float kApHintArrowX = -160.0f;
+constexpr float kApHintArrowRise = -105.0f;
+constexpr float kApHintArrowZ = -1.0f;
+constexpr float kApHintArrowAngle = 2.356194f;
+constexpr const char* kTutorialScript = "tutorial1";
 constexpr int32_t kOwnTurnLockMs = 500;
 constexpr const char* kZoneMarginSound = "/sound/leave.ogg";
 constexpr const char* kOwnTurnSound = "/sound/startround.ogg";
@@ -173,6 +182,11 @@ void PlaySound(const char* path)
 void PushNotice(const std::string& key)
 {
     MessageQueue::Instance()->Push(MakeCounted<MSGData>("", "$sd", key));
+}
+
+VisualUnit* FigureOf(const GameUnit& unit)
+{
+    return dynamic_cast<VisualUnit*>(unit.visual.Get());
 }
 
 void KillNode(IntrusivePtr<SceneNode>& node)
@@ -994,13 +1008,19 @@ bool BattleController::SelectNextUnit(bool anyUnit, bool keepCurrent)
 bool BattleController::SelectUnit(int64_t unitId, bool scroll)
 {
     Probe("SelectUnit", { unitId, scroll });
+    if (IsTutorialPlayer() && tutorialStep == 0)
+        return false;
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
     if (!own || !unitManager)
         return false;
     GameUnitManager::UnitList units;
     unitManager->GetPlayerUnits(own->id, units);
-    const bool owned = std::ranges::any_of(
-        units, [unitId](const IntrusivePtr<GameUnit>& unit) { return unit->unit && unit->unit->unitId == unitId; });
+    bool owned = false;
+    for (const IntrusivePtr<GameUnit>& unit : units) {
+        owned = owned || (unit->unit && unit->unit->unitId == unitId);
+        if (VisualUnit* figure = FigureOf(*unit))
+            figure->SetSelected(false);
+    }
     if (unitId != 0 && !owned)
         return false;
     if (unitId != selectedUnitId) {
@@ -1010,7 +1030,27 @@ bool BattleController::SelectUnit(int64_t unitId, bool scroll)
     const IntrusivePtr<GameUnit> unit = FindLivingUnit(unitId);
     if (gameScreen)
         gameScreen->RefreshUnitPanel(unit);
-    return unit != nullptr;
+    VisualUnit* figure = unit ? FigureOf(*unit) : nullptr;
+    if (!figure)
+        return false;
+    if (IsTutorialPlayer() && tutorialStep == 1) {
+        tutorialStep = 2;
+        auto hint = MakeCounted<HintScreen>(Text("tutorial1.about_ap"));
+        hint->ShowArrow(Vector3(kApHintArrowX, ScreenHeight / 2 + kApHintArrowRise, kApHintArrowZ), kApHintArrowAngle);
+        hint->onClosed = &OnApHintClosed;
+        ScreenManager::Instance()->Push(hint, 0, true);
+        MapView::Instance()->ShowCellHint(CellPoint(-1, -1), "");
+    }
+    figure->SetSelected(true);
+    selectedUnitId = unitId;
+    if (scroll) {
+        const Vector3 point = MapView::Instance()->CellToScreen(unit->GetPosition(), false);
+        MapView::Instance()->ScrollTo(Vector2(-point.x, -point.y), false);
+    }
+    if (IsOwnTurn())
+        RebuildRouteManager();
+    SetActionMode(kModeNone, 0);
+    return true;
 }
 
 void BattleController::UpdateUnits()
@@ -1019,6 +1059,42 @@ void BattleController::UpdateUnits()
     if (now < lastUnitRefresh + kUnitRefreshMs)
         return;
     lastUnitRefresh = now;
+    if (!unitManager)
+        return;
+    const bool ownSelected = IsOwnTurn() && IsOwnUnit(selectedUnitId);
+    const bool walking = wayPointWalker && !wayPointWalker->way.empty();
+    bool stopped = false;
+    for (const IntrusivePtr<GameUnit>& unit : unitManager->GetUnits()) {
+        VisualUnit* figure = unit->IsStanding() ? FigureOf(*unit) : nullptr;
+        if (!figure || now - figure->walkStart <= kWalkPoseMs)
+            continue;
+        const FacePose pose = figure->GetFaces().GetPose();
+        if (pose.animation != UnitFaceManager::kWalking)
+            continue;
+        if (ownSelected && walking && wayPointWalker->unit == unit) {
+            figure->walkStart = now;
+            continue;
+        }
+        figure->SetPose({ pose.direction, UnitFaceManager::kStanding });
+        stopped = stopped || ownSelected;
+    }
+    if (!stopped)
+        return;
+    wayPointWalker = nullptr;
+    RebuildRouteManager();
+    if (actionMode != kModePetCommand)
+        SetActionMode(kModeNone, 0);
+}
+
+void BattleController::OnApHintClosed()
+{
+    if (!Singleton<BattleController>::IsDestroyed())
+        Instance()->Probe("OnApHintClosed", {});
+}
+
+bool BattleController::IsTutorialPlayer() const
+{
+    return !spectator && script && script->name == kTutorialScript;
 }
 
 bool BattleController::OnWeaponSwitched(int64_t unitId)

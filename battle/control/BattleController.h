@@ -115,6 +115,8 @@ public:
     std::function<void()> onStartRefused;
     // The trigger script's callback in a tutorial battle.
     static void OnTutorialTrigger(IntrusivePtr<GameScript> script, std::string trigger);
+    // The close callback of the tutorial's action-point hint.
+    static void OnApHintClosed();
     void RebuildVisibility(bool fromScratch);
 
     // What the server's battle messages change. False where the message names no such participant or unit.
@@ -434,6 +436,10 @@ private:
     IntrusivePtr<Matrix<int32_t>> BuildRouteCosts() const;
     // The unit's translucent figure on the cell, turned from the cell before.
     void AddGhost(const GameUnit& unit, const CellPoint& cell, const CellPoint& from);
+    // A player, not a watcher, in the first tutorial.
+    bool IsTutorialPlayer() const;
+    // The exchange button's click: the item exchange with the own unit of the button's team slot.
+    void OnExchangeButton(const GUIComponent& button);
 
     EventProbe m_eventProbe;
 

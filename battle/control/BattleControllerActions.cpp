@@ -5,6 +5,7 @@
 #include "client/messages/BattleRequests.h"
 #include "core/app/Application.h"
 #include "gui/LanguageResources.h"
+#include "gui/NodeTemplateCache.h"
 #include "gui/TextBlock.h"
 #include "media/input/InputManager.h"
 #include "media/input/KeyCodes.h"
@@ -49,6 +50,16 @@ constexpr uint32_t kRefusalShadowColour = 0xFF000000;
 constexpr int32_t kOpticSlot = 1;
 constexpr int32_t kLauncherSlot = 2;
 constexpr int32_t kBayonetSlot = 3;
+// The item exchange button over a mate beside the selected unit.
+constexpr const char* kExchangeButtonTemplate = "/-gui/component/btn-small-create.xml";
+constexpr int32_t kExchangeButtonSize = 22;
+const Vector3 kExchangeButtonPosition { 0.0f, -90.0f, -20.0f };
+constexpr const char* kExchangeButtonCaption = "#{btn_change}";
+
+int16_t ItemCount(const GameUnit& unit)
+{
+    return unit.container ? unit.container->GetCount() : int16_t { 0 };
+}
 
 int64_t GameNow()
 {
@@ -479,14 +490,64 @@ bool BattleController::UpdateCursorCell(const CellPoint& cell, bool force)
     return marked;
 }
 
-bool BattleController::ShowExchangeButton([[maybe_unused]] bool removeOnly)
+bool BattleController::ShowExchangeButton(bool removeOnly)
 {
     for (IntrusivePtr<GUIComponent>& button : exchangeButtons) {
         if (button && button->GetParent())
             button->GetParent()->RemoveChild(button);
         button = nullptr;
     }
-    return false;
+    if (!IsOwnTurn() || selectedUnitId == 0 || removeOnly || GameNow() < m_holdUntil || !gameScreen || !unitManager)
+        return false;
+    const IntrusivePtr<GameUnit> selected = FindLivingUnit(selectedUnitId);
+    if (!selected
+        || selected->GetActionPoints(GameUnit::kPointsCommon) < selected->GetActionCost(GameUnit::kActionExchange))
+        return false;
+    const IntrusivePtr<GUIComponent> root = gameScreen->GetRootComponent();
+    if (!root)
+        return false;
+    const IntrusivePtr<GameUnit> walking = wayPointWalker ? wayPointWalker->unit : nullptr;
+    GameUnitManager::UnitList mates;
+    unitManager->GetPlayerUnits(turnPlayerId, mates);
+    size_t made = 0;
+    for (const IntrusivePtr<GameUnit>& mate : mates) {
+        const IntrusivePtr<SceneNode> figure = mate->visual ? mate->visual->GetNode() : nullptr;
+        if (made == exchangeButtons.size() || mate == selected || !figure || !mate->unit
+            || !IsAdjacent(mate->GetPosition(), selected->GetPosition()))
+            continue;
+        if (IsWalking() && (walking == mate || walking == selected))
+            continue;
+        if (ItemCount(*mate) == 0 && ItemCount(*selected) == 0)
+            continue;
+        const IntrusivePtr<SceneNode> look = NodeTemplateCache::Instance()->Spawn(kExchangeButtonTemplate, 0);
+        IntrusivePtr<GUIComponent> button = GUIComponent::ConstructChild(*root, look, GUIComponent::kTypeButton);
+        button->SetWidth(kExchangeButtonSize);
+        button->SetHeight(kExchangeButtonSize);
+        button->SetPositionVec(kExchangeButtonPosition);
+        button->SetHint(LanguageResources::Instance()->GetText("hint.exchange_items"));
+        button->SetCaption(kExchangeButtonCaption);
+        button->SetTag(GameClient::Instance()->GetUnitSlot(mate->unit->unitId));
+        button->SetHandler(GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) {
+            if (clicked)
+                OnExchangeButton(*clicked);
+        });
+        button->SetParentNode(figure);
+        exchangeButtons[made++] = button;
+    }
+    return made != 0;
+}
+
+void BattleController::OnExchangeButton(const GUIComponent& button)
+{
+    const int64_t slot = button.GetTag();
+    const auto& units = GameClient::Instance()->units;
+    if (slot < 0 || slot >= static_cast<int64_t>(units.size()) || !units[static_cast<size_t>(slot)])
+        return;
+    const int64_t mateId = units[static_cast<size_t>(slot)]->unitId;
+    const IntrusivePtr<GameUnit> walking = wayPointWalker ? wayPointWalker->unit : nullptr;
+    if (walking && walking->unit && (walking->unit->unitId == selectedUnitId || walking->unit->unitId == mateId))
+        return;
+    SendBattleAction515(selectedUnitId, mateId);
 }
 
 void BattleController::OpenUnitInventory(int64_t unitId)

@@ -36,3 +36,10 @@ HintScreen::~HintScreen()
     if (onClosed)
         onClosed();
 }
+
+void HintScreen::ShowArrow(const Vector3& position, float angle)
+{
+    m_arrowShown = true;
+    m_arrowPosition = position;
+    m_arrowAngle = angle;
+}

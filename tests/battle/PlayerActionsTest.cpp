@@ -1,6 +1,7 @@
 #include "ActionBattle.h"
 
 #include "battle/view/VisualPet.h"
+#include "client/config/UserConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -197,10 +198,17 @@ TEST_F(PlayerActions, ClicksBecomeRequestsByModeItemCellAndKeys)
 
 TEST_F(PlayerActions, AWalkTakesTheRouteAndEndsOnAClosedContainer)
 {
+    // One step at a time over free cells: the first step goes out at once.
+    UserConfig::Instance()->settings.fastUnitMovement = false;
+    battle->passability = MakeCounted<Matrix<int32_t>>(12, 12);
+    const auto stepTo = [](const CellPoint& cell) {
+        return Concat({ Le64(kActor), { 255, 1, static_cast<uint8_t>(cell.x), static_cast<uint8_t>(cell.y) } });
+    };
     battle->pathInReach = true;
     battle->PerformAction(CellPoint(8, 8), true, false);
     ASSERT_TRUE(battle->wayPointWalker);
-    EXPECT_EQ(battle->wayPointWalker->target, CellPoint(5, 5));
+    ExpectReceived(509, stepTo(battle->wayPointWalker->target));
+    EXPECT_NE(battle->wayPointWalker->target, CellPoint(5, 5));
     ASSERT_FALSE(battle->wayPointWalker->way.empty());
     EXPECT_EQ(battle->wayPointWalker->way.back(), CellPoint(8, 8));
     EXPECT_FALSE(battle->wayPointWalker->interactAtEnd);
@@ -214,8 +222,9 @@ TEST_F(PlayerActions, AWalkTakesTheRouteAndEndsOnAClosedContainer)
     battle->pathInReach = true;
     battle->PerformAction(CellPoint(5, 2), true, false);
     ASSERT_TRUE(battle->wayPointWalker);
+    ExpectReceived(509, stepTo(CellPoint(5, 4)));
     const std::list<CellPoint> way(battle->wayPointWalker->way);
-    EXPECT_EQ(way, (std::list<CellPoint> { { 5, 4 }, { 5, 3 }, { 5, 2 } }));
+    EXPECT_EQ(way, (std::list<CellPoint> { { 5, 3 }, { 5, 2 } }));
     EXPECT_TRUE(battle->wayPointWalker->interactAtEnd);
 
     // At the cell before the chest the walker clicks the chest itself, past the lock.
@@ -225,15 +234,16 @@ TEST_F(PlayerActions, AWalkTakesTheRouteAndEndsOnAClosedContainer)
     ExpectReceived(515, Concat({ Le64(kActor), Le64(kFarChest) }));
     EXPECT_FALSE(battle->wayPointWalker);
     ExpectNothingMoreSent();
+    UserConfig::Instance()->settings.fastUnitMovement = true;
 }
 
 TEST_F(PlayerActions, ARightClickDropsTheWalkAndRebuildsTheRoutes)
 {
+    battle->wayPointWalker = MakeCounted<UnitWayPointManager>(std::vector<CellPoint> { { 5, 5 }, { 6, 5 } });
     std::vector<std::string> calls;
     battle->SetEventProbe([&calls](const std::string& operation, const std::vector<int64_t>&) {
         calls.push_back(operation);
     });
-    battle->wayPointWalker = MakeCounted<UnitWayPointManager>(std::vector<CellPoint> { { 5, 5 }, { 6, 5 } });
     battle->PerformAction(CellPoint(7, 7), false, false);
     EXPECT_FALSE(battle->wayPointWalker);
     EXPECT_EQ(battle->selectedUnitId, kActor);
