@@ -9,6 +9,7 @@
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
+#include "core/util/FileTime.h"
 #include "core/util/file/BaseFile.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUIRepository.h"
@@ -23,6 +24,7 @@
 #include "lobby/Player.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
+#include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/IntroScreen.h"
 #include "screens/lobby/LoaderScreen.h"
 #include "screens/lobby/LoginScreen.h"
@@ -35,6 +37,7 @@
 #include "support/SceneGraphSetUp.h"
 #include "support/ScriptedPeer.h"
 #include "support/TempFolder.h"
+#include "support/TournamentWire.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -272,6 +275,38 @@ bool OpenChat(Stage& stage)
     return true;
 }
 
+// The tournament screen over an empty lobby on its bracket tab: eight players in three rounds, the own player
+// "Eve" in the second round's open match, "Ash" found by the search.
+bool OpenTournament(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->SetNick("Eve");
+    BracketSpec bracket = EightPlayerBracket();
+    bracket.startTime = MakeFileTime(2012, 6, 18, 18, 0, 0);
+    IntrusivePtr<MemoryFile> stream = Stream(BracketWire(bracket));
+    uint8_t open = 0;
+    *stream >> open;
+    auto tournament = MakeCounted<Tournament>();
+    if (!tournament->Read(*stream))
+        return false;
+    client->tournament = tournament;
+    auto screen = MakeCounted<TournamentScreen>();
+    if (!screen->IsLoaded())
+        return false;
+    stage.Push(screen);
+    stage.Run(kSettleMs);
+    IntrusivePtr<GUIComponent> tab = screen->GetComponent("tab2");
+    if (!tab)
+        return false;
+    tab->Click(true);
+    if (IntrusivePtr<GUIEditBox> search = screen->GetObject<GUIEditBox>("searcheditbox"))
+        search->SetText("Ash");
+    stage.Run(kSettleMs);
+    return TournamentScreen::GetCurrentTab() == TournamentScreen::kTabTree && screen->GetMarker()
+        && screen->GetMarker()->IsOwnVisible();
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -397,6 +432,8 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/grid-area.xml"); } },
         { "global-map", "The world map in a 640 x 360 view: a level 10 party of three between the first two areas.",
             OpenGlobalMap },
+        { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
+            OpenTournament },
     };
     return entries;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
-counter, the chat notifications, the battle start, the turn's last-seconds beep and the ambient bird calls as Ogg
-Vorbis through libsndfile.
+counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change and the ambient bird
+calls as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -159,6 +159,7 @@ def main():
     write_ogg("data/sound/message_private.ogg", message_private())
     write_ogg("data/sound/combatstarted.ogg", combat_started())
     write_ogg("data/sound/beep.ogg", beep())
+    write_ogg("data/sound/tabsheet_changed.ogg", blip(0.06, 880, 50, 5000) + blip(0.06, 1175, 50, 4000))
     for kind, samples in bird_calls().items():
         write_ogg("data/sound/bird_%s.ogg" % kind, samples)
 
