@@ -285,6 +285,7 @@ bool OpenTournament(Stage& stage)
     BracketSpec bracket = EightPlayerBracket();
     bracket.startTime = MakeFileTime(2012, 6, 18, 18, 0, 0);
     IntrusivePtr<MemoryFile> stream = Stream(BracketWire(bracket));
+    stream->Seek(0, BaseFile::kSeekBegin);
     uint8_t open = 0;
     *stream >> open;
     auto tournament = MakeCounted<Tournament>();
