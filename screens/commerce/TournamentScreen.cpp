@@ -178,6 +178,16 @@ void BuildFrame(const FrameShape& shape, uint32_t color, SceneNode& target)
         shape.right, shape.bottom);
 }
 
+// Clips the component's subtree to the rectangle of screen-centred corners.
+void ClipTo(const IntrusivePtr<GUIComponent>& component, const Vector2& a, const Vector2& b)
+{
+    if (!component || !component->GetNode())
+        return;
+    const Vector3 at = component->GetWorldPosition();
+    component->GetNode()->SetBounds(static_cast<int32_t>(a.x - at.x), static_cast<int32_t>(a.y - at.y),
+        static_cast<int32_t>(b.x - at.x), static_cast<int32_t>(b.y - at.y));
+}
+
 void MoveBy(GUIComponent& component, float dx, float dy)
 {
     const Vector3 position = component.GetPosition();
@@ -246,18 +256,9 @@ TournamentScreen::TournamentScreen()
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { FindNextMatch(); });
     m_viewBottomRight.x -= kScrollBarRoom;
     // The tree shows only inside the view, its headers only in the strip above it.
-    const Vector2& a = m_viewTopLeft;
-    const Vector2& b = m_viewBottomRight;
-    if (IntrusivePtr<GUIComponent> clip = GetComponent("treeview"); clip && clip->GetNode()) {
-        const Vector3 at = clip->GetWorldPosition();
-        clip->GetNode()->SetBounds(static_cast<int32_t>(a.x - at.x), static_cast<int32_t>(a.y - at.y),
-            static_cast<int32_t>(b.x - at.x), static_cast<int32_t>(b.y - at.y));
-    }
-    if (IntrusivePtr<GUIComponent> clip = GetComponent("treeheadview"); clip && clip->GetNode()) {
-        const Vector3 at = clip->GetWorldPosition();
-        clip->GetNode()->SetBounds(static_cast<int32_t>(a.x - at.x), static_cast<int32_t>(a.y - kHeaderStrip - at.y),
-            static_cast<int32_t>(b.x - at.x), static_cast<int32_t>(a.y - at.y));
-    }
+    ClipTo(GetComponent("treeview"), m_viewTopLeft, m_viewBottomRight);
+    ClipTo(GetComponent("treeheadview"), m_viewTopLeft - Vector2(0, kHeaderStrip),
+        Vector2(m_viewBottomRight.x, m_viewTopLeft.y));
     Refresh();
 }
 
@@ -314,9 +315,10 @@ void TournamentScreen::BindComponents()
         m_pages[static_cast<size_t>(tab)] = GetComponent("page" + number);
         if (const IntrusivePtr<GUIComponent>& component = m_tabs[static_cast<size_t>(tab)]) {
             component->SetTag(tab);
-            component->SetHandler(GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) {
-                SelectTab(static_cast<int32_t>(clicked->GetTag()));
-            });
+            component->SetHandler(GUIComponent::kClick,
+                [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) {
+                    SelectTab(static_cast<int32_t>(clicked->GetTag()));
+                });
         }
     }
 }
@@ -334,7 +336,8 @@ void TournamentScreen::BuildList()
     m_list->SetSelectable(true);
     m_list->SetSelectorColor(kListSelectorColor, 0);
     m_list->SetCellColors(0, 0);
-    m_list->SetHandler(GUIComponent::kDoubleClick, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnListDoubleClick(); });
+    m_list->SetHandler(
+        GUIComponent::kDoubleClick, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnListDoubleClick(); });
 }
 
 void TournamentScreen::BuildScrollBar()
@@ -830,8 +833,9 @@ void TournamentScreen::CreateMatchFrame(const Tournament& tournament, int32_t ro
     resultLabel->SetCaption(TournamentResultMarkups[resultState]);
     if (IntrusivePtr<SceneNode> node = panel->GetNode())
         BuildFrame(kMatchShape, TournamentFrameColors[resultState + (own ? 3 : 0)], *node);
-    frame->SetHandler(GUIComponent::kDoubleClick,
-        [this](const IntrusivePtr<GUIComponent>& clicked, int32_t x, int32_t y) { OnMatchFrameDoubleClick(clicked, x, y); });
+    frame->SetHandler(GUIComponent::kDoubleClick, [this](const IntrusivePtr<GUIComponent>& clicked, int32_t x, int32_t y) {
+        OnMatchFrameDoubleClick(clicked, x, y);
+    });
 }
 
 void TournamentScreen::CreatePlaceFrame(const Tournament& tournament, int32_t place, float x, float y)

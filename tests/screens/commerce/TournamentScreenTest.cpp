@@ -319,7 +319,8 @@ TEST_F(TournamentScreenTest, TreeHasAHeaderPerRoundAFramePerMatchAndThePlacesBel
         IntrusivePtr<GUIComponent> frame = screen->FindMatchFrame(f.round, f.match);
         ASSERT_TRUE(frame) << f.round << " " << f.match;
         EXPECT_EQ(frame->GetTag(), 10000 * f.round + f.match);
-        EXPECT_EQ(frame->GetPosition(), Vector3(240.0f * static_cast<float>(f.round), 68.0f * static_cast<float>(f.match), -1));
+        const Vector3 position(240.0f * static_cast<float>(f.round), 68.0f * static_cast<float>(f.match), -1);
+        EXPECT_EQ(frame->GetPosition(), position);
         EXPECT_EQ(frame->GetWidth(), 230);
         EXPECT_EQ(frame->GetHeight(), 46);
         IntrusivePtr<GUIComponent> result = frame->FindChild("resultlabel", false);
@@ -529,6 +530,50 @@ TEST_F(TournamentScreenTest, TheWheelAndDraggingMoveTheTreeInsideTheView)
     engine_events::ReleaseButton(1);
     Frame(350, 250);
     EXPECT_FALSE(screen->IsDragging());
+}
+
+TEST_F(TournamentScreenTest, ModeratorsSeeTheNextRoundButtonAndTheCloseButtonsCloseTheirMatchPanelFirst)
+{
+    BracketSpec decided = EightPlayerBracket();
+    decided.rounds.pop_back();
+    decided.rounds[1][1] = { 4, 4, 4, 7, 1 };
+    const struct {
+        const char* name;
+        uint16_t playerFlags;
+        BracketSpec spec;
+        bool shown;
+        bool enabled;
+    } cases[] = {
+        { "a player", 0x0000, decided, false, true },
+        { "a moderator, the last round decided", 0x0080, decided, true, true },
+        { "a moderator, a match open", 0x0080, EightPlayerBracket(), true, false },
+    };
+    for (const auto& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        client->ownPlayer->flags = c.playerFlags;
+        IntrusivePtr<TournamentScreen> screen = Open(c.spec);
+        ASSERT_TRUE(screen) << c.name;
+        IntrusivePtr<GUIComponent> next = screen->GetComponent("nextbutton");
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->IsOwnVisible(), c.shown) << c.name;
+        EXPECT_EQ(next->IsOwnEnabled(), c.enabled) << c.name;
+    }
+
+    IntrusivePtr<TournamentScreen> screen = FindScreen<TournamentScreen>(kTournamentScreen);
+    screen->ShowMatchPanel(0);
+    IntrusivePtr<GUIComponent> panel = screen->GetComponent("matchpanel");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->IsOwnVisible());
+    EXPECT_EQ(TournamentScreen::GetPanelMatch(), 0);
+    Frame(0, 0);
+    const Vector3 cancel = screen->GetComponent("cancelbutton")->GetWorldPosition();
+    Click(cancel.x, cancel.y);
+    EXPECT_FALSE(panel->IsOwnVisible());
+    EXPECT_EQ(FindScreen<TournamentScreen>(kTournamentScreen), screen);
+    Click(cancel.x, cancel.y);
+    for (int frame = 0; frame < 100 && FindScreen<TournamentScreen>(kTournamentScreen); ++frame)
+        Frame(0, 0);
+    EXPECT_FALSE(FindScreen<TournamentScreen>(kTournamentScreen));
 }
 
 }
