@@ -17,8 +17,8 @@
 #include "media/input/KeyCodes.h"
 #include "sound/SoundRepository.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace {

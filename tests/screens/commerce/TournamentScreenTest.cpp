@@ -187,9 +187,9 @@ TEST_F(TournamentScreenTest, ListOrderAndRowTexts)
         finished.competitors[index].value = value;
     BracketSpec playing = EightPlayerBracket();
     playing.rounds.pop_back();
-    playing.rounds[1] = { { 0, 0, 0, 3, 0 }, { 5, 4, 0, 7, 0 }, { 2, 1, 0, -1, 0 } };
-    playing.rounds[1].push_back({ 0, 6, 0, 5, 0 });
-    playing.rounds[1].push_back({ 1, 2, 0, -1, 0 });
+    // Second round: pairs without a slot, a pair at slot 5, two players alone at slots 2 and 1.
+    playing.rounds[1] = { { 0, 0, 0, 3, 0 }, { 5, 4, 0, 7, 0 }, { 2, 1, 0, -1, 0 }, { 0, 6, 0, 5, 0 },
+        { 1, 2, 0, -1, 0 } };
     const std::string eliminated1 = FormatText(Text("tournament.eliminatedround"), { 1 });
     const std::string eliminated2 = FormatText(Text("tournament.eliminatedround"), { 2 });
     // Round 2 (index 1) starts a day after the start; slot s lies (2s - 1) tenths of a day later.
