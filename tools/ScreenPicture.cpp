@@ -10,6 +10,7 @@
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
+#include "core/util/FileTime.h"
 #include "core/util/file/BaseFile.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUIRepository.h"
@@ -24,6 +25,7 @@
 #include "lobby/Player.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
+#include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/IntroScreen.h"
 #include "screens/lobby/LoaderScreen.h"
 #include "screens/lobby/LoginScreen.h"
@@ -36,6 +38,7 @@
 #include "support/SceneGraphSetUp.h"
 #include "support/ScriptedPeer.h"
 #include "support/TempFolder.h"
+#include "support/TournamentWire.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -326,6 +329,37 @@ bool OpenGameFinish(Stage& stage, bool playersPage)
         stage.Run(kSettleMs);
     }
     return true;
+// The tournament screen over an empty lobby on its bracket tab: eight players in three rounds, the own player
+// "Eve" in the second round's open match, "Ash" found by the search.
+bool OpenTournament(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->SetNick("Eve");
+    BracketSpec bracket = EightPlayerBracket();
+    bracket.startTime = MakeFileTime(2012, 6, 18, 18, 0, 0);
+    IntrusivePtr<MemoryFile> stream = Stream(BracketWire(bracket));
+    stream->Seek(0, BaseFile::kSeekBegin);
+    uint8_t open = 0;
+    *stream >> open;
+    auto tournament = MakeCounted<Tournament>();
+    if (!tournament->Read(*stream))
+        return false;
+    client->tournament = tournament;
+    auto screen = MakeCounted<TournamentScreen>();
+    if (!screen->IsLoaded())
+        return false;
+    stage.Push(screen);
+    stage.Run(kSettleMs);
+    IntrusivePtr<GUIComponent> tab = screen->GetComponent("tab2");
+    if (!tab)
+        return false;
+    tab->Click(true);
+    if (IntrusivePtr<GUIEditBox> search = screen->GetObject<GUIEditBox>("searcheditbox"))
+        search->SetText("Ash");
+    stage.Run(kSettleMs);
+    return TournamentScreen::GetCurrentTab() == TournamentScreen::kTabTree && screen->GetMarker()
+        && screen->GetMarker()->IsOwnVisible();
 }
 
 struct Entry {
@@ -457,6 +491,8 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenGameFinish(stage, false); } },
         { "game-finish-players", "The same results on the players' page: four rows with their experience factors.",
             [](Stage& stage) { return OpenGameFinish(stage, true); } },
+        { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
+            OpenTournament },
     };
     return entries;
 }

@@ -314,6 +314,51 @@ def game_screen_parts():
     return pictures
 
 
+def frame_corner(size, thickness):
+    """The top-right corner of a frame, its line through the picture's centre: the first column continues
+    the top edge and the last row the right edge."""
+    picture = image(size, size)
+    draw = ImageDraw.Draw(picture)
+    middle = size // 2
+    low = middle - thickness // 2
+    high = low + thickness - 1
+    draw.rectangle((0, low, middle - 2, high), fill=WHITE)
+    draw.rectangle((low, middle + 1, high, size - 1), fill=WHITE)
+    draw.pieslice((low - thickness - 1, low, high, high + thickness + 1), 270, 360, fill=WHITE)
+    draw.rectangle((low - 1, low + 1, low, middle + 1), fill=WHITE)
+    return picture
+
+
+def tournament_icon(kind):
+    picture = image(14, 14)
+    draw = ImageDraw.Draw(picture)
+    if kind == "winner":
+        draw.line((2, 7, 5, 11, 12, 2), fill=(90, 230, 90, 255), width=3)
+    elif kind == "loser":
+        draw.line((3, 3, 11, 11), fill=(230, 70, 60, 255), width=3)
+        draw.line((3, 11, 11, 3), fill=(230, 70, 60, 255), width=3)
+    elif kind == "info":
+        draw.ellipse((0, 0, 13, 13), outline=WHITE, width=2)
+        draw.rectangle((6, 6, 7, 10), fill=WHITE)
+        draw.rectangle((6, 3, 7, 4), fill=WHITE)
+    else:
+        draw.ellipse((0, 0, 13, 13), outline=WHITE, width=2)
+        draw.line((4, 4, 9, 9), fill=WHITE, width=2)
+        draw.line((4, 9, 9, 4), fill=WHITE, width=2)
+    return picture
+
+
+def tournament_parts():
+    return {
+        "frame_corner2.png": lambda: frame_corner(12, 2),
+        "frame_corner3.png": lambda: frame_corner(12, 3),
+        "tour_winner.png": lambda: tournament_icon("winner"),
+        "tour_loser.png": lambda: tournament_icon("loser"),
+        "tour_info.png": lambda: tournament_icon("info"),
+        "tour_cancel.png": lambda: tournament_icon("cancel"),
+    }
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -343,6 +388,7 @@ PICTURES.update({"cursor_battle_%d.png" % cursor: (lambda c=colour: battle_curso
                  for cursor, colour in BATTLE_CURSORS.items()})
 PICTURES.update(tab_strip_parts())
 PICTURES.update(game_screen_parts())
+PICTURES.update(tournament_parts())
 
 
 def main():

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
-counter, the chat notifications, the battle start, the turn's last-seconds beep, the ambient bird calls and the battle
-result's fanfares and stamp tick as Ogg Vorbis through libsndfile.
+counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
+calls and the battle result's fanfares and stamp tick as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -179,6 +179,7 @@ def main():
     write_ogg("data/sound/game_win.ogg", game_win())
     write_ogg("data/sound/game_lose.ogg", game_lose())
     write_ogg("data/sound/counter2.ogg", counter2())
+    write_ogg("data/sound/tabsheet_changed.ogg", blip(0.06, 880, 50, 5000) + blip(0.06, 1175, 50, 4000))
     for kind, samples in bird_calls().items():
         write_ogg("data/sound/bird_%s.ogg" % kind, samples)
 

@@ -1,11 +1,13 @@
 #include "DispatchFuzzSupport.h"
 
 #include "core/net/DataGram.h"
+#include "handlers/FindScreen.h"
 #include "lobby/BlockpostInfo.h"
 #include "lobby/ClanDataStorage.h"
 #include "lobby/PlayerRequest.h"
 #include "lobby/PlayerTop.h"
 #include "lobby/Tournament.h"
+#include "screens/commerce/TournamentScreen.h"
 
 #include <array>
 #include <cstddef>
@@ -144,6 +146,20 @@ void QueryTournament()
         std::abort();
 }
 
+// An opened tournament screen shows both tabs, searches and walks the found competitor's matches.
+void ShowTournament()
+{
+    IntrusivePtr<TournamentScreen> screen = FindScreen<TournamentScreen>(kTournamentScreen);
+    if (!screen)
+        return;
+    screen->SelectTab(TournamentScreen::kTabTree);
+    screen->Search("a");
+    screen->FindNextMatch();
+    screen->HighlightMatch(0, 0);
+    screen->ClampTreePosition(true);
+    screen->SelectTab(TournamentScreen::kTabList);
+}
+
 // The queue's offers and answers on the stored requests; the session is not connected, so nothing is sent.
 void AnswerRequests()
 {
@@ -221,6 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FormatClanFeatures(GameClient::Instance()->clanData->features);
     FormatStoredTags();
     QueryTournament();
+    ShowTournament();
     AnswerRequests();
     EndInput();
     return 0;

@@ -1,0 +1,170 @@
+#include "client/AutorizationClient.h"
+#include "client/ChatSender.h"
+#include "client/GameClient.h"
+#include "core/app/Application.h"
+#include "gui/GUIEditBox.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/ScreenManager.h"
+#include "handlers/FindScreen.h"
+#include "handlers/InstallHandlers.h"
+#include "media/SceneGraph.h"
+#include "platform/HGE.h"
+#include "screens/commerce/TournamentScreen.h"
+#include "screens/lobby/LoginScreen.h"
+#include "screens/lobby/MainMenuScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
+#include "support/AccountWire.h"
+#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
+#include "support/GuiScene.h"
+#include "support/LoginRoad.h"
+#include "support/ManualClock.h"
+#include "support/ProjectData.h"
+#include "support/ScriptedPeer.h"
+#include "support/TempFolder.h"
+#include "support/TournamentWire.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace LoginRoad;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int64_t kFrameMs = 20;
+constexpr int kMostFrames = 1500;
+
+// The client's screens in this process, headless, signed in through the login page against the scripted
+// authorization and game peers, driven by the engine's mouse.
+class TournamentRoad : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Application::Instance();
+        BaseFile::ShortStringLengths = true;
+        ASSERT_EQ(LinkProjectData(), "");
+        SceneGraph* graph = StartGuiScene(storage, kWidth, kHeight);
+        ASSERT_TRUE(graph);
+        hge = graph->GetEngine();
+        ScreenManager::InstallSceneGraphHooks(*graph);
+        InstallHandlers();
+        SetStartupPopupLayouts();
+        ClickBlockedUntil = 0;
+        AutorizationClient::Instance()->host = "127.0.0.1";
+        AutorizationClient::Instance()->port = auth.GetPort();
+    }
+
+    void TearDown() override
+    {
+        ScreenManager::Instance()->RemoveAll();
+        AutorizationClient::Instance()->Disconnect();
+        GameClient::Instance()->Disconnect();
+        Application::Instance()->GetTaskManager()->Update();
+    }
+
+    // Frames of the main loop, with the mouse at a GUI point, until the condition holds; false when it never did.
+    bool RunUntil(const std::function<bool()>& done, float x = 0, float y = 0)
+    {
+        for (int frame = 0; frame < kMostFrames; ++frame) {
+            for (ScriptedPeer* peer : { &auth, &game }) {
+                if (peer->IsConnected() || peer->Accept(0))
+                    peer->Pump();
+            }
+            if (done())
+                return true;
+            Step(x, y);
+        }
+        return done();
+    }
+
+    void Step(float x, float y)
+    {
+        clock.AdvanceMilliseconds(kFrameMs);
+        hge->Input_SetMousePos(x + kWidth / 2.0f, y + kHeight / 2.0f);
+        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+    }
+
+    void Click(float x, float y)
+    {
+        Step(x, y);
+        engine_events::PressButton(1);
+        Step(x, y);
+        engine_events::ReleaseButton(1);
+        Step(x, y);
+    }
+
+    bool Received(ScriptedPeer& peer, uint16_t type) const
+    {
+        const auto& messages = peer.GetMessages();
+        return std::any_of(messages.begin(), messages.end(),
+            [type](const IntrusivePtr<DataGram>& message) { return message->type == type; });
+    }
+
+    bool Top(const std::string& name) const
+    {
+        IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+        return top && top->name == name;
+    }
+
+    TempFolder storage;
+    ManualClock clock;
+    ScriptedPeer auth;
+    ScriptedPeer game;
+    HGE* hge { nullptr };
+};
+
+TEST_F(TournamentRoad, TheTournamentOpensOverTheLobbyAndAFrameOfItsBracketAsksAboutItsPlayer)
+{
+    ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
+    ASSERT_TRUE(RunUntil([] { return LoginScreen::Find() != nullptr; }));
+    IntrusivePtr<LoginScreen> login = LoginScreen::Find();
+    ASSERT_TRUE(RunUntil([&] { return login->GetPage() == LoginScreen::kPageLogin; }));
+    login->GetObject<GUIEditBox>("editlogin")->SetText(kLogin);
+    login->GetObject<GUIEditBox>("editpassword")->SetText(kPassword);
+    login->GetComponent("loginbutton")->Click(true);
+    ASSERT_TRUE(RunUntil([&] { return Received(auth, 7); }));
+    ASSERT_TRUE(auth.Send(Message(7, LoginReplyWire(false, { { kNick, 1, 3 } }, { { game.GetPort(), 3, "Main" } }))));
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 13); }));
+    ASSERT_TRUE(game.Send(Message(13, EnterReplyWire(kNick, kAccountHash, kServerTime))));
+    ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
+    ASSERT_TRUE(game.Send(Message(105, { 0 })));
+    ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
+    ASSERT_TRUE(RunUntil([&] { return Top("LocationScreen"); }));
+
+    BracketSpec bracket = EightPlayerBracket();
+    bracket.startTime = kServerTime;
+    ASSERT_TRUE(game.Send(Message(207, BracketWire(bracket))));
+    ASSERT_TRUE(RunUntil([&] { return Top("TournamentScreen"); }));
+    IntrusivePtr<TournamentScreen> screen = FindScreen<TournamentScreen>(kTournamentScreen);
+    ASSERT_TRUE(screen);
+    const auto& screens = ScreenManager::Instance()->GetScreens();
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(screens[screens.size() - 2]->name, "LocationScreen");
+
+    const Vector3 tab = screen->GetComponent("tab2")->GetWorldPosition();
+    Click(tab.x, tab.y);
+    ASSERT_EQ(TournamentScreen::GetCurrentTab(), TournamentScreen::kTabTree);
+    IntrusivePtr<GUIComponent> frame = screen->FindMatchFrame(0, 1);
+    ASSERT_TRUE(frame);
+    const Vector3 p = frame->GetWorldPosition();
+    const size_t sent = game.GetMessages().size();
+    Click(p.x, p.y - 12);
+    Click(p.x, p.y - 12);
+    ASSERT_TRUE(RunUntil([&] { return game.GetMessages().size() > sent && Received(game, kMessageChatText); }));
+    // No target, then the command.
+    const std::string command = "/whois Cole";
+    Bytes whois { 0x00, 0x00, static_cast<uint8_t>(command.size()), 0x00 };
+    whois.insert(whois.end(), command.begin(), command.end());
+    const IntrusivePtr<DataGram>& chat = game.GetMessages().back();
+    EXPECT_EQ(chat->type, kMessageChatText);
+    const Bytes body = Payload(chat);
+    ASSERT_GE(body.size(), whois.size());
+    EXPECT_EQ(Bytes(body.end() - static_cast<std::ptrdiff_t>(whois.size()), body.end()), whois);
+}
+
+}
