@@ -329,6 +329,8 @@ bool OpenGameFinish(Stage& stage, bool playersPage)
         stage.Run(kSettleMs);
     }
     return true;
+}
+
 // The tournament screen over an empty lobby on its bracket tab: eight players in three rounds, the own player
 // "Eve" in the second round's open match, "Ash" found by the search.
 bool OpenTournament(Stage& stage)
