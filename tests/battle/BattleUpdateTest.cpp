@@ -543,10 +543,11 @@ TEST_F(BattleUpdate, AnAutomaticEndWaitsForTheWalkAndForTheBattleScreenOnTop)
         Start(TwoSides());
         ASSERT_TRUE(battle->OnNextTurn(kOwnId, c.turnTime, 0));
         SetPoints(kFirstUnit, c.points);
-        // A walk with cells still to go; an empty one is over and is dropped.
-        if (c.walking)
-            battle->wayPointWalker
-                = MakeCounted<UnitWayPointManager>(std::vector<CellPoint> { { 1, 1 }, { 2, 1 }, { 3, 1 } });
+        // A walk with cells still to go, waiting for its unit; an empty one is over and is dropped.
+        if (c.walking) {
+            battle->wayPointWalker = MakeCounted<UnitWayPointManager>();
+            battle->wayPointWalker->way = { { 2, 1 }, { 3, 1 } };
+        }
         if (c.otherOnTop)
             ScreenManager::Instance()->Push(OtherScreen(), 0, true);
         Frame(1000);

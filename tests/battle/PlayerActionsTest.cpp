@@ -86,8 +86,10 @@ TEST_F(PlayerActions, ClicksBecomeRequestsByModeItemCellAndKeys)
             .type = 520, .body = Attack(5, 8, kRifle, 4) },
         { .name = "a foreign trap at the minimum distance", .cell = { 3, 5 }, .type = 520,
             .body = Attack(3, 5, kRifle, 0) },
+        // Own traps never block: the unit walks onto it, every cell in one request.
         { .name = "an own trap without Control", .cell = { 5, 3 },
-            .prepare = [this] { Trap(kOwnTrap)->SetPosition(CellPoint(5, 3)); } },
+            .prepare = [this] { Trap(kOwnTrap)->SetPosition(CellPoint(5, 3)); }, .type = 509,
+            .body = Concat({ Le64(kActor), { 255, 2, 5, 4, 5, 3 } }) },
         { .name = "an own trap with Control", .cell = { 5, 3 },
             .prepare = [this] { Trap(kOwnTrap)->SetPosition(CellPoint(5, 3)); }, .ctrl = true, .type = 520,
             .body = Attack(5, 3, kRifle, 0) },
@@ -182,7 +184,9 @@ TEST_F(PlayerActions, ClicksBecomeRequestsByModeItemCellAndKeys)
             .type = 515, .body = Concat({ actor, Le64(kLockedChest) }) },
         { .name = "a box is no chest", .cell = { 6, 4 }, .type = 515, .body = Concat({ actor, Le64(kBox) }) },
         { .name = "the bag under the actor", .cell = { 5, 5 }, .type = 515, .body = Concat({ actor, Le64(kBag) }) },
-        { .name = "a bag beside the actor", .cell = { 4, 5 } },
+        // A bag beside the actor is walked onto.
+        { .name = "a bag beside the actor", .cell = { 4, 5 }, .type = 509,
+            .body = Concat({ actor, { 255, 1, 4, 5 } }) },
         { .name = "no points for the chest", .cell = { 4, 4 }, .prepare = [this] { SetPoints(0); } },
         { .name = "the door", .cell = { 4, 6 }, .type = 514, .body = Concat({ actor, CellBytes(4, 6) }) },
         { .name = "a disabled door", .cell = { 4, 6 }, .prepare = [this] { Item(kDoor)->enabled = false; },

@@ -242,7 +242,7 @@ TEST_F(UnitSelection, TheSelectedUnitsWalkKeepsItsPoseWhileTheWalkerHoldsWayPoin
     battle->UpdateUnits();
     EXPECT_EQ(actor.GetFaces().GetPose(), (FacePose { 2, UnitFaceManager::kStanding }));
     EXPECT_FALSE(battle->wayPointWalker);
-    EXPECT_EQ(calls, (std::vector<std::string> { "RebuildRouteManager", "SetActionMode" }));
+    EXPECT_EQ(calls, (std::vector<std::string> { "RebuildRouteManager", "SetActionMode", "UpdatePathPreview" }));
     EXPECT_EQ(battle->actionMode, Mode::kModeNone);
 }
 
