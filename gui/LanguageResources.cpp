@@ -196,6 +196,11 @@ bool LanguageResources::LoadDefaultLanguage(const std::string& fileName)
     return true;
 }
 
+std::string Text(const std::string& key)
+{
+    return LanguageResources::Instance()->GetText(key);
+}
+
 std::string LanguageResources::GetText(const std::string& id)
 {
     if (id.empty())

@@ -53,3 +53,6 @@ private:
     IntrusivePtr<XMLElement> m_languageTree;
     IntrusivePtr<XMLElement> m_defaultTree;
 };
+
+// The current language's text of the key.
+std::string Text(const std::string& key);

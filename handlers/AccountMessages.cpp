@@ -40,13 +40,6 @@ constexpr std::array<EScreenName, 3> kProfileBlockers = { kApproveScreen, kPopup
 
 std::string s_giveMoneyUrl;
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
-
-
 bool IsWebAddress(const std::string& url)
 {
     std::string scheme = url.substr(0, url.find(':') == std::string::npos ? 0 : url.find(':'));

@@ -43,11 +43,6 @@ constexpr int64_t kHourUnits = 36000000000LL;
 constexpr int64_t kMinuteUnits = 600000000LL;
 constexpr float kBanTextWidth = 400.0f;
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 int64_t ServerNow()
 {
     GameClient* client = GameClient::Instance();

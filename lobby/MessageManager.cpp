@@ -83,11 +83,6 @@ std::string CanonicalName(const std::string& name, int32_t code)
     return code < kChatChannelCount ? ChatChannelNames[code] : name;
 }
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 bool StartsWith(const std::string& text, std::string_view prefix)
 {
     return !prefix.empty() && std::string_view(text).substr(0, prefix.size()) == prefix;

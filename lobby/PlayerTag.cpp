@@ -64,11 +64,6 @@ PlayerOutfit::LookMaker s_lookMaker = nullptr;
 const std::array<Vector3, PlayerOutfit::kUnits> kTeamPlaces = { Vector3(-35.0f, 0.0f, -1.0f),
     Vector3(0.0f, -12.0f, -0.1f), Vector3(35.0f, 0.0f, -1.0f) };
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 // The own player's flag word, or none.
 uint16_t ViewerFlags()
 {

@@ -20,11 +20,6 @@ constexpr const char* kWhite = "\n#{!0xFFFFFFFF}";
 constexpr int32_t kFirstPercentStat = 8;
 constexpr float kPercentScale = 100.0f;
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 std::string ValueText(int32_t value, const char* suffix, bool coloured)
 {
     std::string text = std::to_string(value) + suffix;

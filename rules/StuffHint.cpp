@@ -41,11 +41,6 @@ constexpr int32_t kPoisonValue = 5;
 constexpr double kMineEffectTurns = 0.1;
 constexpr double kThrownPoisonTurns = 0.65;
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 std::string Line(const std::string& key, std::initializer_list<FormatArgument> arguments)
 {
     return FormatText(Text(key), arguments);

@@ -133,11 +133,6 @@ int64_t GameNow()
     return Application::Instance()->GetGameTimer()->GetTime();
 }
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 bool HasFreeLeave()
 {
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;

@@ -51,11 +51,6 @@ constexpr int32_t kChargeWeaponClasses[] = { WeaponProto::kClassGrenade, WeaponP
 constexpr int32_t kActionApMode = 0;
 constexpr int16_t kAllTeams = -1;
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 bool IsControlHeld()
 {
     const IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();

@@ -46,11 +46,6 @@ constexpr float kConcentrationPerLevel = 0.05f;
 constexpr int32_t kConcentratedChance = 100;
 constexpr int32_t kAttackActionMode = 0;
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 void KillNode(IntrusivePtr<SceneNode>& node)
 {
     if (!node)

@@ -73,11 +73,6 @@ int64_t CoreNow()
     return Application::Instance()->GetTimer()->GetTime();
 }
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 void ShowComponent(const IntrusivePtr<GUIComponent>& component, bool visible)
 {
     if (component)

@@ -60,11 +60,6 @@ constexpr uint32_t kFaded = 0x00FFFFFF;
 // The layers of the look that the soul keeps.
 const std::set<int32_t> kSoulLayers = { 14, 15, 16, 17, 18, 19 };
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 std::string Line(const std::string& key, std::initializer_list<FormatArgument> arguments)
 {
     return FormatText(Text(key), arguments);

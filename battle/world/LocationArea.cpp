@@ -22,11 +22,6 @@ constexpr uint16_t kFlagsPrivileged = Player::kFlagsStaff;
 constexpr uint16_t kFlagHighest = Player::kFlagDiagnostics;
 constexpr int64_t kFileTimePerSecond = 10000000;
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 bool IsPrivileged(const Player& player)
 {
     return (player.flags & kFlagsPrivileged) != 0;

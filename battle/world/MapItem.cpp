@@ -36,11 +36,6 @@ constexpr float kHitPointLineRise = 14.0f;
 constexpr float kHitPointBarWidth = 122.0f;
 constexpr float kHitPointBarDepth = 0.001f;
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 void MoveBy(SceneNode& node, const Vector3& offset)
 {
     node.SetPositionVec(node.GetPosition() + offset, true);

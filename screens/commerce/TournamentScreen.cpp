@@ -103,11 +103,6 @@ constexpr uint32_t TournamentFrameColors[] = {
     0xFF888888, 0xFF880000, 0xFFDDDD22, 0xFFDDDDDD, 0xFFBB0000, 0xFFFFFF00,
 };
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 std::string OwnNick()
 {
     const IntrusivePtr<Player>& player = GameClient::Instance()->ownPlayer;

@@ -43,11 +43,6 @@ int64_t Now()
     return Application::Instance()->GetTimer()->GetTime();
 }
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 LoginData& Login()
 {
     return GameClient::Instance()->loginData;

@@ -49,11 +49,6 @@ int64_t Now()
     return Application::Instance()->GetTimer()->GetTime();
 }
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 int64_t ServerNow(const GameClient& client)
 {
     return client.timeSync ? client.timeSync->GetTime() : GetFileTimeNow(true);

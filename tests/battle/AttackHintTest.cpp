@@ -19,11 +19,6 @@ constexpr int32_t kRefusedCursor = 19;
 constexpr int32_t kFriendlyFireCursor = 20;
 constexpr int32_t kNoCursor = -1;
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 Vector2 MapPoint(const CellPoint& cell)
 {
     const Vector3 point = MapView::Instance()->CellToScreen(cell, false);

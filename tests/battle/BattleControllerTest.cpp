@@ -328,8 +328,6 @@ protected:
         return popups;
     }
 
-    static std::string Text(const char* key) { return LanguageResources::Instance()->GetText(key); }
-
     TempFolder storage;
     SceneGraph* graph { nullptr };
 };

@@ -137,8 +137,6 @@ protected:
         return screen;
     }
 
-    static std::string Text(const char* key) { return LanguageResources::Instance()->GetText(key); }
-
     IntrusivePtr<PopupScreen> OpenPopup() const
     {
         return IntrusivePtr<PopupScreen>(

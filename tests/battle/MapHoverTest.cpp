@@ -17,11 +17,6 @@ namespace {
 
 using Mode = BattleController::EActionMode;
 
-std::string Text(const char* key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 std::string FeatureText(size_t feature, const char* key)
 {
     return ClanFeatures::FormatTitle(feature, true) + "\n#[*0]" + Text(key);

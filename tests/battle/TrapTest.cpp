@@ -80,8 +80,6 @@ protected:
         return effects;
     }
 
-    static std::string Text(const char* key) { return LanguageResources::Instance()->GetText(key); }
-
     TempFolder m_folder;
 };
 

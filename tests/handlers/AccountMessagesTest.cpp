@@ -99,8 +99,6 @@ protected:
         return screen;
     }
 
-    std::string Text(const char* key) { return LanguageResources::Instance()->GetText(key); }
-
     // The main menu is open or a fade is on its way to it.
     static bool MainMenuShownOrComing()
     {

@@ -63,7 +63,6 @@ protected:
 
     bool Deliver(uint16_t type, const Bytes& body = {}) { return DeliverFrame(peer, *client, Message(type, body)); }
 
-    std::string Text(const char* key) { return LanguageResources::Instance()->GetText(key); }
 };
 
 TEST_F(SessionMessages, EnterRefusalShowsTheCodesTextOnTheLoginScreenOrInARelaunchingNotice)

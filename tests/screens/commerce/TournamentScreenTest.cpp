@@ -26,11 +26,6 @@ constexpr int64_t kLongAgoMs = 100000;
 constexpr int64_t kFloodGapMs = 1000;
 constexpr const char* kOwnNick = "Eve";
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 // Competitors without matches, by nick.
 BracketSpec Players(const std::vector<std::string>& nicks)
 {

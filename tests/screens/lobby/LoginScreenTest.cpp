@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char* kPassword = "correct-horse";
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 AccountNick Nick(const std::string& name, int16_t flags, uint16_t value)
 {
     AccountNick nick;

@@ -19,11 +19,6 @@ constexpr int64_t kHourUnits = 36000000000LL;
 constexpr int64_t kDayUnits = 24 * kHourUnits;
 constexpr int64_t kMinuteUnits = 600000000LL;
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 class MainMenuScreenTest : public ScreenFixture {
 protected:
     void SetUp() override
