@@ -60,18 +60,7 @@ ExpirienceGauge::ExpirienceGauge(const IntrusivePtr<GUIComponent>& parent)
     m_nextLabel = MakeLabel(Vector3(m_width / 2 - kLabelInset, kLabelY, kLabelDepth), 1);
     m_title = MakeLabel(Vector3(0, kTitleY, kLabelDepth), 0);
     m_title->SetCaption(LanguageResources::Instance()->GetText("Stat.expiriencebar"));
-    Redraw();
-}
-
-ExpirienceGauge::~ExpirienceGauge()
-{
-    m_caret = nullptr;
-    m_nextLabel = nullptr;
-    m_levelLabel = nullptr;
-    m_title = nullptr;
-    m_indicator = nullptr;
-    m_bar = nullptr;
-    m_root = nullptr;
+    Redraw(true);
 }
 
 IntrusivePtr<GUIComponent> ExpirienceGauge::MakeLabel(const Vector3& position, int32_t font)
@@ -93,11 +82,12 @@ void ExpirienceGauge::SetValues(int64_t experience, int64_t levelStart, int64_t 
 {
     if (experience < 0 || experience == m_experience)
         return;
+    const bool levelChanged = level != m_level || levelStart != m_levelStart || nextLevel != m_nextLevel;
     m_experience = experience;
     m_levelStart = levelStart;
     m_nextLevel = nextLevel;
     m_level = level;
-    Redraw();
+    Redraw(levelChanged);
 }
 
 void ExpirienceGauge::SetPosition(const Vector3& position)
@@ -112,7 +102,7 @@ void ExpirienceGauge::SetVisible(bool visible)
         m_root->SetVisible(visible);
 }
 
-void ExpirienceGauge::Redraw()
+void ExpirienceGauge::Redraw(bool levelChanged)
 {
     if (!m_root)
         return;
@@ -125,10 +115,14 @@ void ExpirienceGauge::Redraw()
         m_title->SetCaptionColor(kMaxLevelColor, false);
         m_title->SetCaption(language->GetText("Stat.maxlevelreached"));
     }
-    const std::string levelFormat = language->GetText("Stat.gaugelevel");
-    m_levelLabel->SetCaption(FormatText(levelFormat, { int32_t { m_level }, static_cast<int32_t>(m_levelStart) }));
-    m_nextLabel->SetCaption(
-        FormatText(levelFormat, { static_cast<int32_t>(m_level + 1), static_cast<int32_t>(m_nextLevel) }));
+    // The level labels change only with the level; the caret moves with every value.
+    if (levelChanged) {
+        const std::string levelFormat = language->GetText("Stat.gaugelevel");
+        m_levelLabel->SetCaption(
+            FormatText(levelFormat, { int32_t { m_level }, static_cast<int32_t>(m_levelStart) }));
+        m_nextLabel->SetCaption(
+            FormatText(levelFormat, { static_cast<int32_t>(m_level + 1), static_cast<int32_t>(m_nextLevel) }));
+    }
 
     const int64_t span = m_nextLevel - m_levelStart;
     const double fill = span != 0 ? static_cast<double>(m_experience - m_levelStart) / static_cast<double>(span) : 0.0;

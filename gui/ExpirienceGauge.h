@@ -18,7 +18,6 @@ public:
     static constexpr uint32_t kMaxLevelColor = 0xFFFFFF22;
 
     explicit ExpirienceGauge(const IntrusivePtr<GUIComponent>& parent);
-    ~ExpirienceGauge() override;
 
     // Ignored for a negative experience or the experience already shown.
     void SetValues(int64_t experience, int64_t levelStart, int64_t nextLevel, int16_t level);
@@ -39,7 +38,7 @@ public:
 
 private:
     IntrusivePtr<GUIComponent> MakeLabel(const Vector3& position, int32_t font);
-    void Redraw();
+    void Redraw(bool levelChanged);
 
     IntrusivePtr<GUIComponent> m_root;
     int64_t m_experience { -1 };

@@ -5,6 +5,7 @@
 #include "client/NameTables.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
+#include "core/util/MathHelpers.h"
 #include "gui/FormatText.h"
 #include "gui/IconManager.h"
 #include "gui/LanguageResources.h"
@@ -78,11 +79,6 @@ void PlaySound(const char* path)
         sound->Play();
 }
 
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
-
 IntrusivePtr<Keyframe> StampKeyframe(int64_t time, float scale, uint32_t color)
 {
     auto keyframe = MakeCounted<Keyframe>(time);
@@ -144,8 +140,7 @@ GameFinishScreen::GameFinishScreen()
     if (!Load(kLayoutPath)) {
         LogLine(LogLevelWarning) << "GameFinishScreen: " << kLayoutPath
                                  << " did not load, the results close and messages flow again";
-        GameClient::Instance()->SetPauseIncoming(false);
-        m_resumed = true;
+        CloseAndResume();
         return;
     }
     Build();
@@ -181,7 +176,7 @@ void GameFinishScreen::Build()
 
     const IntrusivePtr<Tournament>& tournament = client->tournament;
     if (tournament && tournament->matchState.state == kTournamentMatch && result.experience > 0)
-        result.experience = CapExperience(result.experience, static_cast<int32_t>(OwnExperience()),
+        result.experience = CapExperience(result.experience, OwnExperience(),
             tournament->settings.maxLevel);
 
     if (IntrusivePtr<GUIComponent> title = GetComponent("title")) {
@@ -389,7 +384,8 @@ std::string GameFinishScreen::ChooseNoExpMessage(const GameResult& result, int32
 int32_t GameFinishScreen::CapExperience(int32_t experience, int32_t e0, int8_t maxLevel)
 {
     const GameRules* rules = GameRules::Instance();
-    const int16_t level = LevelForExp(e0 + experience, rules->e_base, rules->e_factor, kGaugeLevelCap);
+    const int32_t total = SaturatingInt(static_cast<double>(e0) + experience);
+    const int16_t level = LevelForExp(total, rules->e_base, rules->e_factor, Player::kMaxLevel);
     if (level <= maxLevel)
         return experience;
     const int32_t capped
@@ -397,7 +393,7 @@ int32_t GameFinishScreen::CapExperience(int32_t experience, int32_t e0, int8_t m
     return std::max(capped, 0);
 }
 
-int64_t GameFinishScreen::OwnExperience() const
+int32_t GameFinishScreen::OwnExperience() const
 {
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
     return own ? own->counters[Player::kCounterExperience] : 0;
@@ -410,8 +406,6 @@ void GameFinishScreen::Execute()
     if (!IsLoaded()) {
         // A screen without its layout shows nothing and waits for nothing.
         ScreenManager::Instance()->Remove(self);
-        if (!m_resumed)
-            CloseAndResume();
         return;
     }
     const int64_t now = Now();
@@ -441,7 +435,7 @@ void GameFinishScreen::Execute()
                 m_doneTime = now;
                 shown = result.experience;
             }
-            SetGauge(static_cast<int32_t>(OwnExperience() + shown));
+            SetGauge(SaturatingInt(static_cast<double>(OwnExperience()) + static_cast<double>(shown)));
         }
     }
     if (m_doneTime != 0 && !m_buttonsShown) {
@@ -516,17 +510,20 @@ void GameFinishScreen::StartExperience(int64_t now)
             m_noExpMessage->SetPositionVec(m_levelUp->GetPosition());
         m_noExpMessage->SetVisible(true);
     }
-    if (!m_pages[0])
+    // Without the page of the gauge there is nothing to count into.
+    if (!m_pages[0]) {
+        m_doneTime = now;
         return;
+    }
     m_gauge = MakeCounted<ExpirienceGauge>(m_pages[0]);
     m_gauge->SetPosition(kGaugeAt);
-    SetGauge(static_cast<int32_t>(OwnExperience()));
+    SetGauge(OwnExperience());
 }
 
 void GameFinishScreen::SetGauge(int32_t value)
 {
     const GameRules* rules = GameRules::Instance();
-    const int16_t level = LevelForExp(value, rules->e_base, rules->e_factor, kGaugeLevelCap);
+    const int16_t level = LevelForExp(value, rules->e_base, rules->e_factor, Player::kMaxLevel);
     m_gauge->SetValues(value, ExpForLevel(level, rules->e_base, rules->e_factor),
         ExpForLevel(static_cast<int16_t>(level + 1), rules->e_base, rules->e_factor), level);
     if (m_gauge->GetLevel() != m_shownLevel)

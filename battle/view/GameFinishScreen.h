@@ -47,7 +47,6 @@ public:
     static constexpr uint8_t kTournamentMatch = 3;
     static constexpr uint16_t kShownModifiers = 0xF388;
     static constexpr int32_t kLostFactor = 16;
-    static constexpr int32_t kGaugeLevelCap = 50;
     static constexpr int32_t kEffectLayer = 50;
     static constexpr const char* kCounterSound = "/sound/counter.ogg";
     static constexpr const char* kStampSound = "/sound/counter2.ogg";
@@ -125,7 +124,7 @@ private:
     void SpawnEffect(const char* path, const Vector3& position);
     void CloseAndResume();
 
-    int64_t OwnExperience() const;
+    int32_t OwnExperience() const;
 
     IntrusivePtr<ExpirienceGauge> m_gauge;
     int16_t m_shownLevel { 1 };

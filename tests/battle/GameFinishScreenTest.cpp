@@ -25,7 +25,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,11 +40,6 @@ constexpr int64_t kFrameMs = 10;
 // Level 3 runs from 4150 to 8700 with the project's rules; level 5 begins at 14900.
 constexpr int32_t kOwnExperience = 8000;
 constexpr int16_t kOwnLevel = 3;
-
-std::string Text(const std::string& key)
-{
-    return LanguageResources::Instance()->GetText(key);
-}
 
 IntrusivePtr<GameResultItem> Row(const std::string& nick, uint16_t first, uint16_t second, uint16_t marks)
 {
@@ -541,6 +538,39 @@ TEST_F(GameFinishScreenWithoutLayout, ADamagedLayoutClosesTheScreenAndLetsTheMes
     EXPECT_FALSE(client->IsIncomingPaused());
     EXPECT_FALSE(ScreenManager::Instance()->FindByName(ScreenNames[kGameFinishScreen]));
     EXPECT_TRUE(capture->ContainsAtLevel("did not load", LogLevelWarning.value));
+}
+
+// The layout without the gauge's page: the experience has nowhere to be counted.
+class GameFinishScreenWithoutGaugePage : public FinishScreenStage {
+protected:
+    GameFinishScreenWithoutGaugePage()
+        : FinishScreenStage(true)
+    {
+        namespace fs = std::filesystem;
+        const fs::path layout = "data/-gui/gamefinishscreen.xml";
+        const fs::path original = fs::read_symlink("data/-gui/_repository.xml").parent_path() / layout.filename();
+        std::ifstream in(original, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        std::string text = content.str();
+        const std::string page = "<name>page1</name>";
+        const size_t at = text.find(page);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+            text.replace(at, page.size(), "<name>page9</name>");
+        std::ofstream(layout, std::ios::binary | std::ios::trunc) << text;
+    }
+};
+
+TEST_F(GameFinishScreenWithoutGaugePage, TheCountingEndsAndShowsItsButtons)
+{
+    LastGameResult.outcome = 1;
+    LastGameResult.experience = 100;
+    IntrusivePtr<GameFinishScreen> screen = Open();
+    ASSERT_TRUE(screen->IsLoaded());
+    EXPECT_FALSE(screen->GetGauge());
+    EXPECT_TRUE(RunUntil([&] { return IsShown(*screen, "okbutton"); }, 20000));
+    EXPECT_NE(screen->GetDoneTime(), 0);
 }
 
 }
