@@ -44,6 +44,8 @@ public:
     static constexpr int16_t kMaxLevel = 50;
     // The highest privilege bit also turns on the diagnostic lines of item hints.
     static constexpr uint16_t kFlagDiagnostics = kFlagKeepsMarkup;
+    // The same bit lets a player judge tournament matches.
+    static constexpr uint16_t kFlagTournamentJudge = kFlagKeepsMarkup;
 
     // Level 1, created now on the local clock, male unless told otherwise.
     explicit Player(int64_t extra = 0, const std::string& nick = std::string(), bool male = true);

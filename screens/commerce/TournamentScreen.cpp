@@ -25,8 +25,6 @@ namespace {
 
 constexpr int32_t kPanelType = 0;
 constexpr uint16_t kFlagsTreeShown = 0x0003;
-constexpr uint16_t kFlagFinished = 0x0004;
-constexpr uint16_t kFlagPrivileged = 0x0080;
 
 constexpr float kListRowHeight = 17.0f;
 constexpr float kListHeightMargin = 150.0f;
@@ -235,7 +233,7 @@ TournamentScreen::TournamentScreen()
         return;
     name = ScreenNames[kTournamentScreen];
     m_privileged = GameClient::Instance()->ownPlayer
-        && (GameClient::Instance()->ownPlayer->flags & kFlagPrivileged) != 0;
+        && (GameClient::Instance()->ownPlayer->flags & Player::kFlagTournamentJudge) != 0;
     BindComponents();
     BuildList();
     m_treeRoot = GetComponent("treeroot");
@@ -407,7 +405,7 @@ void TournamentScreen::FillCompetitorList()
     IntrusivePtr<Tournament> tournament = GetTournament();
     if (!tournament)
         return;
-    s_sortByValue = (tournament->settings.flags & kFlagFinished) != 0;
+    s_sortByValue = (tournament->settings.flags & Tournament::kFlagFinished) != 0;
     m_competitors.clear();
     const int16_t first = PlaceIndex(*tournament, 0);
     const int16_t second = PlaceIndex(*tournament, 1);
@@ -604,10 +602,10 @@ void TournamentScreen::ProcessKeyboard()
 
 void TournamentScreen::ShowMatchPanel(int32_t match)
 {
+    // A tournament that ended meanwhile still lets an open panel close.
     IntrusivePtr<Tournament> tournament = GetTournament();
-    if (!tournament || !tournament->IsActive())
-        return;
-    const bool valid = !tournament->rounds.empty() && match >= 0
+    const bool active = tournament && tournament->IsActive();
+    const bool valid = active && !tournament->rounds.empty() && match >= 0
         && static_cast<size_t>(match) < tournament->rounds.back().size();
     const bool shown = m_privileged && valid;
     if (m_matchPanel)
@@ -632,7 +630,8 @@ void TournamentScreen::ProcessMouse()
     s_leftWasDown = input.leftDown;
     if (released)
         SetDragging(false);
-    if (s_currentTab != kTabTree || !m_treeRoot)
+    // The open match panel holds the tree still.
+    if (s_currentTab != kTabTree || !m_treeRoot || (m_matchPanel && m_matchPanel->IsOwnVisible()))
         return;
     const Vector2 mouse(static_cast<float>(point.x), static_cast<float>(point.y));
     if (pressed && IsPointInRect(mouse, m_viewTopLeft + Vector2(0, -kHeaderStrip), m_viewBottomRight))

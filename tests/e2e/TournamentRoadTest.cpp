@@ -157,9 +157,7 @@ TEST_F(TournamentRoad, TheTournamentOpensOverTheLobbyAndAFrameOfItsBracketAsksAb
     Click(p.x, p.y - 12);
     ASSERT_TRUE(RunUntil([&] { return game.GetMessages().size() > sent && Received(game, kMessageChatText); }));
     // No target, then the command.
-    const std::string command = "/whois Cole";
-    Bytes whois { 0x00, 0x00, static_cast<uint8_t>(command.size()), 0x00 };
-    whois.insert(whois.end(), command.begin(), command.end());
+    const Bytes whois = Concat({ WireText(""), WireText("/whois Cole") });
     const IntrusivePtr<DataGram>& chat = game.GetMessages().back();
     EXPECT_EQ(chat->type, kMessageChatText);
     const Bytes body = Payload(chat);

@@ -571,4 +571,32 @@ TEST_F(TournamentScreenTest, ModeratorsSeeTheNextRoundButtonAndTheCloseButtonsCl
     EXPECT_FALSE(FindScreen<TournamentScreen>(kTournamentScreen));
 }
 
+TEST_F(TournamentScreenTest, AnOpenMatchPanelHoldsTheTreeAndClosesAfterTheTournamentEnded)
+{
+    client->ownPlayer->flags = 0x0080;
+    IntrusivePtr<TournamentScreen> screen = OpenTree(Grid(5, 12));
+    ASSERT_TRUE(screen);
+    screen->ShowMatchPanel(0);
+    IntrusivePtr<GUIComponent> panel = screen->GetComponent("matchpanel");
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->IsOwnVisible());
+    Frame(0, 0);
+    const Vector3 start = screen->GetTreeRoot()->GetPosition();
+    engine_events::TurnWheel(-1);
+    Frame(0, 0);
+    engine_events::PressButton(1);
+    Frame(0, 0);
+    Frame(30, 20);
+    engine_events::ReleaseButton(1);
+    Frame(30, 20);
+    EXPECT_FALSE(screen->IsDragging());
+    EXPECT_EQ(screen->GetTreeRoot()->GetPosition(), start);
+
+    client->tournament->settings.flags |= Tournament::kFlagFinished;
+    const Vector3 cancel = screen->GetComponent("cancelbutton")->GetWorldPosition();
+    Click(cancel.x, cancel.y);
+    EXPECT_FALSE(panel->IsOwnVisible());
+    EXPECT_TRUE(screen->GetTreeRoot()->IsOwnEnabled());
+}
+
 }
