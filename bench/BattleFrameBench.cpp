@@ -206,6 +206,8 @@ void BM_BattleFrame_Baseline(benchmark::State& state)
     if (window && !renderer)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
+        if (window)
+            SDL_DestroyWindow(window);
         state.SkipWithError("no renderer");
         return;
     }

@@ -134,7 +134,6 @@ public:
     void SetScreen(GUIScreen* screen) { m_screen = screen; }
     IntrusivePtr<SceneNode> GetNode() const { return m_node; }
     IntrusivePtr<SceneNode> GetCaptionNode() const { return m_captionNode; }
-    void SetAttachNode(const IntrusivePtr<SceneNode>& node) { m_attachNode = node; }
     // Moves the component's node under the given node, so that it follows that node on screen.
     void SetParentNode(const IntrusivePtr<SceneNode>& node);
     GUIBaseObject* GetUserObject() const { return m_userObject; }

@@ -6,7 +6,7 @@
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
 #include "client/messages/HandlerSupport.h"
-#include "core/app/ShellOpen.h"
+#include "core/app/OpenWebPage.h"
 #include "core/log/LogLine.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
@@ -40,20 +40,10 @@ constexpr std::array<EScreenName, 3> kProfileBlockers = { kApproveScreen, kPopup
 
 std::string s_giveMoneyUrl;
 
-bool IsWebAddress(const std::string& url)
-{
-    std::string scheme = url.substr(0, url.find(':') == std::string::npos ? 0 : url.find(':'));
-    std::ranges::transform(scheme, scheme.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-    return scheme == "http" || scheme == "https";
-}
-
+// The address comes from the server: only a web page with a host opens.
 void OpenGiveMoneyPage()
 {
-    if (!IsWebAddress(s_giveMoneyUrl)) {
-        LogLine(LogLevelWarning) << "Client: the give-money page is not a web address";
-        return;
-    }
-    ShellOpen(s_giveMoneyUrl);
+    OpenWebPage(s_giveMoneyUrl);
 }
 
 std::string GiveMoneyTarget(const std::string& url)

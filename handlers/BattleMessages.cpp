@@ -76,12 +76,6 @@ bool HasBody(const IntrusivePtr<DataGram>& message)
     return message && message->body;
 }
 
-void PlaySound(const char* path)
-{
-    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
-        sound->Play();
-}
-
 IntrusivePtr<GameContainer> ReadContainer(MessageReader& reader)
 {
     auto container = MakeCounted<GameContainer>(0, 0);

@@ -49,12 +49,6 @@ int64_t ServerNow()
     return client->timeSync ? client->timeSync->GetTime() : GetFileTimeNow(true);
 }
 
-void PlaySound(const char* path)
-{
-    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
-        sound->Play();
-}
-
 bool ShowEnterError(uint8_t error)
 {
     const std::string text = LoginErrorText(error);

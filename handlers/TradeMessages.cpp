@@ -51,12 +51,6 @@ bool StoreOwnContainer(GameClient& client, const IntrusivePtr<GameContainer>& co
     return true;
 }
 
-void PlaySound(const char* path)
-{
-    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
-        sound->Play();
-}
-
 }
 
 bool HandleTradeOpen(const IntrusivePtr<DataGram>& message)

@@ -17,6 +17,7 @@
 class ClanFeatures {
 public:
     static constexpr size_t kCount = kClanBonusCount;
+    static constexpr size_t kEnclave = 4;
     static constexpr size_t kSatellite = 5;
     static constexpr size_t kTeleport = 6;
     static constexpr size_t kConcentration = 7;

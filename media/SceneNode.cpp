@@ -452,3 +452,10 @@ void SceneNode::AlignAt(const Vector2& point, int horizontal, int vertical, bool
     }
     SetPosition(x, y, GetPosition().z);
 }
+
+void KillNode(IntrusivePtr<SceneNode>& node)
+{
+    if (node)
+        node->Kill(true);
+    node = nullptr;
+}

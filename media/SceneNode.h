@@ -90,3 +90,6 @@ private:
     Vector3 m_trailOrigin;
     bool m_frozen { false };
 };
+
+// Kills the node with its children and lets go of it; nothing for none.
+void KillNode(IntrusivePtr<SceneNode>& node);

@@ -226,3 +226,11 @@ void SoundRepository::SetVolume(float volume, int32_t group)
             item.sound->SetVolume(volume * item.factor);
     }
 }
+
+void PlaySound(const std::string& path)
+{
+    if (Singleton<SoundRepository>::IsDestroyed())
+        return;
+    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
+        sound->Play();
+}

@@ -42,3 +42,6 @@ private:
     std::map<std::string, IntrusivePtr<Sound>> m_sounds;
     std::map<std::string, IntrusivePtr<Playlist>> m_playlists;
 };
+
+// Plays the repository's sound of the path; nothing once the repository is gone at exit.
+void PlaySound(const std::string& path);

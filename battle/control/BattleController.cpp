@@ -168,12 +168,6 @@ bool BattleExitHook()
     return BattleController::Instance()->OnExitRequest();
 }
 
-void PlaySound(const char* path)
-{
-    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
-        sound->Play();
-}
-
 void PushNotice(const std::string& key)
 {
     MessageQueue::Instance()->Push(MakeCounted<MSGData>("", "$sd", key));
@@ -182,14 +176,6 @@ void PushNotice(const std::string& key)
 VisualUnit* FigureOf(const GameUnit& unit)
 {
     return dynamic_cast<VisualUnit*>(unit.visual.Get());
-}
-
-void KillNode(IntrusivePtr<SceneNode>& node)
-{
-    if (!node)
-        return;
-    node->Kill(true);
-    node = nullptr;
 }
 
 } // namespace

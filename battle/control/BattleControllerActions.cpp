@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/control/BattleControllerLocal.h"
 #include "battle/view/MapView.h"
 #include "client/GameClient.h"
 #include "client/messages/BattleRequests.h"
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+
+using namespace battle_controller;
 
 namespace {
 
@@ -66,12 +69,6 @@ int64_t GameNow()
     return Application::Instance()->GetGameTimer()->GetTime();
 }
 
-bool IsControlHeld()
-{
-    const IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
-    return keyboard && (keyboard->IsKeyDown(KEY_LCONTROL) || keyboard->IsKeyDown(KEY_RCONTROL));
-}
-
 bool IsMate(const IntrusivePtr<GameUnit>& unit)
 {
     return unit && unit->IsStanding() && unit->relation == GameUnit::kRelationOwn;
@@ -80,11 +77,6 @@ bool IsMate(const IntrusivePtr<GameUnit>& unit)
 int64_t UnitId(const GameUnit& unit)
 {
     return unit.unit ? unit.unit->unitId : 0;
-}
-
-bool IsAdjacent(const CellPoint& a, const CellPoint& b)
-{
-    return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
 }
 
 float Distance(const CellPoint& a, const CellPoint& b)
@@ -512,8 +504,9 @@ bool BattleController::ShowExchangeButton(bool removeOnly)
     size_t made = 0;
     for (const IntrusivePtr<GameUnit>& mate : mates) {
         const IntrusivePtr<SceneNode> figure = mate->visual ? mate->visual->GetNode() : nullptr;
-        if (made == exchangeButtons.size() || mate == selected || !figure || !mate->unit
-            || !IsAdjacent(mate->GetPosition(), selected->GetPosition()))
+        if (made == exchangeButtons.size())
+            break;
+        if (mate == selected || !figure || !mate->unit || !IsAdjacent(mate->GetPosition(), selected->GetPosition()))
             continue;
         if (IsWalking() && (walking == mate || walking == selected))
             continue;

@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/control/BattleControllerLocal.h"
 #include "battle/view/MapView.h"
 #include "battle/view/VisualMark.h"
 #include "battle/view/VisualUnit.h"
@@ -17,12 +18,13 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace battle_controller;
+
 namespace {
 
 // The hover's mouse cursors.
 constexpr int32_t kDefaultCursor = 0;
 constexpr int32_t kMateCursor = 1;
-constexpr int32_t kImpossibleCursor = 4;
 constexpr int32_t kContainerCursor = 11;
 constexpr int32_t kSelfCursor = 12;
 constexpr int32_t kDoorCursor = 13;
@@ -48,14 +50,7 @@ constexpr uint16_t kAnyTargetFlags = 0x40 | 0x80;
 // Weapons that throw or lay a charge draw no path.
 constexpr int32_t kChargeWeaponClasses[] = { WeaponProto::kClassGrenade, WeaponProto::kClassRocketLauncher,
     WeaponProto::kClassMine };
-constexpr int32_t kActionApMode = 0;
 constexpr int16_t kAllTeams = -1;
-
-bool IsControlHeld()
-{
-    const IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
-    return keyboard && (keyboard->IsKeyDown(KEY_LCONTROL) || keyboard->IsKeyDown(KEY_RCONTROL));
-}
 
 bool IsMiddleHeld()
 {
@@ -66,11 +61,6 @@ bool IsMiddleHeld()
 bool IsMate(const IntrusivePtr<GameUnit>& unit)
 {
     return unit && unit->relation == GameUnit::kRelationOwn;
-}
-
-bool IsAdjacent(const CellPoint& a, const CellPoint& b)
-{
-    return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
 }
 
 } // namespace

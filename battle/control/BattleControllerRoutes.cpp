@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/control/BattleControllerLocal.h"
 #include "battle/view/MapView.h"
 #include "battle/view/VisualUnit.h"
 #include "battle/world/GameTrap.h"
@@ -12,10 +13,11 @@
 #include <cstdlib>
 #include <numbers>
 
+using namespace battle_controller;
+
 namespace {
 
 constexpr int32_t kWalkCursor = 10;
-constexpr int32_t kImpossibleCursor = 4;
 // A walk may be ordered while the path has fewer cells than the action points and this.
 constexpr int32_t kReachSlack = 14;
 // The line runs from a quarter to three quarters of each step.
@@ -32,25 +34,11 @@ constexpr int32_t kGhostLayer = 4;
 constexpr uint32_t kGhostColour = 0xEE99FF99;
 // The move mode of the action-point row: bonus points go first.
 constexpr int32_t kMoveApMode = 1;
-constexpr int32_t kActionApMode = 0;
 constexpr const char* kViewZoneNode = "/-object/viewzone.xml";
 constexpr float kZoneDepth = -2.0f;
 constexpr int32_t kZoneLayer = 3;
 constexpr float kSmallestZone = 0.1f;
 constexpr uint32_t kOpticRefusedColour = 0x55FF3333;
-
-void KillNode(IntrusivePtr<SceneNode>& node)
-{
-    if (!node)
-        return;
-    node->Kill(true);
-    node = nullptr;
-}
-
-bool IsAdjacent(const CellPoint& a, const CellPoint& b)
-{
-    return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
-}
 
 Vector2 MapPoint(const CellPoint& cell)
 {

@@ -46,14 +46,6 @@ constexpr float kConcentrationPerLevel = 0.05f;
 constexpr int32_t kConcentratedChance = 100;
 constexpr int32_t kAttackActionMode = 0;
 
-void KillNode(IntrusivePtr<SceneNode>& node)
-{
-    if (!node)
-        return;
-    node->Kill(true);
-    node = nullptr;
-}
-
 Vector3 MapPoint(const CellPoint& cell)
 {
     return MapView::Instance()->CellToScreen(cell, false);

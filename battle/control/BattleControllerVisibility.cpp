@@ -49,8 +49,6 @@ constexpr uint32_t kOtherDot = 0xFFFF0000;
 constexpr uint32_t kUnknownTeamDot = 0xFFFFFFFF;
 // Units on this ground kind are marked as safe.
 constexpr int32_t kSafeGround = 6;
-// The clan feature whose level protects from the zone.
-constexpr size_t kZoneProtectionFeature = 4;
 constexpr int32_t kSafeHighlight = 0;
 constexpr int32_t kZoneHighlight = 1;
 // The zone takes half of the hit points it would; each protection level lessens that by 5 %.
@@ -71,14 +69,6 @@ constexpr int32_t kApCostLayer = 7;
 constexpr float kApCostOffsetX = 2.0f;
 constexpr float kApCostOffsetY = -10.0f;
 constexpr float kApCostDepth = -100.0f;
-
-void KillNode(IntrusivePtr<SceneNode>& node)
-{
-    if (!node)
-        return;
-    node->Kill(true);
-    node = nullptr;
-}
 
 // The ring of the map fog's frame that the texel of a fog texture of that size lies in, as its colour: black
 // outside the frame.
@@ -253,7 +243,7 @@ void BattleController::OnDangerZone(const IntrusivePtr<GameUnit>& unit, bool for
     int8_t protection = 0;
     if (clanFeaturesEnabled) {
         if (const IntrusivePtr<PlayerItem> participant = FindOwnParticipant())
-            protection = participant->clanFeatures.GetLevel(kZoneProtectionFeature);
+            protection = participant->clanFeatures.GetLevel(ClanFeatures::kEnclave);
     }
     const auto percent = static_cast<int32_t>(std::lround(GetZoneLoss(protection) * 100.0f));
     const std::string text = FormatText(LanguageResources::Instance()->GetText("gamehint.dangerouszone"), { percent });

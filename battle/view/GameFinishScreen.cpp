@@ -71,14 +71,6 @@ int64_t Now()
     return Application::Instance()->GetTimer()->GetTime();
 }
 
-void PlaySound(const char* path)
-{
-    if (Singleton<SoundRepository>::IsDestroyed())
-        return;
-    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
-        sound->Play();
-}
-
 IntrusivePtr<Keyframe> StampKeyframe(int64_t time, float scale, uint32_t color)
 {
     auto keyframe = MakeCounted<Keyframe>(time);

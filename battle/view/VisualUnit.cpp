@@ -7,8 +7,8 @@
 #include "core/task/TaskManager.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextRun.h"
+#include "lobby/ClanData.h"
 #include "media/CreateBarNode.h"
-#include "sound/Sound.h"
 #include "sound/SoundRepository.h"
 
 #include <cstdlib>
@@ -36,16 +36,9 @@ constexpr float kStatusLevel = 0.001f;
 // Any value outside the alignment modes leaves that axis as it is.
 constexpr int kKeepVertical = -1;
 
-// The clan bonus armed in the battle screen and its label over the selected unit.
-struct BonusLabel {
-    int32_t feature;
-    const char* text;
-};
-constexpr BonusLabel kBonusLabels[] = {
-    { 7, "#{b_concentration_s}" },
-    { 12, "#{b_retaliation_s}" },
-    { 16, "#{b_marauder_s}" },
-};
+// The clan features whose armed state shows its small icon over the selected unit.
+constexpr size_t kLabelledFeatures[] = { ClanFeatures::kConcentration, ClanFeatures::kRetaliation,
+    ClanFeatures::kMarauder };
 
 // A row of small icons in font 0, centred on the origin across.
 IntrusivePtr<SceneNode> IconRow(const std::string& text)
@@ -60,21 +53,6 @@ IntrusivePtr<Keyframe> ColorKeyframe(int64_t time, uint32_t color)
     auto keyframe = MakeCounted<Keyframe>(time);
     keyframe->SetColor(color);
     return keyframe;
-}
-
-void PlaySound(const char* path)
-{
-    if (Singleton<SoundRepository>::IsDestroyed())
-        return;
-    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
-        sound->Play();
-}
-
-void KillNode(IntrusivePtr<SceneNode>& node)
-{
-    if (node)
-        node->Kill(true);
-    node = nullptr;
 }
 
 }
@@ -231,10 +209,10 @@ void VisualUnit::SetSelected(bool selected)
     m_selectorNode->SetLayer(kSelectorLayer, true);
     m_node->Attach(m_selectorNode);
     const int32_t armed = BattleController::Instance()->armedClanFeature;
-    for (const BonusLabel& bonus : kBonusLabels) {
-        if (bonus.feature != armed)
+    for (const size_t feature : kLabelledFeatures) {
+        if (static_cast<int32_t>(feature) != armed)
             continue;
-        IntrusivePtr<SceneNode> label = IconRow(bonus.text);
+        IntrusivePtr<SceneNode> label = IconRow(ClanFeatures::FormatIcon(feature, false));
         label->AlignAt(Vector2(0, kBonusLabelBottom), SceneNode::kAlignHorizontalCentre, SceneNode::kAlignBottom,
             false);
         label->SetLayer(kLayer, true);

@@ -120,12 +120,6 @@ bool SeesStageOnly(const GameUnit& unit, int8_t insight)
     return unit.relation == GameUnit::kRelationEnemy && insight == 0;
 }
 
-void PlaySound(const char* path)
-{
-    if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(path))
-        sound->Play();
-}
-
 void AddColorKeyframe(SceneNode& node, int64_t time, uint32_t color)
 {
     auto keyframe = MakeCounted<Keyframe>(time);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/util/CellPoint.h"
+#include "media/input/InputManager.h"
+#include "media/input/KeyCodes.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+// What the controller's source files share among themselves.
+namespace battle_controller {
+
+// The cursor of an order that cannot be carried out.
+inline constexpr int32_t kImpossibleCursor = 4;
+// The action point label's mode for an action's cost.
+inline constexpr int32_t kActionApMode = 0;
+
+inline bool IsControlHeld()
+{
+    const IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
+    return keyboard && (keyboard->IsKeyDown(KEY_LCONTROL) || keyboard->IsKeyDown(KEY_RCONTROL));
+}
+
+inline bool IsAdjacent(const CellPoint& a, const CellPoint& b)
+{
+    return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
+}
+
+}
