@@ -16,6 +16,8 @@ public:
     void Add(const IntrusivePtr<VisualPet>& pet) { m_pets.push_back(pet); }
     std::vector<IntrusivePtr<VisualPet>> GetPets() const { return m_pets; }
     void Update() { }
+    // Something happened on the cell: the pets there run off. They stay put until they can walk.
+    void ScarePets(const CellPoint& cell) { static_cast<void>(cell); }
 
     // The first pet of the owner, or null.
     IntrusivePtr<VisualPet> FindByOwner(int64_t ownerId) const
