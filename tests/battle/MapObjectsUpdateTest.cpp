@@ -278,4 +278,27 @@ TEST_F(MapObjectsUpdate, TheScriptIsBoundOnTheFirstUpdateOnly)
     EXPECT_EQ(battle->script->unitManager, nullptr) << "bound once";
 }
 
+TEST_F(MapObjectsUpdate, ForeignLivingUnitsAndClosedContainersWithHintsAreMarkedAndThePassabilityRenewed)
+{
+    for (const bool hints : { false, true }) {
+        Prepare(false);
+        containerHintsOn = hints;
+        map->ClearMarkers();
+        battle->passability = nullptr;
+        Replay({ ObjectRecord(kContainerKind, kBox, { 6, 4 }, 2) });
+        std::vector<CellPoint> marked;
+        for (const MapMarker& marker : map->GetMarkers()) {
+            EXPECT_EQ(marker.radius, 0.0f);
+            marked.push_back(marker.cell);
+        }
+        std::vector<CellPoint> expected { UnitOf(kEnemy)->cell };
+        if (hints)
+            expected.push_back(Item(kLockedChest)->cell);
+        EXPECT_EQ(marked, expected) << hints;
+        ASSERT_NE(battle->passability, nullptr);
+        EXPECT_EQ(battle->passability->AtPoint(CellPoint(7, 5)), map->GetPassability(1)->AtPoint(CellPoint(7, 5)));
+        EXPECT_NE(battle->passability->AtPoint(CellPoint(7, 5)), 0) << "the wall";
+    }
+}
+
 }
