@@ -33,7 +33,7 @@ constexpr int64_t kBagAfterDeathMs = 5000;
 constexpr int32_t kMapItemsTutorialKind = 0;
 // The action mode that a map update keeps.
 constexpr int32_t kMapItemsKeptMode = 5;
-constexpr int32_t kDirectionCount = 8;
+constexpr int32_t kUnitFacingCount = 8;
 // A container in this state shows its callout and keeps terrain in front of it see-through while hints are on.
 constexpr int8_t kClosedContainerState = 1;
 // Traps: hidden keeps the trap, any other gone state removes it; set off shows a sensor's effect when seen.
@@ -156,7 +156,7 @@ bool MapItemsPass::ApplyGone(const MapDynamicObject& record)
 
 int32_t MapItemsPass::FacingOf(const GameUnit& unit, const MapDynamicObject& record)
 {
-    if (record.extra >= 0 && record.extra < kDirectionCount)
+    if (record.extra >= 0 && record.extra < kUnitFacingCount)
         return record.extra;
     LogLine(LogLevelWarning) << "MapDynObj: unit " << record.id << " faces " << record.extra
                              << ", keeping its facing";
