@@ -305,8 +305,9 @@ TEST_F(MapItemsUpdate, AnOwnUnitThatStaysDropsItsWalkOneThatMovesWalksOnAndOwnMo
         probed.clear();
         Replay(c.records);
         ASSERT_EQ(battle->wayPointWalker != nullptr, c.walkKept) << c.what;
-        if (c.walkKept)
+        if (c.walkKept) {
             EXPECT_EQ(battle->wayPointWalker->target, c.walkTarget) << c.what;
+        }
         EXPECT_EQ(LastCall("RebuildVisibility"), std::vector<int64_t> { c.fromScratch }) << c.what;
         EXPECT_EQ(LastCall("RebuildRouteManager").has_value(), !c.walkKept) << c.what;
         battle->EndBattle();

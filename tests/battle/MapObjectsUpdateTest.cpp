@@ -228,8 +228,9 @@ TEST_F(MapObjectsUpdate, TrapsMoveHideAndGoAndAnEnemyTrapComingIntoSightStopsThe
         Replay({ ObjectRecord(kTrapKind, kForeignTrap, c.cell, c.state, 2) });
         EXPECT_EQ(Trap(kForeignTrap) != nullptr, c.kept) << c.what;
         EXPECT_EQ(trap->removalSeen, c.removalSeen) << c.what;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(trap->GetPosition(), c.position) << c.what;
+        }
         EXPECT_EQ(IsSoundPlaying(kSpottedEnemy), c.spotted) << c.what;
         EXPECT_EQ(Walking(), !c.spotted) << c.what;
     }
