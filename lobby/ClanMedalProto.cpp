@@ -31,23 +31,23 @@ struct AwardHintRow {
     std::array<int32_t, 10> secondValues;
 };
 
-constexpr std::array<int32_t, 10> kOrdinals = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+constexpr std::array<int32_t, 10> kAwardHintOrdinals = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
 
 constexpr std::array<AwardHintRow, 26> kAwardHintRows = { {
-    { 101, 110, "clan.awardhint100", AwardHintRow::kOrdinal, kOrdinals, {} },
+    { 101, 110, "clan.awardhint100", AwardHintRow::kOrdinal, kAwardHintOrdinals, {} },
     { 121, 123, "clan.awardhint120", AwardHintRow::kNumber, { 10, 5, 3 }, {} },
     { 131, 134, "clan.awardhint130", AwardHintRow::kNumber, { 30, 18, 8, 3 }, {} },
-    { 201, 210, "clan.awardhint200", AwardHintRow::kOrdinal, kOrdinals, {} },
+    { 201, 210, "clan.awardhint200", AwardHintRow::kOrdinal, kAwardHintOrdinals, {} },
     { 221, 223, "clan.awardhint220", AwardHintRow::kNumber, { 10, 5, 3 }, {} },
     { 231, 234, "clan.awardhint230", AwardHintRow::kNumber, { 50, 20, 10, 5 }, {} },
     { 301, 310, "clan.awardhint300", AwardHintRow::kNumber, { 15, 12, 10, 7, 6, 5, 4, 3, 2, 1 }, {} },
-    { 311, 320, "clan.awardhint301", AwardHintRow::kOrdinal, kOrdinals, {} },
+    { 311, 320, "clan.awardhint301", AwardHintRow::kOrdinal, kAwardHintOrdinals, {} },
     { 321, 323, "clan.awardhint320", AwardHintRow::kNumber, { 60, 40, 20 }, {} },
     { 331, 334, "clan.awardhint330", AwardHintRow::kNumber, { 12, 8, 5, 3 }, {} },
-    { 401, 410, "clan.awardhint400", AwardHintRow::kOrdinal, kOrdinals, {} },
+    { 401, 410, "clan.awardhint400", AwardHintRow::kOrdinal, kAwardHintOrdinals, {} },
     { 421, 423, "clan.awardhint420", AwardHintRow::kNumber, { 10, 5, 3 }, {} },
     { 431, 434, "clan.awardhint430", AwardHintRow::kNumber, { 30, 18, 8, 3 }, {} },
-    { 501, 510, "clan.awardhint500", AwardHintRow::kOrdinal, kOrdinals, { 3, 3, 5, 40, 50, 60, 70, 80, 90, 100 } },
+    { 501, 510, "clan.awardhint500", AwardHintRow::kOrdinal, kAwardHintOrdinals, { 3, 3, 5, 40, 50, 60, 70, 80, 90, 100 } },
     { 521, 523, "clan.awardhint520", AwardHintRow::kNumber, { 8, 5, 3 }, {} },
     { 531, 534, "clan.awardhint530", AwardHintRow::kNumber, { 30, 18, 8, 3 }, {} },
     { 601, 610, "clan.awardhint600", AwardHintRow::kNumber,
