@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr int16_t kSize = 10;
-constexpr int64_t kOwner = 801;
-constexpr int64_t kStranger = 802;
-constexpr int32_t kDogFace = 9000;
-constexpr int16_t kFullHp = 40;
-const CellPoint kNowhere(-1, -1);
+constexpr int16_t kPetMapSize = 10;
+constexpr int64_t kPetOwner = 801;
+constexpr int64_t kPetStranger = 802;
+constexpr int32_t kPetDogFace = 9000;
+constexpr int16_t kMasterHp = 40;
+const CellPoint kPetOffMap(-1, -1);
 
 class Pets : public testing::Test {
 protected:
@@ -34,11 +34,11 @@ protected:
         Advance(2000);
         UseDataPrototypes(folder);
         InstallBattleView();
-        MapView::Instance()->Setup(kSize, kSize, nullptr);
+        MapView::Instance()->Setup(kPetMapSize, kPetMapSize, nullptr);
         battle->SetRunning(true);
         battle->visualMap = MakeCounted<VisualMap>(map);
-        battle->passability = MakeCounted<Matrix<int32_t>>(kSize, kSize);
-        battle->visibility = MakeCounted<Matrix<int32_t>>(kSize, kSize);
+        battle->passability = MakeCounted<Matrix<int32_t>>(kPetMapSize, kPetMapSize);
+        battle->visibility = MakeCounted<Matrix<int32_t>>(kPetMapSize, kPetMapSize);
         battle->visibility->Fill(1);
         battle->petManager = MakeCounted<VisualPetManager>();
         battle->unitManager = MakeCounted<GameUnitManager>(GameUnitManager::UnitList {});
@@ -54,11 +54,11 @@ protected:
     static int64_t Now() { return Application::Instance()->GetGameTimer()->GetTime(); }
 
     // A standing unit of the owner, shown on its cell (or off the map).
-    IntrusivePtr<GameUnit> Master(const CellPoint& cell, int64_t owner = kOwner)
+    IntrusivePtr<GameUnit> Master(const CellPoint& cell, int64_t owner = kPetOwner)
     {
         auto unit = MakeCounted<GameUnit>();
         unit->unit = MakeCounted<Unit>(owner, ++lastUnitId);
-        unit->status.hp = kFullHp;
+        unit->status.hp = kMasterHp;
         unit->cell = cell;
         unit->CreateVisual();
         units.push_back(unit);
@@ -68,9 +68,9 @@ protected:
 
     static VisualUnit& Figure(const GameUnit& unit) { return dynamic_cast<VisualUnit&>(*unit.visual); }
 
-    IntrusivePtr<VisualPet> Pet(const CellPoint& cell = kNowhere, int64_t owner = kOwner)
+    IntrusivePtr<VisualPet> Pet(const CellPoint& cell = kPetOffMap, int64_t owner = kPetOwner)
     {
-        auto pet = MakeCounted<VisualPet>(owner, kDogFace);
+        auto pet = MakeCounted<VisualPet>(owner, kPetDogFace);
         battle->petManager->Add(pet);
         if (cell.x >= 0)
             pet->SetCell(cell, 3);
@@ -107,7 +107,7 @@ protected:
             if (!(cell == target) && map->IsInBounds(cell))
                 return cell;
         }
-        return kNowhere;
+        return kPetOffMap;
     }
 
     void Wall(const CellPoint& cell)
@@ -121,7 +121,7 @@ protected:
     ManualClock clock;
     TempFolder folder;
     BattleController* battle { BattleController::Instance() };
-    IntrusivePtr<Map> map { MakeCounted<Map>(kSize, kSize) };
+    IntrusivePtr<Map> map { MakeCounted<Map>(kPetMapSize, kPetMapSize) };
     GameUnitManager::UnitList units;
     int64_t lastUnitId { 0 };
     int64_t lastItemId { 0 };
@@ -199,7 +199,7 @@ TEST_F(Pets, ShowUpAtOnceStepIn200MsAndLeaveWithTheirMarker)
     EXPECT_EQ(MarkerOf(*pet)->cell, CellPoint(3, 3));
 
     Advance(300);
-    pet->SetCell(kNowhere, -1);
+    pet->SetCell(kPetOffMap, -1);
     EXPECT_FALSE(pet->IsPlaced());
     fade = node->FindKeyframe(Now() + 200);
     ASSERT_NE(fade, nullptr);
@@ -209,7 +209,7 @@ TEST_F(Pets, ShowUpAtOnceStepIn200MsAndLeaveWithTheirMarker)
 
 TEST_F(Pets, TheManagerRunsEveryFiftyMillisecondsWhileTheBattleRuns)
 {
-    IntrusivePtr<VisualPet> pet = Pet(CellPoint(4, 4), kStranger);
+    IntrusivePtr<VisualPet> pet = Pet(CellPoint(4, 4), kPetStranger);
     VisualPetManager& manager = *battle->petManager;
     battle->SetRunning(false);
     manager.Update();
@@ -268,7 +268,7 @@ TEST_F(Pets, ARouteNearATargetEndsOnADrawnCellOneBehindToTwoAhead)
             const CellPoint expected = Drawn(seed, target, 2);
             std::srand(seed);
             const std::vector<CellPoint> path = pet->FindPathNear(target, 2);
-            if (expected == kNowhere) {
+            if (expected == kPetOffMap) {
                 EXPECT_TRUE(path.empty()) << seed;
                 continue;
             }
@@ -342,8 +342,8 @@ TEST_F(Pets, APetFollowsFromFourCellsAwayAndOtherwiseOnlyByTheTenSecondRule)
 TEST_F(Pets, APetAppearsOnTheNearestFreeCellBesideItsShownMaster)
 {
     // Seen: the square of radius 2 round the master.
-    for (int16_t x = 0; x < kSize; ++x) {
-        for (int16_t y = 0; y < kSize; ++y)
+    for (int16_t x = 0; x < kPetMapSize; ++x) {
+        for (int16_t y = 0; y < kPetMapSize; ++y)
             battle->visibility->At(x, y) = std::abs(x - 5) <= 2 && std::abs(y - 5) <= 2;
     }
     IntrusivePtr<GameUnit> master = Master(CellPoint(5, 5));
@@ -358,8 +358,8 @@ TEST_F(Pets, APetAppearsOnTheNearestFreeCellBesideItsShownMaster)
     EXPECT_EQ(battle->petManager->FindAtCell(expected), pet);
 
     // Without a shown master it waits off the map.
-    IntrusivePtr<VisualPet> other = Pet(kNowhere, kStranger);
-    Master(kNowhere, kStranger);
+    IntrusivePtr<VisualPet> other = Pet(kPetOffMap, kPetStranger);
+    Master(kPetOffMap, kPetStranger);
     other->idleTime = Now();
     other->Update();
     EXPECT_FALSE(other->IsPlaced());
@@ -374,10 +374,10 @@ TEST_F(Pets, APetWalksOutOfSightAfterItsMasterLeft)
     };
     const CellPoint petCell(4, 4);
     const Case cases[] = {
-        { "own cell unseen", { petCell, CellPoint(5, 5) }, { kNowhere } },
-        { "a diagonal is stepped into first", { CellPoint(5, 5), CellPoint(3, 5) }, { CellPoint(3, 5), kNowhere } },
-        { "a straight neighbour is not", { CellPoint(5, 5), CellPoint(3, 4) }, { kNowhere } },
-        { "dx before dy", { CellPoint(5, 3), CellPoint(4, 3) }, { kNowhere } },
+        { "own cell unseen", { petCell, CellPoint(5, 5) }, { kPetOffMap } },
+        { "a diagonal is stepped into first", { CellPoint(5, 5), CellPoint(3, 5) }, { CellPoint(3, 5), kPetOffMap } },
+        { "a straight neighbour is not", { CellPoint(5, 5), CellPoint(3, 4) }, { kPetOffMap } },
+        { "dx before dy", { CellPoint(5, 3), CellPoint(4, 3) }, { kPetOffMap } },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -387,7 +387,7 @@ TEST_F(Pets, APetWalksOutOfSightAfterItsMasterLeft)
         battle->petManager = MakeCounted<VisualPetManager>();
         units.clear();
         IntrusivePtr<VisualPet> pet = Settled(petCell, CellPoint(4, 6));
-        pet->GetOwnerUnit()->visual->SetCell(kNowhere, -1);
+        pet->GetOwnerUnit()->visual->SetCell(kPetOffMap, -1);
         pet->Update();
         // The first cell of the way is taken at once.
         std::deque<CellPoint> left = test.way;
@@ -406,7 +406,7 @@ TEST_F(Pets, APetWalksOutOfSightAfterItsMasterLeft)
     battle->petManager = MakeCounted<VisualPetManager>();
     units.clear();
     IntrusivePtr<VisualPet> pet = Settled(CellPoint(7, 7), CellPoint(1, 8));
-    pet->GetOwnerUnit()->visual->SetCell(kNowhere, -1);
+    pet->GetOwnerUnit()->visual->SetCell(kPetOffMap, -1);
     const CellPoint goal = battle->FindNearestFreeCell(CellPoint(1, 8));
     ASSERT_TRUE(map->IsInBounds(goal));
     pet->Update();
@@ -443,10 +443,10 @@ TEST_F(Pets, PetsAndUnitsBlockEachOthersRoutes)
 {
     // A corridor along row 5.
     battle->passability->Fill(1);
-    for (int16_t x = 0; x < kSize; ++x)
+    for (int16_t x = 0; x < kPetMapSize; ++x)
         battle->passability->At(x, 5) = 0;
     IntrusivePtr<VisualPet> first = Pet(CellPoint(1, 5));
-    IntrusivePtr<VisualPet> second = Pet(CellPoint(5, 5), kStranger);
+    IntrusivePtr<VisualPet> second = Pet(CellPoint(5, 5), kPetStranger);
     EXPECT_FALSE(first->SetDestination(CellPoint(8, 5), true));
     EXPECT_TRUE(first->way.empty());
     ASSERT_NE(first->GetRoutes(), nullptr);
@@ -457,12 +457,12 @@ TEST_F(Pets, PetsAndUnitsBlockEachOthersRoutes)
 
     // The other pet moved off: a unit blocks the corridor instead.
     second->SetCell(CellPoint(5, 4), -1);
-    EXPECT_TRUE(battle->petManager->SendPetTo(kOwner, CellPoint(8, 5)));
+    EXPECT_TRUE(battle->petManager->SendPetTo(kPetOwner, CellPoint(8, 5)));
     EXPECT_EQ(first->way.back(), CellPoint(8, 5));
-    Master(CellPoint(6, 5), kStranger);
-    EXPECT_FALSE(battle->petManager->SendPetTo(kOwner, CellPoint(8, 5)));
+    Master(CellPoint(6, 5), kPetStranger);
+    EXPECT_FALSE(battle->petManager->SendPetTo(kPetOwner, CellPoint(8, 5)));
     EXPECT_FALSE(battle->petManager->SendPetTo(999, CellPoint(2, 5))) << "no such pet";
-    EXPECT_EQ(battle->petManager->FindByOwner(kStranger), second);
+    EXPECT_EQ(battle->petManager->FindByOwner(kPetStranger), second);
     EXPECT_EQ(battle->petManager->FindAtCell(CellPoint(5, 4)), second);
     EXPECT_EQ(battle->petManager->FindAtCell(CellPoint(5, 5)), nullptr);
 }
@@ -472,7 +472,7 @@ TEST_F(Pets, OnlyPetsOnAScaredCellOfTheMapRunOff)
     IntrusivePtr<VisualPet> onCell = Pet(CellPoint(4, 4));
     IntrusivePtr<VisualPet> elsewhere = Pet(CellPoint(8, 8));
     IntrusivePtr<VisualPet> away = Pet();
-    for (const CellPoint& cell : { kNowhere, CellPoint(10, 4), CellPoint(4, -3) }) {
+    for (const CellPoint& cell : { kPetOffMap, CellPoint(10, 4), CellPoint(4, -3) }) {
         std::srand(7);
         battle->petManager->ScarePets(cell);
         const int next = std::rand();
