@@ -333,8 +333,9 @@ TEST_F(Pets, APetFollowsFromFourCellsAwayAndOtherwiseOnlyByTheTenSecondRule)
         }
         EXPECT_EQ(pet->moveStart, Now());
         ASSERT_FALSE(pet->way.empty());
-        if (!ruleDraws)
+        if (!ruleDraws) {
             EXPECT_EQ(pet->way.back(), expected);
+        }
         EXPECT_EQ(pet->GetCell(), petCell) << "the first cell of the way is its own";
     }
 }
