@@ -279,13 +279,16 @@ TEST_F(PlayerActions, AMateOnTheActorsCellOrFarOffOpensItsInventory)
 
 TEST_F(PlayerActions, APetCommandSendsTheOwnPet)
 {
+    battle->passability = MakeCounted<Matrix<int32_t>>(12, 12);
     auto pet = MakeCounted<VisualPet>(kOwnId, 9000);
     battle->petManager->Add(pet);
+    pet->SetCell(CellPoint(8, 7), -1);
     battle->SetActionMode(Mode::kModePetCommand, 0);
     battle->LockActions(0);
     battle->PerformAction(CellPoint(8, 9), true, false);
     ExpectReceived(526, CellBytes(8, 9));
-    EXPECT_EQ(pet->GetDestination(), CellPoint(8, 9));
+    ASSERT_FALSE(pet->way.empty());
+    EXPECT_EQ(pet->way.back(), CellPoint(8, 9));
     EXPECT_EQ(battle->petCommandCount, 1);
     EXPECT_EQ(battle->actionMode, Mode::kModeNone);
     ExpectNothingMoreSent();
