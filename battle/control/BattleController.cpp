@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/control/BattleControllerLocal.h"
 #include "battle/view/GameMenuScreen.h"
 #include "battle/view/HintScreen.h"
 #include "battle/view/InstallBattleView.h"
@@ -39,6 +40,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+
+using namespace battle_controller;
 
 namespace {
 
@@ -121,16 +124,6 @@ void ApplyUnitRecord(const IntrusivePtr<GameUnit>& unit, const MapDynamicObject&
     const Vector3 point = MapView::Instance()->CellToScreen(record.cell, false);
     MapView::Instance()->ScrollTo(Vector2(-point.x, -point.y), true);
     scrolled = true;
-}
-
-int64_t CoreNow()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
-int64_t GameNow()
-{
-    return Application::Instance()->GetGameTimer()->GetTime();
 }
 
 bool HasFreeLeave()

@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr int64_t kOwnId = 700;
-constexpr int64_t kRivalId = 701;
-constexpr int64_t kOwnUnit = 7001;
-constexpr int64_t kSecondUnit = 7002;
-constexpr int64_t kRivalUnit = 7011;
+constexpr int64_t kMapItemsUpdateOwnId = 700;
+constexpr int64_t kMapItemsUpdateRivalId = 701;
+constexpr int64_t kMapItemsUpdateOwnUnit = 7001;
+constexpr int64_t kMapItemsUpdateSecondUnit = 7002;
+constexpr int64_t kMapItemsUpdateRivalUnit = 7011;
 constexpr int64_t kStranger = 4242;
-constexpr uint16_t kYard = 3;
-constexpr uint32_t kSeed = 12345;
-constexpr uint16_t kMapItems = 511;
+constexpr uint16_t kMapItemsUpdateYard = 3;
+constexpr uint32_t kMapItemsUpdateSeed = 12345;
+constexpr uint16_t kMapItemsUpdateMapItems = 511;
 
 class MapItemsUpdate : public testing::Test {
 protected:
@@ -39,12 +39,12 @@ protected:
         InstallHandlers();
         Advance(100000);
         client->ownPlayer = MakeCounted<Player>();
-        client->ownPlayer->id = kOwnId;
+        client->ownPlayer->id = kMapItemsUpdateOwnId;
         client->ownPlayer->SetNick("Hero");
-        client->ownPlayer->unitIds = { kOwnUnit, kSecondUnit, 0 };
+        client->ownPlayer->unitIds = { kMapItemsUpdateOwnUnit, kMapItemsUpdateSecondUnit, 0 };
         client->ownPlayer->counters[0] = 500;
-        client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
-        client->units[1] = MakeCounted<::Unit>(kOwnId, kSecondUnit);
+        client->units[0] = MakeCounted<::Unit>(kMapItemsUpdateOwnId, kMapItemsUpdateOwnUnit);
+        client->units[1] = MakeCounted<::Unit>(kMapItemsUpdateOwnId, kMapItemsUpdateSecondUnit);
     }
 
     ~MapItemsUpdate() override
@@ -66,11 +66,11 @@ protected:
     void Start()
     {
         BattleStartSpec spec;
-        spec.params.settingId = kYard;
-        spec.params.seed = kSeed;
-        spec.participants = { { kOwnId, "Hero", 1, 0, 0, 0 }, { kRivalId, "Rival", 2, 1, 0, 0 } };
-        spec.units = { { kOwnId, kOwnUnit, 1 }, { kOwnId, kSecondUnit, 1 }, { kRivalId, kRivalUnit, 2 } };
-        spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+        spec.params.settingId = kMapItemsUpdateYard;
+        spec.params.seed = kMapItemsUpdateSeed;
+        spec.participants = { { kMapItemsUpdateOwnId, "Hero", 1, 0, 0, 0 }, { kMapItemsUpdateRivalId, "Rival", 2, 1, 0, 0 } };
+        spec.units = { { kMapItemsUpdateOwnId, kMapItemsUpdateOwnUnit, 1 }, { kMapItemsUpdateOwnId, kMapItemsUpdateSecondUnit, 1 }, { kMapItemsUpdateRivalId, kMapItemsUpdateRivalUnit, 2 } };
+        spec.mapCheck = GeneratedMapCheck(kMapItemsUpdateYard, kMapItemsUpdateSeed, 0);
         battle->startMessage = BattleStartStream(spec);
         battle->StartBattle();
         ASSERT_TRUE(battle->IsRunning());
@@ -80,7 +80,7 @@ protected:
     // Through the replay, as the message arrives.
     void Replay(const std::vector<MapItemRecord>& records)
     {
-        battle->QueueDatagram(ReceivedMessage(kMapItems, MapItemsWire(records)));
+        battle->QueueDatagram(ReceivedMessage(kMapItemsUpdateMapItems, MapItemsWire(records)));
         ASSERT_EQ(battle->GetQueueSize(), 1u);
         battle->DispatchNextDatagram();
         ASSERT_EQ(battle->GetQueueSize(), 0u);
@@ -103,7 +103,7 @@ protected:
 TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Replay({ UnitRecord(kOwnUnit, { 5, 6 }, 3, 1), UnitRecord(kRivalUnit, { 9, 2 }, 6, 2),
+    Replay({ UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1), UnitRecord(kMapItemsUpdateRivalUnit, { 9, 2 }, 6, 2),
         UnitRecord(kStranger, { 1, 1 }, 0, 2), MapItemRecord { 1, 77, { 4, 4 }, 0, 0, 0 } });
     EXPECT_GE(battle->GetHoldUntil(), Application::Instance()->GetGameTimer()->GetTime() + 290);
     struct Expected {
@@ -111,7 +111,7 @@ TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
         CellPoint cell;
         int32_t direction;
     };
-    const Expected units[] = { { kOwnUnit, { 5, 6 }, 3 }, { kRivalUnit, { 9, 2 }, 6 }, { kSecondUnit, { -1, -1 }, 7 } };
+    const Expected units[] = { { kMapItemsUpdateOwnUnit, { 5, 6 }, 3 }, { kMapItemsUpdateRivalUnit, { 9, 2 }, 6 }, { kMapItemsUpdateSecondUnit, { -1, -1 }, 7 } };
     for (const Expected& expected : units) {
         IntrusivePtr<GameUnit> unit = FindUnit(expected.id);
         ASSERT_NE(unit, nullptr);
@@ -124,14 +124,14 @@ TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
     }
 
     Advance(1000);
-    Replay({ UnitRecord(kOwnUnit, { 5, 7 }, 1, 1) });
-    auto* walker = static_cast<VisualUnit*>(FindUnit(kOwnUnit)->visual.Get());
+    Replay({ UnitRecord(kMapItemsUpdateOwnUnit, { 5, 7 }, 1, 1) });
+    auto* walker = static_cast<VisualUnit*>(FindUnit(kMapItemsUpdateOwnUnit)->visual.Get());
     EXPECT_EQ(walker->GetFaces().GetPose(), (FacePose { 1, UnitFaceManager::kWalking })) << "one cell on";
 
-    FindUnit(kRivalUnit)->deathTime = 1;
+    FindUnit(kMapItemsUpdateRivalUnit)->deathTime = 1;
     Advance(1000);
-    Replay({ UnitRecord(kRivalUnit, { 3, 3 }, 1, 2) });
-    EXPECT_EQ(FindUnit(kRivalUnit)->GetPosition(), CellPoint(9, 2)) << "a dead unit stays";
+    Replay({ UnitRecord(kMapItemsUpdateRivalUnit, { 3, 3 }, 1, 2) });
+    EXPECT_EQ(FindUnit(kMapItemsUpdateRivalUnit)->GetPosition(), CellPoint(9, 2)) << "a dead unit stays";
 }
 
 TEST_F(MapItemsUpdate, TheViewGoesToTheFirstOwnUnitThatComesOntoTheMap)
@@ -143,13 +143,13 @@ TEST_F(MapItemsUpdate, TheViewGoesToTheFirstOwnUnitThatComesOntoTheMap)
         std::optional<CellPoint> scrolledTo;
     };
     const Case cases[] = {
-        { "own unit appears", {}, { UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) }, CellPoint(5, 6) },
-        { "two own units appear", {}, { UnitRecord(kSecondUnit, { 2, 8 }, 3, 1), UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) },
+        { "own unit appears", {}, { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1) }, CellPoint(5, 6) },
+        { "two own units appear", {}, { UnitRecord(kMapItemsUpdateSecondUnit, { 2, 8 }, 3, 1), UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1) },
             CellPoint(2, 8) },
-        { "the enemy appears", {}, { UnitRecord(kRivalUnit, { 9, 2 }, 3, 2) }, std::nullopt },
-        { "own unit walks", { UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) }, { UnitRecord(kOwnUnit, { 5, 7 }, 3, 1) },
+        { "the enemy appears", {}, { UnitRecord(kMapItemsUpdateRivalUnit, { 9, 2 }, 3, 2) }, std::nullopt },
+        { "own unit walks", { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1) }, { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 7 }, 3, 1) },
             std::nullopt },
-        { "own unit stays off the map", {}, { UnitRecord(kOwnUnit, { -1, -1 }, 3, 1) }, std::nullopt },
+        { "own unit stays off the map", {}, { UnitRecord(kMapItemsUpdateOwnUnit, { -1, -1 }, 3, 1) }, std::nullopt },
     };
     for (const Case& test : cases) {
         ASSERT_NO_FATAL_FAILURE(Start());

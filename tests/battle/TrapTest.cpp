@@ -27,7 +27,7 @@ constexpr int8_t kOwnTeam = 1;
 constexpr int16_t kOtherTeam = 2;
 constexpr uint32_t kYellow = GameTrap::kOwnColor;
 constexpr uint32_t kRed = GameTrap::kForeignColor;
-constexpr int32_t kMapSize = 20;
+constexpr int32_t kTrapMapSize = 20;
 const CellPoint kNowhere(-1, -1);
 
 class TrapTest : public testing::Test {
@@ -37,7 +37,7 @@ protected:
         Application::Instance();
         UseDataPrototypes(m_folder);
         InstallBattleView();
-        MapView::Instance()->Setup(kMapSize, kMapSize, nullptr);
+        MapView::Instance()->Setup(kTrapMapSize, kTrapMapSize, nullptr);
         BattleController::Instance()->ownTeam = kOwnTeam;
         GameClient::Instance()->ownPlayer = MakeCounted<Player>();
     }
