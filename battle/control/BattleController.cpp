@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/control/BattleControllerLocal.h"
 #include "battle/view/GameMenuScreen.h"
 #include "battle/view/HintScreen.h"
 #include "battle/view/InstallBattleView.h"
@@ -39,6 +40,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+
+using namespace battle_controller;
 
 namespace {
 
@@ -107,16 +110,6 @@ constexpr std::array kBattlePopupScreens = { kPopupScreen, kGameMenuScreen, kCha
     kUnitStorageScreen, kUnitPercAddScreen, kCheckOutScreen, kOptionsScreen, kCreditsScreen, kApproveScreen,
     kPlayerInfoScreen, kClanInfoScreen, kAwardArrangeScreen, kHintScreen, kTournamentScreen, kTourTimeScreen,
     kMarketScreen, kMapScreen };
-
-int64_t CoreNow()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
-int64_t GameNow()
-{
-    return Application::Instance()->GetGameTimer()->GetTime();
-}
 
 bool HasFreeLeave()
 {

@@ -25,15 +25,15 @@
 
 namespace {
 
-constexpr int64_t kOwnId = 700;
-constexpr int64_t kRivalId = 701;
-constexpr int64_t kOwnUnit = 7001;
-constexpr int64_t kSecondUnit = 7002;
-constexpr int64_t kRivalUnit = 7011;
+constexpr int64_t kMapItemsUpdateOwnId = 700;
+constexpr int64_t kMapItemsUpdateRivalId = 701;
+constexpr int64_t kMapItemsUpdateOwnUnit = 7001;
+constexpr int64_t kMapItemsUpdateSecondUnit = 7002;
+constexpr int64_t kMapItemsUpdateRivalUnit = 7011;
 constexpr int64_t kStranger = 4242;
-constexpr uint16_t kYard = 3;
-constexpr uint32_t kSeed = 12345;
-constexpr uint16_t kMapItems = 511;
+constexpr uint16_t kMapItemsUpdateYard = 3;
+constexpr uint32_t kMapItemsUpdateSeed = 12345;
+constexpr uint16_t kMapItemsUpdateMapItems = 511;
 
 class MapItemsUpdate : public testing::Test {
 protected:
@@ -44,12 +44,12 @@ protected:
         InstallHandlers();
         Advance(100000);
         client->ownPlayer = MakeCounted<Player>();
-        client->ownPlayer->id = kOwnId;
+        client->ownPlayer->id = kMapItemsUpdateOwnId;
         client->ownPlayer->SetNick("Hero");
-        client->ownPlayer->unitIds = { kOwnUnit, kSecondUnit, 0 };
+        client->ownPlayer->unitIds = { kMapItemsUpdateOwnUnit, kMapItemsUpdateSecondUnit, 0 };
         client->ownPlayer->counters[0] = 500;
-        client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
-        client->units[1] = MakeCounted<::Unit>(kOwnId, kSecondUnit);
+        client->units[0] = MakeCounted<::Unit>(kMapItemsUpdateOwnId, kMapItemsUpdateOwnUnit);
+        client->units[1] = MakeCounted<::Unit>(kMapItemsUpdateOwnId, kMapItemsUpdateSecondUnit);
         battle->SetEventProbe([this](const std::string& operation, const std::vector<int64_t>& arguments) {
             probed.emplace_back(operation, arguments);
         });
@@ -81,11 +81,11 @@ protected:
     void Start()
     {
         BattleStartSpec spec;
-        spec.params.settingId = kYard;
-        spec.params.seed = kSeed;
-        spec.participants = { { kOwnId, "Hero", 1, 0, 0, 0 }, { kRivalId, "Rival", 2, 1, 0, 0 } };
-        spec.units = { { kOwnId, kOwnUnit, 1 }, { kOwnId, kSecondUnit, 1 }, { kRivalId, kRivalUnit, 2 } };
-        spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+        spec.params.settingId = kMapItemsUpdateYard;
+        spec.params.seed = kMapItemsUpdateSeed;
+        spec.participants = { { kMapItemsUpdateOwnId, "Hero", 1, 0, 0, 0 }, { kMapItemsUpdateRivalId, "Rival", 2, 1, 0, 0 } };
+        spec.units = { { kMapItemsUpdateOwnId, kMapItemsUpdateOwnUnit, 1 }, { kMapItemsUpdateOwnId, kMapItemsUpdateSecondUnit, 1 }, { kMapItemsUpdateRivalId, kMapItemsUpdateRivalUnit, 2 } };
+        spec.mapCheck = GeneratedMapCheck(kMapItemsUpdateYard, kMapItemsUpdateSeed, 0);
         battle->startMessage = BattleStartStream(spec);
         battle->StartBattle();
         ASSERT_TRUE(battle->IsRunning());
@@ -95,7 +95,7 @@ protected:
     // Through the replay, as the message arrives.
     void Replay(const std::vector<MapItemRecord>& records)
     {
-        battle->QueueDatagram(ReceivedMessage(kMapItems, MapItemsWire(records)));
+        battle->QueueDatagram(ReceivedMessage(kMapItemsUpdateMapItems, MapItemsWire(records)));
         ASSERT_EQ(battle->GetQueueSize(), 1u);
         battle->DispatchNextDatagram();
         ASSERT_EQ(battle->GetQueueSize(), 0u);
@@ -106,9 +106,9 @@ protected:
     // The own unit walks on from the target: the target is where it stands once the last step is done.
     void Walk(const CellPoint& target, const CellPoint& next)
     {
-        battle->selectedUnitId = kOwnUnit;
+        battle->selectedUnitId = kMapItemsUpdateOwnUnit;
         battle->wayPointWalker = MakeCounted<UnitWayPointManager>();
-        battle->wayPointWalker->unit = FindUnit(kOwnUnit);
+        battle->wayPointWalker->unit = FindUnit(kMapItemsUpdateOwnUnit);
         battle->wayPointWalker->target = target;
         battle->wayPointWalker->way = { next };
     }
@@ -155,7 +155,7 @@ protected:
 TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Replay({ UnitRecord(kOwnUnit, { 5, 6 }, 3, 1), UnitRecord(kRivalUnit, { 9, 2 }, 6, 2),
+    Replay({ UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1), UnitRecord(kMapItemsUpdateRivalUnit, { 9, 2 }, 6, 2),
         UnitRecord(kStranger, { 1, 1 }, 0, 2), MapItemRecord { 1, 77, { 4, 4 }, 0, 0, 0 } });
     EXPECT_GE(battle->GetHoldUntil(), Application::Instance()->GetGameTimer()->GetTime() + 290);
     struct Expected {
@@ -163,7 +163,7 @@ TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
         CellPoint cell;
         int32_t direction;
     };
-    const Expected units[] = { { kOwnUnit, { 5, 6 }, 3 }, { kRivalUnit, { 9, 2 }, 6 }, { kSecondUnit, { -1, -1 }, 7 } };
+    const Expected units[] = { { kMapItemsUpdateOwnUnit, { 5, 6 }, 3 }, { kMapItemsUpdateRivalUnit, { 9, 2 }, 6 }, { kMapItemsUpdateSecondUnit, { -1, -1 }, 7 } };
     for (const Expected& expected : units) {
         IntrusivePtr<GameUnit> unit = FindUnit(expected.id);
         ASSERT_NE(unit, nullptr);
@@ -176,14 +176,14 @@ TEST_F(MapItemsUpdate, UnitRecordsPutLivingUnitsOnTheirCellsFacingTheirWay)
     }
 
     Advance(1000);
-    Replay({ UnitRecord(kOwnUnit, { 5, 7 }, 1, 1) });
-    auto* walker = static_cast<VisualUnit*>(FindUnit(kOwnUnit)->visual.Get());
+    Replay({ UnitRecord(kMapItemsUpdateOwnUnit, { 5, 7 }, 1, 1) });
+    auto* walker = static_cast<VisualUnit*>(FindUnit(kMapItemsUpdateOwnUnit)->visual.Get());
     EXPECT_EQ(walker->GetFaces().GetPose(), (FacePose { 1, UnitFaceManager::kWalking })) << "one cell on";
 
-    FindUnit(kRivalUnit)->deathTime = 1;
+    FindUnit(kMapItemsUpdateRivalUnit)->deathTime = 1;
     Advance(1000);
-    Replay({ UnitRecord(kRivalUnit, { 3, 3 }, 1, 2) });
-    EXPECT_EQ(FindUnit(kRivalUnit)->GetPosition(), CellPoint(9, 2)) << "a dead unit stays";
+    Replay({ UnitRecord(kMapItemsUpdateRivalUnit, { 3, 3 }, 1, 2) });
+    EXPECT_EQ(FindUnit(kMapItemsUpdateRivalUnit)->GetPosition(), CellPoint(9, 2)) << "a dead unit stays";
 }
 
 TEST_F(MapItemsUpdate, TheViewGoesToTheFirstOwnUnitThatComesOntoTheMap)
@@ -195,16 +195,16 @@ TEST_F(MapItemsUpdate, TheViewGoesToTheFirstOwnUnitThatComesOntoTheMap)
         std::optional<CellPoint> scrolledTo;
     };
     const Case cases[] = {
-        { "own unit appears", {}, { UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) }, CellPoint(5, 6) },
-        { "two own units appear", {}, { UnitRecord(kSecondUnit, { 2, 8 }, 3, 1), UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) },
+        { "own unit appears", {}, { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1) }, CellPoint(5, 6) },
+        { "two own units appear", {}, { UnitRecord(kMapItemsUpdateSecondUnit, { 2, 8 }, 3, 1), UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1) },
             CellPoint(2, 8) },
-        { "the enemy appears off screen", {}, { UnitRecord(kRivalUnit, { 9, 2 }, 3, 2) }, CellPoint(9, 2) },
-        { "the enemy appears on screen", {}, { UnitRecord(kRivalUnit, CellInView(), 3, 2) }, std::nullopt },
+        { "the enemy appears off screen", {}, { UnitRecord(kMapItemsUpdateRivalUnit, { 9, 2 }, 3, 2) }, CellPoint(9, 2) },
+        { "the enemy appears on screen", {}, { UnitRecord(kMapItemsUpdateRivalUnit, CellInView(), 3, 2) }, std::nullopt },
         { "an own unit, then the enemy off screen", {},
-            { UnitRecord(kOwnUnit, { 5, 6 }, 3, 1), UnitRecord(kRivalUnit, { 9, 2 }, 3, 2) }, CellPoint(5, 6) },
-        { "own unit walks", { UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) }, { UnitRecord(kOwnUnit, { 5, 7 }, 3, 1) },
+            { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1), UnitRecord(kMapItemsUpdateRivalUnit, { 9, 2 }, 3, 2) }, CellPoint(5, 6) },
+        { "own unit walks", { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1) }, { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 7 }, 3, 1) },
             std::nullopt },
-        { "own unit stays off the map", {}, { UnitRecord(kOwnUnit, { -1, -1 }, 3, 1) }, std::nullopt },
+        { "own unit stays off the map", {}, { UnitRecord(kMapItemsUpdateOwnUnit, { -1, -1 }, 3, 1) }, std::nullopt },
     };
     for (const Case& test : cases) {
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -240,7 +240,7 @@ TEST_F(MapItemsUpdate, AnEnemySteppingOntoTheMapIsHeardHighlightedHintedOnceAndS
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     enemyHintsOn = true;
-    Replay({ UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) });
+    Replay({ UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1) });
     Advance(1000);
     Walk({ 5, 6 }, { 5, 5 });
     const CellPoint far(9, 2);
@@ -248,13 +248,13 @@ TEST_F(MapItemsUpdate, AnEnemySteppingOntoTheMapIsHeardHighlightedHintedOnceAndS
     KeepPlayingOnceStarted("/sound/lookedenemy.ogg");
     probed.clear();
 
-    Replay({ UnitRecord(kRivalUnit, far, 3, 2) });
+    Replay({ UnitRecord(kMapItemsUpdateRivalUnit, far, 3, 2) });
     EXPECT_TRUE(IsSoundPlaying("/sound/lookedenemy.ogg"));
     EXPECT_TRUE(IsHighlighted(far));
     EXPECT_EQ(battle->wayPointWalker, nullptr);
     EXPECT_TRUE(LastCall("DropPathPreview") && LastCall("RebuildRouteManager"));
     EXPECT_EQ(MapView::Instance()->GetScrollTarget(), ScrollTowards(far));
-    auto* figure = dynamic_cast<VisualUnit*>(FindUnit(kRivalUnit)->visual.Get());
+    auto* figure = dynamic_cast<VisualUnit*>(FindUnit(kMapItemsUpdateRivalUnit)->visual.Get());
     ASSERT_NE(figure, nullptr);
     ASSERT_EQ(battle->enemyHintNodes.size(), 1u);
     EXPECT_EQ(figure->hint, battle->enemyHintNodes.front());
@@ -264,9 +264,9 @@ TEST_F(MapItemsUpdate, AnEnemySteppingOntoTheMapIsHeardHighlightedHintedOnceAndS
     StopSound("/sound/lookedenemy.ogg");
 
     Advance(1000);
-    Replay({ UnitRecord(kRivalUnit, { -1, -1 }, 3, 2) });
+    Replay({ UnitRecord(kMapItemsUpdateRivalUnit, { -1, -1 }, 3, 2) });
     Advance(1000);
-    Replay({ UnitRecord(kRivalUnit, { 9, 3 }, 3, 2) });
+    Replay({ UnitRecord(kMapItemsUpdateRivalUnit, { 9, 3 }, 3, 2) });
     EXPECT_TRUE(IsSoundPlaying("/sound/lookedenemy.ogg")) << "seen again";
     EXPECT_EQ(battle->enemyHintNodes.size(), 1u) << "the callout comes once";
     EXPECT_EQ(callouts.size(), 1u);
@@ -283,21 +283,21 @@ TEST_F(MapItemsUpdate, AnOwnUnitThatStaysDropsItsWalkOneThatMovesWalksOnAndOwnMo
         CellPoint walkTarget;
         int64_t fromScratch;
     } cases[] = {
-        { "own unit stays", {}, { UnitRecord(kOwnUnit, { 5, 6 }, 2, 1) }, false, {}, 0 },
-        { "own unit moves", {}, { UnitRecord(kOwnUnit, { 5, 7 }, 2, 1) }, true, { 5, 8 }, 1 },
+        { "own unit stays", {}, { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 2, 1) }, false, {}, 0 },
+        { "own unit moves", {}, { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 7 }, 2, 1) }, true, { 5, 8 }, 1 },
         { "own unit moves, an enemy comes into sight", {},
-            { UnitRecord(kOwnUnit, { 5, 7 }, 2, 1), UnitRecord(kStranger, { 1, 1 }, 2, 2),
-                UnitRecord(kRivalUnit, { 6, 8 }, 2, 2) },
+            { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 7 }, 2, 1), UnitRecord(kStranger, { 1, 1 }, 2, 2),
+                UnitRecord(kMapItemsUpdateRivalUnit, { 6, 8 }, 2, 2) },
             false, {}, 1 },
-        { "the second own unit moves", {}, { UnitRecord(kSecondUnit, { 2, 9 }, 2, 1) }, true, { 5, 7 }, 1 },
-        { "the second own unit stays", {}, { UnitRecord(kSecondUnit, { 2, 8 }, 2, 1) }, false, {}, 0 },
-        { "the enemy moves", { UnitRecord(kRivalUnit, { 9, 2 }, 3, 2) }, { UnitRecord(kRivalUnit, { 9, 3 }, 2, 2) },
+        { "the second own unit moves", {}, { UnitRecord(kMapItemsUpdateSecondUnit, { 2, 9 }, 2, 1) }, true, { 5, 7 }, 1 },
+        { "the second own unit stays", {}, { UnitRecord(kMapItemsUpdateSecondUnit, { 2, 8 }, 2, 1) }, false, {}, 0 },
+        { "the enemy moves", { UnitRecord(kMapItemsUpdateRivalUnit, { 9, 2 }, 3, 2) }, { UnitRecord(kMapItemsUpdateRivalUnit, { 9, 3 }, 2, 2) },
             true, { 5, 7 }, 0 },
     };
     for (const auto& c : cases) {
         ASSERT_NO_FATAL_FAILURE(Start());
-        std::vector<MapItemRecord> placed { UnitRecord(kOwnUnit, { 5, 6 }, 3, 1),
-            UnitRecord(kSecondUnit, { 2, 8 }, 3, 1) };
+        std::vector<MapItemRecord> placed { UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1),
+            UnitRecord(kMapItemsUpdateSecondUnit, { 2, 8 }, 3, 1) };
         placed.insert(placed.end(), c.before.begin(), c.before.end());
         Replay(placed);
         Advance(1000);
@@ -320,7 +320,7 @@ TEST_F(MapItemsUpdate, AFacingOutsideTheEightDirectionsKeepsTheUnitsOwnWithAWarn
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
-    Replay({ UnitRecord(kOwnUnit, { 5, 6 }, 3, 1) });
+    Replay({ UnitRecord(kMapItemsUpdateOwnUnit, { 5, 6 }, 3, 1) });
     const struct {
         int8_t direction;
         int32_t facing;
@@ -331,13 +331,13 @@ TEST_F(MapItemsUpdate, AFacingOutsideTheEightDirectionsKeepsTheUnitsOwnWithAWarn
     for (const auto& c : cases) {
         capture->Clear();
         Advance(1000);
-        Replay({ UnitRecord(kOwnUnit, { 5, ++row }, c.direction, 1) });
-        auto* figure = dynamic_cast<VisualUnit*>(FindUnit(kOwnUnit)->visual.Get());
+        Replay({ UnitRecord(kMapItemsUpdateOwnUnit, { 5, ++row }, c.direction, 1) });
+        auto* figure = dynamic_cast<VisualUnit*>(FindUnit(kMapItemsUpdateOwnUnit)->visual.Get());
         ASSERT_NE(figure, nullptr);
         EXPECT_EQ(figure->GetFaces().GetPose().direction, c.facing) << int(c.direction);
         EXPECT_EQ(capture->Contains("keeping its facing"), c.warned) << int(c.direction);
         Advance(1000);
-        Replay({ UnitRecord(kOwnUnit, { 5, row }, 3, 1) });
+        Replay({ UnitRecord(kMapItemsUpdateOwnUnit, { 5, row }, 3, 1) });
     }
 }
 
