@@ -4,6 +4,7 @@
 # path in the checkout, so that it compiles alike in every clone and the compiler cache finds it.
 #
 # File-local names (anonymous namespaces, static functions) must therefore differ between the files of a folder.
+# A source's COMPILE_DEFINITIONS become a #define before its #include and an #undef after it.
 
 include(${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake)
 
@@ -49,7 +50,20 @@ function(tarvex_unity_sources out name)
       math(EXPR last_file "${end} - 1")
       foreach(index RANGE ${first} ${last_file})
         list(GET files ${index} file)
+        # A source's own definitions hold for that source alone.
+        get_source_file_property(definitions ${CMAKE_SOURCE_DIR}/${file} COMPILE_DEFINITIONS)
+        if(NOT definitions)
+          set(definitions)
+        endif()
+        foreach(definition IN LISTS definitions)
+          string(REPLACE "=" " " definition "${definition}")
+          string(APPEND text "#define ${definition}\n")
+        endforeach()
         string(APPEND text "#include \"${file}\"\n")
+        foreach(definition IN LISTS definitions)
+          string(REGEX REPLACE "=.*" "" name "${definition}")
+          string(APPEND text "#undef ${name}\n")
+        endforeach()
       endforeach()
       set(path ${home}/${key}_${unit}.cpp)
       tarvex_write_if_changed(${path} "${text}")

@@ -9,7 +9,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ["core", "media", "sound", "gui", "client", "rules", "battle", "lobby", "screens", "handlers", "platform",
-           "tests"]
+           "tests", "tools/fuzz"]
 DECLARATION = re.compile(
     r"^(?:(?:static|inline|constexpr|const|extern|thread_local|template\s*<[^>]*>)\s+)*"
     r"(?:(?:struct|class|enum(?:\s+class)?)\s+([A-Za-z_]\w*)|using\s+([A-Za-z_]\w*)\s*=)"

@@ -21,7 +21,7 @@ constexpr uint8_t kBattleBit = 0x01;
 constexpr uint8_t kScreensBit = 0x02;
 constexpr uint8_t kParticipantsBit = 0x04;
 constexpr uint8_t kZoneBit = 0x08;
-constexpr size_t kHeaderSize = 2;
+constexpr size_t kBattleMessagesHeaderSize = 2;
 constexpr int64_t kOwnId = 700;
 constexpr std::array<int64_t, 3> kUnitIds = { 801, 802, 803 };
 
@@ -82,7 +82,7 @@ size_t ReadParticipants(const uint8_t* data, size_t size)
 // message goes through the queue and one frame replays it; a battle start runs its transition's action.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < kHeaderSize)
+    if (size < kBattleMessagesHeaderSize)
         return 0;
     StartHeadlessClient();
     const uint16_t id = kIds[data[0] % kIds.size()];
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (flags & kScreensBit)
         OpenScreens();
     controller->dangerZoneMargin = (flags & kZoneBit) ? 2 : 0;
-    size_t offset = kHeaderSize;
+    size_t offset = kBattleMessagesHeaderSize;
     if (flags & kParticipantsBit)
         offset += ReadParticipants(data + offset, size - offset);
 

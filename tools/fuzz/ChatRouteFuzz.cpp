@@ -13,8 +13,8 @@
 
 namespace {
 
-struct Session {
-    Session()
+struct ChatRouteSession {
+    ChatRouteSession()
     {
         FuzzFolder();
         own->SetNick("Kestrel");
@@ -29,7 +29,7 @@ struct Session {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Session session;
+    static ChatRouteSession session;
     const std::string input(reinterpret_cast<const char*>(data), size);
     MessageManager manager;
     manager.ownNick = session.own->GetNick();

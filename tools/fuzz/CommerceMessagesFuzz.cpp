@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr std::array<uint16_t, 12> kIds = { 111, 112, 125, 126, 127, 128, 302, 303, 307, 308, 309, 310 };
-constexpr uint8_t kBattleBit = 0x01;
-constexpr uint8_t kScreensBit = 0x02;
+constexpr std::array<uint16_t, 12> kCommerceMessagesIds = { 111, 112, 125, 126, 127, 128, 302, 303, 307, 308, 309, 310 };
+constexpr uint8_t kCommerceMessagesBattleBit = 0x01;
+constexpr uint8_t kCommerceMessagesScreensBit = 0x02;
 constexpr uint8_t kStorageBit = 0x04;
-constexpr size_t kHeaderSize = 2;
+constexpr size_t kCommerceMessagesHeaderSize = 2;
 // Entries of one list that the cart takes, enough to reach every path.
 constexpr size_t kCartEntries = 64;
 
-void OpenScreens()
+void CommerceMessagesOpenScreens()
 {
     ScreenManager* screens = ScreenManager::Instance();
     screens->Push(MakeCounted<TradeScreen>("Rival"), 0, true);
@@ -153,19 +153,19 @@ void LookUpEverything()
 // the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < kHeaderSize)
+    if (size < kCommerceMessagesHeaderSize)
         return 0;
     StartHeadlessClient();
-    const uint16_t id = kIds[data[0] % kIds.size()];
-    ResetSession((data[1] & kBattleBit) != 0, true);
-    if (data[1] & kScreensBit)
-        OpenScreens();
+    const uint16_t id = kCommerceMessagesIds[data[0] % kCommerceMessagesIds.size()];
+    ResetSession((data[1] & kCommerceMessagesBattleBit) != 0, true);
+    if (data[1] & kCommerceMessagesScreensBit)
+        CommerceMessagesOpenScreens();
     if (data[1] & kStorageBit)
         FillStorage();
 
     IntrusivePtr<MemoryFile> payload = MakeCounted<MemoryFile>();
     *payload << id;
-    payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
+    payload->Write(data + kCommerceMessagesHeaderSize, static_cast<int32_t>(size - kCommerceMessagesHeaderSize));
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     StoreAndApply();
     LookUpEverything();

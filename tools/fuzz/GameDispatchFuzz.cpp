@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr uint8_t kBattleBit = 0x01;
+constexpr uint8_t kGameDispatchBattleBit = 0x01;
 constexpr uint8_t kOwnPlayerBit = 0x02;
-constexpr size_t kHeaderSize = 2;
+constexpr size_t kGameDispatchHeaderSize = 2;
 
 // The handled ids, the battle ids and the dropped id.
 std::vector<uint16_t> CandidateIds()
@@ -28,16 +28,16 @@ std::vector<uint16_t> CandidateIds()
 // First byte: the id among the candidates; second: battle and own-player flags; the rest: the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < kHeaderSize)
+    if (size < kGameDispatchHeaderSize)
         return 0;
     StartHeadlessClient();
     static const std::vector<uint16_t> ids = CandidateIds();
     const uint16_t id = ids[data[0] % ids.size()];
-    ResetSession((data[1] & kBattleBit) != 0, (data[1] & kOwnPlayerBit) != 0);
+    ResetSession((data[1] & kGameDispatchBattleBit) != 0, (data[1] & kOwnPlayerBit) != 0);
 
     IntrusivePtr<MemoryFile> payload = MakeCounted<MemoryFile>();
     *payload << id;
-    payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
+    payload->Write(data + kGameDispatchHeaderSize, static_cast<int32_t>(size - kGameDispatchHeaderSize));
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     EndInput();
     return 0;

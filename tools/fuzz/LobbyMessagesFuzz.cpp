@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr uint8_t kBattleBit = 0x01;
-constexpr uint8_t kOwnPlayerBit = 0x02;
+constexpr uint8_t kLobbyMessagesBattleBit = 0x01;
+constexpr uint8_t kLobbyMessagesOwnPlayerBit = 0x02;
 constexpr uint8_t kEventsBit = 0x04;
 constexpr uint8_t kClanStorageBit = 0x08;
-constexpr size_t kHeaderSize = 2;
+constexpr size_t kLobbyMessagesHeaderSize = 2;
 
 // The lobby's messages: clans, tops, location lists, chat, events, tournament and blockposts.
 constexpr std::array<uint16_t, 16> kLobbyIds
@@ -219,20 +219,20 @@ void ReadClanStorage(const uint8_t* data, size_t size)
 // the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < kHeaderSize)
+    if (size < kLobbyMessagesHeaderSize)
         return 0;
     StartHeadlessClient();
     const uint16_t id = kLobbyIds[data[0] % kLobbyIds.size()];
-    ResetSession((data[1] & kBattleBit) != 0, (data[1] & kOwnPlayerBit) != 0);
+    ResetSession((data[1] & kLobbyMessagesBattleBit) != 0, (data[1] & kLobbyMessagesOwnPlayerBit) != 0);
     if ((data[1] & kEventsBit) != 0)
         SeedLists();
 
     IntrusivePtr<MemoryFile> payload = MakeCounted<MemoryFile>();
     *payload << id;
-    payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
+    payload->Write(data + kLobbyMessagesHeaderSize, static_cast<int32_t>(size - kLobbyMessagesHeaderSize));
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     if ((data[1] & kClanStorageBit) != 0)
-        ReadClanStorage(data + kHeaderSize, size - kHeaderSize);
+        ReadClanStorage(data + kLobbyMessagesHeaderSize, size - kLobbyMessagesHeaderSize);
     if (GameClient::Instance()->clanData)
         FormatClanFeatures(GameClient::Instance()->clanData->features);
     FormatStoredTags();

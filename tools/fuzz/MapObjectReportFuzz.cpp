@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int16_t kMapSize = 8;
+constexpr int16_t kMapObjectReportMapSize = 8;
 constexpr uint8_t kTeams = 4;
 // The merge is quadratic in the entries; longer reports only slow the run down.
 constexpr uint16_t kMaxEntries = 200;
@@ -36,7 +36,7 @@ bool ReadReport(BaseFile& stream, MapDynamicObjectList& report)
 void CheckKnowledge(const MapDynamicObjectManager& manager)
 {
     const IntrusivePtr<Matrix<int32_t>>& visibility = manager.GetVisibility();
-    if (manager.IsDirty() || !visibility || visibility->GetWidth() != kMapSize || visibility->GetHeight() != kMapSize)
+    if (manager.IsDirty() || !visibility || visibility->GetWidth() != kMapObjectReportMapSize || visibility->GetHeight() != kMapObjectReportMapSize)
         __builtin_trap();
     std::set<int64_t> ids;
     for (const IntrusivePtr<MapDynamicObject>& object : manager.GetObjects()) {
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    auto map = MakeCounted<Map>(kMapSize, kMapSize);
+    auto map = MakeCounted<Map>(kMapObjectReportMapSize, kMapObjectReportMapSize);
     MapDynamicObjectList generated = { MakeCounted<MapDynamicObject>(1, 1, CellPoint(2, 2), 0),
         MakeCounted<MapDynamicObject>(5, 1, CellPoint(5, 5), 0) };
     auto manager = MakeCounted<MapDynamicObjectManager>(static_cast<uint8_t>(data[0] % kTeams), map, generated);

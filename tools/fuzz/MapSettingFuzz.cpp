@@ -39,7 +39,7 @@ std::vector<std::string> Split(const std::string& text)
     return parts;
 }
 
-IntrusivePtr<XMLElement> ParseRoot(const std::string& text)
+IntrusivePtr<XMLElement> MapSettingParseRoot(const std::string& text)
 {
     auto stream = MakeCounted<MemoryFile>();
     stream->Open();
@@ -97,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteFuzzFile("data/prototype/-mapsetting/s.xml", parts[0]);
     MapRepository::Instance()->LoadMapSettings("data/prototype/-mapsetting/");
 
-    IntrusivePtr<MapSetting> setting = MapSetting::Parse(ParseRoot(parts[0]));
-    IntrusivePtr<MapCompound> compound = MapCompound::Parse(ParseRoot(parts[1]));
-    IntrusivePtr<GroundCompound> ground = GroundCompound::Parse(ParseRoot(parts[2]));
+    IntrusivePtr<MapSetting> setting = MapSetting::Parse(MapSettingParseRoot(parts[0]));
+    IntrusivePtr<MapCompound> compound = MapCompound::Parse(MapSettingParseRoot(parts[1]));
+    IntrusivePtr<GroundCompound> ground = GroundCompound::Parse(MapSettingParseRoot(parts[2]));
     auto item = MakeCounted<SettingItem>();
     item->compounds.push_back(compound);
     item->maxcount = 2;

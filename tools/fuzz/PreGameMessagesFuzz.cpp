@@ -12,17 +12,17 @@
 
 namespace {
 
-constexpr std::array<uint16_t, 2> kIds = { 402, 403 };
+constexpr std::array<uint16_t, 2> kPreGameMessagesIds = { 402, 403 };
 constexpr uint8_t kLocationBit = 0x01;
 constexpr uint8_t kRoomBit = 0x02;
 constexpr uint8_t kIgnoreBit = 0x04;
 constexpr uint8_t kOptionsBit = 0x08;
 constexpr uint8_t kCreatorBit = 0x10;
-constexpr size_t kHeaderSize = 2;
+constexpr size_t kPreGameMessagesHeaderSize = 2;
 // The nick the seeds use for creators and players.
 constexpr const char* kSeedNick = "Al";
 
-void OpenScreens(uint8_t flags)
+void PreGameMessagesOpenScreens(uint8_t flags)
 {
     ScreenManager* screens = ScreenManager::Instance();
     if ((flags & kLocationBit) != 0)
@@ -70,17 +70,17 @@ void ActInRoom()
 // First byte: 402 or 403; second: open screens, ignore list, options and creator flags; the rest: the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < kHeaderSize)
+    if (size < kPreGameMessagesHeaderSize)
         return 0;
     StartHeadlessClient();
-    const uint16_t id = kIds[data[0] % kIds.size()];
+    const uint16_t id = kPreGameMessagesIds[data[0] % kPreGameMessagesIds.size()];
     ResetSession(false, true);
     SetUpPlayer(data[1]);
-    OpenScreens(data[1]);
+    PreGameMessagesOpenScreens(data[1]);
 
     IntrusivePtr<MemoryFile> payload = MakeCounted<MemoryFile>();
     *payload << id;
-    payload->Write(data + kHeaderSize, static_cast<int32_t>(size - kHeaderSize));
+    payload->Write(data + kPreGameMessagesHeaderSize, static_cast<int32_t>(size - kPreGameMessagesHeaderSize));
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     ActInRoom();
     while (MessageQueue::Instance()->HasMessages())

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kLevel = 12;
 
-IntrusivePtr<MemoryFile> Written(const StatManager& manager)
+IntrusivePtr<MemoryFile> StatManagerStreamWritten(const StatManager& manager)
 {
     IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
     manager.Write(*stream);
@@ -19,7 +19,7 @@ IntrusivePtr<MemoryFile> Written(const StatManager& manager)
 }
 
 // Every question the screens ask of a manager that read.
-void AskEverything(const StatManager& manager)
+void StatManagerStreamAskEverything(const StatManager& manager)
 {
     StatBonus bonus;
     manager.ComputeBonus(bonus, kLevel);
@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         StatManager manager(kind);
         if (!manager.Read(*input))
             continue;
-        AskEverything(manager);
-        IntrusivePtr<MemoryFile> first = Written(manager);
+        StatManagerStreamAskEverything(manager);
+        IntrusivePtr<MemoryFile> first = StatManagerStreamWritten(manager);
         first->Seek(0, BaseFile::kSeekBegin);
         StatManager copy(kind);
         if (!copy.Read(*first) || copy.GetPerks() != manager.GetPerks() || copy.skills != manager.skills)
             __builtin_trap();
-        IntrusivePtr<MemoryFile> second = Written(copy);
+        IntrusivePtr<MemoryFile> second = StatManagerStreamWritten(copy);
         if (first->GetSize() != second->GetSize()
             || std::memcmp(first->GetData(), second->GetData(), static_cast<size_t>(first->GetSize())) != 0)
             __builtin_trap();

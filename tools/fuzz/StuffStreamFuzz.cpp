@@ -9,7 +9,7 @@
 
 namespace {
 
-IntrusivePtr<MemoryFile> Written(const Stuff& item)
+IntrusivePtr<MemoryFile> StuffStreamWritten(const Stuff& item)
 {
     IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
     item.Write(*stream);
@@ -17,7 +17,7 @@ IntrusivePtr<MemoryFile> Written(const Stuff& item)
 }
 
 // Every derived value of an item that read.
-void AskEverything(const IntrusivePtr<Stuff>& item)
+void StuffStreamAskEverything(const IntrusivePtr<Stuff>& item)
 {
     StatBonus bonus;
     bonus.skills.fill(30);
@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto item = MakeCounted<Stuff>();
     if (!item->Read(*input))
         return 0;
-    AskEverything(item);
-    IntrusivePtr<MemoryFile> first = Written(*item);
+    StuffStreamAskEverything(item);
+    IntrusivePtr<MemoryFile> first = StuffStreamWritten(*item);
     first->Seek(0, BaseFile::kSeekBegin);
     auto copy = MakeCounted<Stuff>();
     if (!copy->Read(*first) || copy->Compare(item) != Stuff::kCompareIdentical)
         __builtin_trap();
-    IntrusivePtr<MemoryFile> second = Written(*copy);
+    IntrusivePtr<MemoryFile> second = StuffStreamWritten(*copy);
     if (first->GetSize() != second->GetSize()
         || std::memcmp(first->GetData(), second->GetData(), static_cast<size_t>(first->GetSize())) != 0)
         __builtin_trap();

@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr const char* kFileName = "Fuzz.cfg";
+constexpr const char* kUserConfigFileName = "Fuzz.cfg";
 
 void WriteConfigFile(const void* data, size_t size)
 {
     File file;
-    if (!file.Open(Application::Instance()->GetStoragePath() + kFileName, File::kModeCreate))
+    if (!file.Open(Application::Instance()->GetStoragePath() + kUserConfigFileName, File::kModeCreate))
         return;
     file.Write(data, static_cast<int32_t>(size));
     file.Close();
@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartHeadlessClient();
     WriteConfigFile(data, size);
     UserConfig config;
-    if (!config.Load(kFileName))
+    if (!config.Load(kUserConfigFileName))
         return 0;
     const std::string text = config.Format();
     WriteConfigFile(text.data(), text.size());
     UserConfig again;
-    again.Load(kFileName);
+    again.Load(kUserConfigFileName);
     again.Format();
     return 0;
 }
