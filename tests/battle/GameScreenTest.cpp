@@ -4,6 +4,7 @@
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/task/Timer.h"
+#include "gui/IconManager.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
@@ -1098,6 +1099,9 @@ TEST_F(GameScreenTest, ThePlayerListFollowsTheTurnOrderWithMarksFlagsAndStates)
     }
     client->ownPlayer->flags = 0;
     client->allClans = nullptr;
+    // The rows' icons come with the data tree.
+    for (const char* icon : { "friendunit", "teamcolor", "flag", "btn_abort" })
+        EXPECT_TRUE(IconManager::Instance()->CreateIconNode(icon, 0xFFFFFFFF, 12, 0, 0, true)) << icon;
 }
 
 TEST_F(GameScreenTest, FlagCountsAreWhiteOutsideFlagBattlesAndSoloTeamsHaveNoTeamMark)
