@@ -1,6 +1,5 @@
 #include "battle/control/BattleController.h"
 #include "battle/view/MapView.h"
-#include "battle/world/GameContainer.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
@@ -121,8 +120,6 @@ protected:
     static constexpr int64_t kFrameMs = 20;
     static constexpr int kMostFrames = 1500;
     static constexpr int64_t kOwnId = 700;
-    static constexpr int64_t kPistolItem = 31;
-    static constexpr int64_t kAmmoItem = 32;
 
     void SetUp() override
     {
@@ -230,21 +227,6 @@ protected:
         return top && top->name == name;
     }
 
-    // The own unit's first weapon slot holds an assault rifle, with its ammunition beside it.
-    static Bytes ArmedInventoryWire()
-    {
-        GameContainer container(BattleRoad::kOwnUnit, 40);
-        container.AddStuff(MakeItem(kPistolItem, kRifleProto));
-        IntrusivePtr<Stuff> ammo = MakeItem(kAmmoItem, kAmmoProto);
-        ammo->count = 30;
-        container.AddStuff(ammo);
-        IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-        container.Write(*stream);
-        Wire wire;
-        wire << BattleRoad::kOwnUnit << int64_t { 0 } << kPistolItem << int64_t { 0 } << Content(stream);
-        return wire.Get();
-    }
-
     TempFolder storage;
     ManualClock clock;
     ScriptedPeer auth;
@@ -269,29 +251,20 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
     ASSERT_TRUE(RunUntil([&] { return Received(game, 13); }));
     ASSERT_TRUE(game.Send(Message(13, EnterReplyWire(kNick, kAccountHash, kServerTime))));
     ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
-    Player own;
-    own.id = kOwnId;
-    own.SetNick(kNick);
-    own.unitIds = { BattleRoad::kOwnUnit, 0, 0 };
-    // The own player with its first unit.
-    ASSERT_TRUE(game.Send(
-        Message(105, Concat({ { 1 | 4 }, PlayerWire(own), UnitWire(Unit(kOwnId, BattleRoad::kOwnUnit)) }))));
+    ASSERT_TRUE(game.Send(Message(105, BattleRoad::OwnPlayerWire(kOwnId, kNick))));
     ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
     ASSERT_TRUE(RunUntil([&] { return Top("LocationScreen"); }));
 
     // The battle: both units on the map, the own unit armed with points to spend, then the own turn.
     BattleController& battle = *BattleController::Instance();
     BattleStartSpec spec = BattleRoad::TwoSides(kOwnId, kNick, GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0));
-    // Units of level 5 stand with 20 hit points.
     for (BattleStartSpec::BattleUnit& unit : spec.units)
-        unit.level = 5;
+        unit.level = BattleRoad::kArmedLevel;
     ASSERT_TRUE(game.Send(Message(505, BattleStartWire(spec))));
     ASSERT_TRUE(RunUntil([&] { return battle.IsRunning() && battle.gameScreen && Top("GameScreen"); }));
     ASSERT_TRUE(game.Send(Message(511, BattleRoad::UnitsOnMapWire())));
-    ASSERT_TRUE(game.Send(Message(518, ArmedInventoryWire())));
-    Wire points;
-    points << BattleRoad::kOwnUnit << uint8_t { 20 } << uint8_t { 0 } << uint8_t { 0xFF };
-    ASSERT_TRUE(game.Send(Message(507, points.Get())));
+    ASSERT_TRUE(game.Send(Message(518, BattleRoad::ArmedInventoryWire())));
+    ASSERT_TRUE(game.Send(Message(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, 20))));
     ASSERT_TRUE(game.Send(Message(512, BattleRoad::TurnWire(kOwnId, 60000, 600000))));
     ASSERT_TRUE(RunUntil([&] { return battle.turnPlayerId == kOwnId && !battle.HasQueuedDatagram(0); }));
     Steps(60);
