@@ -969,27 +969,33 @@ TEST_F(GameScreenTest, TheMinimapDragsTheViewOnlyWhileTheButtonIsHeld)
     Frame(x + 1, y);
     EXPECT_EQ(view.GetScrollTarget(), start);
 
-    // Column 0 of the map is on the minimap too.
-    int edgeX = -1;
-    int edgeY = -1;
-    for (int px = 0; px < 200 && edgeX < 0; ++px) {
-        for (int py = 0; py < 200 && edgeX < 0; ++py) {
-            const CellPoint at = screen->MinimapPointToCell(Vector2(px - ScreenWidth / 2, py - ScreenHeight / 2));
-            if (at.x == 0 && at.y >= 0 && at.y < size.y) {
-                edgeX = px;
-                edgeY = py;
+    // Column 0 and row 0 of the map are on the minimap too.
+    const Vector3 middle = view.CellToScreen(cell, false);
+    for (bool column : { true, false }) {
+        int edgeX = -1;
+        int edgeY = -1;
+        for (int px = 0; px < 200 && edgeX < 0; ++px) {
+            for (int py = 0; py < 200 && edgeX < 0; ++py) {
+                const CellPoint at = screen->MinimapPointToCell(Vector2(px - ScreenWidth / 2, py - ScreenHeight / 2));
+                const bool onEdge = column ? at.x == 0 && at.y > 0 && at.y < size.y
+                                           : at.y == 0 && at.x > 0 && at.x < size.x;
+                if (onEdge) {
+                    edgeX = px;
+                    edgeY = py;
+                }
             }
         }
+        ASSERT_GE(edgeX, 0) << column;
+        view.ScrollTo(Vector2(-middle.x, -middle.y), false);
+        Frame(edgeX, edgeY);
+        engine_events::PressButton(1);
+        Frame(edgeX, edgeY);
+        const Vector3 edge = view.CellToScreen(screen->minimapCell, false);
+        EXPECT_EQ(column ? screen->minimapCell.x : screen->minimapCell.y, 0) << column;
+        EXPECT_EQ(view.GetScrollTarget(), Vector2(-edge.x, -edge.y)) << column;
+        engine_events::ReleaseButton(1);
+        Frame(edgeX, edgeY);
     }
-    ASSERT_GE(edgeX, 0);
-    Frame(edgeX, edgeY);
-    engine_events::PressButton(1);
-    Frame(edgeX, edgeY);
-    const Vector3 edge = view.CellToScreen(screen->minimapCell, false);
-    EXPECT_EQ(screen->minimapCell.x, 0);
-    EXPECT_EQ(view.GetScrollTarget(), Vector2(-edge.x, -edge.y));
-    engine_events::ReleaseButton(1);
-    Frame(edgeX, edgeY);
 }
 
 TEST_F(GameScreenTest, ClicksOverTheMinimapTheHudCornerOrAComponentReachNoMapCell)
@@ -1073,7 +1079,8 @@ TEST_F(GameScreenTest, ThePlayerListFollowsTheTurnOrderWithMarksFlagsAndStates)
         int32_t turnRow;
         std::vector<std::string> rows;
     };
-    const std::string own = "#{friendunit}#{!0xFF00FF00}#{clan5} Hero [7] #{!0xFF2C95FE}#{teamcolor} #{flag}#{!0xFFFFFFFF} 1/3";
+    const std::string own
+        = "#{friendunit}#{!0xFF00FF00}#{clan5} Hero [7] #{!0xFF2C95FE}#{teamcolor} #{flag}#{!0xFFFFFFFF} 1/3";
     // A watcher counts as alive; its colour index lies outside the table.
     const std::string watcher = "#{!0xFFFFFFFF} Watcher [1] #{!0xFFFE7474}#{teamcolor}";
     const std::string rival = "#{!0xFFFE7474} Ri##{<0}{x}val [9] #{!0xFFFFCC00}#{teamcolor} #{flag}#{!0xFFFFFF00} 2/3";

@@ -257,7 +257,8 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
 
     // The battle: both units on the map, the own unit armed with points to spend, then the own turn.
     BattleController& battle = *BattleController::Instance();
-    BattleStartSpec spec = BattleRoad::TwoSides(kOwnId, kNick, GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0));
+    const int32_t mapCheck = GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0);
+    BattleStartSpec spec = BattleRoad::TwoSides(kOwnId, kNick, mapCheck);
     for (BattleStartSpec::BattleUnit& unit : spec.units)
         unit.level = BattleRoad::kArmedLevel;
     ASSERT_TRUE(game.Send(Message(505, BattleStartWire(spec))));
