@@ -187,6 +187,12 @@ protected:
     // A window point over the map, away from the edges and the screen's components.
     static constexpr int kRestX = 560;
     static constexpr int kRestY = 260;
+    // The start body's participants and units, as the input and player list cases name them.
+    static constexpr int64_t kInputOwnId = 700;
+    static constexpr int64_t kInputRivalId = 701;
+    static constexpr int64_t kInputOwnUnit = 7001;
+    static constexpr int64_t kInputRivalUnit = 7011;
+    static constexpr const char* kInputOwnNick = "Hero";
 
     static int64_t CoreNow() { return Application::Instance()->GetTimer()->GetTime(); }
 
@@ -797,20 +803,20 @@ TEST_F(GameScreenTest, TheBattleKeysCountOnPressAndOnlyWithTheInputLineHidden)
     };
     const Case cases[] = {
         // Selecting leaves the action mode.
-        { {}, "1", { { "SelectUnit", { kOwnUnit, 0 } }, { "SetActionMode", { 0, 0 } } } },
+        { {}, "1", { { "SelectUnit", { kInputOwnUnit, 0 } }, { "SetActionMode", { 0, 0 } } } },
         { {}, "2", {} },
-        { {}, "Tab", { { "SelectUnit", { kOwnUnit, 1 } }, { "SetActionMode", { 0, 0 } } } },
+        { {}, "Tab", { { "SelectUnit", { kInputOwnUnit, 1 } }, { "SetActionMode", { 0, 0 } } } },
         { { "Left Ctrl" }, "Tab", {} },
         { { "Left Shift" }, "Tab", {} },
-        { {}, "I", { { "OpenUnitInventory", { kOwnUnit } } } },
+        { {}, "I", { { "OpenUnitInventory", { kInputOwnUnit } } } },
         { {}, "Q", { { "RequestWeaponSwitch", {} } } },
         { {}, "F", { { "SetActionMode", { BattleController::kModePetCommand, 0 } } } },
     };
     IntrusivePtr<GameScreen> screen = StartOnTop();
     ASSERT_TRUE(screen && screen->IsLoaded());
-    battle->unitManager->FindUnit(kOwnUnit)->status.hp = 40;
+    battle->unitManager->FindUnit(kInputOwnUnit)->status.hp = 40;
     for (const Case& c : cases) {
-        battle->selectedUnitId = kOwnUnit;
+        battle->selectedUnitId = kInputOwnUnit;
         battle->actionMode = 0;
         const Calls calls = Record([&] {
             for (const char* modifier : c.held) {
@@ -1049,24 +1055,24 @@ TEST_F(GameScreenTest, ThePlayerListFollowsTheTurnOrderWithMarksFlagsAndStates)
     clan->clanId = 5;
     client->allClans->Add(clan);
     BattleStartSpec spec = TwoSides(2);
-    spec.participants = { { kOwnId, kOwnNick, 1, 0, 0, 0 }, { kWatcherId, "Watcher", 3, 20, 3, 0 },
-        { kRivalId, "Ri#{x}val", 2, 3, 0, 0 }, { kMateId, "Mate", 1, 5, 0, 0 } };
+    spec.participants = { { kInputOwnId, kInputOwnNick, 1, 0, 0, 0 }, { kWatcherId, "Watcher", 3, 20, 3, 0 },
+        { kInputRivalId, "Ri#{x}val", 2, 3, 0, 0 }, { kMateId, "Mate", 1, 5, 0, 0 } };
     battle->startMessage = BattleStartStream(spec);
     battle->StartBattle();
     IntrusivePtr<GameScreen> screen = battle->gameScreen;
     ASSERT_TRUE(screen && screen->toolbar.playerList);
     GameTurnManager& turns = *battle->turnManager;
-    battle->unitManager->FindUnit(kOwnUnit)->status.hp = 40;
-    battle->unitManager->FindUnit(kRivalUnit)->status.hp = 40;
-    turns.FindPlayer(kOwnId)->player->clanId = 5;
-    turns.FindPlayer(kOwnId)->player->level = 7;
-    turns.FindPlayer(kOwnId)->byte1 = 4;
-    turns.FindPlayer(kOwnId)->flagCount = 1;
-    turns.FindPlayer(kOwnId)->flagTarget = 3;
-    turns.FindPlayer(kRivalId)->player->level = 9;
-    turns.FindPlayer(kRivalId)->byte1 = 4;
-    turns.FindPlayer(kRivalId)->flagCount = 2;
-    turns.FindPlayer(kRivalId)->flagTarget = 3;
+    battle->unitManager->FindUnit(kInputOwnUnit)->status.hp = 40;
+    battle->unitManager->FindUnit(kInputRivalUnit)->status.hp = 40;
+    turns.FindPlayer(kInputOwnId)->player->clanId = 5;
+    turns.FindPlayer(kInputOwnId)->player->level = 7;
+    turns.FindPlayer(kInputOwnId)->byte1 = 4;
+    turns.FindPlayer(kInputOwnId)->flagCount = 1;
+    turns.FindPlayer(kInputOwnId)->flagTarget = 3;
+    turns.FindPlayer(kInputRivalId)->player->level = 9;
+    turns.FindPlayer(kInputRivalId)->byte1 = 4;
+    turns.FindPlayer(kInputRivalId)->flagCount = 2;
+    turns.FindPlayer(kInputRivalId)->flagTarget = 3;
     turns.FindPlayer(kMateId)->value = 2;
     turns.FindPlayer(kMateId)->flagCount = 3;
     turns.FindPlayer(kMateId)->flagTarget = 3;
@@ -1088,9 +1094,9 @@ TEST_F(GameScreenTest, ThePlayerListFollowsTheTurnOrderWithMarksFlagsAndStates)
     const std::string mate
         = "(disconnected) #{friendunit}#{!0xBB000000} Mate [1] #{!0xFF2C95FE}#{teamcolor} #{flag}#{!0xFFFF2222} 3/3";
     const Case cases[] = {
-        { 0, kRivalId, 1, { own + "#{btn_abort}", rival, mate } },
-        { 0x08, kRivalId, 2, { own + "#{btn_abort}", watcher, rival, mate } },
-        { 0x80, kOwnId, 0,
+        { 0, kInputRivalId, 1, { own + "#{btn_abort}", rival, mate } },
+        { 0x08, kInputRivalId, 2, { own + "#{btn_abort}", watcher, rival, mate } },
+        { 0x80, kInputOwnId, 0,
             { "#[!0x77FFFFFF]" + own + "#{btn_abort}", watcher, rival + "#{btn_abort}", mate } },
         { 0x40, kMateId, 3, { own + "#{btn_abort}", watcher, rival, mate } },
     };
@@ -1115,9 +1121,9 @@ TEST_F(GameScreenTest, FlagCountsAreWhiteOutsideFlagBattlesAndSoloTeamsHaveNoTea
 {
     IntrusivePtr<GameScreen> screen = Start(1);
     ASSERT_TRUE(screen);
-    battle->unitManager->FindUnit(kRivalUnit)->status.hp = 40;
-    battle->turnManager->FindPlayer(kRivalId)->flagCount = 3;
-    battle->turnManager->FindPlayer(kRivalId)->flagTarget = 3;
+    battle->unitManager->FindUnit(kInputRivalUnit)->status.hp = 40;
+    battle->turnManager->FindPlayer(kInputRivalId)->flagCount = 3;
+    battle->turnManager->FindPlayer(kInputRivalId)->flagTarget = 3;
     battle->soloTeams = true;
     screen->UpdatePlayerList();
     ASSERT_EQ(screen->playerRows.size(), 2u);
