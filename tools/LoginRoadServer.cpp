@@ -31,6 +31,8 @@ constexpr const char* kNick = "Kestrel";
 constexpr auto kBattleDelay = std::chrono::milliseconds(3000);
 constexpr uint32_t kTurnMs = 90000;
 constexpr int64_t kBattleLeftMs = 540000;
+constexpr int64_t kOwnId = 700;
+constexpr uint8_t kTurnPoints = 20;
 
 // The login's digest sits after the 16-bit type and the login text.
 std::string DigestOf(const IntrusivePtr<DataGram>& message)
@@ -106,7 +108,8 @@ private:
             m_game.Send(Message(13, EnterReplyWire(nick, kHash, kServerTime)));
             m_game.Send(Message(104, AccountUpdateWire(nick, kHash, kCharacterId, kCharacterLevel)));
         } else if (type == 103) {
-            m_game.Send(Message(105, { 0 }));
+            // The battle's player needs its id and its unit.
+            m_game.Send(Message(105, m_battle ? BattleRoad::OwnPlayerWire(kOwnId, nick) : Bytes { 0 }));
             Wire area;
             area << kAreaId << uint16_t(0) << uint8_t(0);
             m_game.Send(Message(201, area.Get()));
@@ -115,16 +118,21 @@ private:
         }
     }
 
-    // The lobby's player has id 0.
+    // The own unit stands armed, with points to spend in its turn.
     void StartBattleWhenDue()
     {
         if (!m_battleDue || !m_game.IsConnected() || std::chrono::steady_clock::now() < m_lobbyOpened + kBattleDelay)
             return;
         m_battleDue = false;
         const int32_t mapCheck = GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0);
-        m_game.Send(Message(505, BattleStartWire(BattleRoad::TwoSides(0, kNick, mapCheck))));
+        BattleStartSpec spec = BattleRoad::TwoSides(kOwnId, kNick, mapCheck);
+        for (BattleStartSpec::BattleUnit& unit : spec.units)
+            unit.level = BattleRoad::kArmedLevel;
+        m_game.Send(Message(505, BattleStartWire(spec)));
         m_game.Send(Message(511, BattleRoad::UnitsOnMapWire()));
-        m_game.Send(Message(512, BattleRoad::TurnWire(0, kTurnMs, kBattleLeftMs)));
+        m_game.Send(Message(518, BattleRoad::ArmedInventoryWire()));
+        m_game.Send(Message(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, kTurnPoints)));
+        m_game.Send(Message(512, BattleRoad::TurnWire(kOwnId, kTurnMs, kBattleLeftMs)));
     }
 
     ScriptedPeer m_auth;

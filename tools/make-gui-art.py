@@ -359,6 +359,30 @@ def tournament_parts():
     }
 
 
+# The battle's player list: the team mark (tinted by the row), the captured flags and the abort mark.
+def player_list_icon(kind):
+    picture = image(12, 12)
+    draw = ImageDraw.Draw(picture)
+    if kind == "team":
+        draw.rectangle((2, 2, 9, 9), fill=WHITE, outline=GREY)
+    elif kind == "flag":
+        draw.line((2, 1, 2, 11), fill=(200, 200, 200, 255), width=1)
+        draw.polygon([(3, 1), (10, 3), (3, 6)], fill=(230, 60, 50, 255))
+    else:
+        draw.ellipse((0, 0, 11, 11), fill=(170, 30, 30, 255), outline=WHITE)
+        draw.line((3, 3, 8, 8), fill=WHITE, width=2)
+        draw.line((3, 8, 8, 3), fill=WHITE, width=2)
+    return picture
+
+
+def player_list_parts():
+    return {
+        "list_team.png": lambda: player_list_icon("team"),
+        "list_flag.png": lambda: player_list_icon("flag"),
+        "list_abort.png": lambda: player_list_icon("abort"),
+    }
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -389,6 +413,7 @@ PICTURES.update({"cursor_battle_%d.png" % cursor: (lambda c=colour: battle_curso
 PICTURES.update(tab_strip_parts())
 PICTURES.update(game_screen_parts())
 PICTURES.update(tournament_parts())
+PICTURES.update(player_list_parts())
 
 
 def main():

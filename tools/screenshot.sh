@@ -15,7 +15,8 @@
 # and saves a picture of each screen into the folder (default: build/screenshots/road):
 #   tools/screenshot.sh --road [folder]
 # and with --battle, goes on from the lobby into the end-to-end road's battle (tests/support/BattleRoad.h) and saves
-# the battle screen as well:
+# the battle screen as well, then selects the unit with key 1 for the walk preview and holds Control over the enemy
+# for the shot zone:
 #   tools/screenshot.sh --battle [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -233,6 +234,20 @@ if ((road)); then
     wait_log "* Battle started"
     sleep 2.5
     snap road-11-battle
+    # Key 1 selects the own unit at the centre; the mouse on the free cell left of it previews the walk.
+    DISPLAY=$display xdotool mousemove --window "$window" 600 420
+    DISPLAY=$display xdotool key 1
+    sleep 0.5
+    DISPLAY=$display xdotool mousemove --window "$window" 370 315
+    sleep 1
+    snap road-12-path
+    # Control held over the enemy: the shot zone.
+    DISPLAY=$display xdotool mousemove --window "$window" 460 210
+    sleep 0.5
+    DISPLAY=$display xdotool keydown ctrl
+    sleep 1
+    snap road-13-shot-zone
+    DISPLAY=$display xdotool keyup ctrl
   fi
   exit 0
 fi

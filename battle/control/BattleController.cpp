@@ -776,6 +776,8 @@ bool BattleController::SetPlayerByte(int64_t playerId, int8_t flags)
     if (!participant)
         return false;
     participant->byte1 = flags;
+    if (gameScreen)
+        gameScreen->UpdatePlayerList();
     return true;
 }
 
@@ -786,6 +788,8 @@ bool BattleController::SetPlayerValue(int64_t playerId, uint32_t value)
     if (!participant)
         return false;
     participant->value = static_cast<int32_t>(value);
+    if (gameScreen)
+        gameScreen->UpdatePlayerList();
     return true;
 }
 

@@ -3,19 +3,23 @@
 #include "battle/control/BattleController.h"
 #include "battle/view/GameMenuScreen.h"
 #include "battle/view/MapView.h"
+#include "battle/world/TeamColorTable.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/messages/BattleRequests.h"
 #include "core/app/Application.h"
+#include "core/util/TextCase.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
+#include "gui/TextMarkup.h"
 #include "media/Keyframe.h"
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
+#include "media/input/KeyCodes.h"
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
@@ -63,6 +67,21 @@ constexpr int32_t kEndTurnMessageFont = 1;
 // The text typed into a freshly opened chat line.
 constexpr uint32_t kChatLineColour = 0xFFFFFF22;
 
+// Own player flags: marking others for abort, and seeing the spectators.
+constexpr uint16_t kPlayerMayAbortOthers = 0x80;
+constexpr uint16_t kPlayerSeesSpectators = 0x08 | 0x40 | 0x80;
+// Participant states and the flag byte's abort mark.
+constexpr int32_t kParticipantDisconnected = 2;
+constexpr int32_t kParticipantWatching = 3;
+constexpr int8_t kParticipantMayBeAborted = 0x04;
+// A colour index outside the team colours.
+constexpr uint32_t kPlayerRowFallbackColour = 0xFFFFFFFF;
+// The flag count of a flag battle by the share captured.
+constexpr int32_t kFlagBattleKind = 2;
+constexpr uint32_t kFlagsFewColour = 0xFFFFFFFF;
+constexpr uint32_t kFlagsHalfColour = 0xFFFFFF00;
+constexpr uint32_t kFlagsMostColour = 0xFFFF2222;
+
 constexpr const char* kBattleTeamChannel = "$bt";
 constexpr const char* kBattleCommonChannel = "$bc";
 // The lobby's common channel.
@@ -103,6 +122,22 @@ bool IsOwnId(int64_t playerId)
 bool IsOwnPlayer(const IntrusivePtr<Player>& player)
 {
     return player && IsOwnId(player->id);
+}
+
+// "#{!0x...}" in upper-case hex.
+std::string PlayerRowColour(uint32_t colour)
+{
+    char text[24];
+    std::snprintf(text, sizeof(text), "#{!0x%X}", static_cast<unsigned>(colour));
+    return text;
+}
+
+// " #{flag}" in the colour, the captured count two wide, "/" and the total.
+std::string PlayerRowFlags(uint32_t colour, int16_t captured, int16_t total)
+{
+    char text[24];
+    std::snprintf(text, sizeof(text), "%2d/%d", captured, total);
+    return " #{flag}" + PlayerRowColour(colour) + text;
 }
 
 }
@@ -254,10 +289,277 @@ void GameScreen::ProcessInput()
 {
     IntrusivePtr<GameScreen> self(this);
     GUIScreen::ProcessInput();
-    if (IntrusivePtr<Mouse> mouse = InputManager::Instance()->GetMouse()) {
+    InputManager& input = *InputManager::Instance();
+    IntrusivePtr<Mouse> mouse = input.GetMouse();
+    IntrusivePtr<Keyboard> keyboard = input.GetKeyboard();
+    if (mouse) {
         mousePos = Vector2(static_cast<float>(mouse->GetX()) - ScreenWidth / 2,
             static_cast<float>(mouse->GetY()) - ScreenHeight / 2);
     }
+    const bool moved = (mousePos - s_lastMouse).Length() > 0.5f;
+    s_lastMouse = mousePos;
+
+    const bool leftDown = mouse && mouse->IsLeftDown();
+    const bool rightDown = mouse && mouse->IsRightDown();
+    const bool middleDown = mouse && mouse->IsMiddleDown();
+    const bool leftReleased = !leftDown && s_lastLeft;
+    const bool rightReleased = !rightDown && s_lastRight;
+    const bool middleChanged = middleDown != s_lastMiddle;
+    s_lastLeft = leftDown;
+    s_lastRight = rightDown;
+    s_lastMiddle = middleDown;
+
+    int modifier = 0;
+    const int key = keyboard ? keyboard->ScanKeys(modifier) : 0;
+    const auto isCtrl = [](int code) { return code == KEY_LCONTROL || code == KEY_RCONTROL; };
+    const bool ctrlHeld = isCtrl(modifier);
+    const bool shiftHeld = modifier == KEY_LSHIFT || modifier == KEY_RSHIFT;
+    const bool ctrlPressed = ctrlHeld && !isCtrl(s_lastModifier);
+    const bool ctrlReleased = !ctrlHeld && isCtrl(s_lastModifier);
+    const int lastKey = s_lastKey;
+    s_lastModifier = modifier;
+    s_lastKey = key;
+    const auto pressed = [key, lastKey](int code) { return key == code && lastKey != code; };
+    const bool graveReleased = lastKey == KEY_GRAVE && key != KEY_GRAVE;
+
+    const bool arrowsHeld = keyboard
+        && (keyboard->IsKeyDown(KEY_LEFT) || keyboard->IsKeyDown(KEY_RIGHT) || keyboard->IsKeyDown(KEY_UP)
+            || keyboard->IsKeyDown(KEY_DOWN));
+
+    MapView& view = *MapView::Instance();
+    const CellPoint cell = view.ScreenToCell(mousePos, true);
+    const bool cellChanged = cell != s_lastCell;
+    s_lastCell = cell;
+
+    BattleController& battle = *BattleController::Instance();
+    if (moved)
+        minimapCell = MinimapPointToCell(mousePos);
+    const CellPoint mapSize = battle.GetMapSize();
+    // Row and column 0 belong to the minimap as well.
+    const bool overMinimap = minimapCell.x >= 0 && minimapCell.x < mapSize.x && minimapCell.y >= 0
+        && minimapCell.y < mapSize.y;
+
+    ScrollMap(arrowsHeld, overMinimap, leftDown);
+
+    if (ctrlPressed || ctrlReleased)
+        battle.OnMapMouse();
+    const bool overMap = !overMinimap && !IsPointerOverHud();
+    if (cellChanged || moved || middleChanged) {
+        if (overMap)
+            battle.UpdateCursorCell(cell, middleChanged);
+        else
+            battle.UpdateCursorCell(CellPoint(-1, -1), false);
+    }
+    if ((leftReleased || rightReleased) && overMap)
+        battle.PerformAction(cell, leftReleased, false);
+    if (pressed(KEY_TAB) && !shiftHeld && !ctrlHeld)
+        battle.SelectNextUnit(true, false);
+    if (pressed(KEY_RETURN) && chatButton)
+        chatButton->Click(true);
+
+    if (!IsInputLineShown()) {
+        for (int code : { KEY_E, KEY_I, KEY_Q, KEY_1, KEY_2, KEY_3, KEY_A, KEY_F }) {
+            if (pressed(code))
+                RunBattleKey(code);
+        }
+        if (graveReleased)
+            ToggleChatWindow();
+    } else if (graveReleased && editBox) {
+        // What the key itself typed, in either code page, counts as nothing typed.
+        const std::string typed = ToLowerCodePage(editBox->GetText());
+        if (typed.empty() || typed == "`" || typed == "\xB8") {
+            HideChat();
+            editBox->SetText("");
+        }
+    }
+
+    if (cellChanged && debugLabel)
+        debugLabel->SetCaption(std::to_string(cell.x) + " | " + std::to_string(cell.y));
+}
+
+void GameScreen::ScrollMap(bool arrowsHeld, bool overMinimap, bool leftDown)
+{
+    MapView& view = *MapView::Instance();
+    Vector2 v;
+    if (!IsInputLineShown() && arrowsHeld) {
+        const Keyboard& keys = *InputManager::Instance()->GetKeyboard();
+        if (keys.IsKeyDown(KEY_LEFT))
+            v.x = -kArrowScrollStep;
+        else if (keys.IsKeyDown(KEY_RIGHT))
+            v.x = kArrowScrollStep;
+        if (keys.IsKeyDown(KEY_UP))
+            v.y = -kArrowScrollStep;
+        else if (keys.IsKeyDown(KEY_DOWN))
+            v.y = kArrowScrollStep;
+    } else if (overMinimap) {
+        if (leftDown) {
+            const Vector3 point = view.CellToScreen(minimapCell, false);
+            view.ScrollTo(Vector2(-point.x, -point.y), true);
+        }
+    } else if ((mousePos.x < edgeLeft || mousePos.x > edgeRight || mousePos.y < edgeTop || mousePos.y > edgeBottom)
+        && !IsOverComponent(mousePos)) {
+        if (mousePos.x < edgeLeft)
+            v.x = mousePos.x - edgeLeft;
+        else if (mousePos.x > edgeRight)
+            v.x = mousePos.x - edgeRight;
+        if (mousePos.y < edgeTop)
+            v.y = mousePos.y - edgeTop;
+        else if (mousePos.y > edgeBottom)
+            v.y = mousePos.y - edgeBottom;
+    }
+    const float length = v.Length();
+    if (length <= kEdgeScrollDeadZone)
+        return;
+    if (length > kEdgeScrollLimit)
+        v = v * (kEdgeScrollLimit / length);
+    view.ScrollTo(view.GetScrollPosition() - v * kEdgeScrollFactor, true);
+}
+
+void GameScreen::RunBattleKey(int32_t key)
+{
+    BattleController& battle = *BattleController::Instance();
+    const auto click = [](const IntrusivePtr<GUIComponent>& button) {
+        if (button)
+            button->Click(true);
+    };
+    switch (key) {
+    case KEY_E: click(toolbar.endButton); break;
+    case KEY_I: click(toolbar.inventoryButton); break;
+    case KEY_Q: click(toolbar.swapWeaponButton); break;
+    case KEY_F: click(petButton); break;
+    case KEY_A: battle.EnterSplashAttackMode(); break;
+    case KEY_1:
+    case KEY_2:
+    case KEY_3: {
+        const IntrusivePtr<::Unit>& unit = GameClient::Instance()->units[static_cast<size_t>(key - KEY_1)];
+        if (unit && unit->unitId != 0)
+            battle.SelectUnit(unit->unitId, false);
+        break;
+    }
+    default: break;
+    }
+}
+
+bool GameScreen::IsInputLineShown() const
+{
+    return toolbar.inputBox && toolbar.inputBox->IsOwnVisible();
+}
+
+bool GameScreen::IsPointerOverHud() const
+{
+    const float left = -ScreenWidth / 2;
+    const float bottom = ScreenHeight / 2;
+    if (mousePos.x >= left && mousePos.x <= left + kHudCornerWidth && mousePos.y >= bottom - kHudCornerHeight
+        && mousePos.y <= bottom)
+        return true;
+    return IsOverComponent(mousePos) || !ApproveAreas::IsOutside(this, mousePos);
+}
+
+CellPoint GameScreen::MinimapPointToCell(const Vector2& point) const
+{
+    const BattleController& battle = *BattleController::Instance();
+    const Map* map = battle.visualMap ? battle.visualMap->GetMap().Get() : nullptr;
+    const int32_t width = map ? map->width : 0;
+    const int32_t height = map ? map->height : 0;
+    const float dx = point.x - minimapCentre.x;
+    const float dy = point.y - minimapCentre.y;
+    const float s = std::sqrt(2.0f) * static_cast<float>(std::max(width, height)) / kMinimapSpan;
+    float u = (dx - dy) / 2;
+    float v = (dx + dy) / 2;
+    if (u < 0)
+        u -= 1;
+    if (v < 0)
+        v -= 1;
+    return CellPoint(static_cast<int32_t>(u * s + static_cast<float>(width) / 2),
+        static_cast<int32_t>(v * s + static_cast<float>(height) / 2));
+}
+
+void GameScreen::ToggleChatWindow()
+{
+    ShowComponent(chatRoot, !IsComponentShown(chatRoot));
+    if (announcementRoot && announcementRoot->HasChildren()) {
+        const std::vector<IntrusivePtr<HierarchyNode>> lines = announcementRoot->GetChildren()->Nodes();
+        for (const IntrusivePtr<HierarchyNode>& line : lines) {
+            if (line)
+                line->Kill(true);
+        }
+    }
+    m_announcements.clear();
+    sayToAll = true;
+    ShowComponent(toolbar.inputBox, true);
+    if (editBox)
+        editBox->SetFocus(true);
+    UpdateChatPrompt();
+}
+
+void GameScreen::UpdatePlayerList()
+{
+    ++m_playerListUpdates;
+    turnRow = -1;
+    playerRows.clear();
+    const BattleController& battle = *BattleController::Instance();
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    const uint16_t ownFlags = own ? own->flags : 0;
+    const bool mayAbort = (ownFlags & kPlayerMayAbortOthers) != 0;
+    const bool seesSpectators = (ownFlags & kPlayerSeesSpectators) != 0;
+    const bool ownTurn = IsOwnId(battle.turnPlayerId);
+    GameTurnManager::PlayerList participants;
+    if (battle.turnManager)
+        battle.turnManager->GetTeamPlayers(0, participants);
+    for (const IntrusivePtr<PlayerItem>& participant : participants) {
+        if (!participant || !participant->player)
+            continue;
+        std::string row = FormatPlayerRow(*participant, seesSpectators, mayAbort);
+        if (row.empty())
+            continue;
+        if (participant->player->id == battle.turnPlayerId) {
+            turnRow = static_cast<int32_t>(playerRows.size());
+            if (ownTurn)
+                row = kOwnTurnRowPrefix + row;
+        }
+        playerRows.push_back(std::move(row));
+    }
+    if (!toolbar.playerList)
+        return;
+    toolbar.playerList->Clear();
+    for (const std::string& row : playerRows)
+        toolbar.playerList->AddLine(row);
+}
+
+std::string GameScreen::FormatPlayerRow(const PlayerItem& participant, bool seesSpectators, bool mayAbort) const
+{
+    const BattleController& battle = *BattleController::Instance();
+    const Player& player = *participant.player;
+    bool alive = true;
+    if (participant.value == kParticipantWatching) {
+        if (!seesSpectators)
+            return "";
+    } else {
+        alive = battle.unitManager && battle.unitManager->CountLivingPlayerUnits(player.id) != 0;
+    }
+    const uint32_t colour = alive ? TeamColorOr(participant.index, kPlayerRowFallbackColour) : kDefeatedRowColour;
+    const ClanTagBlock* clans = GameClient::Instance()->allClans.Get();
+    const IntrusivePtr<ClanTag> clan = clans ? clans->FindClan(player.clanId) : nullptr;
+    std::string row = PlayerRowColour(colour) + (clan ? clan->GetIconMarkup() : std::string()) + " "
+        + EscapeMarkup(player.GetNick()) + " [" + std::to_string(player.level) + "]";
+    const bool isOwn = IsOwnId(player.id);
+    if (isOwn || participant.team == static_cast<uint8_t>(battle.ownTeam))
+        row = "#{friendunit}" + row;
+    if (!battle.soloTeams)
+        row += " " + PlayerRowColour(TeamColorOr(participant.team, kPlayerRowFallbackColour)) + "#{teamcolor}";
+    if (participant.flagCount >= 0) {
+        uint32_t flagColour = kFlagsFewColour;
+        if (battle.GetGameParams().header.gametype == kFlagBattleKind && participant.flagTarget != 0) {
+            const float share = static_cast<float>(participant.flagCount) / static_cast<float>(participant.flagTarget);
+            flagColour = share < 0.34f ? kFlagsFewColour : share < 0.67f ? kFlagsHalfColour : kFlagsMostColour;
+        }
+        row += PlayerRowFlags(flagColour, participant.flagCount, participant.flagTarget);
+    }
+    if (participant.value == kParticipantDisconnected)
+        row = kDisconnectedPrefix + row;
+    if ((mayAbort || isOwn) && (participant.byte1 & kParticipantMayBeAborted) != 0)
+        row += "#{btn_abort}";
+    return row;
 }
 
 void GameScreen::UpdateMinimap()

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class PlayerItem;
+
 // What one toolbar button stands for.
 struct ToolbarSlot {
     enum EKind : int32_t { kItem = -1, kKamikaze = 0, kTrapDisarm = 1, kClanBonusPanel = 2 };
@@ -52,6 +54,20 @@ public:
     static constexpr uint32_t kPlayerListBackground = 0x00FFFFFF;
     static constexpr uint32_t kPlayerListSelector = 0x99FFFF99;
     static constexpr int32_t kTutorialKind = 0;
+    // The bottom-left corner the map takes no clicks in.
+    static constexpr float kHudCornerWidth = 200.0f;
+    static constexpr float kHudCornerHeight = 100.0f;
+    // Arrow keys scroll this far per frame; edge scrolling is cut to kEdgeScrollLimit and moves kEdgeScrollFactor
+    // times that, not at all up to kEdgeScrollDeadZone.
+    static constexpr float kArrowScrollStep = 30.0f;
+    static constexpr float kEdgeScrollLimit = 20.0f;
+    static constexpr float kEdgeScrollFactor = 7.0f;
+    static constexpr float kEdgeScrollDeadZone = 3.0f;
+    // A participant without living units is listed in this colour.
+    static constexpr uint32_t kDefeatedRowColour = 0xBB000000;
+    // The own turn lights the turn player's row.
+    static constexpr const char* kOwnTurnRowPrefix = "#[!0x77FFFFFF]";
+    static constexpr const char* kDisconnectedPrefix = "(disconnected) ";
 
     // The toolbar and the references to the unit panel, the chat input line, the player list and the minimap.
     class Toolbar {
@@ -93,8 +109,14 @@ public:
     ~GameScreen() override;
 
     void Execute() override;
-    // The widgets' input, and the mouse position kept for the map; the map's own input comes with the battle's.
+    // The widgets' input, then the map's: scrolling, the cursor cell, clicks on the map and the battle's keys.
     void ProcessInput() override;
+    // The pointer is over the bottom-left corner, a visible component or another screen's approve area.
+    bool IsPointerOverHud() const;
+    // The map cell under a screen point of the minimap; off the map outside it.
+    CellPoint MinimapPointToCell(const Vector2& point) const;
+    // Shows or hides the chat window; the announcements go and the input line opens to the whole battle.
+    void ToggleChatWindow();
 
     // The lobby's music and backdrop belong to the screens above the battle; the handlers install these.
     static inline std::function<void(const std::string& path)> onMusicRequested;
@@ -109,8 +131,8 @@ public:
     void ShowAnnouncement(const std::string& text) { m_announcements.push_back(text); }
     // The turn's objective for a player new to the game; shown in place of the debug label.
     void ShowObjective(const std::string& text) { m_objective = text; }
-    // The participants' list beside the map.
-    void UpdatePlayerList() { ++m_playerListUpdates; }
+    // The participants' list beside the map, in the turn order, with the turn player's row noted.
+    void UpdatePlayerList();
     // The input line's prompt follows the chat window and the channel it goes to.
     void UpdateChatPrompt();
     // Opens the chat line to the whole battle; sending the line comes with the chat line's own work.
@@ -192,6 +214,13 @@ private:
     void StepRestTimer(int64_t now);
     void ShowLastSecondsCount(int32_t seconds);
     void HideChat();
+    // The steps of ProcessInput after the widgets'.
+    void ScrollMap(bool arrowsHeld, bool overMinimap, bool leftDown);
+    // A battle key pressed while the input line is hidden.
+    void RunBattleKey(int32_t key);
+    bool IsInputLineShown() const;
+    // The row of one participant; empty when it is not listed.
+    std::string FormatPlayerRow(const PlayerItem& participant, bool seesSpectators, bool mayAbort) const;
 
     IntrusivePtr<GameUnit> m_panelUnit;
     int32_t m_panelRefreshes { 0 };
@@ -205,5 +234,13 @@ private:
     int32_t m_apPendingCost { 0 };
 
     static inline int32_t s_lastCountShown { -1 };
+    // The input's state on the last call, for the program's life.
+    static inline Vector2 s_lastMouse { 1000, 1000 };
+    static inline CellPoint s_lastCell { -1, -1 };
+    static inline bool s_lastLeft { false };
+    static inline bool s_lastRight { false };
+    static inline bool s_lastMiddle { false };
+    static inline int s_lastModifier { 0 };
+    static inline int s_lastKey { 0 };
     static inline int32_t s_countsShown { 0 };
 };

@@ -39,6 +39,14 @@ inline constexpr int KEY_LWIN = 132;
 inline constexpr int KEY_RWIN = 133;
 inline constexpr int KEY_PGUP = 146;
 inline constexpr int KEY_PGDN = 147;
+inline constexpr int KEY_1 = 2;
+inline constexpr int KEY_2 = 3;
+inline constexpr int KEY_3 = 4;
+inline constexpr int KEY_Q = 16;
+inline constexpr int KEY_E = 18;
+inline constexpr int KEY_I = 23;
+inline constexpr int KEY_F = 33;
+inline constexpr int KEY_GRAVE = 41;
 
 // The whole name, letter case included; 0 for a name not in the list.
 int KeyCodeFromName(const std::string& name);

@@ -4,6 +4,7 @@
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/task/Timer.h"
+#include "gui/IconManager.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,48 @@ protected:
     }
 
     std::string TurnLine(const GameScreen& screen) const { return screen.toolbar.playerList->GetLine(0); }
+
+    // A key pressed and released with the mouse resting at the window point.
+    void Tap(const char* key, int x = kRestX, int y = kRestY)
+    {
+        engine_events::PressNamedKey(key);
+        Frame(x, y);
+        engine_events::ReleaseNamedKey(key);
+        Frame(x, y);
+    }
+
+    // The left button pressed and released at the window point.
+    void ClickAt(int x, int y)
+    {
+        Frame(x, y);
+        engine_events::PressButton(1);
+        Frame(x, y);
+        engine_events::ReleaseButton(1);
+        Frame(x, y);
+    }
+
+    using Calls = std::vector<std::pair<std::string, std::vector<int64_t>>>;
+    // The controller's operations the action runs.
+    Calls Record(const std::function<void()>& action)
+    {
+        Calls calls;
+        battle->SetEventProbe([&calls](const std::string& operation, const std::vector<int64_t>& arguments) {
+            calls.emplace_back(operation, arguments);
+        });
+        action();
+        battle->SetEventProbe(nullptr);
+        return calls;
+    }
+
+    // A window point over the map, away from the edges and the screen's components.
+    static constexpr int kRestX = 560;
+    static constexpr int kRestY = 260;
+    // The start body's participants and units, as the input and player list cases name them.
+    static constexpr int64_t kInputOwnId = 700;
+    static constexpr int64_t kInputRivalId = 701;
+    static constexpr int64_t kInputOwnUnit = 7001;
+    static constexpr int64_t kInputRivalUnit = 7011;
+    static constexpr const char* kInputOwnNick = "Hero";
 
     static int64_t CoreNow() { return Application::Instance()->GetTimer()->GetTime(); }
 
@@ -590,6 +634,8 @@ TEST_F(GameScreenTest, TheButtonsCallTheControllersOperations)
         });
         Click(*screen, c.component);
         battle->SetEventProbe(nullptr);
+        // The pointer over a button takes the cursor cell off the map.
+        std::erase(calls, Calls::value_type("UpdatePathPreview", { 0 }));
         EXPECT_EQ(calls, c.expected) << c.component;
     }
 }
@@ -690,6 +736,398 @@ TEST_F(GameScreenTest, GoingAwayUnbindsTheChatOnlyFromItsOwnList)
     second = nullptr;
     EXPECT_EQ(chat.GetView(), other->GetObject<GUIEditBox>("view"));
     chat.BindGui(nullptr, nullptr, nullptr);
+}
+
+TEST_F(GameScreenTest, MinimapPointsTurnIntoCellsRowAndColumnZeroIncluded)
+{
+    struct Case {
+        int16_t width;
+        int16_t height;
+        Vector2 offset;
+        CellPoint cell;
+    };
+    // Offsets from the minimap's centre; a 40-cell side gives s = 0.4714.
+    const Case cases[] = {
+        { 40, 40, Vector2(0, 0), CellPoint(20, 20) },
+        { 40, 40, Vector2(10, 0), CellPoint(22, 22) },
+        { 40, 40, Vector2(-2, 0), CellPoint(19, 19) },
+        { 40, 40, Vector2(-80, 0), CellPoint(0, 0) },
+        { 40, 40, Vector2(0, -80), CellPoint(38, 0) },
+        { 40, 40, Vector2(-100, 0), CellPoint(-4, -4) },
+        { 40, 40, Vector2(-42.5f, 42.5f), CellPoint(0, 20) },
+        { 40, 20, Vector2(0, 0), CellPoint(20, 10) },
+        { 40, 20, Vector2(-40, -40), CellPoint(20, -9) },
+    };
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen);
+    for (const Case& c : cases) {
+        battle->visualMap = MakeCounted<VisualMap>(MakeCounted<Map>(c.width, c.height));
+        const Vector2 point(screen->minimapCentre.x + c.offset.x, screen->minimapCentre.y + c.offset.y);
+        EXPECT_EQ(screen->MinimapPointToCell(point), c.cell) << c.width << " " << c.offset.x << " " << c.offset.y;
+    }
+    battle->visualMap = nullptr;
+    EXPECT_EQ(screen->MinimapPointToCell(Vector2(0, 0)), CellPoint(0, 0));
+}
+
+TEST_F(GameScreenTest, TheHudCornerTakesItsEdgesAndNothingBeyond)
+{
+    struct Case {
+        Vector2 point;
+        bool over;
+    };
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    IntrusivePtr<GUIComponent> end = screen->GetComponent("endbutton");
+    const Vector3 at = end->GetWorldPosition();
+    screen->mousePos = Vector2(at.x, at.y);
+    EXPECT_TRUE(screen->IsPointerOverHud());
+
+    // The corner alone, with the components hidden.
+    screen->GetRootComponent()->SetVisible(false);
+    const float left = -ScreenWidth / 2;
+    const float bottom = ScreenHeight / 2;
+    for (const Case& c : { Case { Vector2(left, bottom), true }, Case { Vector2(left + 200, bottom - 100), true },
+             Case { Vector2(left + 200.5f, bottom - 50), false }, Case { Vector2(left + 100, bottom - 100.5f), false },
+             Case { Vector2(at.x, at.y), false } }) {
+        screen->mousePos = c.point;
+        EXPECT_EQ(screen->IsPointerOverHud(), c.over) << c.point.x << " " << c.point.y;
+    }
+}
+
+TEST_F(GameScreenTest, TheBattleKeysCountOnPressAndOnlyWithTheInputLineHidden)
+{
+    struct Case {
+        std::vector<const char*> held;
+        const char* key;
+        Calls expected;
+    };
+    const Case cases[] = {
+        // Selecting leaves the action mode.
+        { {}, "1", { { "SelectUnit", { kInputOwnUnit, 0 } }, { "SetActionMode", { 0, 0 } } } },
+        { {}, "2", {} },
+        { {}, "Tab", { { "SelectUnit", { kInputOwnUnit, 1 } }, { "SetActionMode", { 0, 0 } } } },
+        { { "Left Ctrl" }, "Tab", {} },
+        { { "Left Shift" }, "Tab", {} },
+        { {}, "I", { { "OpenUnitInventory", { kInputOwnUnit } } } },
+        { {}, "Q", { { "RequestWeaponSwitch", {} } } },
+        { {}, "F", { { "SetActionMode", { BattleController::kModePetCommand, 0 } } } },
+    };
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    battle->unitManager->FindUnit(kInputOwnUnit)->status.hp = 40;
+    for (const Case& c : cases) {
+        battle->selectedUnitId = kInputOwnUnit;
+        battle->actionMode = 0;
+        const Calls calls = Record([&] {
+            for (const char* modifier : c.held) {
+                engine_events::PressNamedKey(modifier);
+                Frame(kRestX, kRestY);
+            }
+            // Held over two frames, the key counts once.
+            engine_events::PressNamedKey(c.key);
+            Frame(kRestX, kRestY);
+            Frame(kRestX, kRestY);
+            engine_events::ReleaseNamedKey(c.key);
+            Frame(kRestX, kRestY);
+            for (const char* modifier : c.held) {
+                engine_events::ReleaseNamedKey(modifier);
+                Frame(kRestX, kRestY);
+            }
+        });
+        Calls relevant;
+        for (const auto& call : calls) {
+            if (call.first != "UpdatePathPreview" && call.first != "DropPathPreview")
+                relevant.push_back(call);
+        }
+        EXPECT_EQ(relevant, c.expected) << c.key;
+    }
+
+    // With the input line open the keys are the line's.
+    screen->toolbar.inputBox->SetVisible(true);
+    for (const char* key : { "1", "I", "Q", "F", "E" }) {
+        EXPECT_EQ(Record([&] { Tap(key); }), Calls()) << key;
+        EXPECT_EQ(ScreenManager::Instance()->GetScreens().back().Get(), screen.Get()) << key;
+    }
+}
+
+TEST_F(GameScreenTest, ReturnOpensTheChatLineAndEAsksToEndTheTurn)
+{
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    Tap("Return");
+    EXPECT_TRUE(screen->toolbar.inputBox->IsOwnVisible());
+    screen->toolbar.inputBox->SetVisible(false);
+    screen->SetOwnTurn(true);
+    Tap("E");
+    auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->GetScreens().back().Get());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->GetComponent("messagetext")->GetCaption(),
+        LanguageResources::Instance()->GetText("Screen.Game.endturnpopup"));
+}
+
+TEST_F(GameScreenTest, TheGraveKeyTogglesTheChatAndClosesAnEmptyLineOnRelease)
+{
+    struct Case {
+        std::string text;
+        bool closes;
+    };
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    screen->sayToAll = false;
+    screen->ShowAnnouncement("old news");
+    engine_events::PressNamedKey("`");
+    Frame(kRestX, kRestY);
+    EXPECT_FALSE(screen->chatRoot->IsOwnVisible());
+    engine_events::ReleaseNamedKey("`");
+    Frame(kRestX, kRestY);
+    EXPECT_TRUE(screen->chatRoot->IsOwnVisible());
+    EXPECT_TRUE(screen->toolbar.inputBox->IsOwnVisible());
+    EXPECT_TRUE(screen->sayToAll);
+    EXPECT_TRUE(screen->editBox->HasFocus());
+    EXPECT_TRUE(screen->GetAnnouncements().empty());
+
+    // The key's own character in either code page, or in upper case, counts as an empty line.
+    for (const Case& c : { Case { "", true }, Case { "`", true }, Case { "\xB8", true }, Case { "\xA8", true },
+             Case { "ab", false }, Case { "``", false } }) {
+        screen->chatRoot->SetVisible(true);
+        screen->toolbar.inputBox->SetVisible(true);
+        screen->editBox->SetText(c.text);
+        Tap("`");
+        EXPECT_EQ(screen->chatRoot->IsOwnVisible(), !c.closes) << c.text;
+        EXPECT_EQ(screen->toolbar.inputBox->IsOwnVisible(), !c.closes) << c.text;
+        EXPECT_EQ(screen->editBox->GetText(), c.closes ? "" : c.text) << c.text;
+    }
+}
+
+TEST_F(GameScreenTest, ArrowsAndScreenEdgesScrollTheMapByTheCutVector)
+{
+    struct Case {
+        const char* key;
+        int x;
+        int y;
+        Vector2 moved;
+    };
+    // Arrows give 30, cut to 20; the edges lie at +-376 and +-282 of an 800 x 600 screen.
+    const Case cases[] = {
+        { "Left", kRestX, kRestY, Vector2(140, 0) },
+        { "Down", kRestX, kRestY, Vector2(0, -140) },
+        { nullptr, 795, kRestY, Vector2(-133, 0) },
+        { nullptr, 799, kRestY, Vector2(-140, 0) },
+        { nullptr, 778, kRestY, Vector2(0, 0) },
+        { nullptr, kRestX, 598, Vector2(0, -112) },
+    };
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    MapView& view = *MapView::Instance();
+    const Vector3 centre = view.CellToScreen(CellPoint(view.GetWidth() / 2, view.GetHeight() / 2), false);
+    const Vector2 start(-centre.x, -centre.y);
+    for (const Case& c : cases) {
+        Frame(kRestX, kRestY);
+        view.SetScrollPosition(start);
+        view.ScrollTo(start, false);
+        if (c.key)
+            engine_events::PressNamedKey(c.key);
+        Frame(c.x, c.y);
+        ASSERT_FALSE(screen->IsOverComponent(screen->mousePos)) << c.x << " " << c.y;
+        const Vector2 moved = view.GetScrollTarget() - start;
+        EXPECT_NEAR(moved.x, c.moved.x, 0.01f) << (c.key ? c.key : "") << " " << c.x << " " << c.y;
+        EXPECT_NEAR(moved.y, c.moved.y, 0.01f) << (c.key ? c.key : "") << " " << c.x << " " << c.y;
+        if (c.key)
+            engine_events::ReleaseNamedKey(c.key);
+    }
+
+    // An open chat line keeps the arrows for itself.
+    screen->toolbar.inputBox->SetVisible(true);
+    view.SetScrollPosition(start);
+    view.ScrollTo(start, false);
+    engine_events::PressNamedKey("Left");
+    Frame(kRestX, kRestY);
+    EXPECT_EQ(view.GetScrollTarget(), start);
+    engine_events::ReleaseNamedKey("Left");
+}
+
+TEST_F(GameScreenTest, TheMinimapDragsTheViewOnlyWhileTheButtonIsHeld)
+{
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    MapView& view = *MapView::Instance();
+    const Vector3 corner = view.CellToScreen(CellPoint(0, 0), false);
+    const Vector2 start(-corner.x, -corner.y);
+    view.SetScrollPosition(start);
+    view.ScrollTo(start, false);
+    // The minimap's centre on the window.
+    const int x = static_cast<int>(screen->minimapCentre.x + ScreenWidth / 2);
+    const int y = static_cast<int>(screen->minimapCentre.y + ScreenHeight / 2);
+    Frame(x, y);
+    const CellPoint cell = screen->minimapCell;
+    const CellPoint size = battle->GetMapSize();
+    EXPECT_EQ(cell, CellPoint(size.x / 2, size.y / 2));
+    EXPECT_EQ(view.GetScrollTarget(), start);
+    EXPECT_EQ(battle->cursorCell, CellPoint(-1, -1));
+
+    engine_events::PressButton(1);
+    Frame(x, y);
+    const Vector3 point = view.CellToScreen(cell, false);
+    EXPECT_EQ(view.GetScrollTarget(), Vector2(-point.x, -point.y));
+    engine_events::ReleaseButton(1);
+    Frame(x, y);
+    view.ScrollTo(start, false);
+    Frame(x + 1, y);
+    EXPECT_EQ(view.GetScrollTarget(), start);
+
+    // Column 0 and row 0 of the map are on the minimap too.
+    const Vector3 middle = view.CellToScreen(cell, false);
+    for (bool column : { true, false }) {
+        int edgeX = -1;
+        int edgeY = -1;
+        for (int px = 0; px < 200 && edgeX < 0; ++px) {
+            for (int py = 0; py < 200 && edgeX < 0; ++py) {
+                const CellPoint at = screen->MinimapPointToCell(Vector2(px - ScreenWidth / 2, py - ScreenHeight / 2));
+                const bool onEdge = column ? at.x == 0 && at.y > 0 && at.y < size.y
+                                           : at.y == 0 && at.x > 0 && at.x < size.x;
+                if (onEdge) {
+                    edgeX = px;
+                    edgeY = py;
+                }
+            }
+        }
+        ASSERT_GE(edgeX, 0) << column;
+        view.ScrollTo(Vector2(-middle.x, -middle.y), false);
+        Frame(edgeX, edgeY);
+        engine_events::PressButton(1);
+        Frame(edgeX, edgeY);
+        const Vector3 edge = view.CellToScreen(screen->minimapCell, false);
+        EXPECT_EQ(column ? screen->minimapCell.x : screen->minimapCell.y, 0) << column;
+        EXPECT_EQ(view.GetScrollTarget(), Vector2(-edge.x, -edge.y)) << column;
+        engine_events::ReleaseButton(1);
+        Frame(edgeX, edgeY);
+    }
+}
+
+TEST_F(GameScreenTest, ClicksOverTheMinimapTheHudCornerOrAComponentReachNoMapCell)
+{
+    struct Case {
+        const char* where;
+        int x;
+        int y;
+        bool acts;
+    };
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    const Vector3 end = screen->GetComponent("endbutton")->GetWorldPosition();
+    const Case cases[] = {
+        { "map", kRestX, kRestY, true },
+        { "minimap", static_cast<int>(screen->minimapCentre.x + ScreenWidth / 2),
+            static_cast<int>(screen->minimapCentre.y + ScreenHeight / 2), false },
+        { "corner", 20, 590, false },
+        { "component", static_cast<int>(end.x + ScreenWidth / 2), static_cast<int>(end.y + ScreenHeight / 2), false },
+    };
+    // A left click in the pet command mode leaves the mode: the sign that the click reached the map.
+    for (const Case& c : cases) {
+        Frame(c.x, c.y, 2000);
+        battle->actionMode = BattleController::kModePetCommand;
+        const Calls calls = Record([&] {
+            engine_events::PressButton(1);
+            Frame(c.x, c.y);
+            engine_events::ReleaseButton(1);
+            Frame(c.x, c.y);
+        });
+        const bool acted
+            = std::find(calls.begin(), calls.end(), Calls::value_type("SetActionMode", { 0, 0 })) != calls.end();
+        EXPECT_EQ(acted, c.acts) << c.where;
+        if (c.acts)
+            EXPECT_EQ(battle->cursorCell, MapView::Instance()->ScreenToCell(screen->mousePos, true)) << c.where;
+        else
+            EXPECT_EQ(battle->cursorCell, CellPoint(-1, -1)) << c.where;
+        EXPECT_EQ(screen->debugLabel->GetCaption(),
+            std::to_string(MapView::Instance()->ScreenToCell(screen->mousePos, true).x) + " | "
+                + std::to_string(MapView::Instance()->ScreenToCell(screen->mousePos, true).y))
+            << c.where;
+    }
+}
+
+TEST_F(GameScreenTest, ThePlayerListFollowsTheTurnOrderWithMarksFlagsAndStates)
+{
+    constexpr int64_t kWatcherId = 702;
+    constexpr int64_t kMateId = 703;
+    client->allClans = MakeCounted<ClanTagBlock>();
+    auto clan = MakeCounted<ClanTag>();
+    clan->clanId = 5;
+    client->allClans->Add(clan);
+    BattleStartSpec spec = TwoSides(2);
+    spec.participants = { { kInputOwnId, kInputOwnNick, 1, 0, 0, 0 }, { kWatcherId, "Watcher", 3, 20, 3, 0 },
+        { kInputRivalId, "Ri#{x}val", 2, 3, 0, 0 }, { kMateId, "Mate", 1, 5, 0, 0 } };
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    IntrusivePtr<GameScreen> screen = battle->gameScreen;
+    ASSERT_TRUE(screen && screen->toolbar.playerList);
+    GameTurnManager& turns = *battle->turnManager;
+    battle->unitManager->FindUnit(kInputOwnUnit)->status.hp = 40;
+    battle->unitManager->FindUnit(kInputRivalUnit)->status.hp = 40;
+    turns.FindPlayer(kInputOwnId)->player->clanId = 5;
+    turns.FindPlayer(kInputOwnId)->player->level = 7;
+    turns.FindPlayer(kInputOwnId)->byte1 = 4;
+    turns.FindPlayer(kInputOwnId)->flagCount = 1;
+    turns.FindPlayer(kInputOwnId)->flagTarget = 3;
+    turns.FindPlayer(kInputRivalId)->player->level = 9;
+    turns.FindPlayer(kInputRivalId)->byte1 = 4;
+    turns.FindPlayer(kInputRivalId)->flagCount = 2;
+    turns.FindPlayer(kInputRivalId)->flagTarget = 3;
+    turns.FindPlayer(kMateId)->value = 2;
+    turns.FindPlayer(kMateId)->flagCount = 3;
+    turns.FindPlayer(kMateId)->flagTarget = 3;
+    battle->ownTeam = 1;
+    battle->soloTeams = false;
+
+    struct Case {
+        uint16_t ownFlags;
+        int64_t turnPlayer;
+        int32_t turnRow;
+        std::vector<std::string> rows;
+    };
+    const std::string own
+        = "#{friendunit}#{!0xFF00FF00}#{clan5} Hero [7] #{!0xFF2C95FE}#{teamcolor} #{flag}#{!0xFFFFFFFF} 1/3";
+    // A watcher counts as alive; its colour index lies outside the table.
+    const std::string watcher = "#{!0xFFFFFFFF} Watcher [1] #{!0xFFFE7474}#{teamcolor}";
+    const std::string rival = "#{!0xFFFE7474} Ri##{<0}{x}val [9] #{!0xFFFFCC00}#{teamcolor} #{flag}#{!0xFFFFFF00} 2/3";
+    // A mate without units keeps its team mark.
+    const std::string mate
+        = "(disconnected) #{friendunit}#{!0xBB000000} Mate [1] #{!0xFF2C95FE}#{teamcolor} #{flag}#{!0xFFFF2222} 3/3";
+    const Case cases[] = {
+        { 0, kInputRivalId, 1, { own + "#{btn_abort}", rival, mate } },
+        { 0x08, kInputRivalId, 2, { own + "#{btn_abort}", watcher, rival, mate } },
+        { 0x80, kInputOwnId, 0,
+            { "#[!0x77FFFFFF]" + own + "#{btn_abort}", watcher, rival + "#{btn_abort}", mate } },
+        { 0x40, kMateId, 3, { own + "#{btn_abort}", watcher, rival, mate } },
+    };
+    for (const Case& c : cases) {
+        client->ownPlayer->flags = c.ownFlags;
+        battle->turnPlayerId = c.turnPlayer;
+        screen->UpdatePlayerList();
+        EXPECT_EQ(screen->playerRows, c.rows) << c.ownFlags;
+        EXPECT_EQ(screen->turnRow, c.turnRow) << c.ownFlags;
+        ASSERT_EQ(screen->toolbar.playerList->GetCount(), static_cast<int32_t>(c.rows.size())) << c.ownFlags;
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(screen->toolbar.playerList->GetLine(static_cast<int32_t>(i)), c.rows[i]) << c.ownFlags;
+    }
+    client->ownPlayer->flags = 0;
+    client->allClans = nullptr;
+    // The rows' icons come with the data tree.
+    for (const char* icon : { "friendunit", "teamcolor", "flag", "btn_abort" })
+        EXPECT_TRUE(IconManager::Instance()->CreateIconNode(icon, 0xFFFFFFFF, 12, 0, 0, true)) << icon;
+}
+
+TEST_F(GameScreenTest, FlagCountsAreWhiteOutsideFlagBattlesAndSoloTeamsHaveNoTeamMark)
+{
+    IntrusivePtr<GameScreen> screen = Start(1);
+    ASSERT_TRUE(screen);
+    battle->unitManager->FindUnit(kInputRivalUnit)->status.hp = 40;
+    battle->turnManager->FindPlayer(kInputRivalId)->flagCount = 3;
+    battle->turnManager->FindPlayer(kInputRivalId)->flagTarget = 3;
+    battle->soloTeams = true;
+    screen->UpdatePlayerList();
+    ASSERT_EQ(screen->playerRows.size(), 2u);
+    EXPECT_EQ(screen->playerRows[1], "#{!0xFFFE7474} Rival [1] #{flag}#{!0xFFFFFFFF} 3/3");
 }
 
 }

@@ -400,9 +400,10 @@ protected:
         battle->startMessage = BattleStartStream(spec);
         battle->StartBattle();
         ASSERT_TRUE(battle->gameScreen);
-        // Its first run starts the screen, its input runs from the next frame on.
-        Frame(0, 0, 1000);
-        Frame(0, 0);
+        // Its first run starts the screen, its input runs from the next frame on; the mouse in the middle, away
+        // from the edges that scroll the map.
+        Frame(kWidth / 2, kHeight / 2, 1000);
+        Frame(kWidth / 2, kHeight / 2);
     }
 
     void TearDown() override

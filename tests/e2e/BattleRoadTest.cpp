@@ -1,11 +1,34 @@
+#include "battle/control/BattleController.h"
+#include "battle/view/MapView.h"
+#include "client/AutorizationClient.h"
+#include "client/GameClient.h"
+#include "core/app/Application.h"
+#include "gui/GUIEditBox.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/ScreenManager.h"
+#include "handlers/InstallHandlers.h"
+#include "media/GameMouse.h"
+#include "media/SceneGraph.h"
+#include "platform/HGE.h"
+#include "screens/lobby/LoginScreen.h"
+#include "screens/lobby/MainMenuScreen.h"
+#include "support/AccountWire.h"
 #include "support/BattleRoad.h"
 #include "support/BattleStartWire.h"
 #include "support/DataItems.h"
+#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
+#include "support/GuiScene.h"
 #include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
+#include "support/ManualClock.h"
+#include "support/MapItemsWire.h"
+#include "support/ProjectData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -86,6 +109,221 @@ TEST(BattleRoad, BothUnitsComeOntoTheMapAndAnOwnTurnWithoutActionPointsEndsByIts
     EXPECT_EQ(log.find("Invalid unit face direction"), std::string::npos) << log;
 
     ASSERT_NO_FATAL_FAILURE(QuitWithLogout(game, client));
+}
+
+// The same road in this process, headless, so that the player's mouse and keys come as engine events: signed in
+// through the login page against the scripted peers, then the battle with the own turn.
+class BattleRoadPlay : public testing::Test {
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+    static constexpr int64_t kFrameMs = 20;
+    static constexpr int kMostFrames = 1500;
+    static constexpr int64_t kOwnId = 700;
+
+    void SetUp() override
+    {
+        Application::Instance();
+        BaseFile::ShortStringLengths = true;
+        ASSERT_EQ(LinkProjectData(), "");
+        SceneGraph* graph = StartGuiScene(storage, kWidth, kHeight);
+        ASSERT_TRUE(graph);
+        hge = graph->GetEngine();
+        ScreenManager::InstallSceneGraphHooks(*graph);
+        InstallHandlers();
+        SetStartupPopupLayouts();
+        ClickBlockedUntil = 0;
+        AutorizationClient::Instance()->host = "127.0.0.1";
+        AutorizationClient::Instance()->port = auth.GetPort();
+    }
+
+    void TearDown() override
+    {
+        BattleController::Instance()->EndBattle();
+        ScreenManager::Instance()->RemoveAll();
+        AutorizationClient::Instance()->Disconnect();
+        GameClient::Instance()->Disconnect();
+        Application::Instance()->GetTaskManager()->Update();
+    }
+
+    // Frames with the mouse at a window point until the condition holds; false when it never did.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        for (int frame = 0; frame < kMostFrames; ++frame) {
+            for (ScriptedPeer* peer : { &auth, &game }) {
+                if (peer->IsConnected() || peer->Accept(0))
+                    peer->Pump();
+            }
+            if (done())
+                return true;
+            Step();
+        }
+        return done();
+    }
+
+    void Step()
+    {
+        clock.AdvanceMilliseconds(kFrameMs);
+        hge->Input_SetMousePos(static_cast<float>(mouseX), static_cast<float>(mouseY));
+        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+    }
+
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Step();
+    }
+
+    // The mouse over the middle of the map cell.
+    void Hover(const CellPoint& cell)
+    {
+        const Vector3 point = MapView::Instance()->CellToScreen(cell, true);
+        mouseX = static_cast<int>(point.x) + kWidth / 2;
+        mouseY = static_cast<int>(point.y) + kHeight / 2;
+        Steps(3);
+    }
+
+    void Click()
+    {
+        engine_events::PressButton(1);
+        Step();
+        engine_events::ReleaseButton(1);
+        Step();
+    }
+
+    // The first message of the type the game peer received after the first ones.
+    IntrusivePtr<DataGram> SentAfter(size_t first, uint16_t type) const
+    {
+        const auto& messages = game.GetMessages();
+        for (size_t i = first; i < messages.size(); ++i) {
+            if (messages[i]->type == type)
+                return messages[i];
+        }
+        return nullptr;
+    }
+
+    // The body after the message's type.
+    static Bytes Body(const IntrusivePtr<DataGram>& message)
+    {
+        Bytes body;
+        if (!message || !message->body)
+            return body;
+        BaseFile& stream = *message->body;
+        body.resize(static_cast<size_t>(stream.GetSize() - stream.GetPosition()));
+        stream.Read(body.data(), static_cast<int32_t>(body.size()));
+        return body;
+    }
+
+    bool Received(ScriptedPeer& peer, uint16_t type) const
+    {
+        const auto& messages = peer.GetMessages();
+        return std::any_of(messages.begin(), messages.end(),
+            [type](const IntrusivePtr<DataGram>& message) { return message->type == type; });
+    }
+
+    bool Top(const std::string& name) const
+    {
+        IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+        return top && top->name == name;
+    }
+
+    TempFolder storage;
+    ManualClock clock;
+    ScriptedPeer auth;
+    ScriptedPeer game;
+    HGE* hge { nullptr };
+    int mouseX { kWidth / 2 };
+    int mouseY { kHeight / 2 };
+};
+
+TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
+{
+    using namespace LoginRoad;
+    ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
+    ASSERT_TRUE(RunUntil([] { return LoginScreen::Find() != nullptr; }));
+    IntrusivePtr<LoginScreen> login = LoginScreen::Find();
+    ASSERT_TRUE(RunUntil([&] { return login->GetPage() == LoginScreen::kPageLogin; }));
+    login->GetObject<GUIEditBox>("editlogin")->SetText(kLogin);
+    login->GetObject<GUIEditBox>("editpassword")->SetText(kPassword);
+    login->GetComponent("loginbutton")->Click(true);
+    ASSERT_TRUE(RunUntil([&] { return Received(auth, 7); }));
+    ASSERT_TRUE(auth.Send(Message(7, LoginReplyWire(false, { { kNick, 1, 3 } }, { { game.GetPort(), 3, "Main" } }))));
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 13); }));
+    ASSERT_TRUE(game.Send(Message(13, EnterReplyWire(kNick, kAccountHash, kServerTime))));
+    ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
+    ASSERT_TRUE(game.Send(Message(105, BattleRoad::OwnPlayerWire(kOwnId, kNick))));
+    ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
+    ASSERT_TRUE(RunUntil([&] { return Top("LocationScreen"); }));
+
+    // The battle: both units on the map, the own unit armed with points to spend, then the own turn.
+    BattleController& battle = *BattleController::Instance();
+    const int32_t mapCheck = GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0);
+    BattleStartSpec spec = BattleRoad::TwoSides(kOwnId, kNick, mapCheck);
+    for (BattleStartSpec::BattleUnit& unit : spec.units)
+        unit.level = BattleRoad::kArmedLevel;
+    ASSERT_TRUE(game.Send(Message(505, BattleStartWire(spec))));
+    ASSERT_TRUE(RunUntil([&] { return battle.IsRunning() && battle.gameScreen && Top("GameScreen"); }));
+    ASSERT_TRUE(game.Send(Message(511, BattleRoad::UnitsOnMapWire())));
+    ASSERT_TRUE(game.Send(Message(518, BattleRoad::ArmedInventoryWire())));
+    ASSERT_TRUE(game.Send(Message(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, 20))));
+    ASSERT_TRUE(game.Send(Message(512, BattleRoad::TurnWire(kOwnId, 60000, 600000))));
+    ASSERT_TRUE(RunUntil([&] { return battle.turnPlayerId == kOwnId && !battle.HasQueuedDatagram(0); }));
+    Steps(60);
+    battle.selectedUnitId = 0;
+    // The map items update does not hand on the map's passability yet: the road gives it for the route search.
+    if (!battle.passability)
+        battle.passability = battle.visualMap->GetMap()->GetPassability(1);
+
+    // Key 1 selects the own unit.
+    engine_events::PressNamedKey("1");
+    Step();
+    engine_events::ReleaseNamedKey("1");
+    Step();
+    ASSERT_EQ(battle.selectedUnitId, BattleRoad::kOwnUnit);
+
+    // A free cell beside the unit: the walk is previewed, and a click sends the route.
+    CellPoint free { -1, -1 };
+    for (const CellPoint& cell : { CellPoint(11, 13), CellPoint(12, 14), CellPoint(11, 14), CellPoint(13, 13) }) {
+        if (battle.IsCellFree(cell)) {
+            free = cell;
+            break;
+        }
+    }
+    ASSERT_NE(free.x, -1);
+    GameMouse& cursor = *ScreenManager::Instance()->GetGameMouse();
+    Hover(free);
+    EXPECT_EQ(battle.cursorCell, free);
+    EXPECT_TRUE(battle.pathNode && battle.pathInReach);
+    size_t sent = game.GetMessages().size();
+    Click();
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 509) != nullptr; }));
+    // The unit, the route marker, one step and its cell.
+    Wire route;
+    route << BattleRoad::kOwnUnit << uint8_t { 255 } << uint8_t { 1 } << static_cast<uint8_t>(free.x)
+          << static_cast<uint8_t>(free.y);
+    EXPECT_EQ(Body(SentAfter(sent, 509)), route.Get());
+
+    // The server moves the unit; the walk ends when it stands there.
+    ASSERT_TRUE(game.Send(Message(511,
+        MapItemsWire({ UnitRecord(BattleRoad::kOwnUnit, free, 1, 1),
+            UnitRecord(BattleRoad::kRivalUnit, BattleRoad::kRivalCell, 5, 2) }))));
+    ASSERT_TRUE(RunUntil([&] { return !battle.wayPointWalker; }));
+    // The move locks the actions for a moment.
+    ASSERT_TRUE(RunUntil([&] { return !battle.AreActionsLocked() && !battle.HasQueuedDatagram(0); }));
+    Steps(20);
+
+    // The enemy: the attack cursor, and a click sends the shot.
+    Hover(BattleRoad::kRivalCell);
+    EXPECT_EQ(battle.cursorCell, BattleRoad::kRivalCell);
+    EXPECT_EQ(cursor.GetCursorId(), 15);
+    sent = game.GetMessages().size();
+    Click();
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 520) != nullptr; }));
+    // The unit, the cell, the weapon's prototype and no aim flags.
+    Wire shot;
+    shot << BattleRoad::kOwnUnit << BattleRoad::kRivalCell.x << BattleRoad::kRivalCell.y << kRifleProto
+         << uint8_t { 0 };
+    EXPECT_EQ(Body(SentAfter(sent, 520)), shot.Get());
 }
 
 }

@@ -1,5 +1,7 @@
 #include "support/BattleRoad.h"
 
+#include "battle/world/GameContainer.h"
+#include "support/DataItems.h"
 #include "support/LobbyWire.h"
 #include "support/MapItemsWire.h"
 
@@ -27,6 +29,37 @@ Bytes TurnWire(int64_t playerId, uint32_t turnMs, int64_t battleLeftMs)
     Wire turn;
     turn << playerId << turnMs << uint16_t { 0 } << battleLeftMs;
     return turn.Get();
+}
+
+Bytes OwnPlayerWire(int64_t ownId, const std::string& ownNick)
+{
+    constexpr uint8_t kPlayerAndFirstUnit = 1 | 4;
+    Player own;
+    own.id = ownId;
+    own.SetNick(ownNick);
+    own.unitIds = { kOwnUnit, 0, 0 };
+    return Concat({ { kPlayerAndFirstUnit }, PlayerWire(own), UnitWire(Unit(ownId, kOwnUnit)) });
+}
+
+Bytes ArmedInventoryWire()
+{
+    GameContainer container(kOwnUnit, 40);
+    container.AddStuff(MakeItem(kRifleItem, kRifleProto));
+    IntrusivePtr<Stuff> ammo = MakeItem(kAmmoItem, kAmmoProto);
+    ammo->count = 30;
+    container.AddStuff(ammo);
+    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
+    container.Write(*stream);
+    Wire wire;
+    wire << kOwnUnit << int64_t { 0 } << kRifleItem << int64_t { 0 } << Content(stream);
+    return wire.Get();
+}
+
+Bytes ActionPointsWire(int64_t unitId, uint8_t points)
+{
+    Wire wire;
+    wire << unitId << points << uint8_t { 0 } << uint8_t { 0xFF };
+    return wire.Get();
 }
 
 }

@@ -26,4 +26,15 @@ Bytes UnitsOnMapWire();
 // The body of a next-turn message (512): whose turn, its time and the battle's time left.
 Bytes TurnWire(int64_t playerId, uint32_t turnMs, int64_t battleLeftMs);
 
+// Units of this level stand with 20 hit points; level 1 has none in the data tree's rules.
+inline constexpr uint16_t kArmedLevel = 5;
+inline constexpr int64_t kRifleItem = 31;
+inline constexpr int64_t kAmmoItem = 32;
+// The own player's record (105) with the own unit in its first slot.
+Bytes OwnPlayerWire(int64_t ownId, const std::string& ownNick);
+// The own unit's inventory update (518): an assault rifle in the first weapon slot and its ammunition.
+Bytes ArmedInventoryWire();
+// A unit event (507) that gives the unit its action points and shows nothing.
+Bytes ActionPointsWire(int64_t unitId, uint8_t points);
+
 }

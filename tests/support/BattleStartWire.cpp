@@ -31,7 +31,7 @@ Bytes BattleStartWire(const BattleStartSpec& spec)
         WriteUnitStatusRecord(*statusBytes, status);
         Unit unit(entry.ownerId, entry.unitId);
         unit.name = "u" + std::to_string(entry.unitId);
-        wire << uint16_t { 1 } << entry.clanId << Content(statusBytes) << static_cast<uint8_t>(entry.team)
+        wire << entry.level << entry.clanId << Content(statusBytes) << static_cast<uint8_t>(entry.team)
              << UnitWire(unit, true);
     }
     wire << static_cast<uint16_t>(spec.hotItemIds.size());

@@ -25,6 +25,8 @@ struct BattleStartSpec {
         int8_t team { 1 };
         int16_t clanId { 0 };
         int16_t hp { 40 };
+        // The level decides the most hit points; level 1 has none in the data tree's rules.
+        uint16_t level { 1 };
     };
 
     GameParams params;
