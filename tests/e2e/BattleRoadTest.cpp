@@ -270,9 +270,6 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
     ASSERT_TRUE(RunUntil([&] { return battle.turnPlayerId == kOwnId && !battle.HasQueuedDatagram(0); }));
     Steps(60);
     battle.selectedUnitId = 0;
-    // The map items update does not hand on the map's passability yet: the road gives it for the route search.
-    if (!battle.passability)
-        battle.passability = battle.visualMap->GetMap()->GetPassability(1);
 
     // Key 1 selects the own unit.
     engine_events::PressNamedKey("1");
