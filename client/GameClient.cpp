@@ -27,11 +27,6 @@
 
 namespace {
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 bool IsScreenOpen(EScreenName name)
 {
     return ScreenManager::Instance()->FindByName(ScreenNames[name]) != nullptr;
@@ -203,7 +198,7 @@ bool GameClient::IsConnected() const
 
 void GameClient::Update()
 {
-    const int64_t now = Now();
+    const int64_t now = CoreNow();
     if (flashTime != 0 && flashTime + kFlashIntervalMs < now) {
         SceneGraph* graph = SceneGraph::Current();
         if (graph && graph->GetEngine())
@@ -353,7 +348,7 @@ void GameClient::Reset()
 
 bool GameClient::AbortActivities(int32_t pauseMs)
 {
-    actionPauseUntil = Now() + pauseMs;
+    actionPauseUntil = CoreNow() + pauseMs;
     if (autoCombat)
         SetAutoCombat(false);
     if (onActivitiesAbortRequested)
@@ -366,7 +361,7 @@ bool GameClient::AbortActivities(int32_t pauseMs)
 
 bool GameClient::IsActionPaused() const
 {
-    return Now() < actionPauseUntil;
+    return CoreNow() < actionPauseUntil;
 }
 
 void GameClient::SetFlashWindow(bool flash)

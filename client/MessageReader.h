@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/GameContainer.h"
 #include "core/net/DataGram.h"
 #include "core/util/file/StreamOperators.h"
 
@@ -76,3 +77,11 @@ private:
     IntrusivePtr<BaseFile> m_body;
     bool m_valid { true };
 };
+
+// A container record of the message; an empty container when the record is cut.
+inline IntrusivePtr<GameContainer> ReadContainer(MessageReader& reader)
+{
+    auto container = MakeCounted<GameContainer>(0, 0);
+    reader.Record([&](BaseFile& stream) { return container->Read(stream); });
+    return container;
+}

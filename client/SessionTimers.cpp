@@ -51,11 +51,6 @@ constexpr const char* kMarketIdPlaceholder = "%I64X";
 int64_t s_lastBlockpostCheck = 0;
 int64_t s_lastRegistrationNotice = 0;
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 // A query parameter of our own key and an outside value.
 std::string Parameter(const char* key, const std::string& value)
 {
@@ -76,7 +71,7 @@ void GameClient::UpdateAwayState()
     Application* application = Application::Instance();
     InputManager* input = InputManager::Instance();
     const bool active = application->IsActive();
-    const int64_t now = Now();
+    const int64_t now = CoreNow();
     const int64_t sinceFocus = now - application->GetLastActivityChange();
     int64_t idle = now - input->GetLastInputTime();
     if (awayState != kPresent && active && (idle < kAwayAfterMs || sinceFocus < kAwayAfterMs)) {
@@ -125,7 +120,7 @@ void GameClient::UpdateBlockpostNotices()
 {
     if (!ownPlayer || state != kStateLobby)
         return;
-    const int64_t now = Now();
+    const int64_t now = CoreNow();
     if (s_lastBlockpostCheck + kBlockpostCheckMs > now)
         return;
     s_lastBlockpostCheck = now;

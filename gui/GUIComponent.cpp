@@ -37,11 +37,6 @@ constexpr int32_t kHoldStepMs = 10;
 constexpr int32_t kShortestHoldMs = 20;
 constexpr int32_t kReleaseOutside = -1000;
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 bool ApplicationActive()
 {
     return Application::Instance()->IsActive();
@@ -351,7 +346,7 @@ void GUIComponent::ApplyEventData(const EventData& recipe)
     if (!fresh)
         return;
     fresh->SetTimer(Application::Instance()->GetTimer(), true, true);
-    fresh->ShiftTime(Now(), true);
+    fresh->ShiftTime(CoreNow(), true);
     if (m_node) {
         IntrusivePtr<SceneNode> old = m_node;
         if (fresh->GetPosition().Length() < kTinyPosition && old->GetPosition().Length() > kTinyPosition)
@@ -567,7 +562,7 @@ void GUIComponent::UpdateInput()
         m_animating = false;
     }
     const GUIScreen::FrameInput& input = m_screen->GetInput();
-    int64_t now = Now();
+    int64_t now = CoreNow();
     if (m_mouseInside) {
         UpdateMouseInside(input.x, input.y, now);
     } else {

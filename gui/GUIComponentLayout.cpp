@@ -37,11 +37,6 @@ std::vector<std::string>& ReadingFiles()
     return files;
 }
 
-int32_t ReadInt(const std::string& text)
-{
-    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
-}
-
 int64_t ReadInt64(const std::string& text)
 {
     return std::strtoll(text.c_str(), nullptr, 10);
@@ -60,11 +55,6 @@ int32_t ReadWidth(const std::string& text)
 int32_t ReadHeight(const std::string& text)
 {
     return SaturatingInt(ParseRelativeValue(text, ScreenHeight));
-}
-
-std::string Translated(const std::string& text)
-{
-    return LanguageResources::Instance()->Translate(text);
 }
 
 // The document element of a resource file and its name; null when there is none.

@@ -8,6 +8,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/GUIScrollBar.h"
 #include "gui/LanguageResources.h"
+#include "gui/LayoutHelpers.h"
 #include "gui/LinkManager.h"
 #include "gui/NodeTemplateCache.h"
 #include "media/NodeXml.h"
@@ -30,7 +31,7 @@ constexpr int32_t kLayerDrawingLayer = 100;
 constexpr int32_t kLayerSize = 10000;
 constexpr float kLineRootDepth = -0.5f;
 constexpr float kLineDepth = -0.05f;
-constexpr float kCaretDepth = -1.0f;
+constexpr float kEditBoxCaretDepth = -1.0f;
 constexpr float kSelectionDepth = -0.01f;
 constexpr float kCaretHeightShare = 0.9f;
 constexpr float kCaretMargin = 6.0f;
@@ -48,11 +49,6 @@ constexpr const char* kFontChanged = "* GUIEditBox: font changing detected! Upda
 constexpr std::array<int32_t, 10> kRootEvents { GUIComponent::kWheelForward, GUIComponent::kWheelBackward,
     GUIComponent::kMouseMove, GUIComponent::kClick, GUIComponent::kRightClick, GUIComponent::kDoubleClick,
     GUIComponent::kMouseIn, GUIComponent::kMouseOut, GUIComponent::kLeftPressed, GUIComponent::kLeftReleased };
-
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
 
 // A quad anchored at its top-left corner.
 IntrusivePtr<SceneNode> MakeQuad(float width, float height, uint32_t color, int32_t layer)
@@ -81,11 +77,6 @@ IntrusivePtr<GUIComponent> MakeChild(GUIComponent& parent, const IntrusivePtr<Sc
 float ReadSize(const std::string& text, float reference)
 {
     return ParseRelativeValue(text, reference);
-}
-
-int32_t ReadInt(const std::string& text)
-{
-    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
 bool HasKey(Keyboard& keyboard, int a, int b)
@@ -621,7 +612,7 @@ bool GUIEditBox::MoveCaret(Position position, bool extend)
         m_selectionStart = position;
     }
     if (m_root && moved) {
-        m_caretTime = Now();
+        m_caretTime = CoreNow();
         ScrollCaretIntoView();
     }
     return moved;
@@ -678,7 +669,7 @@ void GUIEditBox::UpdateCaret()
     int32_t layer = m_root->GetNode() ? m_root->GetNode()->GetLayer() : 0;
     m_caretNode = MakeQuad(1, kCaretHeightShare * caretLine.height,
         m_mode == kModeEditable ? m_caretColor : m_caretColor2, layer);
-    m_caretNode->SetPosition(caretLine.GetX(m_caret.column) - m_width / 2, y - m_height / 2, kCaretDepth);
+    m_caretNode->SetPosition(caretLine.GetX(m_caret.column) - m_width / 2, y - m_height / 2, kEditBoxCaretDepth);
     if (!m_hasFocus)
         m_caretNode->SetAlpha(0);
     m_lineRoot->GetNode()->Attach(m_caretNode);
@@ -820,7 +811,7 @@ void GUIEditBox::Update()
     if (!m_root)
         return;
     IntrusivePtr<GUIEditBox> self(this);
-    int64_t now = Now();
+    int64_t now = CoreNow();
     if (now > m_linkRefreshTime + kLinkRefreshPeriod && !m_changedLinks.empty()) {
         RefreshChangedLinks();
         m_linkRefreshTime = now;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kRootDepth = 1.0f;
+constexpr float kGridRootDepth = 1.0f;
 constexpr float kCellDepth = -0.5f;
 constexpr float kItemDepth = -0.03f;
 constexpr float kSelectorCopyDepth = -0.005f;
@@ -28,7 +28,7 @@ constexpr float kSmallestCell = 2.0f;
 constexpr int32_t kCellInset = 2;
 constexpr uint8_t kEnabledAlpha = 255;
 constexpr uint8_t kDisabledAlpha = 170;
-constexpr uint32_t kShadowColor = 0xFF000000;
+constexpr uint32_t kGridShadowColor = 0xFF000000;
 constexpr float kShadowOffset = 1.0f;
 constexpr float kShareSlack = 0.01f;
 constexpr int32_t kComponentType = 4;
@@ -41,7 +41,7 @@ constexpr const char* kScrollBarStyle = "scrollbar";
 constexpr int32_t kCellEvents[] = { GUIComponent::kClick, GUIComponent::kRightClick, GUIComponent::kMouseIn,
     GUIComponent::kMouseOut, GUIComponent::kMouseMove, GUIComponent::kLeftPressed, GUIComponent::kLeftReleased,
     GUIComponent::kDoubleClick, GUIComponent::kDragStart };
-constexpr int32_t kRootEvents[] = { GUIComponent::kWheelForward, GUIComponent::kWheelBackward };
+constexpr int32_t kGridRootEvents[] = { GUIComponent::kWheelForward, GUIComponent::kWheelBackward };
 
 // A copy of an item's node drawn at whole pixels on the layer.
 IntrusivePtr<SceneNode> CopyOf(const SceneNode& node, int32_t layer)
@@ -58,7 +58,7 @@ float Bounded(float size)
     return size >= 0 ? std::min(size, kMaxSize) : 0.0f;
 }
 
-float ReadSize(const XMLElement& element, const char* attribute, float reference)
+float ReadGridSize(const XMLElement& element, const char* attribute, float reference)
 {
     return Bounded(ParseRelativeValue(element.GetAttribute(attribute), reference));
 }
@@ -136,10 +136,10 @@ void GUIGrid::ReadElement(GUIComponent& parent, const XMLElement& element)
         m_selectedExtraHeight = std::clamp(ParseFloat(element.GetAttribute("selectedcellextraheight")), -kMaxSize,
             kMaxSize);
     name = element.GetAttribute("name");
-    m_width = ReadSize(element, "width", ScreenWidth);
-    m_height = ReadSize(element, "height", ScreenHeight);
-    m_cellWidth = ReadSize(element, "cellwidth", ScreenWidth);
-    m_cellHeight = ReadSize(element, "cellheight", ScreenHeight);
+    m_width = ReadGridSize(element, "width", ScreenWidth);
+    m_height = ReadGridSize(element, "height", ScreenHeight);
+    m_cellWidth = ReadGridSize(element, "cellwidth", ScreenWidth);
+    m_cellHeight = ReadGridSize(element, "cellheight", ScreenHeight);
     bool fixedCell = ToBool(element.GetAttribute("fixedcell"));
     ReadColor(element, "bgcolor", m_backgroundColor);
     ReadColor(element, "selectorcolor", m_selectorColor);
@@ -208,10 +208,10 @@ void GUIGrid::Build(GUIComponent& parent)
     m_root = GUIComponent::ConstructChild(
         parent, MakeColorQuad(m_width, m_height, m_backgroundColor, false), kComponentType);
     m_root->name = name + "_root";
-    m_root->SetPosition(0, 0, kRootDepth);
+    m_root->SetPosition(0, 0, kGridRootDepth);
     m_root->SetUserObject(this);
     m_root->SetCursor(0);
-    for (int32_t event : kRootEvents)
+    for (int32_t event : kGridRootEvents)
         m_root->SetHandler(event, [this, event](const IntrusivePtr<GUIComponent>& component, int32_t, int32_t) {
             OnCellEvent(event, *component);
         });
@@ -528,7 +528,7 @@ void GUIGrid::PlaceSelector(const GUIComponent& cell, const GUIGridItem& item, f
         copy->SetColorRecursive(m_selectionTint, true);
     } else {
         copy->SetPositionVec(Vector3(kShadowOffset, shift + kShadowOffset, kSelectorCopyDepth), false);
-        copy->SetColorRecursive(kShadowColor, true);
+        copy->SetColorRecursive(kGridShadowColor, true);
     }
     m_selector->GetNode()->Attach(copy);
     m_selector->SetVisible(true);

@@ -6,6 +6,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/GUIVocabulary.h"
 #include "gui/LanguageResources.h"
+#include "gui/LayoutHelpers.h"
 #include "gui/LinkManager.h"
 #include "gui/TextBlock.h"
 #include "gui/WidgetParts.h"
@@ -19,26 +20,19 @@ namespace {
 
 constexpr int32_t kPanel = 0;
 constexpr int32_t kLabel = 2;
-constexpr float kRootDepth = 1.0f;
-constexpr float kLineDepth = -0.5f;
+constexpr float kListRootDepth = 1.0f;
+constexpr float kListLineDepth = -0.5f;
 constexpr float kSelectorLift = 0.01f;
-constexpr float kBarGap = 2.0f;
-constexpr float kBarDepth = -1.0f;
+constexpr float kListBarGap = 2.0f;
+constexpr float kListBarDepth = -1.0f;
 constexpr float kBarSlack = 1.0f;
-constexpr float kShareSlack = 0.01f;
+constexpr float kListShareSlack = 0.01f;
 constexpr uint32_t kLineColour = 0xFFFFFFFF;
 constexpr uint32_t kSelectedShadow = 0xFF000000;
 constexpr int32_t kSelectedShadowType = 0;
 constexpr const char* kScrollbarStyle = "scrollbar";
 
-template<class Reader>
-void IfAttribute(const XMLElement& element, const char* attribute, Reader reader)
-{
-    if (element.attributes.count(attribute) != 0)
-        reader(element.GetAttribute(attribute));
-}
-
-float ReadSize(const XMLElement& element, const char* attribute, float reference, float minimum, float fallback)
+float ReadListSize(const XMLElement& element, const char* attribute, float reference, float minimum, float fallback)
 {
     if (element.attributes.count(attribute) == 0)
         return fallback;
@@ -69,14 +63,14 @@ GUIList::~GUIList()
 void GUIList::ReadElement(GUIComponent& host, const XMLElement& element)
 {
     name = element.GetAttribute("name");
-    float width = ReadSize(element, "width", ScreenWidth, kMinSize, kDefaultSize);
-    float height = ReadSize(element, "height", ScreenHeight, kMinSize, kDefaultSize);
-    float lineHeight = ReadSize(element, "lineheight", ScreenHeight, 1.0f, 0.0f);
+    float width = ReadListSize(element, "width", ScreenWidth, kMinSize, kDefaultSize);
+    float height = ReadListSize(element, "height", ScreenHeight, kMinSize, kDefaultSize);
+    float lineHeight = ReadListSize(element, "lineheight", ScreenHeight, 1.0f, 0.0f);
     int32_t font = StringToInt(element.GetAttribute("font"));
     int32_t align = ParseAlignment(element.GetAttribute("align"));
-    IfAttribute(element, "bgcolor", [this](const std::string& text) { m_backgroundColour = ParseColor(text); });
-    IfAttribute(element, "selectorcolor", [this](const std::string& text) { m_selectorColour = ParseColor(text); });
-    IfAttribute(element, "textshadowcolor", [this](const std::string& text) {
+    IfAttributePresent(element, "bgcolor", [this](const std::string& text) { m_backgroundColour = ParseColor(text); });
+    IfAttributePresent(element, "selectorcolor", [this](const std::string& text) { m_selectorColour = ParseColor(text); });
+    IfAttributePresent(element, "textshadowcolor", [this](const std::string& text) {
         m_shadowColour = ParseColor(text);
         if (m_shadowColour != 0)
             m_shadowType = 0;
@@ -92,7 +86,7 @@ void GUIList::ReadElement(GUIComponent& host, const XMLElement& element)
     EndUpdate();
     GetComponent()->SetPositionVec(centre);
     m_selectable = ToBool(element.GetAttribute("selectable"));
-    IfAttribute(element, "cursorindex", [this](const std::string& text) { Select(StringToInt(text)); });
+    IfAttributePresent(element, "cursorindex", [this](const std::string& text) { Select(StringToInt(text)); });
     SetScrollByLine(ToBool(element.GetAttribute("scrollbyline")));
 }
 
@@ -152,7 +146,7 @@ bool GUIList::Build(GUIComponent& host, float width, float height, float lineHei
     IntrusivePtr<GUIComponent> root = GUIComponent::ConstructChild(host, Rectangle(width, height, m_backgroundColour),
         kPanel);
     root->name = name + "_root";
-    root->SetPosition(0, 0, kRootDepth);
+    root->SetPosition(0, 0, kListRootDepth);
     root->SetCursor(0);
     root->SetUserObject(this);
     Route(*root, { GUIComponent::kWheelForward, GUIComponent::kWheelBackward });
@@ -205,7 +199,7 @@ void GUIList::Resize(float width, float height)
         IntrusivePtr<GUIComponent> line = GUIComponent::ConstructChild(*m_lineRoot, nullptr, kLabel);
         line->name = name + "_line" + std::to_string(i);
         float y = std::floor((static_cast<float>(i) + 0.5f) * m_lineHeight - height / 2);
-        line->SetPosition(x, y, kLineDepth);
+        line->SetPosition(x, y, kListLineDepth);
         CaptionStyle& look = line->GetCaptionStyle();
         look.font = m_font;
         look.color = kLineColour;
@@ -336,15 +330,15 @@ void GUIList::UpdateScrollBar()
     if (std::fabs(m_scrollBar->GetLength() - m_height) > kBarSlack)
         m_scrollBar->SetLength(m_height);
     IntrusivePtr<GUIComponent> barRoot = m_scrollBar->GetComponent();
-    float x = (m_scrollBar->GetThickness() + m_width) * 0.5f + kBarGap;
+    float x = (m_scrollBar->GetThickness() + m_width) * 0.5f + kListBarGap;
     if (barRoot && std::fabs(barRoot->GetPosition().x - x) > kBarSlack)
-        barRoot->SetPosition(x, 0, kBarDepth);
+        barRoot->SetPosition(x, 0, kListBarDepth);
     m_scrollBar->SetPageStep(pageStep);
     m_scrollBar->SetArrowStep(arrowStep);
     m_scrollBar->SetMaxValue(maximum);
     float share = m_scrollByLine ? static_cast<float>(visibleLines) / static_cast<float>(GetCount())
                                  : m_height / GetContentHeight();
-    if (std::fabs(share - m_lastThumbShare) > kShareSlack) {
+    if (std::fabs(share - m_lastThumbShare) > kListShareSlack) {
         m_lastThumbShare = share;
         m_scrollBar->SetThumbShare(share);
     }

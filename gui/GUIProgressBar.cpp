@@ -19,7 +19,7 @@ constexpr float kQuarterTurn = -1.5707964f;
 constexpr float kSmallestThickness = 1.0f;
 constexpr float kSmallestCorner = 0.9f;
 constexpr float kFillDepth = 0.01f;
-constexpr int32_t kPanelType = 0;
+constexpr int32_t kProgressBarPanelType = 0;
 // Reference lengths of "%" sizes along and across the bar.
 constexpr float kScreenHeight = 600.0f;
 constexpr float kScreenWidth = 800.0f;
@@ -122,7 +122,7 @@ bool GUIProgressBar::Build(GUIComponent& host, const IntrusivePtr<GUIProgressbar
     if (vertical)
         m_rootNode->SetRotation(kQuarterTurn, false);
     m_rootNode->SetLayer(screen->GetLayer(), false);
-    IntrusivePtr<GUIComponent> root = GUIComponent::ConstructChild(host, nullptr, kPanelType);
+    IntrusivePtr<GUIComponent> root = GUIComponent::ConstructChild(host, nullptr, kProgressBarPanelType);
     root->name = name + "_root";
     root->SetPosition(0, 0, 0);
     root->SetWidth(0);

@@ -32,11 +32,6 @@ std::vector<ApproveArea>& Areas()
     return areas;
 }
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 GameMouse& Cursor()
 {
     return *ScreenManager::Instance()->GetGameMouse();
@@ -216,7 +211,7 @@ void GUIScreen::Execute()
         if (m_onClosed)
             m_onClosed(*this);
     }
-    m_lastRun = Now();
+    m_lastRun = CoreNow();
 }
 
 void GUIScreen::OnBecameTop()
@@ -333,7 +328,7 @@ void GUIScreen::FocusNextEditBox(bool selectAll)
 void GUIScreen::ProcessInput()
 {
     IntrusivePtr<GUIScreen> self(this);
-    int64_t now = Now();
+    int64_t now = CoreNow();
     if (!m_started || !m_root->IsAlive() || !Application::Instance()->IsActive() || now == m_lastInput)
         return;
     m_lastInput = now;

@@ -5,6 +5,7 @@
 #include "core/util/xml/XMLElement.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIVocabulary.h"
+#include "gui/LayoutHelpers.h"
 #include "gui/WidgetParts.h"
 #include "media/NodeXml.h"
 #include "media/SceneGraph.h"
@@ -15,32 +16,24 @@
 
 namespace {
 
-constexpr int32_t kPanelType = 0;
-constexpr float kRootDepth = 1.0f;
-constexpr float kLayerDepth = -10000.0f;
+constexpr int32_t kScrollAreaPanelType = 0;
+constexpr float kScrollAreaRootDepth = 1.0f;
+constexpr float kScrollAreaLayerDepth = -10000.0f;
 constexpr int32_t kLayerNodeLayer = 100;
 constexpr float kContentDepth = -0.5f;
-constexpr float kScrollBarDepth = -100.0f;
+constexpr float kScrollAreaScrollBarDepth = -100.0f;
 constexpr int32_t kArrowStep = 20;
-constexpr float kShareSlack = 0.01f;
+constexpr float kScrollAreaShareSlack = 0.01f;
 constexpr float kLengthSlack = 1.0f;
 constexpr int64_t kVerticalBar = 0;
 constexpr int64_t kHorizontalBar = 1;
 // Sizes from a layout are held within this, whatever a file says.
-constexpr float kMaxSize = 65536.0f;
-constexpr const char* kScrollBarStyle = "scrollbar";
-
-template<class Reader>
-void IfAttribute(const XMLElement& element, const char* attribute, Reader reader)
-{
-    std::string text = element.GetAttribute(attribute);
-    if (!text.empty())
-        reader(text);
-}
+constexpr float kScrollAreaMaxSize = 65536.0f;
+constexpr const char* kScrollAreaScrollBarStyle = "scrollbar";
 
 int32_t Size(float value)
 {
-    return value >= 0 ? static_cast<int32_t>(std::min(value, kMaxSize)) : 0;
+    return value >= 0 ? static_cast<int32_t>(std::min(value, kScrollAreaMaxSize)) : 0;
 }
 
 }
@@ -87,17 +80,17 @@ void GUIScrollArea::ReadElement(GUIComponent& host, const XMLElement& element)
     name = element.GetAttribute("name");
     float width = ParseRelativeValue(element.GetAttribute("width"), ScreenWidth);
     float height = ParseRelativeValue(element.GetAttribute("height"), ScreenHeight);
-    IfAttribute(element, "bgcolor", [this](const std::string& text) { m_backgroundColor = ParseColor(text); });
-    IfAttribute(element, "wheel_step", [this](const std::string& text) { m_wheelStep = StringToInt(text); });
-    IfAttribute(element, "horizontalalign",
+    IfAttributePresent(element, "bgcolor", [this](const std::string& text) { m_backgroundColor = ParseColor(text); });
+    IfAttributePresent(element, "wheel_step", [this](const std::string& text) { m_wheelStep = StringToInt(text); });
+    IfAttributePresent(element, "horizontalalign",
         [this](const std::string& text) { m_horizontalAlign = ParseAlignment(text); });
-    IfAttribute(element, "verticalalign", [this](const std::string& text) { m_verticalAlign = ParseAlignment(text); });
-    IfAttribute(element, "scrollbar_v", [this](const std::string& text) { m_vScrollBarWanted = ToBool(text); });
-    IfAttribute(element, "scrollbar_h", [this](const std::string& text) { m_hScrollBarWanted = ToBool(text); });
-    IfAttribute(element, "scrollbar_offset_h",
-        [this](const std::string& text) { m_hScrollBarOffset = std::clamp(ParseFloat(text), -kMaxSize, kMaxSize); });
-    IfAttribute(element, "scrollbar_offset_v",
-        [this](const std::string& text) { m_vScrollBarOffset = std::clamp(ParseFloat(text), -kMaxSize, kMaxSize); });
+    IfAttributePresent(element, "verticalalign", [this](const std::string& text) { m_verticalAlign = ParseAlignment(text); });
+    IfAttributePresent(element, "scrollbar_v", [this](const std::string& text) { m_vScrollBarWanted = ToBool(text); });
+    IfAttributePresent(element, "scrollbar_h", [this](const std::string& text) { m_hScrollBarWanted = ToBool(text); });
+    IfAttributePresent(element, "scrollbar_offset_h",
+        [this](const std::string& text) { m_hScrollBarOffset = std::clamp(ParseFloat(text), -kScrollAreaMaxSize, kScrollAreaMaxSize); });
+    IfAttributePresent(element, "scrollbar_offset_v",
+        [this](const std::string& text) { m_vScrollBarOffset = std::clamp(ParseFloat(text), -kScrollAreaMaxSize, kScrollAreaMaxSize); });
     Vector3 centre;
     ReadWidgetPlacement(element, centre, width, height);
     m_viewWidth = Size(width);
@@ -107,15 +100,15 @@ void GUIScrollArea::ReadElement(GUIComponent& host, const XMLElement& element)
     IntrusivePtr<GUIComponent> root = GetComponent();
     if (!root)
         return;
-    IfAttribute(element, "enable", [&root](const std::string& text) { root->SetEnabled(ToBool(text)); });
-    IfAttribute(element, "visible", [&root](const std::string& text) { root->SetVisible(ToBool(text)); });
+    IfAttributePresent(element, "enable", [&root](const std::string& text) { root->SetEnabled(ToBool(text)); });
+    IfAttributePresent(element, "visible", [&root](const std::string& text) { root->SetVisible(ToBool(text)); });
     EnableHScrollBar(m_hScrollBarWanted);
     EnableVScrollBar(m_vScrollBarWanted);
     root->SetPositionVec(centre);
     for (const XMLElement::Child& child : element.children) {
         if (child.first != "component")
             continue;
-        IntrusivePtr<GUIComponent> content = GUIComponent::ConstructChild(*m_contentRoot, nullptr, kPanelType);
+        IntrusivePtr<GUIComponent> content = GUIComponent::ConstructChild(*m_contentRoot, nullptr, kScrollAreaPanelType);
         if (!content->ParseSubtags(*child.second))
             RemoveContent(content);
     }
@@ -142,9 +135,9 @@ void GUIScrollArea::Build(GUIComponent& host)
     auto width = static_cast<float>(m_viewWidth);
     auto height = static_cast<float>(m_viewHeight);
     IntrusivePtr<GUIComponent> root
-        = GUIComponent::ConstructChild(host, MakeColorQuad(width, height, m_backgroundColor, false), kPanelType);
+        = GUIComponent::ConstructChild(host, MakeColorQuad(width, height, m_backgroundColor, false), kScrollAreaPanelType);
     root->name = name + "_root";
-    root->SetPosition(0, 0, kRootDepth);
+    root->SetPosition(0, 0, kScrollAreaRootDepth);
     root->SetCursor(0);
     root->SetUserObject(this);
     for (int32_t event : { GUIComponent::kWheelForward, GUIComponent::kWheelBackward, GUIComponent::kLeftPressed })
@@ -154,13 +147,13 @@ void GUIScrollArea::Build(GUIComponent& host)
         });
     SetComponent(root);
 
-    m_layer = GUIComponent::ConstructChild(*root, nullptr, kPanelType);
+    m_layer = GUIComponent::ConstructChild(*root, nullptr, kScrollAreaPanelType);
     m_layer->name = name + "_layer";
     m_layer->GetNode()->SetLayer(kLayerNodeLayer, true);
     m_layer->SetWidth(GUIScrollBar::kCaptureSize);
     m_layer->SetHeight(GUIScrollBar::kCaptureSize);
     m_layer->SetCursor(0);
-    m_layer->SetPosition(0, 0, kLayerDepth);
+    m_layer->SetPosition(0, 0, kScrollAreaLayerDepth);
     m_layer->SetUserObject(this);
     m_layer->SetEnabled(false);
     m_layer->SetHandler(GUIComponent::kMouseMove, [this](const IntrusivePtr<GUIComponent>&, int32_t x, int32_t y) {
@@ -172,13 +165,13 @@ void GUIScrollArea::Build(GUIComponent& host)
         SetEnabled(false);
     });
 
-    m_clipRoot = GUIComponent::ConstructChild(*root, nullptr, kPanelType);
+    m_clipRoot = GUIComponent::ConstructChild(*root, nullptr, kScrollAreaPanelType);
     m_clipRoot->name = name + "_cliproot";
     m_clipRoot->SetWidth(0);
     m_clipRoot->SetHeight(0);
     m_clipRoot->SetUserObject(this);
 
-    m_contentRoot = GUIComponent::ConstructChild(*m_clipRoot, nullptr, kPanelType);
+    m_contentRoot = GUIComponent::ConstructChild(*m_clipRoot, nullptr, kScrollAreaPanelType);
     m_contentRoot->name = name + "_lineroot";
     m_contentRoot->SetWidth(0);
     m_contentRoot->SetHeight(0);
@@ -273,12 +266,12 @@ void GUIScrollArea::UpdateScrollBar(GUIScrollBar& bar, bool wanted, int32_t cont
     if (IntrusivePtr<GUIComponent> component = bar.GetComponent()) {
         float gap = (bar.GetThickness() + static_cast<float>(bar.IsVertical() ? m_viewWidth : m_viewHeight)) * 0.5f;
         if (bar.IsVertical())
-            component->SetPosition(gap + m_vScrollBarOffset, 0, kScrollBarDepth);
+            component->SetPosition(gap + m_vScrollBarOffset, 0, kScrollAreaScrollBarDepth);
         else
-            component->SetPosition(0, gap + m_hScrollBarOffset, kScrollBarDepth);
+            component->SetPosition(0, gap + m_hScrollBarOffset, kScrollAreaScrollBarDepth);
     }
     float share = static_cast<float>(view) / static_cast<float>(content);
-    if (std::fabs(share - lastShare) > kShareSlack) {
+    if (std::fabs(share - lastShare) > kScrollAreaShareSlack) {
         lastShare = share;
         bar.SetThumbShare(share);
     }
@@ -288,7 +281,7 @@ void GUIScrollArea::UpdateScrollBar(GUIScrollBar& bar, bool wanted, int32_t cont
 IntrusivePtr<GUIScrollBar> GUIScrollArea::MakeScrollBar(bool vertical)
 {
     auto length = static_cast<float>(vertical ? m_viewHeight : m_viewWidth);
-    auto bar = MakeCounted<GUIScrollBar>(*GetComponent(), kScrollBarStyle, vertical, length,
+    auto bar = MakeCounted<GUIScrollBar>(*GetComponent(), kScrollAreaScrollBarStyle, vertical, length,
         [this](const IntrusivePtr<GUIScrollBar>& changed) {
             IntrusivePtr<GUIScrollArea> self(this);
             if (changed->GetUserData() == kVerticalBar)

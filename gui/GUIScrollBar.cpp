@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr float kQuarterTurn = -1.5707963f;
+constexpr float kScrollBarQuarterTurn = -1.5707963f;
 constexpr float kSizeFromStyle = 0.1f;
 constexpr float kHitInset = 4.0f;
 constexpr float kBackgroundExtra = 6.0f;
 constexpr float kPartDepth = -2.0f;
 constexpr float kThumbStartDepth = -1.0f;
-constexpr float kLayerDepth = -10000.0f;
-constexpr int32_t kLayerNodeLayer = 100;
+constexpr float kScrollBarLayerDepth = -10000.0f;
+constexpr int32_t kScrollBarLayerNodeLayer = 100;
 constexpr float kSnapSlack = 0.1f;
 // Reference lengths of "%" sizes: the screen height for a vertical bar, its width for a horizontal one.
 constexpr float kVerticalReference = 600.0f;
@@ -37,11 +37,6 @@ IntrusivePtr<SceneNode> CopyFlipped(const IntrusivePtr<SceneNode>& node, bool fl
         copy->SetGeometry(g);
     }
     return copy;
-}
-
-IntrusivePtr<EventData> Look(const IntrusivePtr<SceneNode>& node)
-{
-    return MakeCounted<EventData>(nullptr, nullptr, node);
 }
 
 void ForgetOwner(const IntrusivePtr<GUIComponent>& component)
@@ -160,10 +155,10 @@ IntrusivePtr<GUIComponent> GUIScrollBar::MakeRoot(GUIComponent& host)
 {
     IntrusivePtr<SceneNode> background = CopyNodeTree(m_style->background);
     if (background && !m_vertical)
-        background->SetRotation(kQuarterTurn, false);
+        background->SetRotation(kScrollBarQuarterTurn, false);
     if (!background) {
         background = MakeCounted<SceneNode>();
-        background->SetRotation(m_vertical ? 0.0f : kQuarterTurn, false);
+        background->SetRotation(m_vertical ? 0.0f : kScrollBarQuarterTurn, false);
     }
     IntrusivePtr<GUIComponent> root = GUIComponent::ConstructChild(host, background, kType);
     root->name = name + "_root";
@@ -200,8 +195,8 @@ void GUIScrollBar::MakeThumbAndLayer(GUIComponent& root)
 {
     m_captureLayer = GUIComponent::ConstructChild(root, nullptr, kType);
     m_captureLayer->name = name + "_layer";
-    m_captureLayer->SetPosition(0, 0, kLayerDepth);
-    m_captureLayer->GetNode()->SetLayer(kLayerNodeLayer, true);
+    m_captureLayer->SetPosition(0, 0, kScrollBarLayerDepth);
+    m_captureLayer->GetNode()->SetLayer(kScrollBarLayerNodeLayer, true);
     m_captureLayer->SetWidth(kCaptureSize);
     m_captureLayer->SetHeight(kCaptureSize);
     m_captureLayer->SetUserObject(this);

@@ -8,7 +8,7 @@ namespace {
 constexpr float kCapDepth = -0.01f;
 constexpr float kShortestCentre = 0.01f;
 // A centre of this fill type repeats its texture along the thumb instead of stretching it.
-constexpr int32_t kRepeatedFill = 1;
+constexpr int32_t kScrollbarStyleRepeatedFill = 1;
 
 }
 
@@ -56,7 +56,7 @@ IntrusivePtr<SceneNode> GUIScrollbarStyle::BuildThreeSliceBar(const Thumb& entry
         SpriteGeometry g = centre->GetGeometry();
         g.anchorY = 0;
         g.displayHeight = d;
-        if (entry.fillType == kRepeatedFill)
+        if (entry.fillType == kScrollbarStyleRepeatedFill)
             g.height = d;
         centre->SetGeometry(g);
         centre->SetPosition(0, -d / 2, 0);

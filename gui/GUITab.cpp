@@ -9,6 +9,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/GUIVocabulary.h"
 #include "gui/LanguageResources.h"
+#include "gui/LayoutHelpers.h"
 #include "gui/TextRun.h"
 #include "gui/WidgetParts.h"
 #include "media/NodeXml.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kPanel = 0;
+constexpr int32_t kTabPanel = 0;
 constexpr int32_t kButton = 1;
 constexpr int32_t kChangeCallback = 8;
 constexpr int32_t kAppendPosition = 100000;
@@ -30,23 +31,18 @@ constexpr float kArrowHitInset = 2.0f;
 constexpr float kTabDepth = -0.5f;
 constexpr float kTitleDepth = -0.001f;
 constexpr float kCloseDepth = -0.6f;
-constexpr float kLineDepth = -0.01f;
+constexpr float kTabLineDepth = -0.01f;
 constexpr float kHighlightDepth = -0.0005f;
 constexpr int32_t kTitleWidthExtra = 4;
 constexpr int32_t kTitleCentreShift = 2;
 constexpr uint32_t kCaptionColor = 0xFFFFFFFF;
 constexpr int32_t kLeftAlign = 1;
-constexpr int32_t kRepeatedFill = 1;
+constexpr int32_t kTabRepeatedFill = 1;
 constexpr const char* kOrientationWords[] = { "top", "bottom", "left", "right" };
-
-IntrusivePtr<SceneNode> Copy(const IntrusivePtr<SceneNode>& node)
-{
-    return node ? DynamicPtrCast<SceneNode>(node->CloneTree(true)) : nullptr;
-}
 
 IntrusivePtr<SceneNode> CopyMirrored(const IntrusivePtr<SceneNode>& node, bool mirror)
 {
-    IntrusivePtr<SceneNode> copy = Copy(node);
+    IntrusivePtr<SceneNode> copy = CopyNodeTree(node);
     if (copy && mirror) {
         SpriteGeometry g = copy->GetGeometry();
         g.flipHorizontal = !g.flipHorizontal;
@@ -55,30 +51,13 @@ IntrusivePtr<SceneNode> CopyMirrored(const IntrusivePtr<SceneNode>& node, bool m
     return copy;
 }
 
-IntrusivePtr<EventData> Look(const IntrusivePtr<SceneNode>& node)
-{
-    return MakeCounted<EventData>(nullptr, nullptr, node);
-}
-
-template<class Reader>
-void IfAttribute(const XMLElement& element, const char* attribute, Reader reader)
-{
-    if (element.attributes.count(attribute) != 0)
-        reader(element.GetAttribute(attribute));
-}
-
-std::string Translated(const std::string& text)
-{
-    return LanguageResources::Instance()->Translate(text);
-}
-
-void ForgetOwner(GUIComponent& component)
+void ForgetTreeOwner(GUIComponent& component)
 {
     component.SetUserObject(nullptr);
     for (int32_t index = 0; index < kEventCount; ++index)
         component.SetHandler(index, nullptr);
     for (const IntrusivePtr<GUIComponent>& child : component.GetChildren())
-        ForgetOwner(*child);
+        ForgetTreeOwner(*child);
 }
 
 // One caption laid out as a run: its even width and its height.
@@ -116,12 +95,12 @@ GUITabItem::GUITabItem(const XMLElement& element)
     removable = ToBool(element.GetAttribute("removable"));
     highlighted = ToBool(element.GetAttribute("highlighted"));
     rightAligned = ToBool(element.GetAttribute("rightaligned"));
-    IfAttribute(element, "visible", [this](const std::string& text) { visible = ToBool(text); });
+    IfAttributePresent(element, "visible", [this](const std::string& text) { visible = ToBool(text); });
     fixedWidths[kNormal] = ParseFloat(element.GetAttribute("width"));
     fixedWidths[kSelected] = ParseFloat(element.GetAttribute("selectedwidth"));
     int32_t font = StringToInt(element.GetAttribute("font"));
     int32_t selectedFont = font;
-    IfAttribute(element, "selectedfont", [&selectedFont](const std::string& text) {
+    IfAttributePresent(element, "selectedfont", [&selectedFont](const std::string& text) {
         selectedFont = StringToInt(text);
     });
     SetCaption(Translated(element.GetAttribute("caption")), font);
@@ -180,7 +159,7 @@ GUITab::GUITab(GUIComponent& host, const XMLElement& element)
 GUITab::~GUITab()
 {
     if (IntrusivePtr<GUIComponent> root = GetComponent())
-        ForgetOwner(*root);
+        ForgetTreeOwner(*root);
     if (m_lineNode)
         m_lineNode->Kill(true);
 }
@@ -201,9 +180,9 @@ void GUITab::ReadElement(GUIComponent& host, const XMLElement& element)
     Build(host, style, width);
     GetComponent()->SetPositionVec(centre);
     m_autoClose = ToBool(element.GetAttribute("autoclose"));
-    IfAttribute(element, "autoswitch", [this](const std::string& text) { m_autoSwitch = ToBool(text); });
-    IfAttribute(element, "enable_scroll", [this](const std::string& text) { m_enableScroll = ToBool(text); });
-    IfAttribute(element, "extralinewidth", [this](const std::string& text) { m_extraLineWidth = ParseFloat(text); });
+    IfAttributePresent(element, "autoswitch", [this](const std::string& text) { m_autoSwitch = ToBool(text); });
+    IfAttributePresent(element, "enable_scroll", [this](const std::string& text) { m_enableScroll = ToBool(text); });
+    IfAttributePresent(element, "extralinewidth", [this](const std::string& text) { m_extraLineWidth = ParseFloat(text); });
     BeginUpdate();
     for (const XMLElement::Child& child : element.children) {
         if (child.first == "item" || child.first == "tab")
@@ -246,7 +225,7 @@ bool GUITab::Build(GUIComponent& host, const IntrusivePtr<GUITabStyle>& style, f
     m_height = edge ? edge->GetGeometry().displayHeight - kEdgeHeightInset : 0.0f;
     m_width = width;
 
-    IntrusivePtr<GUIComponent> root = GUIComponent::ConstructChild(host, nullptr, kPanel);
+    IntrusivePtr<GUIComponent> root = GUIComponent::ConstructChild(host, nullptr, kTabPanel);
     root->name = name + "_root";
     root->SetWidth(static_cast<int32_t>(m_width));
     root->SetHeight(static_cast<int32_t>(m_height));
@@ -306,7 +285,7 @@ IntrusivePtr<GUIComponent> GUITab::MakeArrow(GUIComponent& root, bool left)
     auto holder = MakeCounted<SceneNode>();
     if (IntrusivePtr<SceneNode> glow = CopyMirrored(images[GUITabStyle::kScrollHighlight], left))
         holder->Attach(glow);
-    IntrusivePtr<GUIComponent> highlight = GUIComponent::ConstructChild(*arrow, holder, kPanel);
+    IntrusivePtr<GUIComponent> highlight = GUIComponent::ConstructChild(*arrow, holder, kTabPanel);
     highlight->name = arrow->name + "_h";
     highlight->SetWidth(0);
     highlight->SetPosition(0, 0, 0);
@@ -318,7 +297,7 @@ IntrusivePtr<GUIComponent> GUITab::MakeArrow(GUIComponent& root, bool left)
 
 void GUITab::MakeTab(GUIComponent& root, int32_t slot)
 {
-    IntrusivePtr<GUIComponent> tab = GUIComponent::ConstructChild(root, nullptr, kPanel);
+    IntrusivePtr<GUIComponent> tab = GUIComponent::ConstructChild(root, nullptr, kTabPanel);
     tab->name = name + "_tab" + std::to_string(slot);
     tab->SetUserObject(this);
 
@@ -337,12 +316,12 @@ void GUITab::MakeTab(GUIComponent& root, int32_t slot)
     const char* names[] = { kTabCloseButtonName, kTabActiveCloseButtonName };
     std::string closeHint = Translated("$close");
     for (int32_t b = 0; b < 2; ++b) {
-        IntrusivePtr<GUIComponent> close = GUIComponent::ConstructChild(*tab, Copy(buttons[b]->normal), kButton);
+        IntrusivePtr<GUIComponent> close = GUIComponent::ConstructChild(*tab, CopyNodeTree(buttons[b]->normal), kButton);
         close->name = names[b];
         if (buttons[b]->selected)
-            close->BindEvent(GUIComponent::kMouseIn, Look(Copy(buttons[b]->selected)));
+            close->BindEvent(GUIComponent::kMouseIn, Look(CopyNodeTree(buttons[b]->selected)));
         if (buttons[b]->normal)
-            close->BindEvent(GUIComponent::kMouseOut, Look(Copy(buttons[b]->normal)));
+            close->BindEvent(GUIComponent::kMouseOut, Look(CopyNodeTree(buttons[b]->normal)));
         close->SetWidth(static_cast<int32_t>(buttons[b]->width));
         close->SetHeight(static_cast<int32_t>(buttons[b]->height));
         close->SetTag(slot);
@@ -719,23 +698,23 @@ IntrusivePtr<SceneNode> GUITab::CreateTabImage(int32_t state, float captionWidth
     auto image = MakeCounted<SceneNode>();
     const GUISomeStyle::Strip& strip = m_style->tabImages[static_cast<size_t>(state)];
     float bound = m_style->captionBound;
-    if (IntrusivePtr<SceneNode> left = Copy(strip.left)) {
+    if (IntrusivePtr<SceneNode> left = CopyNodeTree(strip.left)) {
         SpriteGeometry g = left->GetGeometry();
         g.anchorX = g.width;
         left->SetGeometry(g);
         left->SetPosition(-bound, 0, 0);
         image->Attach(left);
     }
-    if (IntrusivePtr<SceneNode> centre = Copy(strip.center)) {
+    if (IntrusivePtr<SceneNode> centre = CopyNodeTree(strip.center)) {
         SpriteGeometry g = centre->GetGeometry();
         g.anchorX = 0;
         g.displayWidth = 2 * bound + captionWidth - 1;
-        g.width = strip.fillType == kRepeatedFill ? g.displayWidth : 1.0f;
+        g.width = strip.fillType == kTabRepeatedFill ? g.displayWidth : 1.0f;
         centre->SetGeometry(g);
         centre->SetPosition(-bound, 0, 0);
         image->Attach(centre);
     }
-    if (IntrusivePtr<SceneNode> right = Copy(strip.right)) {
+    if (IntrusivePtr<SceneNode> right = CopyNodeTree(strip.right)) {
         SpriteGeometry g = right->GetGeometry();
         g.anchorX = 0;
         right->SetGeometry(g);
@@ -743,7 +722,7 @@ IntrusivePtr<SceneNode> GUITab::CreateTabImage(int32_t state, float captionWidth
         image->Attach(right);
     }
     if (highlighted && m_style->highlight) {
-        IntrusivePtr<SceneNode> glow = Copy(m_style->highlight);
+        IntrusivePtr<SceneNode> glow = CopyNodeTree(m_style->highlight);
         SpriteGeometry g = glow->GetGeometry();
         g.anchorX = 0;
         g.displayWidth = captionWidth;
@@ -761,14 +740,14 @@ void GUITab::UpdateLine(float lineX)
     IntrusivePtr<GUIComponent> root = GetComponent();
     if (m_lineNode)
         m_lineNode->Kill(true);
-    m_lineNode = Copy(m_style->line);
+    m_lineNode = CopyNodeTree(m_style->line);
     SpriteGeometry g = m_lineNode->GetGeometry();
     g.displayWidth = m_width - m_usedWidth + m_extraLineWidth;
     g.anchorX = 0;
-    if (m_style->lineFillType == kRepeatedFill)
+    if (m_style->lineFillType == kTabRepeatedFill)
         g.width = g.displayWidth;
     m_lineNode->SetGeometry(g);
-    m_lineNode->SetPosition(lineX, 0, kLineDepth);
+    m_lineNode->SetPosition(lineX, 0, kTabLineDepth);
     m_lineNode->SetLayer(root->GetNode()->GetLayer(), true);
     root->GetNode()->Attach(m_lineNode);
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr float kCornerDepth = -0.01f;
+constexpr float kPanelFrameCornerDepth = -0.01f;
 constexpr float kBackgroundDepth = -0.005f;
 
 IntrusivePtr<SceneNode> Piece(const SceneNode& sample, float scaleX, float scaleY, float x, float y, float z)
@@ -24,10 +24,10 @@ void BuildPanelFrame(const IntrusivePtr<SceneNode>& sample, uint32_t backgroundC
     float middleX = (left + right) / 2;
     float middleY = (top + bottom) / 2;
 
-    parent.Attach(Piece(*sample, 1, 1, right, top, kCornerDepth));
-    parent.Attach(Piece(*sample, -1, 1, left, top, kCornerDepth));
-    parent.Attach(Piece(*sample, 1, -1, right, bottom, kCornerDepth));
-    parent.Attach(Piece(*sample, -1, -1, left, bottom, kCornerDepth));
+    parent.Attach(Piece(*sample, 1, 1, right, top, kPanelFrameCornerDepth));
+    parent.Attach(Piece(*sample, -1, 1, left, top, kPanelFrameCornerDepth));
+    parent.Attach(Piece(*sample, 1, -1, right, bottom, kPanelFrameCornerDepth));
+    parent.Attach(Piece(*sample, -1, -1, left, bottom, kPanelFrameCornerDepth));
 
     IntrusivePtr<SceneNode> rightSide = Piece(*sample, 1, 1, right, middleY, 0);
     SpriteGeometry vertical = g;

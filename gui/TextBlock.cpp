@@ -14,17 +14,17 @@ bool BakeTextBlocks = false;
 namespace {
 
 constexpr float kParagraphDepth = -0.02f;
-constexpr float kBackgroundDepth = -0.01f;
+constexpr float kTextBlockBackgroundDepth = -0.01f;
 constexpr float kNoMinimum = 9999999.0f;
 constexpr float kBlockMargin = 2.0f;
 // Any offset keeps the block within plain pixel numbers.
 constexpr float kMaxOffset = 1000000.0f;
 constexpr uint32_t kAlphaMask = 0xFF000000;
-constexpr int32_t kAlignCentre = 0;
+constexpr int32_t kTextBlockAlignCentre = 0;
 constexpr int32_t kAlignLeft = 1;
 constexpr int32_t kAlignRight = 2;
 constexpr size_t kMinCodeLength = 4;
-constexpr size_t kMinCodeTail = 3;
+constexpr size_t kTextBlockMinCodeTail = 3;
 constexpr const char* kEllipsis = "...";
 constexpr const char* kTrailingChars = ".,:;!?\"')-=";
 constexpr const char* kOpeningChars = "\"'(";
@@ -104,7 +104,7 @@ IntrusivePtr<SceneNode> MakeBackground(float width, float height, uint32_t color
     g.anchorX = 0;
     g.anchorY = 0;
     bar->SetGeometry(g);
-    bar->SetPosition(0, top, kBackgroundDepth);
+    bar->SetPosition(0, top, kTextBlockBackgroundDepth);
     return bar;
 }
 
@@ -140,7 +140,7 @@ std::string NextToken(const std::string& text, size_t i, bool& alphaNumeric)
     size_t j = i + 1;
     for (; j < text.size(); ++j) {
         char c = text[j];
-        if (c == '\n' || StartsCode(text, j, kMinCodeTail + 1) || IsOpeningBeforeWord(text, j))
+        if (c == '\n' || StartsCode(text, j, kTextBlockMinCodeTail + 1) || IsOpeningBeforeWord(text, j))
             break;
         if (IsCharAlphaNumeric(c) == alphaNumeric)
             continue;
@@ -191,7 +191,7 @@ bool BuildTextBlock(const std::string& text, const IntrusivePtr<SceneNode>& targ
             target->Attach(MakeBackground(width, height, paragraph.background, top));
         // Aligned as SceneNode::AlignAt would, on the bounds already taken.
         float x = 0;
-        if (paragraph.align == kAlignCentre)
+        if (paragraph.align == kTextBlockAlignCentre)
             x = width / 2 - std::floor((paragraph.min.x + paragraph.max.x) / 2);
         else if (paragraph.align == kAlignRight)
             x = width - paragraph.max.x;

@@ -27,7 +27,7 @@ constexpr float kBoxOriginLimit = -1.0f;
 constexpr float kPenLimit = 1000000.0f;
 constexpr size_t kMaxCornerColors = 4;
 // At least this many characters follow the "#" of a code.
-constexpr size_t kMinCodeTail = 3;
+constexpr size_t kTextRunMinCodeTail = 3;
 
 float ClampPen(double x)
 {
@@ -73,7 +73,7 @@ public:
                 ++i;
                 continue;
             }
-            if (codesEnabled && c == '#' && text.size() - i - 1 >= kMinCodeTail && text[i + 1] == '{') {
+            if (codesEnabled && c == '#' && text.size() - i - 1 >= kTextRunMinCodeTail && text[i + 1] == '{') {
                 size_t close = text.find('}', i + 2);
                 if (close != std::string::npos && Code(text.substr(i + 2, close - i - 2))) {
                     i = close + 1;

@@ -76,13 +76,6 @@ bool HasBody(const IntrusivePtr<DataGram>& message)
     return message && message->body;
 }
 
-IntrusivePtr<GameContainer> ReadContainer(MessageReader& reader)
-{
-    auto container = MakeCounted<GameContainer>(0, 0);
-    reader.Record([&](BaseFile& stream) { return container->Read(stream); });
-    return container;
-}
-
 // The common shape: refused outside a battle; the fields in wire order, then the effect with them.
 template<class... Fields, class Apply>
 bool ReplayFields(const IntrusivePtr<DataGram>& message, Apply&& apply)

@@ -37,7 +37,7 @@ void ShiftIfSet(int64_t& time, int64_t shift)
         time += shift;
 }
 
-bool HasBody(const MessageReader& reader)
+bool HasMarketBody(const MessageReader& reader)
 {
     return reader.Remaining() > 0;
 }
@@ -99,7 +99,7 @@ void UpdateShownRange(const IntrusivePtr<MarketPage>& page)
 bool HandleShopAssortment(const IntrusivePtr<DataGram>& message)
 {
     MessageReader reader(message);
-    if (!HasBody(reader))
+    if (!HasMarketBody(reader))
         return false;
     auto assortment = MakeCounted<ShopAssortment>();
     reader.Record([&](BaseFile& stream) { return assortment->Read(stream); });
@@ -112,7 +112,7 @@ bool HandleShopAssortment(const IntrusivePtr<DataGram>& message)
 bool HandleOpenShop(const IntrusivePtr<DataGram>& message)
 {
     MessageReader reader(message);
-    if (!HasBody(reader))
+    if (!HasMarketBody(reader))
         return false;
     uint32_t coins1 = 0;
     uint32_t coins2 = 0;
@@ -136,7 +136,7 @@ bool HandleOpenShop(const IntrusivePtr<DataGram>& message)
 bool HandleShopBonuses(const IntrusivePtr<DataGram>& message)
 {
     MessageReader reader(message);
-    if (!HasBody(reader))
+    if (!HasMarketBody(reader))
         return false;
     ShopBonusManager bonuses;
     reader.Record([&](BaseFile& stream) { return bonuses.Read(stream); });
@@ -153,7 +153,7 @@ bool HandleShopBonuses(const IntrusivePtr<DataGram>& message)
 bool HandleMarketPage(const IntrusivePtr<DataGram>& message)
 {
     MessageReader reader(message);
-    if (!HasBody(reader))
+    if (!HasMarketBody(reader))
         return false;
     GameClient* client = GameClient::Instance();
     auto page = MakeCounted<MarketPage>();
@@ -188,7 +188,7 @@ bool HandleMarketPage(const IntrusivePtr<DataGram>& message)
 bool HandleMarketInfo(const IntrusivePtr<DataGram>& message)
 {
     MessageReader reader(message);
-    if (!HasBody(reader))
+    if (!HasMarketBody(reader))
         return false;
     const int64_t localNow = GetFileTimeNow(true);
     const int64_t shift = ClockShift();
@@ -222,7 +222,7 @@ bool HandleMarketInfo(const IntrusivePtr<DataGram>& message)
 bool HandleOpenMarket(const IntrusivePtr<DataGram>& message)
 {
     MessageReader reader(message);
-    if (!HasBody(reader))
+    if (!HasMarketBody(reader))
         return false;
     int8_t kind = 0;
     reader >> kind;

@@ -67,13 +67,6 @@ struct OwnPlayerBody {
     std::array<IntrusivePtr<GameContainer>, GameClient::kTeamSize> containers;
 };
 
-IntrusivePtr<GameContainer> ReadContainer(MessageReader& reader)
-{
-    auto container = MakeCounted<GameContainer>(0, 0);
-    reader.Record([&](BaseFile& stream) { return container->Read(stream); });
-    return container;
-}
-
 bool ReadOwnPlayerBody(MessageReader& reader, OwnPlayerBody& body)
 {
     reader >> body.mask;

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr const char* kActiveChannel = "$sd";
+constexpr const char* kTradeMessagesActiveChannel = "$sd";
 constexpr const char* kCompletedSound = "/sound/exchange_complete.ogg";
 constexpr const char* kFailedSound = "/sound/exchange_failed.ogg";
 constexpr const char* kCompletedKey = "Screen.Trade.MsgStuffExchanged";
 constexpr const char* kFailedKey = "Screen.Trade.MsgOpponentDisagree";
 
-bool IsBattleRunning()
+bool IsControllerRunning()
 {
     return BattleController::Instance()->IsRunning();
 }
@@ -25,16 +25,9 @@ bool IsBattleRunning()
 // The open trade screen outside a battle, or null.
 IntrusivePtr<TradeScreen> FindTradeScreen()
 {
-    if (IsBattleRunning())
+    if (IsControllerRunning())
         return nullptr;
     return FindScreen<TradeScreen>(kTradeScreen);
-}
-
-IntrusivePtr<GameContainer> ReadContainer(MessageReader& reader)
-{
-    auto container = MakeCounted<GameContainer>(0, 0);
-    reader.Record([&](BaseFile& stream) { return container->Read(stream); });
-    return container;
 }
 
 // The own storage or a unit's container, by the owner id; false for anyone else's.
@@ -55,7 +48,7 @@ bool StoreOwnContainer(GameClient& client, const IntrusivePtr<GameContainer>& co
 
 bool HandleTradeOpen(const IntrusivePtr<DataGram>& message)
 {
-    if (IsBattleRunning())
+    if (IsControllerRunning())
         return false;
     MessageReader reader(message);
     std::string partner;
@@ -106,7 +99,7 @@ bool HandleTradeResult(bool completed)
     if (state == TradeScreen::kStateOwnConfirmed || state == TradeScreen::kStatePartnerConfirmed) {
         PlaySound(completed ? kCompletedSound : kFailedSound);
         const std::string text = LanguageResources::Instance()->GetText(completed ? kCompletedKey : kFailedKey);
-        MessageQueue::Instance()->Push(MakeCounted<MSGData>("", kActiveChannel, text));
+        MessageQueue::Instance()->Push(MakeCounted<MSGData>("", kTradeMessagesActiveChannel, text));
     }
     trade->SetTradeState(TradeScreen::kStateOpen);
     return false;

@@ -1,8 +1,36 @@
 #include "lobby/ClanBattleTagBlock.h"
 
+#include "battle/world/LocationManager.h"
 #include "core/log/LogLine.h"
+#include "core/util/FileTime.h"
 #include "core/util/file/StreamOperators.h"
+#include "gui/FormatText.h"
+#include "gui/LanguageResources.h"
+#include "lobby/ClanTagBlock.h"
 #include "lobby/SessionState.h"
+
+namespace {
+
+constexpr int32_t kFameRows = 5;
+constexpr float kFameNickWidth = 150.0f;
+constexpr float kFameOpponentWidth = 200.0f;
+
+// The texts of the score modifier bits, joined.
+std::string FameModifierTexts(uint8_t mods)
+{
+    std::string texts;
+    if (mods & 0x01)
+        texts += Text("fame.scoremod1");
+    if (mods & 0x04)
+        texts += Text("fame.scoremod3");
+    if (mods & 0x08)
+        texts += Text("fame.scoremod4");
+    if (mods & 0xE0)
+        texts += Text("fame.scoremod5");
+    return texts;
+}
+
+}
 
 bool ClanBattleTag::Read(BaseFile& stream)
 {
@@ -17,6 +45,38 @@ bool ClanBattleTag::Read(BaseFile& stream)
 int64_t ClanBattleTag::GetLocalTime() const
 {
     return SessionState::Instance()->ToLocalTime(time);
+}
+
+std::string ClanBattleTag::FormatHint(bool pointsForm) const
+{
+    const std::string date = FormatFileTime(GetLocalTime(), false, false);
+    const int32_t shownPoints = points;
+
+    std::string lines;
+    for (int32_t row = 0; row < kFameRows; ++row) {
+        IntrusivePtr<PlayerTag> own = sides[0] ? sides[0]->GetTag(row) : nullptr;
+        IntrusivePtr<PlayerTag> other = sides[1] ? sides[1]->GetTag(row) : nullptr;
+        if (!own && !other)
+            break;
+        std::string line = own ? own->FormatNickLine(0, kFameNickWidth, 0, 0) : "";
+        if (IsPenalty()) {
+            lines = line;
+            break;
+        }
+        if (other)
+            line += "#{!}#{^150}" + other->FormatNickLine(0, kFameOpponentWidth, 0, 0);
+        lines += "\n#[!0x33008800]" + line;
+    }
+
+    if (IsPenalty())
+        return FormatText(Text("fame.penalty"), { date, shownPoints, lines });
+    if (pointsForm) {
+        const IntrusivePtr<ClanTagBlock>& clans = SessionState::Instance()->GetAllClans();
+        return FormatText(Text("fame.points"), { date, shownPoints, clans ? clans->FormatClanName(clanId, true) : "" });
+    }
+    IntrusivePtr<LocationArea> area = LocationManager::Instance()->GetArea(static_cast<int16_t>(areaId));
+    return FormatText(Text("fame.battleresult"),
+        { shownPoints, FameModifierTexts(mods), date, area ? area->GetTitle() : "???", lines });
 }
 
 bool ClanBattleTagBlock::Read(BaseFile& stream)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // One entry of a clan's fame history: a battle or a fame award with the players of both sides.
@@ -16,6 +17,8 @@ public:
     // The entry's time on the local clock.
     int64_t GetLocalTime() const;
     bool IsPenalty() const { return clanId == 0 && points <= 0; }
+    // The fame text of the entry: a penalty, the points form of the history list or the battle result form.
+    std::string FormatHint(bool pointsForm) const;
 
     // Server file time.
     int64_t time { 0 };

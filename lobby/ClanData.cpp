@@ -216,7 +216,8 @@ bool ClanData::Read(BaseFile& stream)
     if (!shortForm) {
         stream >> leaderId >> description;
         medals = MakeCounted<ClanMedalList>();
-        medals->Read(stream);
+        if (!medals->Read(stream))
+            return false;
     }
     if (stream.HasOverrun())
         return false;

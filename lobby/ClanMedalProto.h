@@ -59,3 +59,5 @@ bool ParseAwardTarget(const std::string& text, int32_t& kind, int32_t& number);
 std::string FormatClanAwardIcon(int32_t id, bool large);
 // The language key of the award's title.
 std::string ClanAwardTitleKey(int32_t id);
+// The hint text of an award prototype; empty for an id it has none for.
+std::string FormatClanAwardHint(int32_t id);

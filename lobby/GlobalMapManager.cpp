@@ -52,11 +52,6 @@ constexpr uint16_t kPrivileged = 0x08 | 0x40 | 0x80;
 const Vector3 kFaceOffsets[GlobalMapManager::kFaces] = {
     Vector3(-20.0f, 10.0f, -1.0f), Vector3(0.0f, -10.0f, 0.0f), Vector3(20.0f, 10.0f, -2.0f) };
 
-int64_t GameNow()
-{
-    return Application::Instance()->GetGameTimer()->GetTime();
-}
-
 // Seconds to the blockpost's next daily start by the server's clock.
 int64_t SecondsToStart(const LocationArea& area)
 {

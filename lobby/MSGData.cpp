@@ -24,7 +24,7 @@ constexpr const char* kOtherNickColor = "#{!0xFF22FF22}";
 constexpr const char* kDirectedTextColor = "#{!0xFFFF8888}";
 constexpr const char* kColorReset = "#{!}";
 constexpr const char* kColorCodeOpener = "#{!";
-constexpr const char* kNickLinkOpener = "#{:nick|";
+constexpr const char* kMSGDataNickLinkOpener = "#{:nick|";
 constexpr const char* kHeaderEnd = ": ";
 constexpr size_t kPlayerWordLimit = 50;
 
@@ -59,7 +59,7 @@ std::string DirectionPrefix(int32_t code, const std::string& channel)
 std::string ShownNick(const std::string& nick)
 {
     if (IsLinkableNick(nick))
-        return kNickLinkOpener + nick + "}";
+        return kMSGDataNickLinkOpener + nick + "}";
     return EscapeMarkup(nick);
 }
 

@@ -14,18 +14,13 @@ int64_t s_lastSweep = 0;
 
 constexpr auto kRequestIdOf = [](const auto& waiting) { return waiting.request->requestId; };
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 }
 
 PlayerRequest::PlayerRequest(int64_t requestValue, int32_t requestKind)
     : requestId(++s_lastRequestId)
     , value(requestValue)
     , kind(requestKind)
-    , created(Now())
+    , created(CoreNow())
 {
 }
 
@@ -37,7 +32,7 @@ bool PlayerRequest::Read(BaseFile& stream)
 
 bool PlayerRequest::IsExpired() const
 {
-    return Now() > created + static_cast<int64_t>(lifetime);
+    return CoreNow() > created + static_cast<int64_t>(lifetime);
 }
 
 bool PlayerRequestQueue::Add(const IntrusivePtr<PlayerRequest>& request)
@@ -66,7 +61,7 @@ IntrusivePtr<PlayerRequest> PlayerRequestQueue::FindById(int32_t id) const
 
 bool PlayerRequestQueue::Expire()
 {
-    const int64_t now = Now();
+    const int64_t now = CoreNow();
     if (now < s_lastSweep + kSweepIntervalMs)
         return false;
     s_lastSweep = now;
@@ -84,7 +79,7 @@ bool PlayerRequestQueue::HasPending()
 
 IntrusivePtr<PlayerRequest> PlayerRequestQueue::Next() const
 {
-    const bool tradesHeld = lastTradeAccept + kTradeHoldMs >= Now();
+    const bool tradesHeld = lastTradeAccept + kTradeHoldMs >= CoreNow();
     for (const Waiting& waiting : m_requests) {
         if (!waiting.request->IsKind2() || !tradesHeld)
             return waiting.request;
@@ -103,7 +98,7 @@ bool PlayerRequestQueue::Answer(int32_t id, int32_t answer)
     m_requests.erase(found);
     EndBurstWhenEmpty();
     if (request->IsKind2() && answer == kAnswerAccept)
-        lastTradeAccept = Now();
+        lastTradeAccept = CoreNow();
     if (!onAnswerSendRequested) {
         LogLine(LogLevelError) << "PlayerRequestQueue: no sender for the answer to request " << id;
         return false;

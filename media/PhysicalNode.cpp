@@ -7,7 +7,7 @@ namespace {
 constexpr float kMillisecondsPerSecond = 1000.0f;
 constexpr float kMinimumSpeed = 0.001f;
 constexpr float kNodeAttractorFactor = 0.005f;
-constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kPhysicalNodeQuarterTurn = 1.5707964f;
 constexpr double kTwoPi = 6.2831855;
 
 }
@@ -98,7 +98,7 @@ bool PhysicalNode::Steer(Vector3& velocity, const Vector3& toward, float weight,
         }
     }
     if (turnToFace) {
-        float rotation = velocity.HeadingAngle() - kQuarterTurn;
+        float rotation = velocity.HeadingAngle() - kPhysicalNodeQuarterTurn;
         if (const auto* parent = dynamic_cast<const TransformNode*>(GetParent()))
             rotation -= parent->GetWorldRotation();
         SetRotation(rotation, true);

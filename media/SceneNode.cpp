@@ -11,8 +11,8 @@ namespace {
 
 constexpr float kNoBounds = 1000000.0f;
 constexpr float kTinyExtent = 0.01f;
-constexpr int64_t kKilledExpiry = 1;
-constexpr float kQuarterTurn = 1.5707964f;
+constexpr int64_t kSceneNodeKilledExpiry = 1;
+constexpr float kSceneNodeQuarterTurn = 1.5707964f;
 constexpr int32_t kFullEffects = 10;
 constexpr int kDirectionDraw = 1000;
 constexpr int kDirectionCentre = 500;
@@ -41,7 +41,7 @@ Vector3 RandomDirection()
 
 void GrowBounds(const VisualNode& node, bool visibleOnly, Vector2& min, Vector2& max)
 {
-    if (!node.IsAlive() || node.GetExpiry() == kKilledExpiry || (visibleOnly && !node.IsVisible())
+    if (!node.IsAlive() || node.GetExpiry() == kSceneNodeKilledExpiry || (visibleOnly && !node.IsVisible())
         || node.HasTinyGeometry())
         return;
     const SpriteGeometry& g = node.GetGeometry();
@@ -121,7 +121,7 @@ void SceneNode::Update()
     PhysicalNode::Update();
     UpdateNoise(now);
     if (m_rotateToDirection)
-        SetRotation(GetVelocity().HeadingAngle() + kQuarterTurn, true);
+        SetRotation(GetVelocity().HeadingAngle() + kSceneNodeQuarterTurn, true);
     UpdateTrail();
 }
 
@@ -354,7 +354,7 @@ void SceneNode::UpdateTrail()
     toward.z = 0;
     float length = std::min(toward.Length(), m_trailLength);
     m_trail->SetScaleVec(Vector2(1 / scale.x, length / scale.y), true);
-    m_trail->SetRotation(toward.HeadingAngle() - kQuarterTurn - rotation, true);
+    m_trail->SetRotation(toward.HeadingAngle() - kSceneNodeQuarterTurn - rotation, true);
 }
 
 void SceneNode::SetVisible(bool visible, bool recursive, bool self)

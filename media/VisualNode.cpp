@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int64_t kMillisecondsPerSecond = 1000;
-constexpr float kTinyExtent = 0.01f;
+constexpr int64_t kVisualNodeMillisecondsPerSecond = 1000;
+constexpr float kVisualNodeTinyExtent = 0.01f;
 
 VisualNode* AsVisual(HierarchyNode* node)
 {
@@ -86,7 +86,7 @@ void VisualNode::Update()
         if (m_animation.currentFrame == -1)
             m_animation.currentFrame = m_animation.firstFrame + static_cast<int32_t>(std::rand() % frames);
         if (GetLastUpdate() != 0 && m_animation.framesPerSecond > 0) {
-            int64_t frameTime = std::max<int64_t>(kMillisecondsPerSecond / m_animation.framesPerSecond, 1);
+            int64_t frameTime = std::max<int64_t>(kVisualNodeMillisecondsPerSecond / m_animation.framesPerSecond, 1);
             int64_t elapsed = now - GetLastUpdate();
             if (elapsed < frameTime)
                 return;
@@ -349,7 +349,7 @@ VisualNode::ClipRect VisualNode::GetClipRect() const
 
 bool VisualNode::HasTinyGeometry() const
 {
-    return m_geometry.width < kTinyExtent || m_geometry.height < kTinyExtent;
+    return m_geometry.width < kVisualNodeTinyExtent || m_geometry.height < kVisualNodeTinyExtent;
 }
 
 void VisualNode::BuildSprite()

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kSignals[] = { SIGSEGV, SIGBUS, SIGFPE };
 constexpr size_t kAlternateStackSize = 256 * 1024;
-constexpr int kMaxFrames = 64;
+constexpr int kCrashHandlerMaxFrames = 64;
 
 CrashCallback s_callback { nullptr };
 volatile sig_atomic_t s_handling { 0 };
@@ -143,8 +143,8 @@ void WriteBacktrace(int file)
 {
     if (file < 0)
         return;
-    void* frames[kMaxFrames];
-    int count = backtrace(frames, kMaxFrames);
+    void* frames[kCrashHandlerMaxFrames];
+    int count = backtrace(frames, kCrashHandlerMaxFrames);
     backtrace_symbols_fd(frames, count, file);
 }
 

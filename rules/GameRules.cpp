@@ -127,11 +127,6 @@ int32_t FindName(const auto& names, const std::string& name)
     return -1;
 }
 
-bool IsSkill(int32_t skill)
-{
-    return skill >= 0 && skill < kSkillCount;
-}
-
 // Adds the row times times, each field wrapping in its own width as repeated additions would.
 void AddRow(LevelEntry& out, const LevelEntry& row, uint32_t times)
 {

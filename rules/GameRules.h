@@ -12,6 +12,11 @@
 struct StatBonus;
 
 inline constexpr int32_t kSkillCount = 12;
+
+inline bool IsSkill(int32_t skill)
+{
+    return skill >= 0 && skill < kSkillCount;
+}
 inline constexpr int32_t kSkillActionCount = 9;
 inline constexpr int32_t kMaxLevel = 100;
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* kRequiredPrefix = "required_";
 constexpr const char* kRequiredSkillPrefix = "required_skill_";
-constexpr const char* kSkillPrefix = "skill_";
+constexpr const char* kPercProtoSkillPrefix = "skill_";
 constexpr const char* kFeaturePrefix = "feature_";
 
 }
@@ -76,7 +76,7 @@ void PercProto::ReadChild(const std::string& childName, const std::string& text)
             required_stats[stat] = ParseFloat(text);
     }
     for (int32_t skill = 0; skill < kSkillCount; ++skill) {
-        if (childName == kSkillPrefix + std::string(SkillNames[skill]))
+        if (childName == kPercProtoSkillPrefix + std::string(SkillNames[skill]))
             bonus.skills[skill] = StringToShort(text);
         else if (childName == kRequiredSkillPrefix + std::string(SkillNames[skill]))
             required_skills[skill] = StringToShort(text);

@@ -13,11 +13,6 @@ namespace {
 constexpr int32_t kStatHp = 2;
 constexpr int32_t kStatMaxStuffWeight = 0;
 
-bool IsSkill(int32_t skill)
-{
-    return skill >= 0 && skill < kSkillCount;
-}
-
 }
 
 bool ComparePerksByCategory(const IntrusivePtr<PercProto>& left, const IntrusivePtr<PercProto>& right)

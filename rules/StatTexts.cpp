@@ -18,7 +18,7 @@ constexpr const char* kTitleColour = "#{!0xFFFFFF22}";
 constexpr const char* kWhite = "\n#{!0xFFFFFFFF}";
 // Stats from this index on are fractions shown as percentages.
 constexpr int32_t kFirstPercentStat = 8;
-constexpr float kPercentScale = 100.0f;
+constexpr float kStatTextsPercentScale = 100.0f;
 
 std::string ValueText(int32_t value, const char* suffix, bool coloured)
 {
@@ -48,7 +48,7 @@ std::string BuildStatBonusText(const StatBonus& bonus, bool coloured, bool withS
         if (bonus.stats[i] == 0.0f)
             continue;
         const bool percent = i >= kFirstPercentStat;
-        const int32_t value = percent ? RoundStatValue(bonus.stats[i] * kPercentScale) : bonus.GetStat(i);
+        const int32_t value = percent ? RoundStatValue(bonus.stats[i] * kStatTextsPercentScale) : bonus.GetStat(i);
         if (value == 0)
             continue;
         PlaceLine(text, value,

@@ -22,7 +22,7 @@ constexpr const char* kTitleLine = "#{!0xFF000000}#[@1]#[*0]#[!%d]%s\n";
 constexpr const char* kDiagnosticLine = "\nLevel: %d, Rank: %d, ProtoID: %d, ID: %I64d";
 constexpr const char* kInvalidUpgrade = "#{!0xFFFF0000}Invalid Weapon Upgrade";
 constexpr const char* kApMark = "#{ap}";
-constexpr int32_t kSkillGrenade = 6;
+constexpr int32_t kStuffHintSkillGrenade = 6;
 constexpr int32_t kAttachmentSilencer = 0;
 constexpr int32_t kAttachmentOptic = 1;
 constexpr int32_t kAttachmentGrenadeLauncher = 2;
@@ -31,7 +31,7 @@ constexpr int32_t kAttachmentLaser = 4;
 // With the penalty, the owner's points in the item's skill count this much lower.
 constexpr int16_t kSkillPenalty = 20;
 constexpr int16_t kWearShownBelow = 20000;
-constexpr float kPercentScale = 100.0f;
+constexpr float kStuffHintPercentScale = 100.0f;
 // The value lines show normal damage, the four fractions as percentages and poison; never splash.
 constexpr int32_t kShownValueCount = 6;
 constexpr int32_t kCriticalChanceValue = 1;
@@ -57,7 +57,7 @@ std::string BuildValueLines(const DamageValues& values)
     std::string text;
     for (int32_t i = 0; i < kShownValueCount; ++i) {
         const bool whole = i == 0 || i == kPoisonValue;
-        const auto value = static_cast<int32_t>(whole ? values[i] : values[i] * kPercentScale);
+        const auto value = static_cast<int32_t>(whole ? values[i] : values[i] * kStuffHintPercentScale);
         if (value != 0)
             text += Line(std::string("hint.") + DamageTypeWords[i], { value });
     }
@@ -68,7 +68,7 @@ std::string BuildValueLines(const DamageValues& values)
 int32_t RoundedWeaponValue(const DamageValues& values, int32_t index)
 {
     const bool whole = index == 0 || index == kPoisonValue;
-    return static_cast<int32_t>(std::lround(whole ? values[index] : values[index] * kPercentScale));
+    return static_cast<int32_t>(std::lround(whole ? values[index] : values[index] * kStuffHintPercentScale));
 }
 
 int32_t Turns(int32_t value, double share)
@@ -109,7 +109,7 @@ std::string RangeText(int32_t low, int32_t high)
 
 int32_t Percent(float fraction)
 {
-    return static_cast<int32_t>(std::lround(fraction * kPercentScale));
+    return static_cast<int32_t>(std::lround(fraction * kStuffHintPercentScale));
 }
 
 bool Contains(const std::vector<int32_t>& ids, uint16_t id)
@@ -270,7 +270,7 @@ std::string GetStuffRequirementError(const IntrusivePtr<Stuff>& item, const Stat
         const std::string points = requiredSkill < 1 ? std::string() : std::to_string(requiredSkill);
         const std::string name = Text(std::string("Stat.skill_") + SkillNames[skill]);
         text += Line("Screen.Inventory.ErrorRequiredSkill", { name, points });
-    } else if (skillPenalty && skill == kSkillGrenade && bonus
+    } else if (skillPenalty && skill == kStuffHintSkillGrenade && bonus
         && bonus->skills[skill] < requiredSkill + kSkillPenalty) {
         text += Line("Screen.Inventory.ErrorRequiredGrenadeSkill", { requiredSkill + kSkillPenalty });
     }
@@ -321,11 +321,11 @@ std::string Stuff::BuildArmorHint(const StatBonus* /*bonus*/) const
     GetArmorResistances(resistances);
     std::string lines;
     for (int32_t i = 0; i < kDamageTypeCount; ++i) {
-        const auto percent = static_cast<int32_t>(resistances[i] * kPercentScale);
+        const auto percent = static_cast<int32_t>(resistances[i] * kStuffHintPercentScale);
         if (percent != 0)
             lines += Line(std::string("hint.resist_") + DamageTypeWords[i], { percent });
     }
-    const auto maximum = static_cast<int32_t>(std::lround(GetMaxDamageResistance() * kPercentScale));
+    const auto maximum = static_cast<int32_t>(std::lround(GetMaxDamageResistance() * kStuffHintPercentScale));
     return Line("hint.armor", { std::to_string(maximum) + "%", lines });
 }
 

@@ -39,7 +39,7 @@ enum EValue : size_t {
 };
 
 // The modifications the weapon values read.
-enum EModification : uint8_t {
+enum EWeaponModification : uint8_t {
     kHalfDispersion = 3,
     kNoDispersion = 4,
     kAverageMinDamage = 5,
@@ -73,7 +73,7 @@ constexpr int32_t kFeatureMinigunCritical = 15;
 constexpr int32_t kFeatureRpgRange = 16;
 constexpr size_t kSkillTrap = 10;
 
-constexpr int32_t kSlotSilencer = 0;
+constexpr int32_t kStuffValuesSlotSilencer = 0;
 constexpr int32_t kSlotLaser = 4;
 
 constexpr float kMinigunCriticalStep = 0.01f;
@@ -111,7 +111,7 @@ constexpr int32_t kThresholdBullet = 3;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kPi = std::numbers::pi_v<float>;
 
-int16_t RoundHalfUp(float value)
+int16_t RoundValueHalfUp(float value)
 {
     return static_cast<int16_t>(std::floor(value + 0.5f));
 }
@@ -195,7 +195,7 @@ void Stuff::GetWeaponValues(DamageValues& out, const StatBonus* bonus) const
     if (HasModification(kMorePoison))
         out[kValuePoison] += averageDamage * kMorePoisonShare;
     // Only a silencer adds its modifiers; the data puts nothing else in that slot.
-    const uint16_t silencerId = GetInstalledUpgrade(kSlotSilencer);
+    const uint16_t silencerId = GetInstalledUpgrade(kStuffValuesSlotSilencer);
     IntrusivePtr<StuffProto> silencer
         = silencerId != 0 ? PrototypeRepository::Instance()->FindStuff(silencerId) : IntrusivePtr<StuffProto>();
     if (silencer && silencer->GetKind() == StuffProto::kKindSilencer) {
@@ -219,7 +219,7 @@ int16_t Stuff::GetDamageBonus() const
 {
     DamageValues values {};
     GetWeaponValues(values, nullptr);
-    return RoundHalfUp(values[kValueNormal]);
+    return RoundValueHalfUp(values[kValueNormal]);
 }
 
 int16_t Stuff::GetDamageMax(int16_t prototypeMax) const
@@ -516,7 +516,7 @@ int16_t Stuff::GetHealAmount(const StatBonus* bonus) const
     float heal = hp;
     if (bonus)
         heal = hp + hp * GetSkillActionValue(kActionPower, bonus);
-    return RoundHalfUp(heal);
+    return RoundValueHalfUp(heal);
 }
 
 float Stuff::GetTrapViewRadius(const StatBonus* bonus) const

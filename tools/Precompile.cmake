@@ -9,25 +9,13 @@ set(TARVEX_PCH_HOME "$ENV{HOME}/.cache/tarvex-pch" CACHE PATH "Where the precomp
 if(TARVEX_PCH_HOME STREQUAL "/.cache/tarvex-pch")
   set(TARVEX_PCH_HOME "${CMAKE_BINARY_DIR}/pch-home" CACHE PATH "Where the precompiled headers' texts live" FORCE)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(TARVEX_PCH_SUFFIX ".pch")
 else()
   set(TARVEX_PCH_SUFFIX ".gch")
 endif()
-
-# Writes TEXT into FILE unless it already holds it; a rename, so that a concurrent configure reads it whole.
-function(tarvex_write_if_changed file text)
-  if(EXISTS "${file}")
-    file(READ "${file}" old)
-    if(old STREQUAL text)
-      return()
-    endif()
-  endif()
-  string(SHA1 writer "${CMAKE_BINARY_DIR}")
-  file(WRITE "${file}.${writer}" "${text}")
-  file(RENAME "${file}.${writer}" "${file}")
-endfunction()
 
 # Precompiles NAME, a header of the given standard and library headers, for TARGET and the targets that
 # tarvex_use_precompiled gives it; they must compile with TARGET's flags.

@@ -48,6 +48,7 @@ ALLOWED = [
     ("rules/UnitFaceRepository.cpp", "battle/world/MapRepository.h", "face element files share the map file list"),
     ("lobby/BlockpostInfo.h", "battle/world/LocationArea.h", "a blockpost's state holds its location area"),
     ("lobby/BlockpostInfo.cpp", "battle/world/LocationManager.h", "the blockpost's area is one of the locations"),
+    ("lobby/ClanBattleTagBlock.cpp", "battle/world/LocationManager.h", "a fame entry names the area it was won in"),
     ("lobby/GlobalMapManager.h", "battle/world/GameContainer.h", "each unit's worn items come from its container"),
     ("lobby/GlobalMapManager.h", "battle/world/Unit.h", "the party on the map is the own team's units"),
     ("lobby/GlobalMapManager.h", "battle/world/UnitFaceManager.h", "the party is drawn with the units' faces"),

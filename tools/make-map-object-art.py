@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Draws the pictures of the map objects, the cell highlight, the hit-point bar, the unit's team ring, selector and
 highlights, the marks' stake and flag, the minimap pulse, the breaking effect, the grave, the soul's glow, the
-ambient birds, the shot zone's rings and damaged cell and the dotted line of a blocked shot, and writes the breaking
-sound.
+ambient birds, the trap's marker, the shot zone's rings and damaged cell and the dotted line of a blocked shot, and
+writes the breaking sound.
 
 A map cell is a diamond 60 pixels wide and 30 high; an object stands with its foot on the cell's centre.
 Run from the repository root: /usr/bin/python3 tools/make-map-object-art.py
@@ -278,6 +278,13 @@ def team_marker():
     return picture
 
 
+def trap_marker():
+    """The diamond under a trap, white so that its side's colour tints it."""
+    picture = image(40, 20)
+    ImageDraw.Draw(picture).polygon([(1, 10), (20, 1), (39, 10), (20, 19)], outline=(255, 255, 255, 210), width=2)
+    return picture
+
+
 def unit_selector():
     """The selected unit's wider ring, drawn under the team ring."""
     picture = image(64, 32)
@@ -345,6 +352,7 @@ PICTURES = {
     "status/highlight_button.png": highlight_button,
     "status/teamcolor.png": team_marker,
     "status/selector.png": unit_selector,
+    "status/enemystatus.png": trap_marker,
     "status/highlight_unit.png": unit_highlight,
     "damagedcell.png": damaged_cell,
     "effect/splinters.png": splinters,

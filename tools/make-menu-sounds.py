@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
 counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
-calls and the battle result's fanfares and stamp tick as Ogg Vorbis through libsndfile.
+calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
+opening and the doors as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -163,6 +164,26 @@ def counter2():
     return blip(0.03, 2400, 120, 2500)
 
 
+def spotted_enemy():
+    """An enemy comes into sight: a sharp falling double alarm."""
+    return sweep(0.12, 1400, 900, 7000) + sweep(0.18, 1400, 700, 7000)
+
+
+def spotted_container():
+    """A container comes into sight: a soft bright ping."""
+    return blip(0.25, 1760, 14, 5000)
+
+
+def open_inventory():
+    """A container opens: a clasp's click and a short rustle."""
+    return click() + sweep(0.15, 500, 350, 3000)
+
+
+def door(start, end):
+    """A door swings: a creaking glide ending in a dull knock."""
+    return sweep(0.3, start, end, 4000) + blip(0.1, 110, 45, 8000)
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -182,6 +203,11 @@ def main():
     write_ogg("data/sound/tabsheet_changed.ogg", blip(0.06, 880, 50, 5000) + blip(0.06, 1175, 50, 4000))
     for kind, samples in bird_calls().items():
         write_ogg("data/sound/bird_%s.ogg" % kind, samples)
+    write_ogg("data/sound/lookedenemy.ogg", spotted_enemy())
+    write_ogg("data/sound/lookedcontainer.ogg", spotted_container())
+    write_ogg("data/sound/open_inventory.ogg", open_inventory())
+    write_ogg("data/sound/door_open.ogg", door(180, 320))
+    write_ogg("data/sound/door_close.ogg", door(320, 160))
 
 
 if __name__ == "__main__":

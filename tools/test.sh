@@ -22,6 +22,7 @@ run_tests() {
 
 step "layers self-test" python3 tools/check-layers.py --self-test
 step "layers" python3 tools/check-layers.py
+step "unity names" python3 tools/unity-names.py
 step "sanitizer build" bash tools/build.sh sanitize
 step "sanitizer tests" run_tests build/test
 step "optimized build" bash tools/build.sh optimized

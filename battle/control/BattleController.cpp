@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/control/BattleControllerLocal.h"
 #include "battle/view/GameMenuScreen.h"
 #include "battle/view/HintScreen.h"
 #include "battle/view/InstallBattleView.h"
@@ -39,6 +40,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+
+using namespace battle_controller;
 
 namespace {
 
@@ -107,31 +110,6 @@ constexpr std::array kBattlePopupScreens = { kPopupScreen, kGameMenuScreen, kCha
     kUnitStorageScreen, kUnitPercAddScreen, kCheckOutScreen, kOptionsScreen, kCreditsScreen, kApproveScreen,
     kPlayerInfoScreen, kClanInfoScreen, kAwardArrangeScreen, kHintScreen, kTournamentScreen, kTourTimeScreen,
     kMarketScreen, kMapScreen };
-
-// The unit step of a map items update, as far as it goes yet: a living unit takes its cell and facing, and the
-// view goes smoothly to the first own unit that comes onto the map.
-void ApplyUnitRecord(const IntrusivePtr<GameUnit>& unit, const MapDynamicObject& record, bool& scrolled)
-{
-    if (!unit)
-        return;
-    const CellPoint old = unit->GetPosition();
-    unit->SetPosition(record.cell, record.extra);
-    if (unit->relation != GameUnit::kRelationOwn || old.x >= 0 || scrolled)
-        return;
-    const Vector3 point = MapView::Instance()->CellToScreen(record.cell, false);
-    MapView::Instance()->ScrollTo(Vector2(-point.x, -point.y), true);
-    scrolled = true;
-}
-
-int64_t CoreNow()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
-int64_t GameNow()
-{
-    return Application::Instance()->GetGameTimer()->GetTime();
-}
 
 bool HasFreeLeave()
 {
@@ -849,21 +827,6 @@ bool BattleController::OnShotResult(const ShotRecord& shot)
 {
     Probe("OnShotResult", { shot.unitId, shot.from.x, shot.from.y, shot.to.x, shot.to.y, shot.weaponProtoId,
                               shot.flags, shot.extra, shot.value, shot.itemId });
-    return true;
-}
-
-bool BattleController::OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynamicObject>>& objects)
-{
-    std::vector<int64_t> arguments { static_cast<int64_t>(objects.size()) };
-    for (const IntrusivePtr<MapDynamicObject>& object : objects)
-        arguments.push_back(object->id);
-    Probe("OnMapItemsUpdate", arguments);
-    ExtendReplayHold(kMapItemsHoldMs);
-    bool scrolled = false;
-    for (const IntrusivePtr<MapDynamicObject>& object : objects) {
-        if (object->kind == MapDynamicObject::kKindUnit)
-            ApplyUnitRecord(FindLivingUnit(object->id), *object, scrolled);
-    }
     return true;
 }
 

@@ -25,16 +25,11 @@ namespace {
 constexpr int32_t kModeLockMs = 500;
 // A medkit reaches a diagonal neighbour (1.414) but not two cells (2.0).
 constexpr float kMedkitReach = 1.5f;
-constexpr float kVampirismReach = 1.6f;
-// Beyond the level, a teleport reaches this much further.
-constexpr float kTeleportExtraReach = 1.5f;
 // No trap is planted this close to a trap of the own team.
 constexpr float kTrapSpacing = 1.7f;
 // A locked chest opens only with this item.
 constexpr uint16_t kChestKeyProto = 201;
 constexpr int8_t kLockedChestState = 1;
-// Player flags that let a Control-held attack target any unit.
-constexpr uint16_t kAnyTargetFlags = 0x40 | 0x80;
 constexpr int32_t kFeatureGrenadeInventory = 7;
 // Kinds of the clan feature request.
 constexpr uint8_t kSatelliteRequest = 5;
@@ -64,12 +59,7 @@ int16_t ItemCount(const GameUnit& unit)
     return unit.container ? unit.container->GetCount() : int16_t { 0 };
 }
 
-int64_t GameNow()
-{
-    return Application::Instance()->GetGameTimer()->GetTime();
-}
-
-bool IsMate(const IntrusivePtr<GameUnit>& unit)
+bool IsStandingMate(const IntrusivePtr<GameUnit>& unit)
 {
     return unit && unit->IsStanding() && unit->relation == GameUnit::kRelationOwn;
 }
@@ -143,14 +133,14 @@ void BattleController::PerformAction(const CellPoint& cell, bool primary, bool f
         SetActionMode(kModeNone, 0);
         return;
     }
-    const bool actorOwn = IsMate(actor);
+    const bool actorOwn = IsStandingMate(actor);
     const CellPoint actorCell = actor->GetPosition();
     const IntrusivePtr<StuffProto> proto
         = actionItemId != 0 ? PrototypeRepository::Instance()->FindStuff(actionItemId) : nullptr;
     const int32_t kind = actorOwn && IsOwnTurn() ? KindOf(proto) : -1;
     const bool medkit = kind == StuffProto::kKindMedkit;
 
-    if (!ctrl && !medkit && IsMate(target) && UnitId(*target) != selectedUnitId) {
+    if (!ctrl && !medkit && IsStandingMate(target) && UnitId(*target) != selectedUnitId) {
         SelectUnit(UnitId(*target), true);
         return;
     }
@@ -189,7 +179,7 @@ void BattleController::PerformAction(const CellPoint& cell, bool primary, bool f
     }
     if (actorOwn && OpenChestOrDoor(cell, *actor))
         return;
-    if (IsMate(target) && (!IsAdjacent(cell, actorCell) || cell == actorCell)) {
+    if (IsStandingMate(target) && (!IsAdjacent(cell, actorCell) || cell == actorCell)) {
         OpenUnitInventory(UnitId(*target));
         return;
     }
@@ -209,7 +199,7 @@ bool BattleController::PerformClanFeature(
     }
     if (actionMode != kModeTeleport && actionMode != kModeVampirism)
         return false;
-    if (!selected || !target || selected == target || !IsMate(selected) || !IsMate(target))
+    if (!selected || !target || selected == target || !IsStandingMate(selected) || !IsStandingMate(target))
         return false;
     const float dist = Distance(selected->GetPosition(), target->GetPosition());
     const int8_t ap = selected->GetActionPoints(GameUnit::kPointsCommon);

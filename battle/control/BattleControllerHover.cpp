@@ -36,17 +36,12 @@ constexpr int32_t kRefusedFeatureCursor = 21;
 constexpr int32_t kPetCommandCursor = 23;
 
 constexpr uint32_t kFeatureZoneColour = 0x552222FF;
-// Beyond the level, a teleport reaches this much further.
-constexpr float kTeleportExtraReach = 1.5f;
-constexpr float kVampirismReach = 1.6f;
 // The hover offers a medkit to any neighbour; diagonal ones lie at 1.414, the next cells at 2.
 constexpr float kMedkitHoverReach = 1.6f;
 constexpr int8_t kFullInsight = 2;
 constexpr int32_t kStatViewRadius = 6;
 constexpr int32_t kFeatureInsight = 3;
 constexpr int32_t kSightObstacle = 1;
-// Player flags that let a Control-held attack target any unit.
-constexpr uint16_t kAnyTargetFlags = 0x40 | 0x80;
 // Weapons that throw or lay a charge draw no path.
 constexpr int32_t kChargeWeaponClasses[] = { WeaponProto::kClassGrenade, WeaponProto::kClassRocketLauncher,
     WeaponProto::kClassMine };

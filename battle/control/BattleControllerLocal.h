@@ -14,6 +14,13 @@ namespace battle_controller {
 inline constexpr int32_t kImpossibleCursor = 4;
 // The action point label's mode for an action's cost.
 inline constexpr int32_t kActionApMode = 0;
+// Beyond the level, a teleport reaches this much further.
+inline constexpr float kTeleportExtraReach = 1.5f;
+inline constexpr float kVampirismReach = 1.6f;
+// Player flags that let a Control-held attack target any unit.
+inline constexpr uint16_t kAnyTargetFlags = 0x40 | 0x80;
+// The depth of the view and shot zones drawn on the map.
+inline constexpr float kZoneDepth = -2.0f;
 
 inline bool IsControlHeld()
 {

@@ -35,12 +35,11 @@ constexpr uint32_t kGhostColour = 0xEE99FF99;
 // The move mode of the action-point row: bonus points go first.
 constexpr int32_t kMoveApMode = 1;
 constexpr const char* kViewZoneNode = "/-object/viewzone.xml";
-constexpr float kZoneDepth = -2.0f;
 constexpr int32_t kZoneLayer = 3;
 constexpr float kSmallestZone = 0.1f;
 constexpr uint32_t kOpticRefusedColour = 0x55FF3333;
 
-Vector2 MapPoint(const CellPoint& cell)
+Vector2 FlatMapPoint(const CellPoint& cell)
 {
     const Vector3 point = MapView::Instance()->CellToScreen(cell, false);
     return Vector2(point.x, point.y);
@@ -150,8 +149,8 @@ void BattleController::UpdatePathPreview(int32_t actionPoints)
     for (size_t i = 0; i < path.size(); ++i, --remaining) {
         if (i + 1 == path.size())
             continue;
-        const Vector2 p = MapPoint(path[i]);
-        const Vector2 step = MapPoint(path[i + 1]) - p;
+        const Vector2 p = FlatMapPoint(path[i]);
+        const Vector2 step = FlatMapPoint(path[i + 1]) - p;
         const Vector2 from = p + step * kStepLineFrom;
         const Vector2 to = p + step * kStepLineTo;
         // The step bought by the last point belongs to both lines.
@@ -205,7 +204,7 @@ void BattleController::AddGhost(const GameUnit& unit, const CellPoint& cell, con
     faces->Update(true);
     ghost->SetColorRecursive(kGhostColour, true);
     ghost->SetLayer(kGhostLayer, true);
-    const Vector2 point = MapPoint(cell);
+    const Vector2 point = FlatMapPoint(cell);
     ghost->SetPosition(point.x, point.y, -point.y);
     pathNode->Attach(ghost);
 }
@@ -223,7 +222,7 @@ void BattleController::ShowViewZone(const CellPoint& centre, float radius, uint3
     zoneNode->SetScaleVec(
         Vector2(MapView::kCellHalfWidth * 2, MapView::kCellHalfHeight * 2) * (std::numbers::sqrt2_v<float> * radius),
         true);
-    const Vector2 point = MapPoint(centre);
+    const Vector2 point = FlatMapPoint(centre);
     zoneNode->SetPosition(point.x, point.y, kZoneDepth);
     zoneNode->SetLayer(kZoneLayer, true);
     if (const IntrusivePtr<SceneNode>& root = MapView::Instance()->GetRoot())

@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/control/BattleControllerLocal.h"
 #include "battle/view/MapView.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace battle_controller;
+
 namespace {
 
 constexpr const char* kRangeRing = "/-object/shotzone.xml";
@@ -19,7 +22,6 @@ constexpr const char* kMinimumRing = "/-object/shotzone-min.xml";
 constexpr const char* kSector = "/-object/shotzonesector.xml";
 constexpr const char* kDamagedCell = "/-object/damagedcell.xml";
 constexpr const char* kLineTexture = "/texture/gui/screen/dot2.png";
-constexpr float kZoneDepth = -2.0f;
 constexpr float kHitCellsDepth = -20.0f;
 constexpr float kLineDepth = -10000.0f;
 constexpr float kLineEndDepth = -10001.0f;

@@ -18,11 +18,6 @@ constexpr int64_t kPhaseStep = 1618;
 constexpr float kFacingTurn = std::numbers::pi_v<float> / 2 + std::numbers::pi_v<float>;
 int64_t s_lastPhase = 0;
 
-int64_t GameNow()
-{
-    return Application::Instance()->GetGameTimer()->GetTime();
-}
-
 // 0.9 .. 1.1 in steps of a five-thousandth.
 double DrawSpeedFactor()
 {

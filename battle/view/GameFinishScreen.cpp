@@ -66,11 +66,6 @@ bool HasFactor(uint16_t flags, int32_t factor)
     return (flags & (1u << factor)) != 0;
 }
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 IntrusivePtr<Keyframe> StampKeyframe(int64_t time, float scale, uint32_t color)
 {
     auto keyframe = MakeCounted<Keyframe>(time);
@@ -128,7 +123,7 @@ GameFinishScreen::GameFinishScreen()
     m_savedBaking = BakeTextBlocks;
     BakeTextBlocks = false;
     // Set before the layout, so that even a screen without one closes by itself.
-    m_startTime = Now();
+    m_startTime = CoreNow();
     if (!Load(kLayoutPath)) {
         LogLine(LogLevelWarning) << "GameFinishScreen: " << kLayoutPath
                                  << " did not load, the results close and messages flow again";
@@ -211,7 +206,7 @@ void GameFinishScreen::Build()
         }
     }
 
-    m_startTime = Now();
+    m_startTime = CoreNow();
     BuildParticipantList();
 
     if (IntrusivePtr<GUIComponent> modifiers = GetComponent("expmodifiers")) {
@@ -332,7 +327,7 @@ void GameFinishScreen::StampText(const IntrusivePtr<SceneNode>& node, bool withS
         [](const IntrusivePtr<SceneNode>& a, const IntrusivePtr<SceneNode>& b) {
             return a->GetPosition().x < b->GetPosition().x;
         });
-    const int64_t now = Now();
+    const int64_t now = CoreNow();
     const double step = static_cast<double>(duration) / static_cast<double>(pieces.size());
     double t = 0;
     for (const IntrusivePtr<SceneNode>& piece : pieces) {
@@ -400,7 +395,7 @@ void GameFinishScreen::Execute()
         ScreenManager::Instance()->Remove(self);
         return;
     }
-    const int64_t now = Now();
+    const int64_t now = CoreNow();
     if (m_startTime + kAutoCloseMs < now) {
         if (!m_resumed) {
             Close(nullptr);

@@ -59,7 +59,7 @@ constexpr int32_t kCountLayer = 50;
 constexpr int64_t kCountShownAtMs = 100;
 constexpr int64_t kCountFadesFromMs = 600;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
-constexpr uint32_t kClearWhite = 0x00FFFFFF;
+constexpr uint32_t kGameScreenClearWhite = 0x00FFFFFF;
 
 constexpr uint32_t kPromptToAll = 0xFFFFFFFF;
 constexpr uint32_t kPromptToTeam = 0xFFFFFF00;
@@ -86,11 +86,6 @@ constexpr const char* kBattleTeamChannel = "$bt";
 constexpr const char* kBattleCommonChannel = "$bc";
 // The lobby's common channel.
 constexpr const char* kLobbyChannel = "";
-
-int64_t CoreNow()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
 
 void ShowComponent(const IntrusivePtr<GUIComponent>& component, bool visible)
 {
@@ -680,7 +675,7 @@ void GameScreen::ShowLastSecondsCount(int32_t seconds)
     count->SetAlpha(0);
     count->AddKeyframe(ColourKeyframe(start + kCountShownAtMs, kOpaqueWhite));
     count->AddKeyframe(ColourKeyframe(start + kCountFadesFromMs, kOpaqueWhite));
-    count->AddKeyframe(ColourKeyframe(start + kCountLifetimeMs, kClearWhite));
+    count->AddKeyframe(ColourKeyframe(start + kCountLifetimeMs, kGameScreenClearWhite));
     SceneGraph::Instance()->RegisterNode(count, true, true);
 }
 

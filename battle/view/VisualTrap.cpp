@@ -6,19 +6,28 @@
 
 namespace {
 
-constexpr uint8_t kHiddenAlpha = 0;
-constexpr uint8_t kShownAlpha = 0xFF;
+const Vector3 kTrapStatusPosition(0, 0, 0.2f);
 
 }
 
 VisualTrap::VisualTrap(const std::string& templatePath, uint32_t color)
 {
-    m_picture = NodeTemplateCache::Instance()->Spawn(templatePath, 0);
-    m_node->Attach(m_picture);
+    NodeTemplateCache* cache = NodeTemplateCache::Instance();
+    m_picture = cache->Spawn(templatePath, 0);
+    if (m_picture)
+        m_node->Attach(m_picture);
+    m_statusNode = cache->Spawn(kStatusPath, 0);
+    if (m_statusNode) {
+        m_statusNode->SetPositionVec(kTrapStatusPosition, true);
+        m_node->Attach(m_statusNode);
+    }
     SetColor(color);
-    m_node->SetAlpha(kHiddenAlpha);
+    // Unseen until it is placed.
+    m_node->SetAlpha(0);
     m_node->SetLayer(kLayer, true);
     m_node->SetTimer(Application::Instance()->GetGameTimer(), true, true);
+    if (const IntrusivePtr<SceneNode>& root = MapView::Instance()->GetRoot())
+        root->Attach(m_node);
 }
 
 VisualTrap::~VisualTrap()
@@ -30,18 +39,31 @@ void VisualTrap::SetCell(const CellPoint& cell)
 {
     if (cell == m_cell)
         return;
-    m_cell = cell;
-    if (cell.x < 0) {
-        m_node->SetAlpha(kHiddenAlpha);
-        return;
+    if (cell.x == -1) {
+        SetFaded(true);
+    } else {
+        // Every new cell moves the node; only the first placement fades it in.
+        const Vector3 point = MapView::Instance()->CellToScreen(cell, false);
+        m_node->SetPositionVec(Vector3(point.x, point.y, -point.y), true);
+        if (m_cell.x == -1)
+            SetFaded(false);
     }
-    MapView::Instance()->PlaceNode(cell, m_node, 0, kLayer);
-    m_node->SetAlpha(kShownAlpha);
+    m_cell = cell;
 }
 
 void VisualTrap::SetColor(uint32_t color)
 {
     m_color = color;
-    if (m_picture)
-        m_picture->SetColorRecursive(color, true);
+    if (m_statusNode)
+        m_statusNode->SetColor(color);
+}
+
+void VisualTrap::SetFaded(bool faded)
+{
+    m_node->ClearChannel(KeyframeNode::kChannelColor);
+    // The fade starts from the colour the node has now.
+    m_node->RefreshChannels();
+    auto keyframe = MakeCounted<Keyframe>(m_node->Now() + kFadeTime);
+    keyframe->SetColor(faded ? kFadedColor : kShownColor);
+    m_node->AddKeyframe(keyframe);
 }

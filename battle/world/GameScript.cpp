@@ -12,11 +12,6 @@ namespace {
 
 const CellPoint kNoCell { -1, -1 };
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 // The first entry of that name, or null with the warning.
 template<class Entry>
 IntrusivePtr<Entry> FindNamed(const std::vector<IntrusivePtr<Entry>>& entries, const std::string& name,
@@ -80,7 +75,7 @@ void GameScript::Reset()
     unitManager = nullptr;
     map = nullptr;
     active = false;
-    lastCheck = Now() + kFirstCheckDelay;
+    lastCheck = CoreNow() + kFirstCheckDelay;
     triggerCallback = nullptr;
 }
 
@@ -120,7 +115,7 @@ void GameScript::ResolveBind(ScriptBind& bind) const
 
 void GameScript::Update()
 {
-    int64_t now = Now();
+    int64_t now = CoreNow();
     if (now < lastCheck + kCheckInterval || !active)
         return;
     lastCheck = now;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kStatHp = 2;
+constexpr int32_t kHintStatHp = 2;
 constexpr uint32_t kPlainNameColor = 0xFFDDDDDD;
 constexpr uint32_t kEnemyStatusColor = 0xFF888888;
 constexpr uint32_t kFriendStatusColor = 0xFFFF2200;
@@ -103,13 +103,13 @@ int32_t DamageStage(float fraction)
 // At most the rounded hp stat, never below 0.
 int32_t ShownHitPoints(const GameUnit& unit)
 {
-    return std::max(std::min<int32_t>(unit.status.hp, unit.bonus.GetStat(kStatHp)), 0);
+    return std::max(std::min<int32_t>(unit.status.hp, unit.bonus.GetStat(kHintStatHp)), 0);
 }
 
 // Shown hit points over the unrounded stat; 0 when the stat is 0 or below.
 float ShownHealthFraction(const GameUnit& unit)
 {
-    const float maximum = unit.bonus.stats[kStatHp];
+    const float maximum = unit.bonus.stats[kHintStatHp];
     if (!(maximum > 0.0f))
         return 0.0f;
     return static_cast<float>(ShownHitPoints(unit)) / maximum;
@@ -233,7 +233,7 @@ std::string GameUnit::BuildHealthText(int8_t insight) const
         const int32_t stage = DamageStage(ShownHealthFraction(*this));
         return Line("hint.unithinthp_stage", { Text("hint.damagestage" + std::to_string(stage)) });
     }
-    return Line("hint.unithinthp", { ShownHitPoints(*this), bonus.GetStat(kStatHp) });
+    return Line("hint.unithinthp", { ShownHitPoints(*this), bonus.GetStat(kHintStatHp) });
 }
 
 IntrusivePtr<SceneNode> GameUnit::BuildHint(const std::string& extra, int8_t insight) const

@@ -16,16 +16,16 @@
 namespace {
 
 constexpr uint32_t kTransparent = 0x00FFFFFF;
-constexpr uint32_t kOpaque = 0xFFFFFFFF;
+constexpr uint32_t kMapItemOpaque = 0xFFFFFFFF;
 constexpr int32_t kFadeTime = 100;
 constexpr float kGroundDepth = -1000.0f;
 constexpr float kBarHolderX = 0.0f;
 constexpr float kBarHolderY = -71.0f;
 constexpr float kBarHolderZ = -10.0f;
-constexpr float kBarWidth = 24.0f;
+constexpr float kMapItemBarWidth = 24.0f;
 constexpr float kBarHeight = 2.0f;
 constexpr int32_t kBarLayer = 5;
-constexpr int32_t kEffectLayer = 6;
+constexpr int32_t kMapItemEffectLayer = 6;
 constexpr int32_t kFlashTime = 200;
 constexpr int32_t kFlashBlendMode = 1;
 constexpr uint32_t kHintColor = 0xFFFFFFFF;
@@ -53,7 +53,7 @@ void FadeIn(KeyframeNode& node, int32_t delay)
         node.AddKeyframe(hidden);
     }
     auto shown = MakeCounted<Keyframe>(now + delay);
-    shown->SetColor(kOpaque);
+    shown->SetColor(kMapItemOpaque);
     node.AddKeyframe(shown);
 }
 
@@ -81,7 +81,7 @@ void MapItem::PlayDestructionEffect() const
     if (!canvas)
         return;
     IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(kBrokenEffect, 0);
-    canvas->PlaceNode(cell, effect, 0, kEffectLayer);
+    canvas->PlaceNode(cell, effect, 0, kMapItemEffectLayer);
 }
 
 bool MapItem::SetState(int8_t state, int32_t delay)
@@ -162,7 +162,7 @@ void MapItem::SetHitPoints(int16_t hitPoints)
         return;
     m_barHolder->DetachAll();
     float fraction = static_cast<float>(m_hp) / static_cast<float>(m_prototype->hp);
-    m_barHolder->Attach(CreateBarNode(true, kBarWidth, kBarHeight, fraction));
+    m_barHolder->Attach(CreateBarNode(true, kMapItemBarWidth, kBarHeight, fraction));
     m_barHolder->SetLayer(kBarLayer, true);
 }
 

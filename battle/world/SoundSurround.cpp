@@ -11,11 +11,6 @@ namespace {
 
 constexpr const char* kEmptyMessage = "Invalid or empty SoundSurround found";
 
-int64_t GameNow()
-{
-    return Application::Instance()->GetGameTimer()->GetTime();
-}
-
 }
 
 SoundSurround::SoundSurround(const XMLElement* element)

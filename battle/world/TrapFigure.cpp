@@ -2,16 +2,16 @@
 
 namespace {
 
-TrapFigure::Maker s_maker = nullptr;
+TrapFigure::Maker s_trapMaker = nullptr;
 
 }
 
 void TrapFigure::InstallMaker(Maker maker)
 {
-    s_maker = maker;
+    s_trapMaker = maker;
 }
 
 IntrusivePtr<TrapFigure> TrapFigure::Make(const std::string& templatePath, uint32_t color)
 {
-    return s_maker ? s_maker(templatePath, color) : nullptr;
+    return s_trapMaker ? s_trapMaker(templatePath, color) : nullptr;
 }

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr size_t kPerksPerLine = 6;
-constexpr int32_t kDirections = 8;
+constexpr int32_t kUnitDirections = 8;
 
 bool IsKind(const Stuff& item, int32_t kind)
 {
@@ -197,8 +197,8 @@ int32_t VectorToDirection(const Vector2& vector)
         return kNoDirection;
     constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;
     float angle = vector.GetAngle();
-    auto sector = static_cast<int32_t>((angle * kDirections + std::numbers::pi_v<float>) / kTurn);
-    return sector % kDirections;
+    auto sector = static_cast<int32_t>((angle * kUnitDirections + std::numbers::pi_v<float>) / kTurn);
+    return sector % kUnitDirections;
 }
 
 int32_t CellOffsetToDirection(const CellPoint& offset)

@@ -2,16 +2,16 @@
 
 namespace {
 
-UnitFigure::Maker s_maker = nullptr;
+UnitFigure::Maker s_unitMaker = nullptr;
 
 }
 
 void UnitFigure::InstallMaker(Maker maker)
 {
-    s_maker = maker;
+    s_unitMaker = maker;
 }
 
 IntrusivePtr<UnitFigure> UnitFigure::Make(const UnitFaceSet& face, const OutfitInfo& outfit, uint8_t lookFlag)
 {
-    return s_maker ? s_maker(face, outfit, lookFlag) : nullptr;
+    return s_unitMaker ? s_unitMaker(face, outfit, lookFlag) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "client/BattleSession.h"
 #include "client/GameClient.h"
+#include "client/messages/RequestSupport.h"
 #include "core/app/Application.h"
 #include "core/util/BytePair.h"
 #include "core/util/file/StreamOperators.h"
@@ -31,11 +32,6 @@ BattleSession& Battle()
     return BattleSession::Current();
 }
 
-int64_t CoreNow()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 // The action lock first.
 void Apply(const RequestEffects& effects)
 {
@@ -48,7 +44,7 @@ void Apply(const RequestEffects& effects)
         battle.SetWeaponSwitchCharged(false);
 }
 
-IntrusivePtr<DataGram> NewRequest(uint16_t type, const RequestEffects& effects)
+IntrusivePtr<DataGram> NewEffectRequest(uint16_t type, const RequestEffects& effects)
 {
     Apply(effects);
     IntrusivePtr<DataGram> message = MakeCounted<DataGram>(type);
@@ -56,23 +52,18 @@ IntrusivePtr<DataGram> NewRequest(uint16_t type, const RequestEffects& effects)
     return message;
 }
 
-bool Send(const IntrusivePtr<DataGram>& message)
-{
-    return GameClient::Instance()->Send(message);
-}
-
 bool SendUnitAndId(uint16_t type, const RequestEffects& effects, int64_t unitId, int64_t id)
 {
-    IntrusivePtr<DataGram> message = NewRequest(type, effects);
+    IntrusivePtr<DataGram> message = NewEffectRequest(type, effects);
     *message->body << unitId << id;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendUnitAndCell(uint16_t type, const RequestEffects& effects, int64_t unitId, const CellPoint& cell)
 {
-    IntrusivePtr<DataGram> message = NewRequest(type, effects);
+    IntrusivePtr<DataGram> message = NewEffectRequest(type, effects);
     *message->body << unitId << cell;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool IsRouteAffordable(const GameUnit& unit, size_t length)
@@ -88,16 +79,16 @@ bool SendLeaveGame(bool confirmed)
     const BattleSession& battle = Battle();
     if (battle.IsRunning() && CoreNow() - battle.GetBattleStartTime() < kLeaveGameDelayMs)
         return false;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageLeaveGame, kKeepsSwitchCharge);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageLeaveGame, kKeepsSwitchCharge);
     *message->body << confirmed;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendGameMenuChoice(int8_t flags)
 {
-    IntrusivePtr<DataGram> message = NewRequest(kMessageParticipantFlags, kKeepsSwitchCharge);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageParticipantFlags, kKeepsSwitchCharge);
     *message->body << flags;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendMove(int64_t unitId, const std::vector<WayPoint>& route)
@@ -107,11 +98,11 @@ bool SendMove(int64_t unitId, const std::vector<WayPoint>& route)
     IntrusivePtr<GameUnit> unit = Battle().FindLivingUnit(unitId);
     if (!unit || !IsRouteAffordable(*unit, route.size()))
         return false;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageMove, kMoveEffects);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageMove, kMoveEffects);
     *message->body << unitId << kRouteMarker << static_cast<uint8_t>(route.size());
     for (const WayPoint& point : route)
         *message->body << BytePair { point.x, point.y };
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendBattleAction509()
@@ -120,9 +111,9 @@ bool SendBattleAction509()
     if (!own)
         return false;
     const WayPoint noCell;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageMove, kKeepsSwitchCharge);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageMove, kKeepsSwitchCharge);
     *message->body << own->unitIds[0] << kRouteMarker << uint8_t { 1 } << BytePair { noCell.x, noCell.y };
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendEndTurn()
@@ -132,7 +123,7 @@ bool SendEndTurn()
         return false;
     battle.EndOwnTurn();
     Apply(kClearsSwitchCharge);
-    return Send(MakeCounted<DataGram>(kMessageEndTurn));
+    return SendRequest(MakeCounted<DataGram>(kMessageEndTurn));
 }
 
 bool SendBattleAction514(int64_t unitId, const CellPoint& cell)
@@ -153,11 +144,11 @@ bool SendChangeStuff(int64_t unitId, const GameContainer& unitContainer, const G
 {
     if (!IsOwnUnit(unitId) || !Battle().IsRunning())
         return false;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageChangeStuff, kClearsSwitchCharge);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageChangeStuff, kClearsSwitchCharge);
     *message->body << unitId;
     unitContainer.Write(*message->body);
     otherContainer.Write(*message->body);
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendInventoryChange(int64_t unitId, const Unit::EquipSlots& slots, const GameContainer& unitContainer,
@@ -165,57 +156,57 @@ bool SendInventoryChange(int64_t unitId, const Unit::EquipSlots& slots, const Ga
 {
     if (!Battle().IsRunning())
         return false;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageInventoryChange, kClearsSwitchCharge);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageInventoryChange, kClearsSwitchCharge);
     *message->body << unitId;
     WriteEquipSlots(*message->body, slots);
     unitContainer.Write(*message->body);
     groundContainer.Write(*message->body);
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendSwitchWeapon(int64_t unitId)
 {
     if (!IsOwnUnit(unitId))
         return false;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageSwitchWeapon, kSwitchWeaponEffects);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageSwitchWeapon, kSwitchWeaponEffects);
     *message->body << unitId;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendBattleAction520(int64_t unitId, const CellPoint& cell, uint16_t itemProtoId, uint8_t aim)
 {
     if (!IsOwnUnit(unitId))
         return false;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageAttackCell, kAttackEffects);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageAttackCell, kAttackEffects);
     *message->body << unitId << cell << itemProtoId << aim;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendBattleAction521(int64_t unitId, const CellPoint& cell, uint16_t itemProtoId)
 {
     if (!IsOwnUnit(unitId))
         return false;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageOpticView, kClearsSwitchCharge);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageOpticView, kClearsSwitchCharge);
     *message->body << unitId << cell << itemProtoId;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendBattleAction522(int64_t unitId, int64_t targetUnitId, int64_t itemId)
 {
     if (!IsOwnUnit(unitId))
         return false;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageUseItemOnUnit, kItemUseEffects);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageUseItemOnUnit, kItemUseEffects);
     *message->body << unitId << targetUnitId << itemId;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendUseAbility(int64_t unitId, uint32_t abilityIndex)
 {
     if (!IsOwnUnit(unitId))
         return false;
-    IntrusivePtr<DataGram> message = NewRequest(kMessageUseAbility, kItemUseEffects);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageUseAbility, kItemUseEffects);
     *message->body << unitId << abilityIndex;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendPlantTrap(int64_t unitId, int64_t trapItemId)
@@ -231,14 +222,14 @@ bool SendBattleAction526(const CellPoint& cell)
     if (!battle.IsRunning())
         return false;
     battle.CountPetCommand();
-    IntrusivePtr<DataGram> message = NewRequest(kMessageMapMark, kKeepsSwitchCharge);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageMapMark, kKeepsSwitchCharge);
     *message->body << cell;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendBattleAction527(uint8_t kind, int64_t firstId, int64_t secondId, const CellPoint& cell)
 {
-    IntrusivePtr<DataGram> message = NewRequest(kMessageClanFeature, kItemUseEffects);
+    IntrusivePtr<DataGram> message = NewEffectRequest(kMessageClanFeature, kItemUseEffects);
     *message->body << kind << firstId << secondId << cell;
-    return Send(message);
+    return SendRequest(message);
 }

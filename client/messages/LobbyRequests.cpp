@@ -12,11 +12,6 @@ namespace {
 
 constexpr uint8_t kAwayPresent = 0;
 
-bool Send(const IntrusivePtr<DataGram>& message)
-{
-    return GameClient::Instance()->Send(message);
-}
-
 // The storage and every unit's slots and inventory; false when one of them is missing.
 bool WriteStorageChange(BaseFile& body, GameClient& client)
 {
@@ -41,14 +36,14 @@ bool SendCreateTeam(const StartingTeam& team)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessageCreateTeam);
     team.Write(*message->body);
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendDeleteCharacter(const std::string& text)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessageDeleteCharacter);
     *message->body << FilterChars(text, kNickCharacters);
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendJoinWorld(int64_t characterId)
@@ -56,7 +51,7 @@ bool SendJoinWorld(int64_t characterId)
     IntrusivePtr<DataGram> message = NewRequest(kMessageJoinWorld);
     const GameClient* client = GameClient::Instance();
     *message->body << characterId << static_cast<int64_t>(client->machineId) << static_cast<uint8_t>(0);
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendLogout()
@@ -69,14 +64,14 @@ bool SendLogout()
 
 bool SendPlayRequest()
 {
-    return Send(MakeCounted<DataGram>(kMessagePlayRequest));
+    return SendRequest(MakeCounted<DataGram>(kMessagePlayRequest));
 }
 
 bool SendOpenShop()
 {
     if (GameClient::Instance()->IsActionPaused())
         return false;
-    return Send(MakeCounted<DataGram>(kMessageOpenShop));
+    return SendRequest(MakeCounted<DataGram>(kMessageOpenShop));
 }
 
 bool SendAwayState(uint8_t state)
@@ -85,12 +80,12 @@ bool SendAwayState(uint8_t state)
         GameClient::Instance()->AbortActivities(0);
     IntrusivePtr<DataGram> message = NewRequest(kMessageAwayState);
     *message->body << state;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendPollAnswer()
 {
-    return Send(MakeCounted<DataGram>(kMessagePollAnswer));
+    return SendRequest(MakeCounted<DataGram>(kMessagePollAnswer));
 }
 
 bool SendAwardArrangement(uint16_t clanId, const ClanMedalList* awards)
@@ -100,14 +95,14 @@ bool SendAwardArrangement(uint16_t clanId, const ClanMedalList* awards)
     IntrusivePtr<DataGram> message = NewRequest(kMessageAwardArrangement);
     *message->body << clanId;
     awards->Write(*message->body);
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendEnterLocation(uint16_t areaId)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessageEnterLocation);
     *message->body << areaId;
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendUnitStorageChange()
@@ -122,12 +117,12 @@ bool SendUnitStorageChange()
         return false;
     }
     battle.SetWeaponSwitchCharged(false);
-    return Send(message);
+    return SendRequest(message);
 }
 
 bool SendRequestAnswer(uint32_t requestId, uint32_t answer)
 {
     IntrusivePtr<DataGram> message = NewRequest(kMessageRequestAnswer);
     *message->body << requestId << answer;
-    return Send(message);
+    return SendRequest(message);
 }

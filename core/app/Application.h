@@ -85,3 +85,15 @@ private:
     bool m_active { true };
     bool m_terminating { false };
 };
+
+// The program's "now" in milliseconds.
+inline int64_t CoreNow()
+{
+    return Application::Instance()->GetTimer()->GetTime();
+}
+
+// The game clock's "now" in milliseconds.
+inline int64_t GameNow()
+{
+    return Application::Instance()->GetGameTimer()->GetTime();
+}

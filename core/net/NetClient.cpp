@@ -6,11 +6,6 @@
 
 namespace {
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 std::string ErrorText(int32_t error)
 {
     return "error " + std::to_string(error) + ": " + platform::DescribeSystemError(error);
@@ -62,7 +57,7 @@ NetClient::NetClient(int socket, const platform::SocketAddress& peer, int64_t id
     : m_socket(socket)
     , m_peer(peer)
     , m_id(id)
-    , m_lastReceiveTime(Now())
+    , m_lastReceiveTime(CoreNow())
     , m_receiveBuffer(MakeCounted<MemoryFile>(kReceiveBufferReserve))
 {
 }
@@ -114,7 +109,7 @@ bool NetClient::OnData(const uint8_t* bytes, int32_t count)
     bool badData = false;
     const size_t held = m_received.size();
     if (GetDatagramFromRawData(m_receiveBuffer, m_received, badData) > 0)
-        m_lastReceiveTime = Now();
+        m_lastReceiveTime = CoreNow();
     for (size_t added = held; added < m_received.size(); ++added)
         m_receivedBytes += PayloadSize(m_received[added]);
     if (!badData)
@@ -219,8 +214,8 @@ void NetClient::Update()
         return;
     // Frames the client has not taken yet say that the server is there; the socket waits unread meanwhile.
     if (IsReceiveFull())
-        m_lastReceiveTime = Now();
-    if (Now() > m_lastReceiveTime + m_receiveTimeout)
+        m_lastReceiveTime = CoreNow();
+    if (CoreNow() > m_lastReceiveTime + m_receiveTimeout)
         Disconnect(DisconnectCause::TimedOut);
 }
 

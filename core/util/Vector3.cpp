@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kZeroLength = 1e-6f;
+constexpr float kVector3TwoPi = 6.2831855f;
+constexpr float kVector3ZeroLength = 1e-6f;
 
 }
 
@@ -86,7 +86,7 @@ float Vector3::SetLength(float length)
 
 bool Vector3::IsZero() const
 {
-    return Length() < kZeroLength;
+    return Length() < kVector3ZeroLength;
 }
 
 // In (0, 2 pi]: the direction of -x gives 2 pi.
@@ -97,7 +97,7 @@ float Vector3::HeadingAngle() const
     Vector3 n = *this;
     n.Normalize();
     float angle = std::acos(-n.x);
-    return n.y < 0 ? angle : kTwoPi - angle;
+    return n.y < 0 ? angle : kVector3TwoPi - angle;
 }
 
 void Vector3::RotateXY(float angle)

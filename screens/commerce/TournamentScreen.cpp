@@ -101,7 +101,7 @@ constexpr uint32_t TournamentFrameColors[] = {
     0xFF888888, 0xFF880000, 0xFFDDDD22, 0xFFDDDDDD, 0xFFBB0000, 0xFFFFFF00,
 };
 
-std::string OwnNick()
+std::string OwnTournamentNick()
 {
     const IntrusivePtr<Player>& player = GameClient::Instance()->ownPlayer;
     return player ? player->GetNick() : std::string();
@@ -459,7 +459,7 @@ void TournamentScreen::FillCompetitorList()
 std::string TournamentScreen::FormatCompetitorRow(const CompetitorItem& item, int32_t number) const
 {
     std::string text = item.competitor->tag->FormatNickLine(0, kNickLineWidth, 0, 0);
-    if (item.GetNick() == OwnNick())
+    if (item.GetNick() == OwnTournamentNick())
         text = kOwnNickColor + text;
     text += kStateColumn + GetCompetitorStateText(item);
     if (s_sortByValue)
@@ -790,7 +790,7 @@ void TournamentScreen::CreateMatchFrame(const Tournament& tournament, int32_t ro
     int32_t resultState = 0;
     bool own = false;
     std::string hint;
-    const std::string ownNick = OwnNick();
+    const std::string ownNick = OwnTournamentNick();
     if (data) {
         const std::array<int16_t, 2> sides { data->sideA, data->sideB };
         const std::array<uint8_t, 2> results { data->resultA, data->resultB };

@@ -19,11 +19,6 @@ namespace {
 constexpr int KEY_SPACE = 59;
 constexpr std::array<int, 3> kSkipKeys = { KEY_RETURN, KEY_ESCAPE, KEY_SPACE };
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 }
 
 std::string IntroLayoutPath(int32_t index)
@@ -63,7 +58,7 @@ void LoadScreenAction::Execute()
 }
 
 IntroScreen::IntroScreen(int32_t index)
-    : m_shownSince(Now())
+    : m_shownSince(CoreNow())
     , m_index(index)
 {
     LogLine(LogLevelInfo) << "Intro screen N " << index + 1 << " created";
@@ -95,7 +90,7 @@ void IntroScreen::ProcessInput()
 {
     if (introFinished || m_advanced)
         return;
-    int64_t shown = Now() - m_shownSince;
+    int64_t shown = CoreNow() - m_shownSince;
     bool advance = shown > kShownMs || (shown > kSkipAfterMs && IsSkipRequested());
     if (!advance)
         return;

@@ -23,11 +23,6 @@ namespace {
 constexpr const char* kMessageName = "message";
 constexpr const char* kWaitingTextKey = "authorization";
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 void ShowGameMouse(bool shown)
 {
     if (IntrusivePtr<GameMouse> mouse = ScreenManager::Instance()->GetGameMouse())
@@ -39,7 +34,7 @@ void ShowGameMouse(bool shown)
 LoaderScreen::LoaderScreen()
 {
     name = kScreenName;
-    m_startTime = Now();
+    m_startTime = CoreNow();
     ButtonSounds.mouseOver = kMouseOverSound;
     ButtonSounds.mouseOut.clear();
     ButtonSounds.click = kClickSound;
@@ -60,7 +55,7 @@ void LoaderScreen::Execute()
     GUIScreen::Execute();
     if (--m_frameCountdown > 0)
         return;
-    int64_t now = Now();
+    int64_t now = CoreNow();
     if (now < m_startTime + kFirstStepMs)
         return;
     switch (m_step) {

@@ -38,11 +38,6 @@ constexpr const char* kButtonNames[] = { "loginbutton", "quitbutton", "errokbutt
     "newnickcancelbtn", "selnickokbtn", "selnickcancelbtn", "createnickbtn", "deletenickbtn", "mergenickbtn",
     "selserverokbtn", "selservercancelbtn", "mergeokbutton", "mergecancelbutton" };
 
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 LoginData& Login()
 {
     return GameClient::Instance()->loginData;
@@ -385,7 +380,7 @@ void LoginScreen::Execute()
 {
     IntrusivePtr<LoginScreen> self(this);
     GUIScreen::Execute();
-    const int64_t now = Now();
+    const int64_t now = CoreNow();
     if (now <= m_requestTime + kReplyTimeoutMs)
         return;
     if (m_requestState == kLoginSent || m_requestState == kNickOperationSent)
@@ -423,7 +418,7 @@ void LoginScreen::RedrawGenderBoxes()
 void LoginScreen::OnButton(const IntrusivePtr<GUIComponent>& button)
 {
     IntrusivePtr<LoginScreen> self(this);
-    ClickBlockedUntil = Now() + kClickLockMs;
+    ClickBlockedUntil = CoreNow() + kClickLockMs;
     switch (button->GetTag()) {
     case kButtonQuit:
         Close(nullptr);
@@ -477,7 +472,7 @@ void LoginScreen::OnButton(const IntrusivePtr<GUIComponent>& button)
 void LoginScreen::BeginRequest(int32_t state, const char* textKey)
 {
     IntrusivePtr<GUIComponent> page = SetPage(kPageWaiting);
-    m_requestTime = Now();
+    m_requestTime = CoreNow();
     m_requestState = state;
     if (IntrusivePtr<GUIComponent> message = page ? page->FindChild(kMessageTextName, true) : nullptr)
         message->SetCaption(Text(textKey));

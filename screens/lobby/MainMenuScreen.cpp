@@ -28,8 +28,8 @@ namespace {
 constexpr int32_t kLockGridRows = 4;
 constexpr float kLockCellWidth = 520.0f;
 constexpr float kLockCellHeight = 17.0f;
-constexpr uint32_t kGridBackground = 0x88000000;
-constexpr uint32_t kGridSelector = 0xFF999999;
+constexpr uint32_t kMainMenuScreenGridBackground = 0x88000000;
+constexpr uint32_t kMainMenuScreenGridSelector = 0xFF999999;
 constexpr float kLockRowX = -260.0f;
 constexpr int64_t kHourUnits = 36000000000LL;
 constexpr int64_t kMinuteUnits = 600000000LL;
@@ -43,11 +43,6 @@ constexpr int32_t kReasonServerRestarted = 3;
 constexpr int32_t kReasonLocked = 4;
 
 const char* const kLayerNames[MainMenuScreen::kLayerCount] = { "bg-layer2", "bg-layer3", "bg-layer4", "bg-layer5" };
-
-int64_t Now()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
 
 int64_t ServerNow(const GameClient& client)
 {
@@ -83,7 +78,7 @@ bool HasFeeIncluded(uint16_t kind)
 MainMenuScreen::MainMenuScreen()
 {
     name = kMainMenuScreenName;
-    m_lastFrameTime = Now();
+    m_lastFrameTime = CoreNow();
     if (!Load(kLayoutPath))
         return;
     name = kMainMenuScreenName;
@@ -126,11 +121,11 @@ void MainMenuScreen::BindButtons()
 void MainMenuScreen::BuildLockGrid()
 {
     m_lockGrid = MakeCounted<GUIGrid>(*m_lockPanel, 1, kLockGridRows, kLockCellWidth, kLockCellHeight);
-    m_lockGrid->SetBackgroundColor(kGridBackground);
+    m_lockGrid->SetBackgroundColor(kMainMenuScreenGridBackground);
     m_lockGrid->SetSelectable(true);
     if (IntrusivePtr<GUIComponent> root = m_lockGrid->GetRoot())
         root->SetPosition(0, 105, -10);
-    m_lockGrid->SetSelectorColor(kGridSelector, 0);
+    m_lockGrid->SetSelectorColor(kMainMenuScreenGridSelector, 0);
 }
 
 IntrusivePtr<MainMenuScreen> MainMenuScreen::Find()
@@ -183,7 +178,7 @@ void MainMenuScreen::Execute()
 {
     IntrusivePtr<MainMenuScreen> self(this);
     GUIScreen::Execute();
-    const int64_t now = Now();
+    const int64_t now = CoreNow();
     const float seconds = static_cast<float>(now - m_lastFrameTime) / 1000.0f;
     m_lastFrameTime = now;
     // Input positions are centred: the pointer's distance from the middle is the panning speed.

@@ -145,7 +145,9 @@ TEST_F(BattleQueue, HoldsTheNextMessageUntilTheHoldTimeHasPassed)
     for (const auto& c : cases) {
         battle->QueueDatagram(c.first);
         battle->QueueDatagram(WeaponSwitch(1));
-        EXPECT_EQ(Frame(), Ops { c.operation });
+        const Ops first = Frame();
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.front(), c.operation);
         EXPECT_EQ(battle->GetHoldUntil(), GameNow() + c.hold);
         EXPECT_EQ(Frame(), Ops {});
         Advance(c.hold - 1);

@@ -30,8 +30,8 @@ constexpr int64_t kEnemyId = 701;
 constexpr int64_t kOwnUnit = 7001;
 constexpr int64_t kEnemyUnit = 7011;
 constexpr const char* kOwnNick = "Hero";
-constexpr uint16_t kYard = 3;
-constexpr uint32_t kSeed = 12345;
+constexpr uint16_t kBattleStartYard = 3;
+constexpr uint32_t kBattleStartSeed = 12345;
 constexpr int64_t kGameId = 0x0102030405060708LL;
 constexpr uint16_t kAttackMayLeave = GameParamsHeader::kFlagDuel | GameParamsHeader::kFlagAttackedMayLeave;
 
@@ -80,12 +80,12 @@ protected:
         BattleStartSpec spec;
         spec.params.header.gameId = kGameId;
         spec.params.header.creatorNick = "Attacker";
-        spec.params.settingId = kYard;
-        spec.params.seed = kSeed;
+        spec.params.settingId = kBattleStartYard;
+        spec.params.seed = kBattleStartSeed;
         spec.participants = { { kOwnId, kOwnNick, 1, 0, 0, 0x8000 }, { kEnemyId, "Rival", 2, 3, 0, 0 } };
         spec.units = { { kOwnId, kOwnUnit, 1 }, { kEnemyId, kEnemyUnit, 2 } };
         spec.hotItemIds = { 55, 56 };
-        spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+        spec.mapCheck = GeneratedMapCheck(kBattleStartYard, kBattleStartSeed, 0);
         spec.elapsedMs = 1500;
         return spec;
     }
@@ -138,7 +138,7 @@ TEST_F(BattleStart, BuildsTheBattleFromTheMessage)
     EXPECT_EQ(ScreenManager::Instance()->Top(), battle->gameScreen);
     EXPECT_EQ(battle->gameScreen->GetPlayerListUpdateCount(), 1);
     EXPECT_EQ(battle->GetGameId(), kGameId);
-    EXPECT_EQ(battle->GetGameParams().seed, kSeed);
+    EXPECT_EQ(battle->GetGameParams().seed, kBattleStartSeed);
     EXPECT_EQ(battle->expectedMapCheck, spec.mapCheck);
     ASSERT_TRUE(battle->visualMap && battle->visualMap->GetMap());
     EXPECT_EQ(static_cast<int32_t>(battle->visualMap->GetMap()->checkValue), spec.mapCheck);
@@ -263,7 +263,7 @@ TEST_F(BattleStart, TheLeaveOfferNeedsAnEarlyAttackThatMayBeLeftAndAFreeLeaveOrT
         spec.params.header.flags = c.flags;
         spec.params.header.creatorNick = c.creator;
         spec.elapsedMs = c.elapsed;
-        spec.mapCheck = GeneratedMapCheck(kYard, kSeed, c.flags);
+        spec.mapCheck = GeneratedMapCheck(kBattleStartYard, kBattleStartSeed, c.flags);
         client->ownPlayer->attackCharges = { 0, c.freeLeaves };
         client->ownPlayer->counters[Player::kCounterCoins1] = c.coins;
         client->ownPlayer->counters[Player::kCounterCoins2] = 0;
@@ -370,7 +370,7 @@ TEST_F(BattleStart, BirdsShareTheCountOfTheMapViewAmongTheSettingsKinds)
     for (const auto& c : cases) {
         BattleStartSpec spec = TwoSides();
         spec.params.settingId = c.setting;
-        spec.mapCheck = GeneratedMapCheck(c.setting, kSeed, 0);
+        spec.mapCheck = GeneratedMapCheck(c.setting, kBattleStartSeed, 0);
         Start(spec);
         ASSERT_TRUE(battle->IsRunning()) << c.setting;
         std::map<int32_t, int32_t> perKind;

@@ -24,15 +24,15 @@
 
 namespace {
 
-constexpr int64_t kOwnId = 700;
+constexpr int64_t kBattleUpdateOwnId = 700;
 constexpr int64_t kRivalId = 701;
 constexpr int64_t kFirstUnit = 7001;
 constexpr int64_t kSecondUnit = 7002;
 constexpr int64_t kRivalUnit = 7011;
-constexpr const char* kOwnNick = "Hero";
-constexpr uint16_t kYard = 3;
-constexpr uint32_t kSeed = 12345;
-constexpr uint16_t kAttackMayLeave = GameParamsHeader::kFlagDuel | GameParamsHeader::kFlagAttackedMayLeave;
+constexpr const char* kBattleUpdateOwnNick = "Hero";
+constexpr uint16_t kBattleUpdateYard = 3;
+constexpr uint32_t kBattleUpdateSeed = 12345;
+constexpr uint16_t kBattleUpdateAttackMayLeave = GameParamsHeader::kFlagDuel | GameParamsHeader::kFlagAttackedMayLeave;
 
 void AppendText(Bytes& bytes, const std::string& text)
 {
@@ -69,8 +69,8 @@ protected:
         EnterLobbyWithData();
         SetStartupPopupLayouts();
         Advance(100000);
-        client->ownPlayer->id = kOwnId;
-        client->ownPlayer->SetNick(kOwnNick);
+        client->ownPlayer->id = kBattleUpdateOwnId;
+        client->ownPlayer->SetNick(kBattleUpdateOwnNick);
         client->ownPlayer->unitIds = { kFirstUnit, kSecondUnit, 0 };
         client->ownPlayer->counters[Player::kCounterGamesWon] = 1;
         battle->onMessagePopupRequested = [this](const std::string& text, bool log, bool relaunch) {
@@ -93,11 +93,11 @@ protected:
         BattleStartSpec spec;
         spec.params.header.gametype = 1;
         spec.params.header.creatorNick = "Rival";
-        spec.params.settingId = kYard;
-        spec.params.seed = kSeed;
-        spec.participants = { { kOwnId, kOwnNick, 1, 0, 0, 0 }, { kRivalId, "Ri<v>al#{", 2, 3, 0, 0 } };
-        spec.units = { { kOwnId, kFirstUnit, 1 }, { kOwnId, kSecondUnit, 1 }, { kRivalId, kRivalUnit, 2 } };
-        spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+        spec.params.settingId = kBattleUpdateYard;
+        spec.params.seed = kBattleUpdateSeed;
+        spec.participants = { { kBattleUpdateOwnId, kBattleUpdateOwnNick, 1, 0, 0, 0 }, { kRivalId, "Ri<v>al#{", 2, 3, 0, 0 } };
+        spec.units = { { kBattleUpdateOwnId, kFirstUnit, 1 }, { kBattleUpdateOwnId, kSecondUnit, 1 }, { kRivalId, kRivalUnit, 2 } };
+        spec.mapCheck = GeneratedMapCheck(kBattleUpdateYard, kBattleUpdateSeed, 0);
         return spec;
     }
 
@@ -107,7 +107,7 @@ protected:
         battle->StartBattle();
         ASSERT_TRUE(battle->gameScreen);
         for (const BattleStartSpec::BattleUnit& unit : spec.units) {
-            if (unit.ownerId == kOwnId)
+            if (unit.ownerId == kBattleUpdateOwnId)
                 SetPoints(unit.unitId, 0);
         }
     }
@@ -215,8 +215,8 @@ TEST_F(BattleUpdate, TheLeaveOfferCountsDownAndSendsTheAttackCommandOnlyWithAFre
         client->ownPlayer->attackCharges = { 0, c.freeLeaves };
         client->ownPlayer->counters[Player::kCounterCoins1] = 1000000;
         BattleStartSpec spec = TwoSides();
-        spec.params.header.flags = kAttackMayLeave;
-        spec.mapCheck = GeneratedMapCheck(kYard, kSeed, kAttackMayLeave);
+        spec.params.header.flags = kBattleUpdateAttackMayLeave;
+        spec.mapCheck = GeneratedMapCheck(kBattleUpdateYard, kBattleUpdateSeed, kBattleUpdateAttackMayLeave);
         Start(spec);
         ASSERT_TRUE(battle->leaveOfferPending) << int(c.freeLeaves);
         const std::string button = c.freeLeaves ? Text("yes") : Text("no");
@@ -247,8 +247,8 @@ TEST_F(BattleUpdate, AnotherPopupInPlaceOfTheOfferMakesTheNextFrameShowItAgain)
 {
     client->ownPlayer->attackCharges = { 0, 1 };
     BattleStartSpec spec = TwoSides();
-    spec.params.header.flags = kAttackMayLeave;
-    spec.mapCheck = GeneratedMapCheck(kYard, kSeed, kAttackMayLeave);
+    spec.params.header.flags = kBattleUpdateAttackMayLeave;
+    spec.mapCheck = GeneratedMapCheck(kBattleUpdateYard, kBattleUpdateSeed, kBattleUpdateAttackMayLeave);
     Start(spec);
     Frame(3000);
     IntrusivePtr<PopupScreen> offer = OpenPopup();
@@ -271,8 +271,8 @@ TEST_F(BattleUpdate, AnOfferWithoutItsLayoutPilesUpNoScreensAndTheCountdownStill
     client->ownPlayer->attackCharges = { 0, 1 };
     PopupLayoutPaths[kPopupConfirm] = "/-gui/missing.xml";
     BattleStartSpec spec = TwoSides();
-    spec.params.header.flags = kAttackMayLeave;
-    spec.mapCheck = GeneratedMapCheck(kYard, kSeed, kAttackMayLeave);
+    spec.params.header.flags = kBattleUpdateAttackMayLeave;
+    spec.mapCheck = GeneratedMapCheck(kBattleUpdateYard, kBattleUpdateSeed, kBattleUpdateAttackMayLeave);
     Start(spec);
     // The program tells of the damaged layout once, in a notice of its own.
     Frame(3000);
@@ -289,8 +289,8 @@ TEST_F(BattleUpdate, TheOffersCancelEndsItWithoutACommand)
 {
     client->ownPlayer->attackCharges = { 0, 1 };
     BattleStartSpec spec = TwoSides();
-    spec.params.header.flags = kAttackMayLeave;
-    spec.mapCheck = GeneratedMapCheck(kYard, kSeed, kAttackMayLeave);
+    spec.params.header.flags = kBattleUpdateAttackMayLeave;
+    spec.mapCheck = GeneratedMapCheck(kBattleUpdateYard, kBattleUpdateSeed, kBattleUpdateAttackMayLeave);
     Start(spec);
     Frame(3000);
     IntrusivePtr<PopupScreen> offer = OpenPopup();
@@ -427,7 +427,7 @@ TEST_F(BattleUpdate, TheOwnTurnWhileInactiveFlashesLocksAndSelectsTheFirstUnit)
     Start(TwoSides());
     Application::Instance()->SetActive(false);
     client->flashTime = 0;
-    ASSERT_TRUE(battle->OnNextTurn(kOwnId, 30000, 0));
+    ASSERT_TRUE(battle->OnNextTurn(kBattleUpdateOwnId, 30000, 0));
     EXPECT_NE(client->flashTime, 0);
     EXPECT_TRUE(battle->AreActionsLocked());
     EXPECT_EQ(battle->GetActionLockUntil(), Application::Instance()->GetTimer()->GetTime() + 500);
@@ -439,7 +439,7 @@ TEST_F(BattleUpdate, TheOwnTurnWhileInactiveFlashesLocksAndSelectsTheFirstUnit)
 
 TEST_F(BattleUpdate, BeforeTheBattleIsSetUpATurnIsIgnored)
 {
-    EXPECT_FALSE(battle->OnNextTurn(kOwnId, 30000, 2));
+    EXPECT_FALSE(battle->OnNextTurn(kBattleUpdateOwnId, 30000, 2));
     EXPECT_EQ(battle->turnPlayerId, 0);
 }
 
@@ -510,7 +510,7 @@ TEST_F(BattleUpdate, TheOwnTurnEndsByItselfOnceWhenNoUnitHasPointsLeft)
 {
     Start(TwoSides());
     Frame(10);
-    ASSERT_TRUE(battle->OnNextTurn(kOwnId, 30000, 0));
+    ASSERT_TRUE(battle->OnNextTurn(kBattleUpdateOwnId, 30000, 0));
     Frame(1000);
     EXPECT_EQ(battle->turnPlayerId, 0);
     ExpectReceived(513, {});
@@ -539,7 +539,7 @@ TEST_F(BattleUpdate, AnAutomaticEndWaitsForTheWalkAndForTheBattleScreenOnTop)
     };
     for (const Case& c : cases) {
         Start(TwoSides());
-        ASSERT_TRUE(battle->OnNextTurn(kOwnId, c.turnTime, 0));
+        ASSERT_TRUE(battle->OnNextTurn(kBattleUpdateOwnId, c.turnTime, 0));
         SetPoints(kFirstUnit, c.points);
         // A walk with cells still to go, waiting for its unit; an empty one is over and is dropped.
         if (c.walking) {
@@ -574,7 +574,7 @@ TEST_F(BattleUpdate, ATurnTimePastTheSignedRangeIsKeptAsTheLargestSignedValue)
 TEST_F(BattleUpdate, TheReplayedNextTurnMessageEndsAnOwnTurnWithoutPoints)
 {
     Start(TwoSides());
-    IntrusivePtr<DataGram> turn = Message(512, TurnBody(kOwnId, 30000));
+    IntrusivePtr<DataGram> turn = Message(512, TurnBody(kBattleUpdateOwnId, 30000));
     turn->body->Seek(0, BaseFile::kSeekBegin);
     battle->QueueDatagram(turn);
     Frame(10);

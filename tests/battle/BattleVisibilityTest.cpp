@@ -246,8 +246,8 @@ TEST_F(BattleVisibility, TheNearestFreeCellLiesAtTheEdgeOfTheSeenArea)
     battle->passability->At(3, 3) = 1;
     EXPECT_EQ(battle->FindNearestFreeCell(CellPoint(5, 5)), CellPoint(3, 4));
     auto pet = MakeCounted<VisualPet>(kOwnId, 9000);
-    pet->SetDestination(CellPoint(3, 4));
     battle->petManager->Add(pet);
+    pet->SetCell(CellPoint(3, 4), -1);
     EXPECT_EQ(battle->FindNearestFreeCell(CellPoint(5, 5)), CellPoint(3, 5));
     // A seen cell whose unseen diagonal neighbours are all blocked does not count.
     battle->passability->At(2, 4) = 1;

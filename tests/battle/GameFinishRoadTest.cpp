@@ -24,7 +24,7 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int64_t kFrameMs = 20;
-constexpr int64_t kOwnId = 700;
+constexpr int64_t kGameFinishRoadOwnId = 700;
 constexpr const char* kNick = "Hero";
 
 // The own won result with two rows: the peer's 502 body.
@@ -61,14 +61,14 @@ protected:
         // The button sounds as the loader sets them.
         ButtonSounds = { "/sound/mouseover.ogg", "", "/sound/mouseclick.ogg" };
         Advance(100000);
-        client->ownPlayer->id = kOwnId;
+        client->ownPlayer->id = kGameFinishRoadOwnId;
         client->ownPlayer->SetNick(kNick);
         // Not new to the game: no first-battle hints.
         client->ownPlayer->counters[Player::kCounterExperience] = 8000;
         client->ownPlayer->level = 3;
         client->ownPlayer->SetLocation(1);
         client->ownPlayer->unitIds = { BattleRoad::kOwnUnit, 0, 0 };
-        client->units[0] = MakeCounted<::Unit>(kOwnId, BattleRoad::kOwnUnit);
+        client->units[0] = MakeCounted<::Unit>(kGameFinishRoadOwnId, BattleRoad::kOwnUnit);
         capture->Clear();
     }
 
@@ -128,7 +128,7 @@ private:
 TEST_F(GameFinishRoad, TheResultShowsTheFinishScreenAndItsOkLeadsIntoTheLobby)
 {
     BattleStartSpec spec
-        = BattleRoad::TwoSides(kOwnId, kNick, GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0));
+        = BattleRoad::TwoSides(kGameFinishRoadOwnId, kNick, GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0));
     spec.params.header.gametype = 1;
     ASSERT_TRUE(peer.Send(Message(505, BattleStartWire(spec))));
     ASSERT_TRUE(RunUntil([] { return TopName() == ScreenNames[kGameScreen]; })) << TopName();

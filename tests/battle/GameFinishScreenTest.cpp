@@ -34,9 +34,9 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr int64_t kFrameMs = 10;
+constexpr int kGameFinishScreenWidth = 800;
+constexpr int kGameFinishScreenHeight = 600;
+constexpr int64_t kGameFinishScreenFrameMs = 10;
 // Level 3 runs from 4150 to 8700 with the project's rules; level 5 begins at 14900.
 constexpr int32_t kOwnExperience = 8000;
 constexpr int16_t kOwnLevel = 3;
@@ -64,10 +64,10 @@ protected:
             EXPECT_EQ(LinkDamagedProjectData({ "-gui/gamefinishscreen.xml" }), "");
             SceneGraphStoringIn(folder);
         } else {
-            StartSceneGraph(folder, kWidth, kHeight);
+            StartSceneGraph(folder, kGameFinishScreenWidth, kGameFinishScreenHeight);
             UseDataPrototypes(folder);
         }
-        graph = StartGuiScene(folder, kWidth, kHeight);
+        graph = StartGuiScene(folder, kGameFinishScreenWidth, kGameFinishScreenHeight);
         SetStartupPopupLayouts();
         // The button sounds as the loader sets them.
         ButtonSounds = { "/sound/mouseover.ogg", "", "/sound/mouseclick.ogg" };
@@ -100,7 +100,7 @@ protected:
     }
 
     // One pass of the main loop's tasks with the mouse at the window point.
-    void Frame(int64_t milliseconds = kFrameMs)
+    void Frame(int64_t milliseconds = kGameFinishScreenFrameMs)
     {
         Advance(milliseconds);
         HGE* hge = graph->GetEngine();
@@ -119,7 +119,7 @@ protected:
     // Frames until the check holds; false when it did not within the time.
     bool RunUntil(const std::function<bool()>& check, int64_t limitMs = 60000)
     {
-        for (int64_t passed = 0; passed < limitMs; passed += kFrameMs) {
+        for (int64_t passed = 0; passed < limitMs; passed += kGameFinishScreenFrameMs) {
             if (check())
                 return true;
             Frame();
@@ -132,8 +132,8 @@ protected:
     {
         ASSERT_TRUE(component);
         const Vector3 at = component->GetWorldPosition();
-        m_mouseX = static_cast<int>(std::lround(at.x)) + kWidth / 2;
-        m_mouseY = static_cast<int>(std::lround(at.y)) + kHeight / 2;
+        m_mouseX = static_cast<int>(std::lround(at.x)) + kGameFinishScreenWidth / 2;
+        m_mouseY = static_cast<int>(std::lround(at.y)) + kGameFinishScreenHeight / 2;
         Frame();
         engine_events::PressButton(1);
         Frame();
@@ -221,13 +221,13 @@ TEST_F(GameFinishScreenTest, EachLineCountsUpToItsTargetInItsTime)
         for (const auto& [at, caption] : c.captions) {
             while (since < at) {
                 Frame();
-                since += kFrameMs;
+                since += kGameFinishScreenFrameMs;
             }
             EXPECT_EQ(value->GetCaption(), caption) << at << " ms";
         }
         while (since < c.endMs) {
             Frame();
-            since += kFrameMs;
+            since += kGameFinishScreenFrameMs;
         }
         EXPECT_FALSE(IsShown(*screen, c.next)) << c.next;
         Frame();
@@ -461,7 +461,7 @@ TEST_F(GameFinishScreenTest, TheScreenClosesItselfAfterFiveMinutesAndLiftsThePau
     BakeTextBlocks = true;
     IntrusivePtr<GameFinishScreen> screen = Open();
     EXPECT_FALSE(BakeTextBlocks);
-    Frame(GameFinishScreen::kAutoCloseMs - kFrameMs);
+    Frame(GameFinishScreen::kAutoCloseMs - kGameFinishScreenFrameMs);
     EXPECT_TRUE(client->IsIncomingPaused());
     Frame();
     EXPECT_FALSE(client->IsIncomingPaused());

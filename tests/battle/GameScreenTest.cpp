@@ -31,15 +31,15 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr int64_t kOwnId = 700;
-constexpr int64_t kRivalId = 701;
-constexpr int64_t kOwnUnit = 7001;
-constexpr int64_t kRivalUnit = 7011;
-constexpr const char* kOwnNick = "Hero";
-constexpr uint16_t kYard = 3;
-constexpr uint32_t kSeed = 12345;
+constexpr int kGameScreenWidth = 800;
+constexpr int kGameScreenHeight = 600;
+constexpr int64_t kGameScreenOwnId = 700;
+constexpr int64_t kGameScreenRivalId = 701;
+constexpr int64_t kGameScreenOwnUnit = 7001;
+constexpr int64_t kGameScreenRivalUnit = 7011;
+constexpr const char* kGameScreenOwnNick = "Hero";
+constexpr uint16_t kGameScreenYard = 3;
+constexpr uint32_t kGameScreenSeed = 12345;
 
 // The own player against a rival on the yard, started from its 505 body, on a window of the default size.
 class GameScreenTest : public testing::Test {
@@ -50,16 +50,16 @@ protected:
         BaseFile::ShortStringLengths = true;
         // The window is made at the test's size first: the prototypes' set-up would make it at the configuration's
         // full-screen default, where the desktop is larger and mouse points come scaled.
-        StartSceneGraph(folder, kWidth, kHeight);
+        StartSceneGraph(folder, kGameScreenWidth, kGameScreenHeight);
         UseDataPrototypes(folder);
-        graph = StartGuiScene(folder, kWidth, kHeight);
+        graph = StartGuiScene(folder, kGameScreenWidth, kGameScreenHeight);
         SetStartupPopupLayouts();
         Advance(100000);
         client->ownPlayer = MakeCounted<Player>();
-        client->ownPlayer->id = kOwnId;
-        client->ownPlayer->SetNick(kOwnNick);
-        client->ownPlayer->unitIds = { kOwnUnit, 0, 0 };
-        client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
+        client->ownPlayer->id = kGameScreenOwnId;
+        client->ownPlayer->SetNick(kGameScreenOwnNick);
+        client->ownPlayer->unitIds = { kGameScreenOwnUnit, 0, 0 };
+        client->units[0] = MakeCounted<::Unit>(kGameScreenOwnId, kGameScreenOwnUnit);
         while (MessageQueue::Instance()->Pop()) { }
     }
 
@@ -78,11 +78,11 @@ protected:
     {
         BattleStartSpec spec;
         spec.params.header.gametype = gametype;
-        spec.params.settingId = kYard;
-        spec.params.seed = kSeed;
-        spec.participants = { { kOwnId, kOwnNick, 1, 0, 0, 0 }, { kRivalId, "Rival", 2, 3, 0, 0 } };
-        spec.units = { { kOwnId, kOwnUnit, 1 }, { kRivalId, kRivalUnit, 2 } };
-        spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+        spec.params.settingId = kGameScreenYard;
+        spec.params.seed = kGameScreenSeed;
+        spec.participants = { { kGameScreenOwnId, kGameScreenOwnNick, 1, 0, 0, 0 }, { kGameScreenRivalId, "Rival", 2, 3, 0, 0 } };
+        spec.units = { { kGameScreenOwnId, kGameScreenOwnUnit, 1 }, { kGameScreenRivalId, kGameScreenRivalUnit, 2 } };
+        spec.mapCheck = GeneratedMapCheck(kGameScreenYard, kGameScreenSeed, 0);
         return spec;
     }
 
@@ -115,8 +115,8 @@ protected:
         IntrusivePtr<GUIComponent> component = screen.GetComponent(name);
         ASSERT_TRUE(component) << name;
         const Vector3 at = component->GetWorldPosition();
-        m_mouseX = static_cast<int>(std::lround(at.x)) + kWidth / 2;
-        m_mouseY = static_cast<int>(std::lround(at.y)) + kHeight / 2;
+        m_mouseX = static_cast<int>(std::lround(at.x)) + kGameScreenWidth / 2;
+        m_mouseY = static_cast<int>(std::lround(at.y)) + kGameScreenHeight / 2;
         Frame(m_mouseX, m_mouseY);
     }
 
@@ -393,16 +393,16 @@ TEST_F(GameScreenTest, TheFirstTurnStepSubtractsNothingAndLaterStepsTheMeasuredT
 {
     IntrusivePtr<GameScreen> screen = Start();
     ASSERT_TRUE(screen && screen->toolbar.playerList);
-    PrepareTurnRow(*screen, kRivalId, 95000);
+    PrepareTurnRow(*screen, kGameScreenRivalId, 95000);
     screen->Execute();
-    EXPECT_EQ(battle->turnManager->FindPlayer(kRivalId)->timeLeft, 95000u);
+    EXPECT_EQ(battle->turnManager->FindPlayer(kGameScreenRivalId)->timeLeft, 95000u);
     EXPECT_EQ(TurnLine(*screen), "01:35 Hero [1]");
     Advance(1000);
     screen->Execute();
-    EXPECT_EQ(battle->turnManager->FindPlayer(kRivalId)->timeLeft, 95000u);
+    EXPECT_EQ(battle->turnManager->FindPlayer(kGameScreenRivalId)->timeLeft, 95000u);
     Advance(1500);
     screen->Execute();
-    EXPECT_EQ(battle->turnManager->FindPlayer(kRivalId)->timeLeft, 95000u - 2500);
+    EXPECT_EQ(battle->turnManager->FindPlayer(kGameScreenRivalId)->timeLeft, 95000u - 2500);
     EXPECT_EQ(TurnLine(*screen), "01:32 Hero [1]");
 }
 
@@ -414,8 +414,8 @@ TEST_F(GameScreenTest, NoTurnTimerWithoutATurnPlayerOrRow)
     };
     IntrusivePtr<GameScreen> screen = Start();
     ASSERT_TRUE(screen && screen->toolbar.playerList);
-    for (const Case& c : { Case { 0, 0 }, Case { kRivalId, -1 }, Case { 999, 0 } }) {
-        PrepareTurnRow(*screen, kRivalId, 30000);
+    for (const Case& c : { Case { 0, 0 }, Case { kGameScreenRivalId, -1 }, Case { 999, 0 } }) {
+        PrepareTurnRow(*screen, kGameScreenRivalId, 30000);
         battle->turnPlayerId = c.turnPlayer;
         screen->turnRow = c.row;
         Advance(1001);
@@ -432,7 +432,7 @@ TEST_F(GameScreenTest, ARunOutTurnShowsTheMarkAndClosesTheOwnPopups)
     };
     IntrusivePtr<GameScreen> screen = Start();
     ASSERT_TRUE(screen && screen->toolbar.playerList);
-    for (const Case& c : { Case { kOwnId, 0 }, Case { kRivalId, 3 } }) {
+    for (const Case& c : { Case { kGameScreenOwnId, 0 }, Case { kGameScreenRivalId, 3 } }) {
         PrepareTurnRow(*screen, c.turnPlayer, 400);
         screen->lastTurnTick = 0;
         screen->Execute();
@@ -451,7 +451,7 @@ TEST_F(GameScreenTest, TheLastSecondsOfTheOwnTurnAreCountedOncePerValue)
     IntrusivePtr<GameScreen> screen = Start();
     ASSERT_TRUE(screen && screen->toolbar.playerList);
     const int32_t before = GameScreen::GetCountsShown();
-    PrepareTurnRow(*screen, kOwnId, 16500);
+    PrepareTurnRow(*screen, kGameScreenOwnId, 16500);
     screen->Execute();
     EXPECT_EQ(GameScreen::GetCountsShown(), before);
     Advance(1001);
@@ -464,14 +464,14 @@ TEST_F(GameScreenTest, TheLastSecondsOfTheOwnTurnAreCountedOncePerValue)
     EXPECT_EQ(GameScreen::GetCountsShown(), before + 2);
 
     // The next turn reaches the same second as the last one shown: not shown again.
-    battle->turnManager->FindPlayer(kOwnId)->timeLeft = 15499;
+    battle->turnManager->FindPlayer(kGameScreenOwnId)->timeLeft = 15499;
     Advance(1001);
     screen->Execute();
     EXPECT_EQ(GameScreen::GetLastCountShown(), 14);
     EXPECT_EQ(GameScreen::GetCountsShown(), before + 2);
 
     // The rival's last seconds are not counted.
-    PrepareTurnRow(*screen, kRivalId, 9000);
+    PrepareTurnRow(*screen, kGameScreenRivalId, 9000);
     Advance(1001);
     screen->Execute();
     EXPECT_EQ(GameScreen::GetLastCountShown(), 14);
@@ -619,14 +619,14 @@ TEST_F(GameScreenTest, TheButtonsCallTheControllersOperations)
     // The pet button enters the pet command mode; the first weapon slot enters no mode without an area weapon.
     const Case cases[] = {
         { "flagbutton", { { "SetActionMode", { BattleController::kModePetCommand, 0 } } } },
-        { "inventorybutton", { { "OpenUnitInventory", { kOwnUnit } } } },
+        { "inventorybutton", { { "OpenUnitInventory", { kGameScreenOwnUnit } } } },
         { "swapweaponbutton", { { "RequestWeaponSwitch", {} } } },
         { "weaponslot1", {} },
     };
     ASSERT_TRUE(graph);
     IntrusivePtr<GameScreen> screen = StartOnTop();
     ASSERT_TRUE(screen && screen->IsLoaded());
-    battle->selectedUnitId = kOwnUnit;
+    battle->selectedUnitId = kGameScreenOwnUnit;
     for (const Case& c : cases) {
         Calls calls;
         battle->SetEventProbe([&calls](const std::string& operation, const std::vector<int64_t>& arguments) {

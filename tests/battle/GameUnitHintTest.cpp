@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int32_t kStatMaxWeight = 0;
-constexpr int32_t kStatHp = 2;
+constexpr int32_t kGameUnitHintStatHp = 2;
 constexpr uint16_t kBareHands = GameUnit::kFallbackWeaponProto;
 constexpr const char* kHealthBar = "\n#[*0]#{hpbar}";
 
@@ -107,7 +107,7 @@ protected:
         unit->unit = MakeCounted<Unit>(7, 8);
         unit->unit->name = "Vex";
         unit->unit->stats->skills[4] = 9;
-        unit->bonus.stats[kStatHp] = 100.0f;
+        unit->bonus.stats[kGameUnitHintStatHp] = 100.0f;
         unit->bonus.stats[kStatMaxWeight] = 50.0f;
         unit->status.hp = 100;
         unit->status.shock = 0.254f;
@@ -226,7 +226,7 @@ TEST_F(GameUnitHints, HealthShowsStagesNumbersAndTheBar)
     };
     for (const Case& test : cases) {
         IntrusivePtr<GameUnit> unit = MakeUnit(test.relation);
-        unit->bonus.stats[kStatHp] = test.stat;
+        unit->bonus.stats[kGameUnitHintStatHp] = test.stat;
         unit->status.hp = test.hp;
         EXPECT_EQ(unit->BuildHealthText(0), test.line) << test.stat << " " << test.hp;
         IntrusivePtr<SceneNode> hint = unit->BuildHint("", 0);

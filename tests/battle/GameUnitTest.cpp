@@ -14,20 +14,20 @@
 
 namespace {
 
-constexpr int32_t kStatMaxWeight = 0;
-constexpr int32_t kStatHp = 2;
+constexpr int32_t kGameUnitStatMaxWeight = 0;
+constexpr int32_t kGameUnitStatHp = 2;
 constexpr int32_t kStatApCommon = 4;
 constexpr int32_t kStatApMove = 5;
 constexpr int32_t kFeatureSwitchWeaponAp = 12;
 
-IntrusivePtr<MemoryFile> Rewound(const Bytes& bytes)
+IntrusivePtr<MemoryFile> GameUnitRewound(const Bytes& bytes)
 {
     IntrusivePtr<MemoryFile> stream = Stream(bytes);
     stream->Seek(0, BaseFile::kSeekBegin);
     return stream;
 }
 
-IntrusivePtr<GameUnit> MakeUnit(int64_t owner, int64_t id, int8_t team, int16_t hp)
+IntrusivePtr<GameUnit> GameUnitMakeUnit(int64_t owner, int64_t id, int8_t team, int16_t hp)
 {
     auto unit = MakeCounted<GameUnit>();
     unit->unit = MakeCounted<Unit>(owner, id);
@@ -80,7 +80,7 @@ TEST_F(GameUnits, ReadsTheBattleStartFormAndComputesTheBonus)
     GameUnit unit;
     unit.unit = MakeCounted<Unit>(1, 1);
     IntrusivePtr<Unit> previous = unit.unit;
-    ASSERT_TRUE(unit.Read(*Rewound(bytes)));
+    ASSERT_TRUE(unit.Read(*GameUnitRewound(bytes)));
     EXPECT_EQ(unit.level, 3);
     EXPECT_EQ(unit.clanId, -2);
     EXPECT_EQ(unit.status.hp, 95);
@@ -97,7 +97,7 @@ TEST_F(GameUnits, ReadsTheBattleStartFormAndComputesTheBonus)
 
     for (size_t length : { size_t { 1 }, size_t { 21 }, size_t { 40 }, bytes.size() - 1 }) {
         GameUnit cut;
-        EXPECT_FALSE(cut.Read(*Rewound(Bytes(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(length)))))
+        EXPECT_FALSE(cut.Read(*GameUnitRewound(Bytes(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(length)))))
             << length;
     }
 }
@@ -147,7 +147,7 @@ TEST_F(GameUnits, ActionPointsSpendTheMovePoolOnlyWhenWalking)
 TEST_F(GameUnits, HitPointsStayWithinTheirBoundsAndAZeroStatGivesNoHealth)
 {
     GameUnit unit;
-    unit.bonus.stats[kStatHp] = 119.5f;
+    unit.bonus.stats[kGameUnitStatHp] = 119.5f;
     unit.status.hp = 100;
     unit.AddHitPoints(-20000);
     EXPECT_EQ(unit.status.hp, -10000);
@@ -163,7 +163,7 @@ TEST_F(GameUnits, HitPointsStayWithinTheirBoundsAndAZeroStatGivesNoHealth)
     EXPECT_EQ(Figure(unit).GetEffectsNode()->GetChildren()->Size(), 1u) << "the hit flash";
 
     for (float stat : { 0.0f, -5.0f }) {
-        unit.bonus.stats[kStatHp] = stat;
+        unit.bonus.stats[kGameUnitStatHp] = stat;
         unit.status.hp = -3;
         EXPECT_EQ(unit.GetHealthFraction(), 0.0f) << stat;
     }
@@ -222,16 +222,16 @@ TEST_F(GameUnits, WeaponSlotsFallBackToBareHandsAndArmourTakesAnyKind)
     EXPECT_EQ(bare->id, 0);
     EXPECT_EQ(unit.GetWeapon(0), nullptr);
     EXPECT_EQ(unit.GetWeapon(3), nullptr);
-    unit.bonus.stats[kStatMaxWeight] = 0.0f;
+    unit.bonus.stats[kGameUnitStatMaxWeight] = 0.0f;
     EXPECT_EQ(unit.IsOverloaded(), unit.container->GetWeight() > 0);
 }
 
 TEST_F(GameUnits, LookupsTellUnitsInPlayFromStandingOnes)
 {
-    IntrusivePtr<GameUnit> fallen = MakeUnit(1, 10, 1, 0);
-    IntrusivePtr<GameUnit> dead = MakeUnit(1, 11, 1, -5);
-    IntrusivePtr<GameUnit> ally = MakeUnit(1, 12, 1, 40);
-    IntrusivePtr<GameUnit> enemy = MakeUnit(2, 13, 2, 40);
+    IntrusivePtr<GameUnit> fallen = GameUnitMakeUnit(1, 10, 1, 0);
+    IntrusivePtr<GameUnit> dead = GameUnitMakeUnit(1, 11, 1, -5);
+    IntrusivePtr<GameUnit> ally = GameUnitMakeUnit(1, 12, 1, 40);
+    IntrusivePtr<GameUnit> enemy = GameUnitMakeUnit(2, 13, 2, 40);
     fallen->cell = CellPoint(4, 4);
     dead->cell = CellPoint(5, 5);
     enemy->cell = CellPoint(4, 4);
@@ -277,7 +277,7 @@ TEST_F(GameUnits, LookupsTellUnitsInPlayFromStandingOnes)
 
 TEST_F(GameUnits, TheManagerTakesTheVisualsOffTheMap)
 {
-    IntrusivePtr<GameUnit> unit = MakeUnit(1, 10, 1, 5);
+    IntrusivePtr<GameUnit> unit = GameUnitMakeUnit(1, 10, 1, 5);
     unit->CreateVisual();
     {
         GameUnitManager manager({ unit });

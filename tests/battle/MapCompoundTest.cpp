@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kRoad = 2;
+constexpr int kMapCompoundRoad = 2;
 constexpr int kContainer = 5;
 
 class MapCompoundTest : public MapGenFiles {
@@ -86,9 +86,9 @@ TEST_F(MapCompoundTest, ABoxWithoutRoomDrawsNoSpot)
 
 TEST_F(MapCompoundTest, AvoidanceRulesStartAboveHalfACell)
 {
-    ground.Fill(kRoad);
+    ground.Fill(kMapCompoundRoad);
     IntrusivePtr<MapCompound> compound = MakeCompound({ MakeGroup(twoByOne, 0, 0) });
-    compound->avoidGround = { kRoad };
+    compound->avoidGround = { kMapCompoundRoad };
     const struct {
         float distance;
         bool placed;
@@ -141,13 +141,13 @@ TEST_F(MapCompoundTest, DoorsAndContainersMarkTheirGroundAfterTheReplacement)
     IntrusivePtr<MapObjectProto> chest = MakeBlockObject("chest", MapObjectProto::kTypeContainer, 1, 1);
     IntrusivePtr<MapCompound> compound
         = MakeCompound({ MakeGroup(twoByOne, 0, 0), MakeGroup(door, 2, 1), MakeGroup(chest, 0, 2) });
-    compound->replaceGround = kRoad;
+    compound->replaceGround = kMapCompoundRoad;
     Random random;
     random.SetSeed(9);
     ASSERT_TRUE(compound->GenerateAt(CellPoint(4, 6), ground, random, items));
     EXPECT_EQ(ground.At(6, 7), kContainer);
     EXPECT_EQ(ground.At(4, 8), kContainer);
-    EXPECT_EQ(ground.At(5, 8), kRoad);
+    EXPECT_EQ(ground.At(5, 8), kMapCompoundRoad);
     EXPECT_EQ(ground.At(7, 7), 0);
     EXPECT_EQ(ground.At(4, 9), 0);
 }
@@ -205,7 +205,7 @@ TEST_F(MapCompoundTest, FilesGiveEveryFieldAndSkipWhatIsUnknown)
         "<group><mapobject>rock</mapobject><chance>0</chance></group><other/></mapcompound>");
     IntrusivePtr<MapCompound> camp = MapRepository::Instance()->GetMapCompound("camp");
     ASSERT_TRUE(camp);
-    EXPECT_EQ(camp->replaceGround, kRoad);
+    EXPECT_EQ(camp->replaceGround, kMapCompoundRoad);
     EXPECT_FLOAT_EQ(camp->avoidDistance, 4.5f);
     EXPECT_FALSE(camp->enableInterception);
     EXPECT_EQ(camp->avoidGround, (std::vector<int32_t> { 4 }));

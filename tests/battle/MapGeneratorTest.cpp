@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kRoad = 2;
+constexpr int kMapGeneratorRoad = 2;
 constexpr int kRoadside = 3;
-constexpr int kWall = 4;
+constexpr int kMapGeneratorWall = 4;
 
 class MapGeneratorTest : public MapGenFiles {
 protected:
@@ -115,7 +115,7 @@ TEST_F(MapGeneratorTest, RoadsGetARoadsideMarginOverTerrainOnly)
     MapSetting setting;
     setting.width = 10;
     setting.height = 10;
-    for (auto [kind, x, y] : { std::tuple { kRoad, 0, 0 }, std::tuple { kWall, 1, 1 }, std::tuple { kRoad, 9, 9 } }) {
+    for (auto [kind, x, y] : { std::tuple { kMapGeneratorRoad, 0, 0 }, std::tuple { kMapGeneratorWall, 1, 1 }, std::tuple { kMapGeneratorRoad, 9, 9 } }) {
         auto fill = MakeCounted<FillGround>();
         fill->kind = kind;
         fill->x = static_cast<int16_t>(x);

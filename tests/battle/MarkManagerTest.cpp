@@ -25,15 +25,15 @@ namespace {
 
 constexpr int16_t kSize = 10;
 constexpr int32_t kMinimapLayer = 7;
-constexpr int64_t kOwnId = 501;
-constexpr int64_t kRivalId = 502;
+constexpr int64_t kMarkManagerOwnId = 501;
+constexpr int64_t kMarkManagerRivalId = 502;
 constexpr int64_t kStrayId = 503;
 constexpr int64_t kFarId = 504;
 const std::string kRivalNick = "Ri#{!0xFFFF0000}val";
 
-class MapMarks : public testing::Test {
+class MarkManagerMapMarks : public testing::Test {
 protected:
-    MapMarks()
+    MarkManagerMapMarks()
     {
         Application::Instance();
         clock.AdvanceMilliseconds(1000);
@@ -45,7 +45,7 @@ protected:
         InstallBattleView();
         MapView::Instance()->Setup(kSize, kSize, nullptr);
         GameClient::Instance()->ownPlayer = MakeCounted<Player>();
-        GameClient::Instance()->ownPlayer->id = kOwnId;
+        GameClient::Instance()->ownPlayer->id = kMarkManagerOwnId;
 
         battle = BattleController::Instance();
         map = MakeCounted<Map>(kSize, kSize);
@@ -63,8 +63,8 @@ protected:
         BaseFile::ShortStringLengths = true;
         Wire wire;
         wire << int16_t { 4 };
-        const std::tuple<int64_t, int8_t, std::string> players[] = { { kOwnId, 0, "Kestrel" },
-            { kRivalId, 1, kRivalNick }, { kStrayId, 3, "Stray" }, { kFarId, 14, "Far" } };
+        const std::tuple<int64_t, int8_t, std::string> players[] = { { kMarkManagerOwnId, 0, "Kestrel" },
+            { kMarkManagerRivalId, 1, kRivalNick }, { kStrayId, 3, "Stray" }, { kFarId, 14, "Far" } };
         for (const auto& [id, index, nick] : players) {
             Player player(0, nick);
             player.id = id;
@@ -108,11 +108,11 @@ protected:
     IntrusivePtr<SceneNode> minimap;
 };
 
-TEST_F(MapMarks, OnlyTheOwnMarkShowsUnlessAllAreShown)
+TEST_F(MarkManagerMapMarks, OnlyTheOwnMarkShowsUnlessAllAreShown)
 {
     MarkManager marks(false);
-    IntrusivePtr<VisualMark> own = marks.AddMark(Placing(kOwnId, CellPoint(2, 2)));
-    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kRivalId, CellPoint(3, 3)));
+    IntrusivePtr<VisualMark> own = marks.AddMark(Placing(kMarkManagerOwnId, CellPoint(2, 2)));
+    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kMarkManagerRivalId, CellPoint(3, 3)));
     ASSERT_TRUE(own && rival);
     EXPECT_EQ(FlagColor(*own), MarkManager::kOwnColor);
     EXPECT_EQ(FlagColor(*rival), TeamColorTable[1]);
@@ -135,7 +135,7 @@ TEST_F(MapMarks, OnlyTheOwnMarkShowsUnlessAllAreShown)
     EXPECT_EQ(MarkerOf(*rival)->radius, -1001.0f);
 }
 
-TEST_F(MapMarks, HidingAMarkWithdrawsItsMarkerAndTheTerrainComesBack)
+TEST_F(MarkManagerMapMarks, HidingAMarkWithdrawsItsMarkerAndTheTerrainComesBack)
 {
     auto tree = MakeCounted<MapItem>(CellPoint(5, 5), MakeMapObject("tree", 0, { { 0, 0, { { 3, true, 0, 0, 2 } } } }));
     map->AddItem(tree, 0);
@@ -143,7 +143,7 @@ TEST_F(MapMarks, HidingAMarkWithdrawsItsMarkerAndTheTerrainComesBack)
     const MapItem::ItemData& picture = *tree->GetPictures()[0];
 
     MarkManager marks(true);
-    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kRivalId, CellPoint(6, 4)));
+    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kMarkManagerRivalId, CellPoint(6, 4)));
     EXPECT_TRUE(MarkerOf(*rival));
     EXPECT_EQ(picture.seeThrough, 1);
 
@@ -155,10 +155,10 @@ TEST_F(MapMarks, HidingAMarkWithdrawsItsMarkerAndTheTerrainComesBack)
     EXPECT_EQ(map->GetMarkers().size(), 0u);
 }
 
-TEST_F(MapMarks, ASecondPlacementMovesTheOneFlagAndPulsesAgain)
+TEST_F(MarkManagerMapMarks, ASecondPlacementMovesTheOneFlagAndPulsesAgain)
 {
     MarkManager marks(false);
-    IntrusivePtr<VisualMark> own = marks.AddMark(Placing(kOwnId, CellPoint(2, 2)));
+    IntrusivePtr<VisualMark> own = marks.AddMark(Placing(kMarkManagerOwnId, CellPoint(2, 2)));
     const size_t onMap = Children(*MapView::Instance()->GetRoot()).size();
     EXPECT_EQ(own->GetMinimapDot()->GetParent(), minimap.Get());
     EXPECT_EQ(own->GetMinimapDot()->GetLayer(), kMinimapLayer);
@@ -167,7 +167,7 @@ TEST_F(MapMarks, ASecondPlacementMovesTheOneFlagAndPulsesAgain)
     EXPECT_EQ(own->GetMapNode()->GetLayer(), VisualMark::kMapLayer);
     ASSERT_EQ(Children(*own->GetMinimapDot()).size(), 1u);
 
-    EXPECT_EQ(marks.AddMark(Placing(kOwnId, CellPoint(4, 7))), own);
+    EXPECT_EQ(marks.AddMark(Placing(kMarkManagerOwnId, CellPoint(4, 7))), own);
     EXPECT_EQ(marks.GetMarks().size(), 1u);
     EXPECT_EQ(Children(*MapView::Instance()->GetRoot()).size(), onMap);
     const Vector3 point = MapView::Instance()->CellToScreen(CellPoint(4, 7), false);
@@ -182,30 +182,30 @@ TEST_F(MapMarks, ASecondPlacementMovesTheOneFlagAndPulsesAgain)
     EXPECT_EQ(pulse->GetLayer(), VisualMark::kPulseLayer);
 
     // A hidden mark moves without a pulse; one off the map stays hidden.
-    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kRivalId, CellPoint(1, 1)));
+    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kMarkManagerRivalId, CellPoint(1, 1)));
     EXPECT_TRUE(Children(*rival->GetMinimapDot()).empty());
     marks.SetShowAll(true);
-    marks.AddMark(Placing(kRivalId, CellPoint(-1, -1)));
+    marks.AddMark(Placing(kMarkManagerRivalId, CellPoint(-1, -1)));
     EXPECT_FALSE(rival->IsShown());
     EXPECT_FALSE(rival->GetMapNode()->IsVisible());
     EXPECT_EQ(MarkerOf(*rival), nullptr);
     EXPECT_TRUE(Children(*rival->GetMinimapDot()).empty());
 }
 
-TEST_F(MapMarks, OnOneCellTheHigherIndexIsInFrontAndTheLowerIdIsFound)
+TEST_F(MarkManagerMapMarks, OnOneCellTheHigherIndexIsInFrontAndTheLowerIdIsFound)
 {
     MarkManager marks(true);
     IntrusivePtr<VisualMark> stray = marks.AddMark(Placing(kStrayId, CellPoint(3, 3)));
-    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kRivalId, CellPoint(3, 3)));
+    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kMarkManagerRivalId, CellPoint(3, 3)));
     EXPECT_LT(stray->GetMapNode()->GetPosition().z, rival->GetMapNode()->GetPosition().z);
     EXPECT_EQ(marks.FindAt(CellPoint(3, 3)), rival);
     EXPECT_EQ(marks.FindAt(CellPoint(3, 4)), nullptr);
 }
 
-TEST_F(MapMarks, TheHintNamesThePlayerInHisColourWithoutHisMarkup)
+TEST_F(MarkManagerMapMarks, TheHintNamesThePlayerInHisColourWithoutHisMarkup)
 {
     MarkManager marks(true);
-    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kRivalId, CellPoint(3, 3)));
+    IntrusivePtr<VisualMark> rival = marks.AddMark(Placing(kMarkManagerRivalId, CellPoint(3, 3)));
     EXPECT_EQ(rival->GetHint(), "#{!" + std::to_string(TeamColorTable[1]) + "}Flag#{!} of " + EscapeMarkup(kRivalNick));
     EXPECT_NE(EscapeMarkup(kRivalNick), kRivalNick);
 
@@ -219,13 +219,13 @@ TEST_F(MapMarks, TheHintNamesThePlayerInHisColourWithoutHisMarkup)
     EXPECT_EQ(marks.AddMark(nullptr), nullptr);
 }
 
-TEST_F(MapMarks, TheMarkMessageReachesTheBattlesMarks)
+TEST_F(MarkManagerMapMarks, TheMarkMessageReachesTheBattlesMarks)
 {
     battle->markManager = MakeCounted<MarkManager>(false);
-    battle->AddMarkObject(Placing(kOwnId, CellPoint(6, 6)));
+    battle->AddMarkObject(Placing(kMarkManagerOwnId, CellPoint(6, 6)));
     battle->AddMarkObject(nullptr);
     ASSERT_EQ(battle->markManager->GetMarks().size(), 1u);
-    EXPECT_EQ(battle->markManager->FindAt(CellPoint(6, 6)), battle->markManager->GetMarks().at(kOwnId));
+    EXPECT_EQ(battle->markManager->FindAt(CellPoint(6, 6)), battle->markManager->GetMarks().at(kMarkManagerOwnId));
 }
 
 }

@@ -14,7 +14,7 @@ constexpr uint16_t kDogFace = 9000;
 // A remover: an element without parts.
 constexpr uint16_t kPartlessFace = 400;
 
-SceneNode* Figure(const IntrusivePtr<SceneNode>& target)
+SceneNode* PetFaceManagerFigure(const IntrusivePtr<SceneNode>& target)
 {
     if (!target->GetChildren() || target->GetChildren()->Size() != 1)
         return nullptr;
@@ -103,7 +103,7 @@ TEST_F(PetFaces, TheFigureStandsOnItsShadow)
     pet->Update(true);
     EXPECT_EQ(pet->GetFrame(), 34);
     EXPECT_FALSE(pet->IsDirty());
-    SceneNode* figure = Figure(m_target);
+    SceneNode* figure = PetFaceManagerFigure(m_target);
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->GetPosition(), Vector3(0.0f, -45.0f, -0.1f));
     EXPECT_EQ(figure->GetLayer(), 4);
@@ -120,9 +120,9 @@ TEST_F(PetFaces, TheFigureStandsOnItsShadow)
     EXPECT_EQ(shadow->GetGeometry().displayHeight, 38.0f);
     EXPECT_EQ(shadow->GetLayer(), 4);
 
-    IntrusivePtr<SceneNode> before(Figure(m_target));
+    IntrusivePtr<SceneNode> before(PetFaceManagerFigure(m_target));
     pet->Update(true);
-    EXPECT_EQ(Figure(m_target), before.Get()) << "a clean standing pet is left alone";
+    EXPECT_EQ(PetFaceManagerFigure(m_target), before.Get()) << "a clean standing pet is left alone";
 }
 
 TEST_F(PetFaces, BadFacesAndDirectionsAreLogged)

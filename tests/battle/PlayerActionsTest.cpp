@@ -12,13 +12,13 @@
 
 namespace {
 
-using Mode = BattleController::EActionMode;
+using PlayerActionsMode = BattleController::EActionMode;
 
 class PlayerActions : public ActionBattle {
 protected:
     struct Click {
         std::string name;
-        int32_t mode { Mode::kModeNone };
+        int32_t mode { PlayerActionsMode::kModeNone };
         uint16_t item { 0 };
         CellPoint cell;
         std::function<void()> prepare {};
@@ -28,7 +28,7 @@ protected:
         // 0: nothing is sent.
         uint16_t type { 0 };
         Bytes body {};
-        int32_t modeAfter { Mode::kModeNone };
+        int32_t modeAfter { PlayerActionsMode::kModeNone };
         // The refusal's text holds the replay.
         bool held { false };
         int64_t selectedAfter { kActor };
@@ -73,12 +73,12 @@ TEST_F(PlayerActions, ClicksBecomeRequestsByModeItemCellAndKeys)
     const Bytes medkit = Concat({ actor, Le64(kMate), Le64(kMedkitItem) });
     const std::vector<Click> clicks = {
         { .name = "a mate is selected", .cell = { 6, 6 }, .selectedAfter = kMate },
-        { .name = "medkit on a diagonal mate", .mode = Mode::kModeMedkit, .item = kMedkit, .cell = { 6, 6 },
+        { .name = "medkit on a diagonal mate", .mode = PlayerActionsMode::kModeMedkit, .item = kMedkit, .cell = { 6, 6 },
             .type = 522, .body = medkit },
-        { .name = "medkit on a mate two cells off", .mode = Mode::kModeMedkit, .item = kMedkit, .cell = { 5, 7 },
-            .prepare = [this] { Move(kMate, 5, 7); }, .modeAfter = Mode::kModeMedkit },
-        { .name = "medkit on an enemy", .mode = Mode::kModeMedkit, .item = kMedkit, .cell = { 6, 6 },
-            .prepare = [this] { Move(kEnemy, 6, 6); Move(kMate, 1, 1); }, .modeAfter = Mode::kModeMedkit },
+        { .name = "medkit on a mate two cells off", .mode = PlayerActionsMode::kModeMedkit, .item = kMedkit, .cell = { 5, 7 },
+            .prepare = [this] { Move(kMate, 5, 7); }, .modeAfter = PlayerActionsMode::kModeMedkit },
+        { .name = "medkit on an enemy", .mode = PlayerActionsMode::kModeMedkit, .item = kMedkit, .cell = { 6, 6 },
+            .prepare = [this] { Move(kEnemy, 6, 6); Move(kMate, 1, 1); }, .modeAfter = PlayerActionsMode::kModeMedkit },
         { .name = "rifle on the enemy", .cell = { 5, 8 }, .type = 520, .body = Attack(5, 8, kRifle, 0) },
         { .name = "armed concentration", .cell = { 5, 8 }, .prepare = [this] { battle->armedClanFeature = 7; },
             .type = 520, .body = Attack(5, 8, kRifle, 1) },
@@ -93,89 +93,89 @@ TEST_F(PlayerActions, ClicksBecomeRequestsByModeItemCellAndKeys)
         { .name = "an own trap with Control", .cell = { 5, 3 },
             .prepare = [this] { Trap(kOwnTrap)->SetPosition(CellPoint(5, 3)); }, .ctrl = true, .type = 520,
             .body = Attack(5, 3, kRifle, 0) },
-        { .name = "the post beyond the maximum distance", .mode = Mode::kModeAreaAttack, .cell = { 11, 11 } },
-        { .name = "the area mode takes any cell", .mode = Mode::kModeAreaAttack, .cell = { 5, 7 }, .type = 520,
+        { .name = "the post beyond the maximum distance", .mode = PlayerActionsMode::kModeAreaAttack, .cell = { 11, 11 } },
+        { .name = "the area mode takes any cell", .mode = PlayerActionsMode::kModeAreaAttack, .cell = { 5, 7 }, .type = 520,
             .body = Attack(5, 7, kRifle, 0) },
-        { .name = "too near in the area mode", .mode = Mode::kModeAreaAttack, .cell = { 6, 5 } },
-        { .name = "too few points", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 }, .prepare = [this] { SetPoints(2); } },
-        { .name = "no ammunition", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 },
+        { .name = "too near in the area mode", .mode = PlayerActionsMode::kModeAreaAttack, .cell = { 6, 5 } },
+        { .name = "too few points", .mode = PlayerActionsMode::kModeAreaAttack, .cell = { 5, 8 }, .prepare = [this] { SetPoints(2); } },
+        { .name = "no ammunition", .mode = PlayerActionsMode::kModeAreaAttack, .cell = { 5, 8 },
             .prepare = [this] { UnitOf(kActor)->container->RemoveStuff(kAmmoItem); } },
         { .name = "Control on an ally", .cell = { 3, 7 }, .ctrl = true },
         { .name = "Control on an ally with a status flag", .cell = { 3, 7 },
             .prepare = [this] { client->ownPlayer->flags = 0x80; }, .ctrl = true, .type = 520,
             .body = Attack(3, 7, kRifle, 0) },
-        { .name = "the action lock", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 },
-            .prepare = [this] { battle->LockActions(500); }, .modeAfter = Mode::kModeAreaAttack },
-        { .name = "the walker's click passes the lock", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 },
+        { .name = "the action lock", .mode = PlayerActionsMode::kModeAreaAttack, .cell = { 5, 8 },
+            .prepare = [this] { battle->LockActions(500); }, .modeAfter = PlayerActionsMode::kModeAreaAttack },
+        { .name = "the walker's click passes the lock", .mode = PlayerActionsMode::kModeAreaAttack, .cell = { 5, 8 },
             .prepare = [this] { battle->LockActions(500); }, .forced = true, .type = 520,
             .body = Attack(5, 8, kRifle, 0) },
-        { .name = "the replay hold", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 },
-            .prepare = [this] { battle->HoldReplay(100); }, .modeAfter = Mode::kModeAreaAttack },
-        { .name = "binoculars show new cells", .mode = Mode::kModeUseItem, .item = kBinoculars, .cell = { 9, 9 },
+        { .name = "the replay hold", .mode = PlayerActionsMode::kModeAreaAttack, .cell = { 5, 8 },
+            .prepare = [this] { battle->HoldReplay(100); }, .modeAfter = PlayerActionsMode::kModeAreaAttack },
+        { .name = "binoculars show new cells", .mode = PlayerActionsMode::kModeUseItem, .item = kBinoculars, .cell = { 9, 9 },
             .type = 521, .body = Concat({ actor, CellBytes(9, 9), Le16(kBinoculars) }) },
-        { .name = "binoculars where all is seen", .mode = Mode::kModeUseItem, .item = kBinoculars, .cell = { 9, 9 },
+        { .name = "binoculars where all is seen", .mode = PlayerActionsMode::kModeUseItem, .item = kBinoculars, .cell = { 9, 9 },
             .prepare =
                 [this] {
                     battle->visibility = MakeCounted<Matrix<int32_t>>(12, 12);
                     battle->visibility->Fill(1);
                 },
-            .modeAfter = Mode::kModeUseItem },
-        { .name = "a pet command", .mode = Mode::kModePetCommand, .cell = { 8, 8 }, .type = 526,
+            .modeAfter = PlayerActionsMode::kModeUseItem },
+        { .name = "a pet command", .mode = PlayerActionsMode::kModePetCommand, .cell = { 8, 8 }, .type = 526,
             .body = CellBytes(8, 8) },
-        { .name = "a right click ends the pet command", .mode = Mode::kModePetCommand, .cell = { 8, 8 },
+        { .name = "a right click ends the pet command", .mode = PlayerActionsMode::kModePetCommand, .cell = { 8, 8 },
             .primary = false },
-        { .name = "satellite", .mode = Mode::kModeSatellite, .cell = { 8, 8 },
+        { .name = "satellite", .mode = PlayerActionsMode::kModeSatellite, .cell = { 8, 8 },
             .prepare = [this] { OwnClanFeatures().entries[ClanFeatures::kSatellite].level = 1; }, .type = 527,
             .body = ClanFeature(5, 0, 0, 8, 8) },
-        { .name = "satellite not owned", .mode = Mode::kModeSatellite, .cell = { 8, 8 },
-            .modeAfter = Mode::kModeSatellite },
-        { .name = "teleport 3 cells at level 2 with 10 points", .mode = Mode::kModeTeleport, .cell = { 8, 5 },
+        { .name = "satellite not owned", .mode = PlayerActionsMode::kModeSatellite, .cell = { 8, 8 },
+            .modeAfter = PlayerActionsMode::kModeSatellite },
+        { .name = "teleport 3 cells at level 2 with 10 points", .mode = PlayerActionsMode::kModeTeleport, .cell = { 8, 5 },
             .prepare =
                 [this] {
                     OwnClanFeatures().entries[ClanFeatures::kTeleport].level = 2;
                     Move(kMate, 8, 5);
                 },
             .type = 527, .body = ClanFeature(6, kActor, kMate, 0, 0) },
-        { .name = "teleport with 5 points", .mode = Mode::kModeTeleport, .cell = { 8, 5 },
+        { .name = "teleport with 5 points", .mode = PlayerActionsMode::kModeTeleport, .cell = { 8, 5 },
             .prepare =
                 [this] {
                     OwnClanFeatures().entries[ClanFeatures::kTeleport].level = 2;
                     Move(kMate, 8, 5);
                     SetPoints(5);
                 },
-            .modeAfter = Mode::kModeTeleport },
-        { .name = "teleport beyond 3.5 cells", .mode = Mode::kModeTeleport, .cell = { 9, 5 },
+            .modeAfter = PlayerActionsMode::kModeTeleport },
+        { .name = "teleport beyond 3.5 cells", .mode = PlayerActionsMode::kModeTeleport, .cell = { 9, 5 },
             .prepare =
                 [this] {
                     OwnClanFeatures().entries[ClanFeatures::kTeleport].level = 2;
                     Move(kMate, 9, 5);
                 },
-            .modeAfter = Mode::kModeTeleport },
-        { .name = "vampirism, the actor wounded", .mode = Mode::kModeVampirism, .cell = { 6, 6 },
+            .modeAfter = PlayerActionsMode::kModeTeleport },
+        { .name = "vampirism, the actor wounded", .mode = PlayerActionsMode::kModeVampirism, .cell = { 6, 6 },
             .prepare =
                 [this] {
                     OwnClanFeatures().entries[ClanFeatures::kVampirism].level = 1;
                     Wound(kActor);
                 },
             .type = 527, .body = ClanFeature(11, kActor, kMate, 0, 0) },
-        { .name = "vampirism, the mate wounded", .mode = Mode::kModeVampirism, .cell = { 6, 6 },
+        { .name = "vampirism, the mate wounded", .mode = PlayerActionsMode::kModeVampirism, .cell = { 6, 6 },
             .prepare =
                 [this] {
                     OwnClanFeatures().entries[ClanFeatures::kVampirism].level = 1;
                     Wound(kMate);
                 },
             .type = 527, .body = ClanFeature(11, kActor, kMate, 0, 0) },
-        { .name = "vampirism, nobody wounded", .mode = Mode::kModeVampirism, .cell = { 6, 6 },
+        { .name = "vampirism, nobody wounded", .mode = PlayerActionsMode::kModeVampirism, .cell = { 6, 6 },
             .prepare = [this] { OwnClanFeatures().entries[ClanFeatures::kVampirism].level = 1; },
-            .modeAfter = Mode::kModeVampirism },
-        { .name = "vampirism two cells off", .mode = Mode::kModeVampirism, .cell = { 5, 7 },
+            .modeAfter = PlayerActionsMode::kModeVampirism },
+        { .name = "vampirism two cells off", .mode = PlayerActionsMode::kModeVampirism, .cell = { 5, 7 },
             .prepare =
                 [this] {
                     OwnClanFeatures().entries[ClanFeatures::kVampirism].level = 1;
                     Move(kMate, 5, 7);
                     Wound(kMate);
                 },
-            .modeAfter = Mode::kModeVampirism },
+            .modeAfter = PlayerActionsMode::kModeVampirism },
         { .name = "the locked chest without the key", .cell = { 4, 4 }, .held = true },
         { .name = "the locked chest with the key", .cell = { 4, 4 },
             .prepare = [this] { UnitOf(kActor)->container->AddStuff(MakeItem(120, kKey)); }, .type = 515,
@@ -193,7 +193,7 @@ TEST_F(PlayerActions, ClicksBecomeRequestsByModeItemCellAndKeys)
             .held = true },
         { .name = "a door with a unit in it", .cell = { 4, 6 }, .prepare = [this] { Move(kAlly, 4, 6); },
             .held = true },
-        { .name = "a right click deselects", .mode = Mode::kModeAreaAttack, .cell = { 5, 8 }, .primary = false,
+        { .name = "a right click deselects", .mode = PlayerActionsMode::kModeAreaAttack, .cell = { 5, 8 }, .primary = false,
             .selectedAfter = 0 },
     };
     for (const Click& click : clicks)
@@ -222,7 +222,7 @@ TEST_F(PlayerActions, AWalkTakesTheRouteAndEndsOnAClosedContainer)
     battle->PerformAction(CellPoint(9, 9), true, false);
     EXPECT_EQ(battle->wayPointWalker, walker);
 
-    Reset(Mode::kModeNone, 0);
+    Reset(PlayerActionsMode::kModeNone, 0);
     battle->pathInReach = true;
     battle->PerformAction(CellPoint(5, 2), true, false);
     ASSERT_TRUE(battle->wayPointWalker);
@@ -279,15 +279,18 @@ TEST_F(PlayerActions, AMateOnTheActorsCellOrFarOffOpensItsInventory)
 
 TEST_F(PlayerActions, APetCommandSendsTheOwnPet)
 {
+    battle->passability = MakeCounted<Matrix<int32_t>>(12, 12);
     auto pet = MakeCounted<VisualPet>(kOwnId, 9000);
     battle->petManager->Add(pet);
-    battle->SetActionMode(Mode::kModePetCommand, 0);
+    pet->SetCell(CellPoint(8, 7), -1);
+    battle->SetActionMode(PlayerActionsMode::kModePetCommand, 0);
     battle->LockActions(0);
     battle->PerformAction(CellPoint(8, 9), true, false);
     ExpectReceived(526, CellBytes(8, 9));
-    EXPECT_EQ(pet->GetDestination(), CellPoint(8, 9));
+    ASSERT_FALSE(pet->way.empty());
+    EXPECT_EQ(pet->way.back(), CellPoint(8, 9));
     EXPECT_EQ(battle->petCommandCount, 1);
-    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+    EXPECT_EQ(battle->actionMode, PlayerActionsMode::kModeNone);
     ExpectNothingMoreSent();
 }
 
@@ -297,20 +300,20 @@ TEST_F(PlayerActions, ThePetButtonEntersThePetModeUntilTheCap)
     battle->gameScreen->petButton = MakeCounted<GUIComponent>();
     battle->TogglePetCommandMode();
     ExpectReceived(526, CellBytes(-1, -1));
-    EXPECT_EQ(battle->actionMode, Mode::kModePetCommand);
+    EXPECT_EQ(battle->actionMode, PlayerActionsMode::kModePetCommand);
     EXPECT_EQ(battle->petCommandCount, 1);
     battle->TogglePetCommandMode();
-    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+    EXPECT_EQ(battle->actionMode, PlayerActionsMode::kModeNone);
 
     battle->petCommandCount = BattleController::kMaxPetCommands - 1;
     battle->TogglePetCommandMode();
     ExpectReceived(526, CellBytes(-1, -1));
-    EXPECT_EQ(battle->actionMode, Mode::kModePetCommand);
+    EXPECT_EQ(battle->actionMode, PlayerActionsMode::kModePetCommand);
     battle->TogglePetCommandMode();
     EXPECT_TRUE(battle->gameScreen->petButton->IsEnabled());
 
     battle->TogglePetCommandMode();
-    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+    EXPECT_EQ(battle->actionMode, PlayerActionsMode::kModeNone);
     EXPECT_FALSE(battle->gameScreen->petButton->IsEnabled());
     ExpectNothingMoreSent();
 }
@@ -332,35 +335,35 @@ TEST_F(PlayerActions, ToolbarItemsEnterModesOrSendRequests)
     const Bytes actor = Le64(kActor);
     const auto trapAt = [this](int x, int y) { return [this, x, y] { Trap(kOwnTrap)->SetPosition(CellPoint(x, y)); }; };
     const std::vector<Use> uses = {
-        { "binoculars", kBinoculars, false, nullptr, true, 0, {}, Mode::kModeUseItem, false },
-        { "the rifle's optic", kFixedOptic, false, nullptr, true, 0, {}, Mode::kModeUseItem, false },
-        { "the rifle's grenade launcher", kLauncher, false, nullptr, true, 0, {}, Mode::kModeAreaAttack, false },
+        { "binoculars", kBinoculars, false, nullptr, true, 0, {}, PlayerActionsMode::kModeUseItem, false },
+        { "the rifle's optic", kFixedOptic, false, nullptr, true, 0, {}, PlayerActionsMode::kModeUseItem, false },
+        { "the rifle's grenade launcher", kLauncher, false, nullptr, true, 0, {}, PlayerActionsMode::kModeAreaAttack, false },
         { "a medkit for the wounded actor", kMedkit, false, [this] { UnitOf(kActor)->status.hp = 30; }, true, 522,
-            Concat({ actor, actor, Le64(kMedkitItem) }), Mode::kModeNone, false },
-        { "a medkit for an unhurt actor", kMedkit, false, nullptr, true, 0, {}, Mode::kModeMedkit, false },
+            Concat({ actor, actor, Le64(kMedkitItem) }), PlayerActionsMode::kModeNone, false },
+        { "a medkit for an unhurt actor", kMedkit, false, nullptr, true, 0, {}, PlayerActionsMode::kModeMedkit, false },
         { "a medkit for a mate", kMedkit, true, [this] { UnitOf(kActor)->status.hp = 30; }, true, 0, {},
-            Mode::kModeMedkit, false },
-        { "a trap beside an own trap", kTrap, false, trapAt(6, 6), false, 0, {}, Mode::kModeNone, true },
+            PlayerActionsMode::kModeMedkit, false },
+        { "a trap beside an own trap", kTrap, false, trapAt(6, 6), false, 0, {}, PlayerActionsMode::kModeNone, true },
         { "a trap two cells from an own trap", kTrap, false, trapAt(7, 5), true, 524,
-            Concat({ actor, Le64(kTrapItem) }), Mode::kModeNone, false },
+            Concat({ actor, Le64(kTrapItem) }), PlayerActionsMode::kModeNone, false },
         { "a trap beside a foreign trap", kTrap, false, [this] { Trap(kForeignTrap)->SetPosition(CellPoint(5, 6)); },
-            true, 524, Concat({ actor, Le64(kTrapItem) }), Mode::kModeNone, false },
-        { "a grenade without the perk", kGrenade, false, nullptr, false, 0, {}, Mode::kModeNone, false },
+            true, 524, Concat({ actor, Le64(kTrapItem) }), PlayerActionsMode::kModeNone, false },
+        { "a grenade without the perk", kGrenade, false, nullptr, false, 0, {}, PlayerActionsMode::kModeNone, false },
         { "a grenade with the perk", kGrenade, false, [this] { UnitOf(kActor)->bonus.features[7] = 1; }, true, 0, {},
-            Mode::kModeAreaAttack, false },
-        { "an item the actor lacks", kShotgun, false, nullptr, false, 0, {}, Mode::kModeNone, false },
+            PlayerActionsMode::kModeAreaAttack, false },
+        { "an item the actor lacks", kShotgun, false, nullptr, false, 0, {}, PlayerActionsMode::kModeNone, false },
         { "binoculars without points", kBinoculars, false, [this] { UnitOf(kActor)->status.commonAp = 0; }, false, 0,
-            {}, Mode::kModeNone, false },
+            {}, PlayerActionsMode::kModeNone, false },
         { "in another's turn", kBinoculars, false, [this] { battle->turnPlayerId = kRivalId; }, false, 0, {},
-            Mode::kModeNone, false },
+            PlayerActionsMode::kModeNone, false },
         { "without a selected unit", kBinoculars, false, [this] { battle->selectedUnitId = 0; }, false, 0, {},
-            Mode::kModeNone, false },
-        { "no item", 0, false, nullptr, false, 0, {}, Mode::kModeNone, false },
+            PlayerActionsMode::kModeNone, false },
+        { "no item", 0, false, nullptr, false, 0, {}, PlayerActionsMode::kModeNone, false },
     };
     for (const Use& use : uses) {
         SCOPED_TRACE(use.name);
         Arrange();
-        Reset(Mode::kModeNone, 0);
+        Reset(PlayerActionsMode::kModeNone, 0);
         if (use.prepare)
             use.prepare();
         EXPECT_EQ(battle->UseItem(use.item, use.pickTarget), use.result);
@@ -368,7 +371,7 @@ TEST_F(PlayerActions, ToolbarItemsEnterModesOrSendRequests)
             ExpectReceived(use.type, use.body);
         ExpectNothingMoreSent();
         EXPECT_EQ(battle->actionMode, use.modeAfter);
-        if (use.modeAfter != Mode::kModeNone) {
+        if (use.modeAfter != PlayerActionsMode::kModeNone) {
             EXPECT_EQ(battle->actionItemId, use.item);
         }
         EXPECT_EQ(battle->GetHoldUntil() - GameNow() == BattleController::kRefusedActionHoldMs, use.held);
@@ -383,7 +386,7 @@ TEST_F(PlayerActions, TheSplashModeNeedsAnAreaWeaponInTheFirstSlot)
     EXPECT_FALSE(battle->EnterSplashAttackMode());
     battle->turnPlayerId = kOwnId;
     EXPECT_TRUE(battle->EnterSplashAttackMode());
-    EXPECT_EQ(battle->actionMode, Mode::kModeAreaAttack);
+    EXPECT_EQ(battle->actionMode, PlayerActionsMode::kModeAreaAttack);
     EXPECT_EQ(battle->actionItemId, kGrenade);
 }
 
@@ -397,16 +400,16 @@ TEST_F(PlayerActions, AModeTakesItsItemOrTheWeaponAndLocksActions)
         bool locked;
     };
     const Case cases[] = {
-        { Mode::kModeNone, 0, kActor, kRifle, false },
-        { Mode::kModeMedkit, kMedkit, kActor, kMedkit, true },
-        { Mode::kModeAreaAttack, 0, kActor, kRifle, true },
-        { Mode::kModeTeleport, kMedkit, kActor, 0, true },
-        { Mode::kModeSatellite, kMedkit, kEnemy, 0, true },
-        { Mode::kModeUseItem, kBinoculars, kEnemy, 0, true },
-        { Mode::kModePetCommand, kMedkit, kActor, kRifle, true },
+        { PlayerActionsMode::kModeNone, 0, kActor, kRifle, false },
+        { PlayerActionsMode::kModeMedkit, kMedkit, kActor, kMedkit, true },
+        { PlayerActionsMode::kModeAreaAttack, 0, kActor, kRifle, true },
+        { PlayerActionsMode::kModeTeleport, kMedkit, kActor, 0, true },
+        { PlayerActionsMode::kModeSatellite, kMedkit, kEnemy, 0, true },
+        { PlayerActionsMode::kModeUseItem, kBinoculars, kEnemy, 0, true },
+        { PlayerActionsMode::kModePetCommand, kMedkit, kActor, kRifle, true },
     };
     for (const Case& c : cases) {
-        Reset(Mode::kModeNone, 0);
+        Reset(PlayerActionsMode::kModeNone, 0);
         battle->selectedUnitId = c.selected;
         battle->SetActionMode(c.mode, c.item);
         EXPECT_EQ(battle->actionMode, c.mode);
@@ -414,17 +417,17 @@ TEST_F(PlayerActions, AModeTakesItsItemOrTheWeaponAndLocksActions)
         EXPECT_EQ(battle->AreActionsLocked(), c.locked) << c.mode;
     }
     // A dead selected unit keeps the item given.
-    Reset(Mode::kModeNone, 0);
+    Reset(PlayerActionsMode::kModeNone, 0);
     UnitOf(kActor)->status.hp = 0;
-    battle->SetActionMode(Mode::kModeMedkit, kMedkit);
+    battle->SetActionMode(PlayerActionsMode::kModeMedkit, kMedkit);
     EXPECT_EQ(battle->actionItemId, kMedkit);
 }
 
 TEST_F(PlayerActions, ClosingThePopupsLeavesTheMedkitModeWithItsItem)
 {
-    battle->SetActionMode(Mode::kModeMedkit, kMedkit);
+    battle->SetActionMode(PlayerActionsMode::kModeMedkit, kMedkit);
     battle->ClosePopups();
-    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+    EXPECT_EQ(battle->actionMode, PlayerActionsMode::kModeNone);
     EXPECT_EQ(battle->actionItemId, kRifle);
 }
 

@@ -2,22 +2,13 @@
 #include "core/app/Application.h"
 #include "lobby/PlayerTag.h"
 #include "support/DataItems.h"
+#include "support/SceneChildren.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-std::vector<SceneNode*> Children(const SceneNode& node)
-{
-    std::vector<SceneNode*> children;
-    if (!node.GetChildren())
-        return children;
-    for (const IntrusivePtr<HierarchyNode>& child : node.GetChildren()->Nodes())
-        children.push_back(dynamic_cast<SceneNode*>(child.Get()));
-    return children;
-}
 
 TEST(PlayerOutfitTeamNode, ThreeUnitsSideBySideWithTheMiddleInFront)
 {
@@ -36,15 +27,15 @@ TEST(PlayerOutfitTeamNode, ThreeUnitsSideBySideWithTheMiddleInFront)
     InstallBattleView();
     constexpr uint32_t kOffline = 0xFF606060;
     IntrusivePtr<SceneNode> team = outfit->CreateTeamNode(true, kOffline);
-    const std::vector<SceneNode*> units = Children(*team);
+    const std::vector<IntrusivePtr<SceneNode>> units = Children(*team);
     ASSERT_EQ(units.size(), PlayerOutfit::kUnits);
     const Vector3 places[] = { Vector3(-35, 0, -1), Vector3(0, -12, -0.1f), Vector3(35, 0, -1) };
     for (size_t i = 0; i < units.size(); ++i) {
         ASSERT_TRUE(units[i]);
         EXPECT_EQ(units[i]->GetPosition(), places[i]) << i;
-        const std::vector<SceneNode*> figure = Children(*units[i]);
+        const std::vector<IntrusivePtr<SceneNode>> figure = Children(*units[i]);
         ASSERT_EQ(figure.size(), 1u) << i;
-        for (SceneNode* layer : Children(*figure.front()))
+        for (const IntrusivePtr<SceneNode>& layer : Children(*figure.front()))
             EXPECT_EQ(layer->GetGeometry().colors[0], kOffline) << i;
         EXPECT_FALSE(Children(*figure.front()).empty()) << i;
     }

@@ -8,7 +8,7 @@
 namespace {
 
 using Path = std::vector<CellPoint>;
-constexpr int32_t kWall = RouteManager::kBlocked;
+constexpr int32_t kRouteManagerWall = RouteManager::kBlocked;
 
 // Rows of '.' (free) and '#' (blocked).
 IntrusivePtr<Matrix<int32_t>> Costs(const std::vector<std::string>& rows)
@@ -16,7 +16,7 @@ IntrusivePtr<Matrix<int32_t>> Costs(const std::vector<std::string>& rows)
     auto costs = MakeCounted<Matrix<int32_t>>(static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()));
     for (int32_t y = 0; y < costs->GetHeight(); ++y) {
         for (int32_t x = 0; x < costs->GetWidth(); ++x)
-            costs->At(x, y) = rows[y][x] == '#' ? kWall : 0;
+            costs->At(x, y) = rows[y][x] == '#' ? kRouteManagerWall : 0;
     }
     return costs;
 }

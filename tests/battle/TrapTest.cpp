@@ -27,7 +27,7 @@ constexpr int8_t kOwnTeam = 1;
 constexpr int16_t kOtherTeam = 2;
 constexpr uint32_t kYellow = GameTrap::kOwnColor;
 constexpr uint32_t kRed = GameTrap::kForeignColor;
-constexpr int32_t kMapSize = 20;
+constexpr int32_t kTrapMapSize = 20;
 const CellPoint kNowhere(-1, -1);
 
 class TrapTest : public testing::Test {
@@ -37,7 +37,7 @@ protected:
         Application::Instance();
         UseDataPrototypes(m_folder);
         InstallBattleView();
-        MapView::Instance()->Setup(kMapSize, kMapSize, nullptr);
+        MapView::Instance()->Setup(kTrapMapSize, kTrapMapSize, nullptr);
         BattleController::Instance()->ownTeam = kOwnTeam;
         GameClient::Instance()->ownPlayer = MakeCounted<Player>();
     }
@@ -220,27 +220,54 @@ TEST_F(TrapTest, ColoursFollowTheSideOrForAWatcherTheTeamOrParticipant)
     EXPECT_EQ(MakeCounted<GameTrap>(kMineProto, 1, kNowhere, kOtherTeam)->GetColor(), kRed);
 }
 
-TEST_F(TrapTest, TheVisualShowsTheTintedPictureOnItsCellAndHidesOffTheMap)
+TEST_F(TrapTest, TheVisualFadesInOnItsCellFollowsItAndFadesOutOverTheColouredMarker)
 {
     auto visual = MakeCounted<VisualTrap>("/-object/trap/trap.xml", TeamColorTable[3]);
+    const IntrusivePtr<SceneNode>& node = visual->GetNode();
     ASSERT_NE(visual->GetPicture(), nullptr);
-    EXPECT_EQ(visual->GetPicture()->GetGeometry().colors[0], TeamColorTable[3]);
-    visual->SetCell(kNowhere);
-    EXPECT_FALSE(visual->IsShown());
-    EXPECT_EQ(visual->GetNode()->GetParent(), nullptr);
+    ASSERT_NE(visual->GetStatusNode(), nullptr);
+    EXPECT_EQ(node->GetParent(), MapView::Instance()->GetRoot().Get());
+    EXPECT_EQ(node->GetTimer(), Application::Instance()->GetGameTimer());
+    EXPECT_EQ(node->GetAlpha(), 0) << "unseen until placed";
+    EXPECT_EQ(visual->GetStatusNode()->GetPosition(), Vector3(0, 0, 0.2f));
+    for (const IntrusivePtr<SceneNode>& part : { visual->GetPicture(), visual->GetStatusNode() }) {
+        EXPECT_EQ(part->GetParent(), node.Get());
+        EXPECT_EQ(part->GetLayer(), VisualTrap::kLayer);
+    }
+    for (uint32_t corner : visual->GetStatusNode()->GetGeometry().colors)
+        EXPECT_EQ(corner, TeamColorTable[3]);
+    EXPECT_NE(visual->GetPicture()->GetGeometry().colors[0], TeamColorTable[3]) << "the picture keeps its colours";
+    visual->SetColor(TeamColorTable[5]);
+    EXPECT_EQ(visual->GetColor(), TeamColorTable[5]);
+    EXPECT_EQ(visual->GetStatusNode()->GetGeometry().colors[2], TeamColorTable[5]);
 
-    const CellPoint cell(2, 9);
-    visual->SetCell(cell);
-    const Vector3 point = MapView::Instance()->CellToScreen(cell, false);
-    EXPECT_TRUE(visual->IsShown());
-    EXPECT_EQ(visual->GetNode()->GetParent(), MapView::Instance()->GetRoot().Get());
-    EXPECT_EQ(visual->GetNode()->GetPosition(), Vector3(point.x, point.y, MapView::kPlacedDepth));
-    EXPECT_EQ(visual->GetPicture()->GetLayer(), VisualTrap::kLayer);
+    visual->SetCell(kNowhere);
+    EXPECT_EQ(node->GetKeyframeCount(), 0u) << "a trap not placed stays as it is";
+
+    const auto expectFade = [&node](uint32_t color) {
+        ASSERT_EQ(node->GetKeyframeCount(), 1u);
+        const IntrusivePtr<Keyframe> fade = node->FindKeyframe(node->Now() + 800);
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(fade->GetColor(), color);
+    };
+    const auto placedAt = [](const CellPoint& cell) {
+        const Vector3 point = MapView::Instance()->CellToScreen(cell, false);
+        return Vector3(point.x, point.y, -point.y);
+    };
+    visual->SetCell(CellPoint(2, 9));
+    EXPECT_EQ(node->GetPosition(), placedAt(CellPoint(2, 9)));
+    expectFade(0xFFFFFFFF);
+
+    // Moved straight on: the node goes along, the fade stays the one it had.
+    visual->SetCell(CellPoint(6, 4));
+    EXPECT_EQ(visual->GetCell(), CellPoint(6, 4));
+    EXPECT_EQ(node->GetPosition(), placedAt(CellPoint(6, 4)));
+    expectFade(0xFFFFFFFF);
 
     visual->SetCell(kNowhere);
-    EXPECT_FALSE(visual->IsShown());
-    EXPECT_EQ(visual->GetPicture()->GetEffectiveAlpha(0), 0);
     EXPECT_EQ(visual->GetCell(), kNowhere);
+    EXPECT_EQ(node->GetPosition(), placedAt(CellPoint(6, 4)));
+    expectFade(0x00FFFFFF);
 }
 
 TEST_F(TrapTest, TheOwnSideAndAWatcherSeeTheItemAndOthersTheBareEnemyText)

@@ -33,7 +33,7 @@ IntrusivePtr<PackedNodeSet> Piece(const std::string& name)
     return UnitFaceRepository::Instance()->GetNodes().GetSet("/-object/unitface/" + name + ".xml", 0);
 }
 
-SceneNode* Figure(const IntrusivePtr<SceneNode>& target)
+SceneNode* UnitFaceManagerFigure(const IntrusivePtr<SceneNode>& target)
 {
     if (!target->GetChildren() || target->GetChildren()->Size() != 1)
         return nullptr;
@@ -109,12 +109,12 @@ TEST_F(UnitFaces, AWalkCyclesTheDirectionsFramesWithStepsOnEveryFourthFromTheSec
         { 100, 5, true }, { 100, 6, false }, { 100, 7, false }, { 100, 0, false }, { 100, 1, true },
     };
     for (const Case& test : cases) {
-        IntrusivePtr<SceneNode> before(Figure(m_target));
+        IntrusivePtr<SceneNode> before(UnitFaceManagerFigure(m_target));
         Advance(test.advance);
         look->Update(false);
         EXPECT_EQ(look->GetFrame(), test.frame) << test.advance;
         EXPECT_EQ(StepPlayed(), test.step) << test.frame;
-        EXPECT_EQ(Figure(m_target) != before.Get(), test.advance != 99) << "rebuilt only for a new frame";
+        EXPECT_EQ(UnitFaceManagerFigure(m_target) != before.Get(), test.advance != 99) << "rebuilt only for a new frame";
     }
 }
 
@@ -192,7 +192,7 @@ TEST_F(UnitFaces, WithoutATargetNothingIsBuiltAndTheLookStaysDirty)
     look->SetTargetNode(m_target);
     look->Update(true);
     EXPECT_FALSE(look->IsDirty());
-    EXPECT_NE(Figure(m_target), nullptr);
+    EXPECT_NE(UnitFaceManagerFigure(m_target), nullptr);
 }
 
 TEST_F(UnitFaces, TheFigureIsLiftedTintedShadowedAndOnTheTargetsLayer)
@@ -202,7 +202,7 @@ TEST_F(UnitFaces, TheFigureIsLiftedTintedShadowedAndOnTheTargetsLayer)
     look->SetTint(0x80FF0000);
     look->SetShadowColor(0x40102030);
     look->Update(true);
-    SceneNode* figure = Figure(m_target);
+    SceneNode* figure = UnitFaceManagerFigure(m_target);
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->GetPosition(), Vector3(0.0f, -45.0f, -0.1f));
     EXPECT_EQ(figure->GetLayer(), 4);
@@ -225,7 +225,7 @@ TEST_F(UnitFaces, TheFigureIsLiftedTintedShadowedAndOnTheTargetsLayer)
 
     look->SetTint(UnitFaceManager::kNoTint);
     look->Update(false);
-    figure = Figure(m_target);
+    figure = UnitFaceManagerFigure(m_target);
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->GetChildren()->Size(), UnitFaceSet::kPlaces);
     for (const auto& child : figure->GetChildren()->Nodes())
@@ -325,8 +325,8 @@ TEST_F(UnitFaces, UnknownElementsAreLoggedAndSkipped)
     IntrusivePtr<UnitFaceManager> look = Look(faces);
     EXPECT_TRUE(Warned("Invalid face element id: 4321"));
     look->Update(false);
-    ASSERT_NE(Figure(m_target), nullptr);
-    EXPECT_EQ(Figure(m_target)->GetChildren()->Size(), UnitFaceSet::kPlaces - 1);
+    ASSERT_NE(UnitFaceManagerFigure(m_target), nullptr);
+    EXPECT_EQ(UnitFaceManagerFigure(m_target)->GetChildren()->Size(), UnitFaceSet::kPlaces - 1);
 }
 
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-using Mode = BattleController::EActionMode;
+using UnitSelectionMode = BattleController::EActionMode;
 
 // The ActionBattle with the own units in the team slots and the controller's calls recorded.
 class UnitSelection : public ActionBattle {
@@ -117,7 +117,7 @@ TEST_F(UnitSelection, OnlyOwnLivingShownUnitsAreSelected)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Arrange();
-        Reset(Mode::kModeNone, 0);
+        Reset(UnitSelectionMode::kModeNone, 0);
         battle->script = nullptr;
         battle->spectator = false;
         battle->tutorialStep = 0;
@@ -156,12 +156,12 @@ TEST_F(UnitSelection, ASelectionScrollsOnRequestRebuildsTheRoutesOnTheOwnTurnAnd
 {
     MapView* view = MapView::Instance();
     const Vector3 point = view->CellToScreen(UnitOf(kMate)->GetPosition(), false);
-    Reset(Mode::kModeAreaAttack, 0);
+    Reset(UnitSelectionMode::kModeAreaAttack, 0);
     view->SetScrollPosition(Vector2(0, 0));
     calls.clear();
     ASSERT_TRUE(battle->SelectUnit(kMate, false));
     EXPECT_EQ(view->GetScrollPosition(), Vector2(0, 0));
-    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+    EXPECT_EQ(battle->actionMode, UnitSelectionMode::kModeNone);
     EXPECT_EQ(Count("RebuildRouteManager"), 1u);
 
     battle->turnPlayerId = kRivalId;
@@ -234,7 +234,7 @@ TEST_F(UnitSelection, TheSelectedUnitsWalkKeepsItsPoseWhileTheWalkerHoldsWayPoin
     EXPECT_EQ(Count("RebuildRouteManager"), 0u);
 
     // The way is used up and no step comes: the walk has stalled.
-    Reset(Mode::kModeAreaAttack, 0);
+    Reset(UnitSelectionMode::kModeAreaAttack, 0);
     battle->wayPointWalker = walker;
     walker->way.clear();
     calls.clear();
@@ -243,12 +243,12 @@ TEST_F(UnitSelection, TheSelectedUnitsWalkKeepsItsPoseWhileTheWalkerHoldsWayPoin
     EXPECT_EQ(actor.GetFaces().GetPose(), (FacePose { 2, UnitFaceManager::kStanding }));
     EXPECT_FALSE(battle->wayPointWalker);
     EXPECT_EQ(calls, (std::vector<std::string> { "RebuildRouteManager", "SetActionMode", "UpdatePathPreview" }));
-    EXPECT_EQ(battle->actionMode, Mode::kModeNone);
+    EXPECT_EQ(battle->actionMode, UnitSelectionMode::kModeNone);
 }
 
 TEST_F(UnitSelection, AStallKeepsThePetCommandMode)
 {
-    Reset(Mode::kModePetCommand, 0);
+    Reset(UnitSelectionMode::kModePetCommand, 0);
     Figure(UnitOf(kMate)).SetPose({ 5, UnitFaceManager::kWalking });
     battle->wayPointWalker = MakeCounted<UnitWayPointManager>();
     calls.clear();
@@ -256,7 +256,7 @@ TEST_F(UnitSelection, AStallKeepsThePetCommandMode)
     battle->UpdateUnits();
     EXPECT_FALSE(battle->wayPointWalker);
     EXPECT_EQ(calls, (std::vector<std::string> { "RebuildRouteManager" }));
-    EXPECT_EQ(battle->actionMode, Mode::kModePetCommand);
+    EXPECT_EQ(battle->actionMode, UnitSelectionMode::kModePetCommand);
 }
 
 TEST_F(UnitSelection, ExchangeButtonsStandOverMatesBesideTheSelectedUnit)
@@ -313,7 +313,7 @@ TEST_F(UnitSelection, ExchangeButtonsStandOverMatesBesideTheSelectedUnit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Arrange();
-        Reset(Mode::kModeNone, 0);
+        Reset(UnitSelectionMode::kModeNone, 0);
         const IntrusivePtr<UnitFigure> mateFigure = UnitOf(kMate)->visual;
         if (c.prepare)
             c.prepare();
@@ -342,11 +342,11 @@ TEST_F(UnitSelection, TheExchangeButtonHangsUnderTheMateAndAsksForTheExchange)
     EXPECT_NE(button->GetNode()->GetTextureName().find("game_button_22x22"), std::string::npos) << "the template's art";
 
     // The next mode removes the button.
-    battle->SetActionMode(Mode::kModeAreaAttack, 0);
+    battle->SetActionMode(UnitSelectionMode::kModeAreaAttack, 0);
     EXPECT_TRUE(Buttons().empty());
     EXPECT_FALSE(button->GetParent() && std::ranges::count(button->GetParent()->GetChildren(), button) != 0);
 
-    battle->SetActionMode(Mode::kModeNone, 0);
+    battle->SetActionMode(UnitSelectionMode::kModeNone, 0);
     ASSERT_EQ(Buttons().size(), 1u);
     Buttons().front()->Click(true);
     ExpectReceived(515, Concat({ Le64(kActor), Le64(kMate) }));

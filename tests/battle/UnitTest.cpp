@@ -50,7 +50,7 @@ Bytes FaceBytes(const UnitFaceSet& face)
     return bytes;
 }
 
-IntrusivePtr<MemoryFile> Rewound(const Bytes& bytes)
+IntrusivePtr<MemoryFile> UnitRewound(const Bytes& bytes)
 {
     IntrusivePtr<MemoryFile> stream = Stream(bytes);
     stream->Seek(0, BaseFile::kSeekBegin);
@@ -73,7 +73,7 @@ TEST_F(UnitRecord, ReadsTheRecordAndEndsAfterTheNoStatsByte)
     sent.stats->skills[2] = 7;
     Bytes bytes = Concat({ UnitWire(sent, false), UnitWire(sent, true) });
 
-    IntrusivePtr<MemoryFile> stream = Rewound(bytes);
+    IntrusivePtr<MemoryFile> stream = UnitRewound(bytes);
     Unit first(0, 0);
     first.stats->skills[0] = 4;
     ASSERT_TRUE(first.Read(*stream));
@@ -99,11 +99,11 @@ TEST_F(UnitRecord, CutRecordsFailWithoutHarm)
     for (size_t length : { size_t { 0 }, size_t { 7 }, size_t { 20 }, size_t { 60 }, size_t { 200 },
              whole.size() - 1 }) {
         Unit unit(0, 0);
-        EXPECT_FALSE(unit.Read(*Rewound(Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length)))))
+        EXPECT_FALSE(unit.Read(*UnitRewound(Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length)))))
             << length;
     }
     UnitFaceSet face;
-    EXPECT_FALSE(face.Read(*Rewound(Bytes(UnitFaceSet::kRecordSize - 1, 0))));
+    EXPECT_FALSE(face.Read(*UnitRewound(Bytes(UnitFaceSet::kRecordSize - 1, 0))));
 }
 
 TEST_F(UnitRecord, FaceSetsWriteTheirSlotsByteForByteAndDropSlotEightOverrides)
@@ -124,7 +124,7 @@ TEST_F(UnitRecord, FaceSetsWriteTheirSlotsByteForByteAndDropSlotEightOverrides)
     for (const Case& test : cases) {
         UnitFaceSet sent = NumberedFace();
         sent.overrideIds[test.slot] = test.id;
-        UnitFaceSet read(*Rewound(FaceBytes(sent)));
+        UnitFaceSet read(*UnitRewound(FaceBytes(sent)));
         UnitFaceSet copy;
         copy.Assign(sent);
         for (const UnitFaceSet* result : { &read, &copy }) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int16_t kSize = 10;
+constexpr int16_t kVisualMapSize = 10;
 const CellPoint kTreeCell(5, 5);
 
 class VisualMapTest : public testing::Test {
@@ -29,7 +29,7 @@ protected:
         Advance(1000);
         UseDataPrototypes(folder);
         InstallBattleView();
-        MapView::Instance()->Setup(kSize, kSize, nullptr);
+        MapView::Instance()->Setup(kVisualMapSize, kVisualMapSize, nullptr);
     }
 
     void Advance(int64_t milliseconds)
@@ -161,13 +161,13 @@ TEST_F(VisualMapTest, TheMinimapIsFramedAroundItsCentreAndCopiedWhole)
 
 TEST_F(VisualMapTest, ObstaclesAndTheOutsideOfTheMapBlock)
 {
-    auto map = MakeCounted<Map>(kSize, kSize);
+    auto map = MakeCounted<Map>(kVisualMapSize, kVisualMapSize);
     Place(*map, CellPoint(2, 2), MakeMapObject("rock", 0, { { 0, 0, { { 2 } } } }));
     VisualMap visual(map);
     EXPECT_TRUE(visual.IsObstacle(CellPoint(2, 2)));
     EXPECT_FALSE(visual.IsObstacle(CellPoint(3, 2)));
     EXPECT_TRUE(visual.IsObstacle(CellPoint(-1, 0)));
-    EXPECT_TRUE(visual.IsObstacle(CellPoint(0, kSize)));
+    EXPECT_TRUE(visual.IsObstacle(CellPoint(0, kVisualMapSize)));
 }
 
 TEST_F(VisualMapTest, TallTerrainTurnsSeeThroughForWhatStandsInItsColumnBehindIt)
@@ -190,7 +190,7 @@ TEST_F(VisualMapTest, TallTerrainTurnsSeeThroughForWhatStandsInItsColumnBehindIt
         { "a flat element", 0, 0, CellPoint(6, 4), false },
     };
     for (const Case& c : cases) {
-        auto map = MakeCounted<Map>(kSize, kSize);
+        auto map = MakeCounted<Map>(kVisualMapSize, kVisualMapSize);
         IntrusivePtr<MapItem> item = Place(*map, kTreeCell, Tall(c.type, c.height, false));
         ASSERT_EQ(item->GetPictures().size(), 1u) << c.name;
         SceneNode& node = *item->GetPictures()[0]->node;
@@ -211,7 +211,7 @@ TEST_F(VisualMapTest, TallTerrainTurnsSeeThroughForWhatStandsInItsColumnBehindIt
 
 TEST_F(VisualMapTest, TheCoverHidesAndComesBackFiveSecondsAfterTheLastFind)
 {
-    auto map = MakeCounted<Map>(kSize, kSize);
+    auto map = MakeCounted<Map>(kVisualMapSize, kVisualMapSize);
     IntrusivePtr<MapItem> item = Place(*map, kTreeCell, Tall(0, 1, true));
     ASSERT_TRUE(item->GetCoverNode());
     SceneNode& cover = *item->GetCoverNode();
@@ -241,7 +241,7 @@ TEST_F(VisualMapTest, TheCoverHidesAndComesBackFiveSecondsAfterTheLastFind)
 
 TEST_F(VisualMapTest, EffectsComeFromTheFirstCoveringItemThatHasOne)
 {
-    auto map = MakeCounted<Map>(kSize, kSize);
+    auto map = MakeCounted<Map>(kVisualMapSize, kVisualMapSize);
     IntrusivePtr<MapObjectProto> plain = MakeMapObject("plain", 0, { { 0, 0, { { 3 } } }, { 1, 0, { { 3 } } } });
     IntrusivePtr<MapObjectProto> dusty = MakeMapObject("dusty", 0, { { 0, 0, { { 3 } } } });
     dusty->particle = "/-object/effect/dust.xml";

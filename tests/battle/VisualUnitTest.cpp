@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int16_t kMapSize = 12;
+constexpr int16_t kVisualUnitMapSize = 12;
 constexpr uint32_t kOverloadIcon = 0xFFB08040;
 constexpr uint32_t kPoisonIcon = 0xFF50D040;
 constexpr uint32_t kBlindIcon = 0xFF707070;
@@ -60,7 +60,7 @@ protected:
         Config::Instance()->data->languageDetected = true;
         GUIRepository::Instance()->Load(GUIRepository::kFileName);
         Advance(1000);
-        MapView::Instance()->Setup(kMapSize, kMapSize, nullptr);
+        MapView::Instance()->Setup(kVisualUnitMapSize, kVisualUnitMapSize, nullptr);
     }
 
     void Advance(int64_t milliseconds)

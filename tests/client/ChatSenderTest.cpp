@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int64_t kFileTimeMinute = 600000000;
-constexpr int64_t kLongAgoMs = 100000;
+constexpr int64_t kChatSenderLongAgoMs = 100000;
 
 class ChatSender : public LobbyPeerFixture {
 protected:
@@ -17,7 +17,7 @@ protected:
     {
         Connect();
         EnterLobby();
-        Advance(kLongAgoMs);
+        Advance(kChatSenderLongAgoMs);
     }
 
     int64_t GameNow() const { return Application::Instance()->GetGameTimer()->GetTime(); }
@@ -34,8 +34,8 @@ struct ChatCase {
     std::string target;
     std::string text;
     bool floodCheck { true };
-    int64_t sinceLineMs { kLongAgoMs };
-    int64_t sinceChargeMs { kLongAgoMs };
+    int64_t sinceLineMs { kChatSenderLongAgoMs };
+    int64_t sinceChargeMs { kChatSenderLongAgoMs };
     // Of the silence left, in file-time units; 0 for none.
     int64_t muteLeft { 0 };
     uint16_t flags { 0 };
@@ -56,57 +56,57 @@ TEST_F(ChatSender, RulesInOrderAndMessage204ByteForByte)
     ASSERT_TRUE(BannedWordList::Instance()->Load(folder / "bannedwords.txt"));
     const std::string max(250, 'a');
     const ChatCase cases[] = {
-        { "250 bytes", "", max, true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, true, false, "", max, "" },
-        { "251 bytes", "", max + "a", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, false, false, "", "", "" },
-        { "limit after stripping", "", "#{!0xFFFF0000}" + max, true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, true,
+        { "250 bytes", "", max, true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, true, false, "", max, "" },
+        { "251 bytes", "", max + "a", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, false, false, "", "", "" },
+        { "limit after stripping", "", "#{!0xFFFF0000}" + max, true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, true,
             false, "", max, "" },
-        { "markup kept for flag 0x80", "Bob", "#{!0xFFFF0000}red", true, kLongAgoMs, kLongAgoMs, 0, 0x80, 0, true,
+        { "markup kept for flag 0x80", "Bob", "#{!0xFFFF0000}red", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0x80, 0, true,
             true, false, "Bob", "#{!0xFFFF0000}red", "" },
-        { "empty after stripping", "", "#{!0xFF00FF00}", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, false, false,
+        { "empty after stripping", "", "#{!0xFF00FF00}", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, false, false,
             "", "", "" },
-        { "499 ms", "", "hi", true, 499, kLongAgoMs, 0, 0, 0, true, false, false, "", "", "$msg.antiflood" },
-        { "500 ms", "", "hi", true, 500, kLongAgoMs, 0, 0, 0, true, true, false, "", "hi", "" },
-        { "499 ms unchecked", "", "hi", false, 499, kLongAgoMs, 0, 0, 0, true, true, false, "", "hi", "" },
-        { "charge 4999 ms", "", "/CHARGE 5", false, kLongAgoMs, 4999, 0, 0, 0, true, false, false, "", "",
+        { "499 ms", "", "hi", true, 499, kChatSenderLongAgoMs, 0, 0, 0, true, false, false, "", "", "$msg.antiflood" },
+        { "500 ms", "", "hi", true, 500, kChatSenderLongAgoMs, 0, 0, 0, true, true, false, "", "hi", "" },
+        { "499 ms unchecked", "", "hi", false, 499, kChatSenderLongAgoMs, 0, 0, 0, true, true, false, "", "hi", "" },
+        { "charge 4999 ms", "", "/CHARGE 5", false, kChatSenderLongAgoMs, 4999, 0, 0, 0, true, false, false, "", "",
             "$msg.antiflood" },
-        { "charge 5000 ms", "", "/CHARGE 5", false, kLongAgoMs, 5000, 0, 0, 0, true, true, false, "", "/CHARGE 5",
+        { "charge 5000 ms", "", "/CHARGE 5", false, kChatSenderLongAgoMs, 5000, 0, 0, 0, true, true, false, "", "/CHARGE 5",
             "" },
-        { "muted line", "", "hi", true, kLongAgoMs, kLongAgoMs, 5 * kFileTimeMinute + 1, 0, 0, true, false, false,
+        { "muted line", "", "hi", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 5 * kFileTimeMinute + 1, 0, 0, true, false, false,
             "", "", "$msg.yousilenced|5" },
-        { "muted last minute", "", "hi", true, kLongAgoMs, kLongAgoMs, kFileTimeMinute - 1, 0, 0, true, false,
+        { "muted last minute", "", "hi", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, kFileTimeMinute - 1, 0, 0, true, false,
             false, "", "", "$msg.yousilenced|0" },
-        { "muted command", "", "/whois Bob", true, kLongAgoMs, kLongAgoMs, kFileTimeMinute, 0, 0, true, true,
+        { "muted command", "", "/whois Bob", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, kFileTimeMinute, 0, 0, true, true,
             false, "", "/whois Bob", "" },
-        { "banned line", "", "you IDI0T!", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, true, true, "", "",
+        { "banned line", "", "you IDI0T!", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, true, true, "", "",
             "$msg.antibrutal" },
-        { "banned command", "", "/whois idiot", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, true, false, "",
+        { "banned command", "", "/whois idiot", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, true, false, "",
             "/whois idiot", "" },
-        { "banned word inside a word", "", "idiotic", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, true, false, "",
+        { "banned word inside a word", "", "idiotic", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, true, false, "",
             "idiotic", "" },
-        { "no one to reply", "?", "hi", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, false, false, "", "",
+        { "no one to reply", "?", "hi", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, false, false, "", "",
             "$msg.noonetoreply" },
-        { "ignored target", "grumpy", "hi", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, false, false, "", "",
+        { "ignored target", "grumpy", "hi", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, false, false, "", "",
             "$msg.ignorelist_added" },
-        { "ignored target, option off", "Grumpy", "hi", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, false, true, false,
+        { "ignored target, option off", "Grumpy", "hi", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, false, true, false,
             "Grumpy", "hi", "" },
-        { "command links", "", "/whois #{:nick|Bob} #{:ip|10.0.0.1} #{:nick|Al}", true, kLongAgoMs, kLongAgoMs, 0,
+        { "command links", "", "/whois #{:nick|Bob} #{:ip|10.0.0.1} #{:nick|Al}", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0,
             0, 0, true, true, false, "", "/whois Bob 10.0.0.1 Al", "" },
-        { "line keeps links", "", "hi #{:nick|Bob}", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, true, false, "",
+        { "line keeps links", "", "hi #{:nick|Bob}", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, true, false, "",
             "hi #{:nick|Bob}", "" },
-        { "trade word", "", "Buy Sword, 5 coins", true, kLongAgoMs, kLongAgoMs, 0, 0, 7, true, true, false, "$t",
+        { "trade word", "", "Buy Sword, 5 coins", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 7, true, true, false, "$t",
             "Buy Sword, 5 coins", "" },
-        { "trade word outside a location", "", "Buy Sword", true, kLongAgoMs, kLongAgoMs, 0, 0, 0, true, true,
+        { "trade word outside a location", "", "Buy Sword", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 0, true, true,
             false, "", "Buy Sword", "" },
-        { "trade word in battle", "$bt", "  selling!", true, kLongAgoMs, kLongAgoMs, 0, 0, 7, true, true, false,
+        { "trade word in battle", "$bt", "  selling!", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 7, true, true, false,
             "$t", "  selling!", "" },
-        { "trade word private", "Bob", "buy", true, kLongAgoMs, kLongAgoMs, 0, 0, 7, true, true, false, "Bob", "buy",
+        { "trade word private", "Bob", "buy", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 7, true, true, false, "Bob", "buy",
             "" },
-        { "trade command", "", "/sell 5", true, kLongAgoMs, kLongAgoMs, 0, 0, 7, true, true, false, "$t", "/sell 5",
+        { "trade command", "", "/sell 5", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 7, true, true, false, "$t", "/sell 5",
             "" },
-        { "longer word", "", "buyer", true, kLongAgoMs, kLongAgoMs, 0, 0, 7, true, true, false, "", "buyer", "" },
-        { "Cyrillic trade word", "", "\xEF\xF0\xEE\xE4\xE0\xEC \xEC\xE5\xF7", true, kLongAgoMs, kLongAgoMs, 0, 0, 7,
+        { "longer word", "", "buyer", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 7, true, true, false, "", "buyer", "" },
+        { "Cyrillic trade word", "", "\xEF\xF0\xEE\xE4\xE0\xEC \xEC\xE5\xF7", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 7,
             true, true, false, "$t", "\xEF\xF0\xEE\xE4\xE0\xEC \xEC\xE5\xF7", "" },
-        { "capital Cyrillic", "", "\xCF\xD0\xCE\xC4\xC0\xCC", true, kLongAgoMs, kLongAgoMs, 0, 0, 7, true, true, false,
+        { "capital Cyrillic", "", "\xCF\xD0\xCE\xC4\xC0\xCC", true, kChatSenderLongAgoMs, kChatSenderLongAgoMs, 0, 0, 7, true, true, false,
             "", "\xCF\xD0\xCE\xC4\xC0\xCC", "" },
     };
     for (const ChatCase& c : cases) {

@@ -20,7 +20,7 @@
 namespace {
 
 // A message as the client takes it from a frame: the body stream holds the id too.
-IntrusivePtr<DataGram> Received(uint16_t type, const Bytes& body = {})
+IntrusivePtr<DataGram> GameSessionReceived(uint16_t type, const Bytes& body = {})
 {
     return DataGramFromStream(DataGramToStream(Message(type, body)));
 }
@@ -281,7 +281,7 @@ TEST_F(Session, DispatchRoutesByTheBattleFlag)
         capture->Clear();
         battle->ClearQueue();
         battle->SetRunning(c.battle);
-        EXPECT_FALSE(client->Dispatch(Received(c.id, { 1 })));
+        EXPECT_FALSE(client->Dispatch(GameSessionReceived(c.id, { 1 })));
         EXPECT_EQ(battle->GetQueueSize(), c.route == Route::Queued ? 1u : 0u) << c.id;
         bool logged = capture->Contains("Client: unknown command: " + std::to_string(c.id));
         EXPECT_EQ(logged, c.route == Route::Unknown) << c.id;
@@ -308,10 +308,10 @@ TEST_F(Session, BattleResultPausesIncomingBeforeItIsQueued)
 TEST_F(Session, DebugLineOnlyWhileTheOverlayIsShown)
 {
     Config::Instance()->data->debugInfo = true;
-    client->Dispatch(Received(103, { 1, 2 }));
+    client->Dispatch(GameSessionReceived(103, { 1, 2 }));
     EXPECT_EQ(MessageQueue::Instance()->GetCount(), 0u);
     Screen::SetDebugOverlayShown(true);
-    client->Dispatch(Received(103, { 5 }));
+    client->Dispatch(GameSessionReceived(103, { 5 }));
     IntrusivePtr<MSGData> line = MessageQueue::Instance()->Pop();
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text, "* received: 3 / 7");

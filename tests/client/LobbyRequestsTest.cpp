@@ -102,7 +102,10 @@ TEST_F(LobbyRequests, AwardArrangementWritesTheListAndRefusesNone)
     Connect();
     EXPECT_FALSE(SendAwardArrangement(7, nullptr));
     ClanMedalList awards;
-    awards.medals = { { 0x0A0B0C0D, 300, -1, 0x0102030405060708LL }, { 2, 301, 4, 0 } };
+    awards.medals = { MakeCounted<ClanMedal>(0x0A0B0C0D, 0, 0x0102030405060708LL, -1),
+        MakeCounted<ClanMedal>(2, 0, 0, 4) };
+    awards.medals[0]->protoId = 300;
+    awards.medals[1]->protoId = 301;
     ASSERT_TRUE(SendAwardArrangement(0x0107, &awards));
     ExpectReceived(130, { 0x07, 0x01, 2, 0,
                             0x0D, 0x0C, 0x0B, 0x0A, 0x2C, 0x01, 0xFF, 0xFF, 8, 7, 6, 5, 4, 3, 2, 1,

@@ -7,7 +7,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-IntrusivePtr<DataGram> Received(uint16_t id, const Bytes& body)
+IntrusivePtr<DataGram> MessageReaderReceived(uint16_t id, const Bytes& body)
 {
     IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
     stream->Write(&id, 2);
@@ -70,7 +70,7 @@ TEST(MessageReader, RefusesEveryIncompleteOrInvalidBodyNamingTheId)
     };
     for (const Case& c : cases) {
         IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
-        MessageReader reader(Received(400, c.body));
+        MessageReader reader(MessageReaderReceived(400, c.body));
         Record record;
         EXPECT_EQ(ReadRecord(reader, record), c.valid) << c.what;
         EXPECT_EQ(Warnings(*capture), c.valid ? 0 : 1) << c.what;
@@ -83,7 +83,7 @@ TEST(MessageReader, RefusesEveryIncompleteOrInvalidBodyNamingTheId)
 TEST(MessageReader, TextEndsAtItsFirstZeroByte)
 {
     BaseFile::ShortStringLengths = true;
-    MessageReader reader(Received(204, { 3, 0, 'a', 0, 'b' }));
+    MessageReader reader(MessageReaderReceived(204, { 3, 0, 'a', 0, 'b' }));
     std::string text;
     reader >> text;
     EXPECT_EQ(text, "a");

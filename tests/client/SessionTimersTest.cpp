@@ -15,8 +15,8 @@ namespace {
 using Line = std::pair<std::string, std::string>;
 
 constexpr int64_t kFileTimeSecond = 10000000;
-constexpr int64_t kFileTimeMinute = 60 * kFileTimeSecond;
-constexpr int64_t kFileTimeYear = 365 * 24 * 60 * kFileTimeMinute;
+constexpr int64_t kSessionTimersFileTimeMinute = 60 * kFileTimeSecond;
+constexpr int64_t kFileTimeYear = 365 * 24 * 60 * kSessionTimersFileTimeMinute;
 
 class SessionTimers : public LobbyPeerFixture {
 protected:
@@ -115,7 +115,7 @@ TEST_F(SessionTimers, TournamentNoticesHourlyThenEveryTenMinutes)
     client->tournament->settings.flags = Tournament::kFlagActive;
     client->tournament->matchState.state = TournamentMatchState::kStateMatch;
     const int64_t localOffset = GetFileTimeNow(true) - kWallClock;
-    const int64_t start = GetFileTimeNow(true) + 2 * 60 * kFileTimeMinute + 5 * kFileTimeSecond;
+    const int64_t start = GetFileTimeNow(true) + 2 * 60 * kSessionTimersFileTimeMinute + 5 * kFileTimeSecond;
     client->tournament->settings.startTime = start;
     const std::string later = "Do not forget to take part.";
     const std::string soon = "Get ready for your match!";
@@ -123,13 +123,13 @@ TEST_F(SessionTimers, TournamentNoticesHourlyThenEveryTenMinutes)
         int64_t untilStart;
         std::string line;
     } steps[] = {
-        { 2 * 60 * kFileTimeMinute + 5 * kFileTimeSecond, "The tournament starts in 2 h 0 min 5 s. " + later },
-        { 61 * kFileTimeMinute + 5 * kFileTimeSecond, "" },
-        { 60 * kFileTimeMinute + 5 * kFileTimeSecond, "The tournament starts in 1 h 0 min 5 s. " + later },
-        { 50 * kFileTimeMinute + 6 * kFileTimeSecond, "" },
-        { 50 * kFileTimeMinute + 5 * kFileTimeSecond, "The tournament starts in 0 h 50 min 5 s. " + later },
-        { 40 * kFileTimeMinute + 5 * kFileTimeSecond, "The tournament starts in 0 h 40 min 5 s. " + later },
-        { 30 * kFileTimeMinute, "The tournament starts in 0 h 30 min 0 s. " + soon },
+        { 2 * 60 * kSessionTimersFileTimeMinute + 5 * kFileTimeSecond, "The tournament starts in 2 h 0 min 5 s. " + later },
+        { 61 * kSessionTimersFileTimeMinute + 5 * kFileTimeSecond, "" },
+        { 60 * kSessionTimersFileTimeMinute + 5 * kFileTimeSecond, "The tournament starts in 1 h 0 min 5 s. " + later },
+        { 50 * kSessionTimersFileTimeMinute + 6 * kFileTimeSecond, "" },
+        { 50 * kSessionTimersFileTimeMinute + 5 * kFileTimeSecond, "The tournament starts in 0 h 50 min 5 s. " + later },
+        { 40 * kSessionTimersFileTimeMinute + 5 * kFileTimeSecond, "The tournament starts in 0 h 40 min 5 s. " + later },
+        { 30 * kSessionTimersFileTimeMinute, "The tournament starts in 0 h 30 min 0 s. " + soon },
         { -1, "" },
     };
     for (const auto& step : steps) {

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
-constexpr const char* kSample = "/-gui/samples/editbox.xml";
+constexpr const char* kEditBoxSample = "/-gui/samples/editbox.xml";
 constexpr const char* kIcons = "/-gui/samples/editbox-icons.xml";
 constexpr const char* kEditing = "/-gui/samples/editbox-editing.xml";
 constexpr uint32_t kStrong = 0xE0;
@@ -102,7 +102,7 @@ protected:
         Application::Instance()->GetTimer()->Execute();
     }
 
-    IntrusivePtr<GUIScreen> Open(const char* layout = kSample)
+    IntrusivePtr<GUIScreen> Open(const char* layout = kEditBoxSample)
     {
         auto screen = MakeCounted<GUIScreen>();
         EXPECT_TRUE(screen->Load(layout));

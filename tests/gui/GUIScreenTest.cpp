@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr const char* kSample = "/-gui/samples/sample.xml";
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
+constexpr const char* kScreenSample = "/-gui/samples/sample.xml";
 // The "ok" button of the sample sits at (-60, 40) in GUI coordinates.
-constexpr int kOkX = kWidth / 2 - 60;
-constexpr int kOkY = kHeight / 2 + 40;
+constexpr int kOkX = kScreenWidth / 2 - 60;
+constexpr int kOkY = kScreenHeight / 2 + 40;
 
 // Layout files of a test in a folder of the working folder; resource paths without a leading slash are read there.
 std::string s_testFolder;
@@ -79,7 +79,7 @@ protected:
         ASSERT_EQ(LinkProjectData(), "");
         // Named after the test's own temporary folder, in lower case as resource paths are.
         s_testFolder = "guiscreentest-" + ToLower(std::filesystem::path(storage.Path()).filename().string());
-        graph = StartGuiScene(storage, kWidth, kHeight);
+        graph = StartGuiScene(storage, kScreenWidth, kScreenHeight);
         ASSERT_TRUE(graph);
         hge = graph->GetEngine();
         log = LogCapture::AttachToMainLog();
@@ -100,7 +100,7 @@ protected:
         Application::Instance()->GetTimer()->Execute();
     }
 
-    IntrusivePtr<GUIScreen> Open(const std::string& path = kSample)
+    IntrusivePtr<GUIScreen> Open(const std::string& path = kScreenSample)
     {
         auto screen = MakeCounted<GUIScreen>();
         EXPECT_TRUE(screen->Load(path));
@@ -136,7 +136,7 @@ protected:
         std::vector<uint32_t> pixels = RenderFrame(graph);
         if (pixels.empty())
             return 0;
-        return pixels.at(static_cast<size_t>(y) * kWidth + x) & 0xFFFFFF;
+        return pixels.at(static_cast<size_t>(y) * kScreenWidth + x) & 0xFFFFFF;
     }
 
     void Press(const IntrusivePtr<GUIScreen>& screen, int x, int y, int64_t ms = 10)
@@ -405,7 +405,7 @@ TEST_F(GUIScreenTest, PopupTakesTheInputAndTheScreenBelowKeepsItsHover)
     EXPECT_TRUE(screen->GetComponent("ok")->IsHovered());
     auto popup = MakeCounted<GUIScreen>();
     popup->SetInputMode(Screen::kInputPopup);
-    ASSERT_TRUE(popup->Load(kSample));
+    ASSERT_TRUE(popup->Load(kScreenSample));
     ScreenManager::Instance()->Push(popup, 0, true);
     Frame(screen, 0, 0);
     RunOneFrame(hge, [&] { popup->Execute(); });
@@ -418,7 +418,7 @@ TEST_F(GUIScreenTest, CursorOfTheLowestComponentAndItsHint)
     IntrusivePtr<GUIScreen> screen = Open();
     GameMouse& mouse = *ScreenManager::Instance()->GetGameMouse();
     Frame(screen, 0, 0);
-    Frame(screen, kWidth / 2 + 120, kHeight / 2 - 60);
+    Frame(screen, kScreenWidth / 2 + 120, kScreenHeight / 2 - 60);
     EXPECT_EQ(Count("help", GUIComponent::kMouseIn), 1);
     EXPECT_TRUE(screen->TakesInput());
     EXPECT_EQ(screen->GetRootComponent()->FindAllAt(120, -60).size(), 1u);

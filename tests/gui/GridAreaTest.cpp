@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kSample = "/-gui/samples/grid-area.xml";
+constexpr const char* kGridAreaSample = "/-gui/samples/grid-area.xml";
 
 // The matrix grid of the sample: 5 x 5 cells of 24 pixels centred on (-120, -50); the cell (c, r) has its
 // centre at (kCellX + 24 c, kCellY + 24 r).
@@ -58,7 +58,7 @@ class GridArea : public GuiSampleTest {
 protected:
     void SetUp() override
     {
-        OpenSample(kSample);
+        OpenSample(kGridAreaSample);
         if (HasFatalFailure())
             return;
         matrix = screen->GetObject<GUIGrid>("matrix");

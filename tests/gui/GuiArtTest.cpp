@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 120;
+constexpr int kGuiArtWidth = 200;
+constexpr int kGuiArtHeight = 120;
 
 // The project's own repository file and textures, read through a link to the source tree's data folder.
 class GuiArt : public testing::Test {
@@ -24,7 +24,7 @@ protected:
     {
         ASSERT_EQ(LinkProjectData(), "");
         Config::Instance()->data->systemCursor = false;
-        graph = StartSceneGraph(storage, kWidth, kHeight);
+        graph = StartSceneGraph(storage, kGuiArtWidth, kGuiArtHeight);
         ASSERT_TRUE(graph->IsInitialised());
         mouse = ScreenManager::Instance()->GetGameMouse();
         ASSERT_TRUE(GUIRepository::Instance()->Load(GUIRepository::kFileName));
@@ -33,11 +33,11 @@ protected:
     void Draw()
     {
         screen = RenderFrame(graph);
-        ASSERT_EQ(screen.size() % kWidth, 0u);
+        ASSERT_EQ(screen.size() % kGuiArtWidth, 0u);
         ASSERT_FALSE(screen.empty());
     }
 
-    uint32_t Pixel(int x, int y) const { return screen.at(static_cast<size_t>(y) * kWidth + x) & 0xFFFFFF; }
+    uint32_t Pixel(int x, int y) const { return screen.at(static_cast<size_t>(y) * kGuiArtWidth + x) & 0xFFFFFF; }
 
     NodeClock clock;
     TempFolder storage;

@@ -13,7 +13,7 @@ constexpr uint32_t kText = 0xFF112233;
 constexpr uint32_t kShadow = 0x80000000;
 
 // A 16 x 8 quad, or a disabled look of 4 x 4.
-const char* const kIcons = "<icons>"
+const char* const kIconManagerIcons = "<icons>"
                            "<icon name=\"Coin\"><node><mesh width=\"16\" height=\"8\"/></node>"
                            "<nodedisabled><mesh width=\"4\" height=\"4\"/></nodedisabled></icon>"
                            "<icon><name>rank</name><fixedsize>yes</fixedsize><fixedcolor>1</fixedcolor>"
@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override
     {
-        folder.WriteFile("icons.xml", kIcons);
+        folder.WriteFile("icons.xml", kIconManagerIcons);
         ASSERT_TRUE(icons->LoadIconSet(folder / "icons.xml"));
     }
 };

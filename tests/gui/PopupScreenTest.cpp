@@ -21,17 +21,17 @@
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
+constexpr int kPopupScreenWidth = 400;
+constexpr int kPopupScreenHeight = 300;
 constexpr const char* kUnder = "/-gui/samples/editbox.xml";
 // Window points of the layouts' buttons and the popup's face.
-constexpr int kYesX = kWidth / 2 - 60;
-constexpr int kNoX = kWidth / 2 + 60;
-constexpr int kInputButtonY = kHeight / 2 + 59;
-constexpr int kConfirmButtonY = kHeight / 2 + 44;
+constexpr int kYesX = kPopupScreenWidth / 2 - 60;
+constexpr int kNoX = kPopupScreenWidth / 2 + 60;
+constexpr int kInputButtonY = kPopupScreenHeight / 2 + 59;
+constexpr int kConfirmButtonY = kPopupScreenHeight / 2 + 44;
 constexpr uint32_t kPopupFace = 0x283850;
 constexpr uint32_t kUnderFace = 0x202040;
-constexpr int kInputBoxY = kHeight / 2 + 5;
+constexpr int kInputBoxY = kPopupScreenHeight / 2 + 5;
 constexpr uint32_t kInputBoxFace = 0x101828;
 constexpr int64_t kCloseLooks = 400;
 
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LinkProjectData(), "");
-        graph = StartGuiScene(storage, kWidth, kHeight);
+        graph = StartGuiScene(storage, kPopupScreenWidth, kPopupScreenHeight);
         ASSERT_TRUE(graph);
         hge = graph->GetEngine();
         SetStartupPopupLayouts();
@@ -86,7 +86,7 @@ protected:
     uint32_t PixelAt(int x, int y)
     {
         std::vector<uint32_t> pixels = RenderFrame(graph);
-        return pixels.empty() ? 0 : pixels.at(static_cast<size_t>(y) * kWidth + x) & 0xFFFFFF;
+        return pixels.empty() ? 0 : pixels.at(static_cast<size_t>(y) * kPopupScreenWidth + x) & 0xFFFFFF;
     }
 
     ManualClock clock;
@@ -178,7 +178,7 @@ TEST_F(PopupScreenTest, PixelsShowThePopupOverTheScreen)
     EXPECT_EQ(PixelAt(20, 20), kUnderFace);
     Push(kPopupConfirm, "");
     Frame();
-    EXPECT_EQ(PixelAt(kWidth / 2 + 120, kHeight / 2 - 10), kPopupFace) << "the popup's face at its edge";
+    EXPECT_EQ(PixelAt(kPopupScreenWidth / 2 + 120, kPopupScreenHeight / 2 - 10), kPopupFace) << "the popup's face at its edge";
     EXPECT_EQ(PixelAt(20, 20), kUnderFace) << "the screen around it";
 }
 
@@ -186,8 +186,8 @@ TEST_F(PopupScreenTest, AnInputPopupShowsItsBoxOnItsFace)
 {
     Push(kPopupInput, "");
     Frame();
-    EXPECT_EQ(PixelAt(kWidth / 2 + 100, kInputBoxY), kInputBoxFace) << "the box, clear of the caret at its start";
-    EXPECT_EQ(PixelAt(kWidth / 2 + 130, kInputBoxY), kPopupFace) << "the face beside it";
+    EXPECT_EQ(PixelAt(kPopupScreenWidth / 2 + 100, kInputBoxY), kInputBoxFace) << "the box, clear of the caret at its start";
+    EXPECT_EQ(PixelAt(kPopupScreenWidth / 2 + 130, kInputBoxY), kPopupFace) << "the face beside it";
 }
 
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kSample = "/-gui/samples/tabs-list.xml";
+constexpr const char* kTabListSample = "/-gui/samples/tabs-list.xml";
 
 // The sample's strip: 300 long at (-10, -110); every tab is 2 x 2 + 44 + 2 x 8 - 1 = 63 wide (a removable one has a
 // caption box of 34 and a close button of 10), so four tabs fit.
@@ -50,7 +50,7 @@ class TabsAndLists : public GuiSampleTest {
 protected:
     void SetUp() override
     {
-        OpenSample(kSample);
+        OpenSample(kTabListSample);
         if (HasFatalFailure())
             return;
         calls.clear();

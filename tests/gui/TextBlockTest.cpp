@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 80;
+constexpr int kTextBlockWidth = 160;
+constexpr int kTextBlockHeight = 80;
 constexpr int kLeft = 8;
 constexpr int kTop = 6;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kCyan = 0xFF00FFFF;
 
 // A white square icon and a yellow one that takes the text's colour.
-const char* const kIcons = "<icons><icon name=\"coin\" fixedcolor=\"1\"><node><mesh width=\"8\" height=\"8\"/></node>"
+const char* const kTextBlockIcons = "<icons><icon name=\"coin\" fixedcolor=\"1\"><node><mesh width=\"8\" height=\"8\"/></node>"
                            "</icon><icon name=\"star\"><node><mesh width=\"16\" height=\"8\"/></node></icon></icons>";
 
 // Links of kind "probe": their first argument in cyan glyphs.
@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LinkProjectData(), "");
-        graph = StartSceneGraph(storage, kWidth, kHeight);
+        graph = StartSceneGraph(storage, kTextBlockWidth, kTextBlockHeight);
         ASSERT_TRUE(graph->IsInitialised());
         ConfigData& settings = *Config::Instance()->data;
         settings.language = "English";
@@ -79,7 +79,7 @@ protected:
         font = LanguageResources::Instance()->GetFont(0);
         ASSERT_TRUE(font);
         ASSERT_GT(font->lineHeight, 0);
-        storage.WriteFile("icons.xml", kIcons);
+        storage.WriteFile("icons.xml", kTextBlockIcons);
         ASSERT_TRUE(IconManager::Instance()->LoadIconSet(storage / "icons.xml"));
         LinkManager::Instance()->RegisterHandler("probe", MakeCounted<ProbeHandler>());
     }
@@ -160,7 +160,7 @@ TEST_F(MarkedUpText, ThePenFollowsTabsAdvancesAndLineBreaks)
     const Case cases[] = {
         { "#{^50}a", 50 + a / 2 },
         { "#{<10}#{*5}a", 15 + a / 2 },
-        { "#{^^0.5}a", std::floor(0.5f * kWidth) + a / 2 },
+        { "#{^^0.5}a", std::floor(0.5f * kTextBlockWidth) + a / 2 },
         { "#{^-20}a", -20 + a / 2 },
         { "#{<99999999999}a", 1000000 + a / 2 },
     };
@@ -390,13 +390,13 @@ TEST_F(MarkedUpText, ALanguageTextBlockOnScreen)
     ASSERT_EQ(block.paragraphs.size(), 4u);
     ASSERT_EQ(block.bars.size(), 1u);
     float width = block.bars[0]->GetGeometry().width;
-    block.root->SetPosition(kLeft - kWidth / 2.0f, kTop - kHeight / 2.0f, 0);
+    block.root->SetPosition(kLeft - kTextBlockWidth / 2.0f, kTop - kTextBlockHeight / 2.0f, 0);
     graph->RegisterNode(block.root, true, true);
     std::vector<uint32_t> screen = RenderFrame(graph, 0xFF000000);
     graph->UnregisterNode(block.root, true, true, false);
-    ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth) * kHeight);
+    ASSERT_EQ(screen.size(), static_cast<size_t>(kTextBlockWidth) * kTextBlockHeight);
 
-    auto pixel = [&](int x, int y) { return screen.at(static_cast<size_t>(y) * kWidth + x); };
+    auto pixel = [&](int x, int y) { return screen.at(static_cast<size_t>(y) * kTextBlockWidth + x); };
     auto channel = [](uint32_t color, int shift) { return static_cast<int>((color >> shift) & 0xFF); };
     int line = static_cast<int>(font->lineHeight);
     auto count = [&](int row, int left, int right, auto test) {

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 32;
-constexpr int kLeft = 6;
-constexpr int kTop = 8;
+constexpr int kTextLineWidth = 160;
+constexpr int kTextLineHeight = 32;
+constexpr int kTextLineLeft = 6;
+constexpr int kTextLineTop = 8;
 
 // The project's own fonts and repository file, read through a link to the source tree's data folder.
 class TextLine : public testing::Test {
@@ -21,12 +21,12 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LinkProjectData(), "");
-        graph = StartSceneGraph(storage, kWidth, kHeight);
+        graph = StartSceneGraph(storage, kTextLineWidth, kTextLineHeight);
         ASSERT_TRUE(graph->IsInitialised());
         hge = graph->GetEngine();
     }
 
-    // Glyphs left to right from the pen, each whole-pixel aligned with its rectangle's top-left at (kLeft + pen, kTop).
+    // Glyphs left to right from the pen, each whole-pixel aligned with its rectangle's top-left at (kTextLineLeft + pen, kTextLineTop).
     IntrusivePtr<SceneNode> Lay(const Font& font, const std::string& text, uint32_t color)
     {
         auto root = MakeCounted<SceneNode>();
@@ -34,8 +34,8 @@ protected:
         for (char c : text) {
             IntrusivePtr<SceneNode> glyph = font.CreateGlyph(static_cast<uint8_t>(c), color, -1, 0);
             const Font::Character& character = font.GetCharacter(static_cast<uint8_t>(c));
-            glyph->SetPosition(kLeft + pen + character.width / 2 - kWidth / 2.0f,
-                kTop + character.height / 2 - kHeight / 2.0f, 0);
+            glyph->SetPosition(kTextLineLeft + pen + character.width / 2 - kTextLineWidth / 2.0f,
+                kTextLineTop + character.height / 2 - kTextLineHeight / 2.0f, 0);
             root->Attach(glyph);
             pen += character.width;
         }
@@ -47,10 +47,10 @@ protected:
         graph->RegisterNode(root, true, true);
         screen = RenderFrame(graph);
         graph->UnregisterNode(root, true, true, false);
-        ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth) * kHeight);
+        ASSERT_EQ(screen.size(), static_cast<size_t>(kTextLineWidth) * kTextLineHeight);
     }
 
-    uint32_t Pixel(int x, int y) const { return screen.at(static_cast<size_t>(y) * kWidth + x); }
+    uint32_t Pixel(int x, int y) const { return screen.at(static_cast<size_t>(y) * kTextLineWidth + x); }
 
     NodeClock clock;
     TempFolder storage;
@@ -88,7 +88,7 @@ TEST_F(TextLine, ShowsTheGlyphsOfTheFontTextureSideBySide)
             for (int x = 0; x < static_cast<int>(character.width); ++x) {
                 int texel = (static_cast<int>(character.y) + y) * atlasWidth + static_cast<int>(character.x) + x;
                 uint32_t alpha = texels[texel] >> 24;
-                uint32_t shown = Pixel(kLeft + static_cast<int>(pen) + x, kTop + y);
+                uint32_t shown = Pixel(kTextLineLeft + static_cast<int>(pen) + x, kTextLineTop + y);
                 // White glyphs in yellow over black: red follows the glyph's alpha, blue stays dark.
                 ASSERT_NEAR(static_cast<int>((shown >> 16) & 0xFF), static_cast<int>(alpha), 8) << x << "," << y;
                 ASSERT_NEAR(static_cast<int>((shown >> 8) & 0xFF), static_cast<int>(alpha * 0xCC / 0xFF), 8);
@@ -105,9 +105,9 @@ TEST_F(TextLine, ShowsTheGlyphsOfTheFontTextureSideBySide)
     hge->Texture_Unlock(atlas);
 
     EXPECT_EQ(pen, font->GetTextWidth(text));
-    for (int y = 0; y < kHeight; ++y) {
-        EXPECT_EQ(Pixel(kLeft - 1, y) & 0xFFFFFF, 0u) << "nothing left of the line";
-        EXPECT_EQ(Pixel(kLeft + static_cast<int>(pen) + 1, y) & 0xFFFFFF, 0u) << "nothing right of the line";
+    for (int y = 0; y < kTextLineHeight; ++y) {
+        EXPECT_EQ(Pixel(kTextLineLeft - 1, y) & 0xFFFFFF, 0u) << "nothing left of the line";
+        EXPECT_EQ(Pixel(kTextLineLeft + static_cast<int>(pen) + 1, y) & 0xFFFFFF, 0u) << "nothing right of the line";
     }
 }
 

@@ -199,7 +199,9 @@ std::vector<ForwardCase> ForwardCases()
         { 508, Concat({ Fields(int64_t { 801 }), status, Fields(int32_t { -12 }, uint8_t { 0xFE }, uint8_t { 3 }) }),
             { { "OnDamage", { 801, 30, -12, -2, 3 } } } },
         { 510, shot, { { "OnShotResult", { 801, 1, 2, 3, 4, 50001, 0x11, 7, 9, 555 } } } },
-        { 511, mapObjects, { { "OnMapItemsUpdate", { 2, 0, 77 } } } },
+        { 511, mapObjects,
+            { { "OnMapItemsUpdate", { 2, 0, 77 } }, { "RebuildVisibility", { 0 } }, { "SetActionMode", { 0, 0 } },
+                { "UpdatePathPreview", { 0 } } } },
         { 512, Fields(kRivalId, uint32_t { 30000 }, uint16_t { 2 }, int64_t { 90000 }),
             { { "OnNextTurn", { kRivalId, 30000, 2 } }, { "OnDangerZone", { 801, 0 } },
                 { "OnDangerZone", { 802, 0 } }, { "OnDangerZone", { 901, 0 } }, { "DropPathPreview", {} },
@@ -277,7 +279,9 @@ TEST_F(BattleMessages, MapMarksOfOtherKindsAndEmptyMapObjectListsAreAccepted)
     EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value), "");
 
     EXPECT_TRUE(Replay(511, Fields(uint16_t { 0 })));
-    EXPECT_EQ(calls, (std::vector<Call> { { "OnMapItemsUpdate", { 0 } } }));
+    EXPECT_EQ(calls,
+        (std::vector<Call> { { "OnMapItemsUpdate", { 0 } }, { "RebuildVisibility", { 0 } },
+            { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } } }));
 }
 
 TEST_F(BattleMessages, MarkAndClanFeaturesOfAnUnknownParticipantAreRefusedSilently)

@@ -15,7 +15,7 @@ namespace {
 constexpr int64_t kOffset = 50000000;
 constexpr int64_t kMinute = 600000000;
 
-Bytes ItemWire(int64_t id)
+Bytes MarketMessagesItemWire(int64_t id)
 {
     IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
     MakeItem(id, kRifleProto)->Write(*stream);
@@ -32,14 +32,14 @@ Bytes BriefLot(int64_t id, int64_t placed)
 Bytes FullLot(int64_t id, int32_t price, int64_t bought, int32_t paid)
 {
     Wire wire;
-    wire << ItemWire(id) << price << false << bought << paid;
+    wire << MarketMessagesItemWire(id) << price << false << bought << paid;
     return wire.Get();
 }
 
 Bytes ListedLot(int64_t id, int32_t price)
 {
     Wire wire;
-    wire << ItemWire(id) << price << false << uint8_t { 0 };
+    wire << MarketMessagesItemWire(id) << price << false << uint8_t { 0 };
     return wire.Get();
 }
 

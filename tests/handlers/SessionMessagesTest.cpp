@@ -16,9 +16,9 @@ namespace {
 
 constexpr int64_t kServerTime = 132000000000000000LL;
 constexpr int64_t kHour = 36000000000LL;
-constexpr int64_t kMinute = 600000000LL;
+constexpr int64_t kSessionMessagesMinute = 600000000LL;
 
-Bytes AccountWire(const std::string& nick)
+Bytes SessionMessagesAccountWire(const std::string& nick)
 {
     Wire wire;
     wire << int8_t { 1 } << int64_t { 77 } << WireText("hash") << WireText(nick) << WireText("a") << WireText("b")
@@ -29,7 +29,7 @@ Bytes AccountWire(const std::string& nick)
 Bytes EnterAccepted(const std::string& nick)
 {
     Wire wire;
-    wire << uint8_t { 0 } << AccountWire(nick) << int32_t { 250 } << uint16_t { 1 } << int64_t { 1 } << int64_t { 2 }
+    wire << uint8_t { 0 } << SessionMessagesAccountWire(nick) << int32_t { 250 } << uint16_t { 1 } << int64_t { 1 } << int64_t { 2 }
          << int64_t { 3 } << int64_t { 4 } << uint16_t { 5 } << int32_t { 60 } << WireText("lock") << kServerTime;
     return wire.Get();
 }
@@ -240,7 +240,7 @@ TEST_F(SessionMessages, BanNoticeSaysForeverOnlyForAnEndlessBan)
     } cases[] = {
         { -1, "", "#[@1]" + Text("msg.exit_cannotplay") + forever + "#[@2]" },
         { -1, "cheating", "#[@1]" + Text("msg.exit_cannotplay") + forever + "#[@2]\n#[*0]#[!0x66000000]cheating" },
-        { kWallClock + kHour + 30 * kMinute, "spam",
+        { kWallClock + kHour + 30 * kSessionMessagesMinute, "spam",
             "#[@1]" + Text("msg.exit_cannotplay") + "#[@2]" + finite + "\n#[*0]#[!0x66000000]spam" },
     };
     for (const auto& c : cases) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int64_t kServerAhead = 70000000;
+constexpr int64_t kTournamentMessagesServerAhead = 70000000;
 
 struct TournamentSpec {
     uint8_t open { 0 };
@@ -42,7 +42,7 @@ protected:
         client->Reset();
         Connect();
         EnterLobby();
-        client->timeSync = MakeCounted<TimeSynchronizer>(kWallClock + kServerAhead);
+        client->timeSync = MakeCounted<TimeSynchronizer>(kWallClock + kTournamentMessagesServerAhead);
     }
 
     ~TournamentMessages() override { ScreenManager::Instance()->RemoveAll(); }
@@ -61,10 +61,10 @@ TEST_F(TournamentMessages, TournamentDataMovesTimesToTheLocalClockAndOpensTheScr
         int32_t panelUpdates;
         bool screen;
     } cases[] = {
-        { "open 0", { .open = 0, .startTime = kServerAhead + 500, .state = 3, .battleTime = kServerAhead + 9 }, false,
+        { "open 0", { .open = 0, .startTime = kTournamentMessagesServerAhead + 500, .state = 3, .battleTime = kTournamentMessagesServerAhead + 9 }, false,
             500, 3, 1, false },
         { "start 0 stays 0", { .open = 0, .startTime = 0 }, false, 0, 0, 1, false },
-        { "open 1 in a battle", { .open = 1, .startTime = kServerAhead }, true, 0, 0, 0, true },
+        { "open 1 in a battle", { .open = 1, .startTime = kTournamentMessagesServerAhead }, true, 0, 0, 0, true },
     };
     for (const auto& c : cases) {
         client->tournament = MakeCounted<Tournament>();
@@ -88,16 +88,16 @@ TEST_F(TournamentMessages, TournamentDataMovesTimesToTheLocalClockAndOpensTheScr
 
 TEST_F(TournamentMessages, StateZeroKeepsTheStoredMatchStateAndARefusedBodyKeepsEverything)
 {
-    const TournamentSpec first { .startTime = kServerAhead + 5, .state = 3, .battleTime = kServerAhead + 9 };
+    const TournamentSpec first { .startTime = kTournamentMessagesServerAhead + 5, .state = 3, .battleTime = kTournamentMessagesServerAhead + 9 };
     ASSERT_TRUE(Deliver(207, TournamentWire(first)));
     IntrusivePtr<Tournament> kept = client->tournament;
-    ASSERT_TRUE(Deliver(207, TournamentWire({ .flags = 5, .startTime = kServerAhead + 6 })));
+    ASSERT_TRUE(Deliver(207, TournamentWire({ .flags = 5, .startTime = kTournamentMessagesServerAhead + 6 })));
     EXPECT_EQ(client->tournament, kept);
     EXPECT_EQ(kept->matchState.state, 3);
     EXPECT_EQ(kept->matchState.battleTime, 9);
     EXPECT_EQ(kept->settings.startTime, 6);
 
-    EXPECT_FALSE(Deliver(207, Concat({ TournamentWire({ .flags = 1, .startTime = kServerAhead + 7 }), { 0 } })));
+    EXPECT_FALSE(Deliver(207, Concat({ TournamentWire({ .flags = 1, .startTime = kTournamentMessagesServerAhead + 7 }), { 0 } })));
     EXPECT_TRUE(capture->Contains(" ---->>>  Stream has unprocessed data: 1"));
     EXPECT_EQ(kept->settings.startTime, 6);
     EXPECT_EQ(kept->settings.flags, 5);

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int64_t kOwnId = 700;
+constexpr int64_t kTradeMessagesOwnId = 700;
 constexpr int64_t kUnitId = 801;
-constexpr int64_t kStrangerId = 999;
+constexpr int64_t kTradeMessagesStrangerId = 999;
 
-Bytes ContainerWire(int64_t owner, std::initializer_list<int64_t> itemIds)
+Bytes TradeMessagesContainerWire(int64_t owner, std::initializer_list<int64_t> itemIds)
 {
     GameContainer container(owner, 40);
     for (int64_t id : itemIds)
@@ -44,10 +44,10 @@ protected:
     TradeMessages()
     {
         EnterLobbyWithData();
-        client->ownPlayer->id = kOwnId;
+        client->ownPlayer->id = kTradeMessagesOwnId;
         client->ownPlayer->SetNick("Kestrel");
-        client->units[1] = MakeCounted<Unit>(kOwnId, kUnitId);
-        client->storage = MakeCounted<GameContainer>(kOwnId, 40);
+        client->units[1] = MakeCounted<Unit>(kTradeMessagesOwnId, kUnitId);
+        client->storage = MakeCounted<GameContainer>(kTradeMessagesOwnId, 40);
         client->unitContainers[1] = MakeCounted<GameContainer>(kUnitId, 10);
     }
 
@@ -85,7 +85,7 @@ TEST_F(TradeMessages, TradeOpenSwitchesToTheTradeScreenOutsideABattle)
 
 TEST_F(TradeMessages, TradeMessagesAreIgnoredWhileTheScreenIsClosedOrABattleRuns)
 {
-    const Bytes proposal = Concat({ PartnerTagWire("Rival"), { 4, 0 }, ContainerWire(5, { 31 }) });
+    const Bytes proposal = Concat({ PartnerTagWire("Rival"), { 4, 0 }, TradeMessagesContainerWire(5, { 31 }) });
     for (bool battle : { false, true }) {
         IntrusivePtr<TradeScreen> trade = battle ? OpenTrade() : nullptr;
         if (trade)
@@ -115,16 +115,16 @@ TEST_F(TradeMessages, OwnContainerIsStoredByItsOwnerAndShownByAnOpenTrade)
         bool toStorage;
         bool toUnit;
     } cases[] = {
-        { kOwnId, true, false, true, true, false },
-        { kOwnId, false, false, true, true, false },
-        { kOwnId, true, true, true, true, false },
+        { kTradeMessagesOwnId, true, false, true, true, false },
+        { kTradeMessagesOwnId, false, false, true, true, false },
+        { kTradeMessagesOwnId, true, true, true, true, false },
         { kUnitId, true, false, true, false, true },
         { kUnitId, false, true, true, false, true },
-        { kStrangerId, true, false, true, false, false },
-        { kStrangerId, false, false, false, false, false },
+        { kTradeMessagesStrangerId, true, false, true, false, false },
+        { kTradeMessagesStrangerId, false, false, false, false, false },
     };
     for (const auto& c : cases) {
-        IntrusivePtr<GameContainer> storage = MakeCounted<GameContainer>(kOwnId, 40);
+        IntrusivePtr<GameContainer> storage = MakeCounted<GameContainer>(kTradeMessagesOwnId, 40);
         IntrusivePtr<GameContainer> inventory = MakeCounted<GameContainer>(kUnitId, 10);
         client->storage = storage;
         client->unitContainers[1] = inventory;
@@ -133,7 +133,7 @@ TEST_F(TradeMessages, OwnContainerIsStoredByItsOwnerAndShownByAnOpenTrade)
             trade->ownOffer->AddStuff(MakeItem(90, kRifleProto));
         BattleController::Instance()->SetRunning(c.battle);
 
-        EXPECT_EQ(Deliver(303, ContainerWire(c.owner, { 11, 12 })), c.result) << c.owner;
+        EXPECT_EQ(Deliver(303, TradeMessagesContainerWire(c.owner, { 11, 12 })), c.result) << c.owner;
         EXPECT_EQ(client->storage != storage, c.toStorage) << c.owner;
         EXPECT_EQ(client->unitContainers[1] != inventory, c.toUnit) << c.owner;
         EXPECT_EQ(client->storage->GetCount(), c.toStorage ? 2 : 0);
@@ -152,7 +152,7 @@ TEST_F(TradeMessages, OwnContainerIsStoredByItsOwnerAndShownByAnOpenTrade)
 TEST_F(TradeMessages, CutOwnContainerChangesNothing)
 {
     IntrusivePtr<GameContainer> storage = client->storage;
-    Bytes cut = ContainerWire(kOwnId, { 11, 12 });
+    Bytes cut = TradeMessagesContainerWire(kTradeMessagesOwnId, { 11, 12 });
     cut.resize(cut.size() - 3);
     EXPECT_FALSE(Deliver(303, cut));
     EXPECT_EQ(client->storage, storage);
@@ -205,7 +205,7 @@ TEST_F(TradeMessages, PartnerConfirmationSetsStateThree)
 
 TEST_F(TradeMessages, PartnerProposalIsShownOnlyWhenTheBodyIsWhole)
 {
-    const Bytes whole = Concat({ PartnerTagWire("Rival"), { 0xFE, 0xFF }, ContainerWire(5, { 31, 32 }) });
+    const Bytes whole = Concat({ PartnerTagWire("Rival"), { 0xFE, 0xFF }, TradeMessagesContainerWire(5, { 31, 32 }) });
     const struct {
         Bytes body;
         bool shown;
@@ -240,7 +240,7 @@ TEST_F(TradeMessages, TradeRequestIsRefusedForTheOwnNickAndDuringTheActionPause)
 
 TEST_F(TradeMessages, TradeRequestsCarryTheirBodies)
 {
-    GameContainer offer(kOwnId, 10);
+    GameContainer offer(kTradeMessagesOwnId, 10);
     EXPECT_TRUE(SendTradeOffer(offer));
     ExpectReceived(310, { 0, 0 });
     offer.AddStuff(MakeItem(0x0102, kRifleProto));

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kOwnNick = "Kestrel";
+constexpr const char* kChatMessagesOwnNick = "Kestrel";
 constexpr const char* kSystemSound = "/sound/message_system.ogg";
 constexpr const char* kPrivateSound = "/sound/message_private.ogg";
 
@@ -36,7 +36,7 @@ protected:
     ChatMessages()
     {
         WriteFixedFontLanguage(kTexts);
-        own->SetNick(kOwnNick);
+        own->SetNick(kChatMessagesOwnNick);
         clans->clans.push_back(MakeCounted<ClanTag>());
         clans->clans.back()->clanId = 4;
         clans->clans.back()->name = "Wolves";
@@ -99,11 +99,11 @@ TEST_F(ChatMessages, FormatWithoutFontGivesHeaderColoursAndPrefixes)
     const Case cases[] = {
         { "other, common", "Alice", "", true, false,
             { "#{!0xFF22FF22}[13:07:09] #{:nick|Alice}: #{!}#{!0xFFFEFEBA}hello" } },
-        { "own, common", kOwnNick, "", true, false,
+        { "own, common", kChatMessagesOwnNick, "", true, false,
             { "#{!0xFFFFFF22}[13:07:09] #{:nick|Kestrel}: #{!}#{!0xFFDDDD00}hello" } },
-        { "own, private", kOwnNick, "Alice", true, false,
+        { "own, private", kChatMessagesOwnNick, "Alice", true, false,
             { "#{!0xFFFFFF22}[13:07:09] #{:nick|Kestrel}: #{!}#{!0xFF22FFFF}hello" } },
-        { "other, private", "Alice", kOwnNick, true, false,
+        { "other, private", "Alice", kChatMessagesOwnNick, true, false,
             { "#{!0xFF22FF22}[13:07:09] #{:nick|Alice}: #{!}#{!0xFF22FFFF}hello" } },
         { "a three-character nick", "Bob", "", true, false, { "#{!0xFF22FF22}[13:07:09] Bob: #{!}#{!0xFFFEFEBA}hello" } },
         { "a nick out of the alphabet", "Al ce", "", false, false,
@@ -331,13 +331,13 @@ TEST_F(ChatMessages, PoppedLinesSoundBySenderAndChannel)
 
 TEST_F(ChatMessages, FromSelfComparesTheOwnNickExactly)
 {
-    EXPECT_TRUE(Line(kOwnNick, "", "x")->IsFromSelf());
+    EXPECT_TRUE(Line(kChatMessagesOwnNick, "", "x")->IsFromSelf());
     EXPECT_FALSE(Line("kestrel", "", "x")->IsFromSelf());
     EXPECT_FALSE(Line("Kestrel ", "", "x")->IsFromSelf());
     EXPECT_TRUE(Line("", "", "x")->IsSystem());
     EXPECT_FALSE(Line("Alice", "", "x")->IsSystem());
     SessionState::Instance()->DetachStores();
-    EXPECT_FALSE(Line(kOwnNick, "", "x")->IsFromSelf());
+    EXPECT_FALSE(Line(kChatMessagesOwnNick, "", "x")->IsFromSelf());
 }
 
 }

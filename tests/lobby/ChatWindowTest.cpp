@@ -25,12 +25,12 @@ namespace {
 
 using engine_events::Key;
 
-constexpr const char* kSample = "/-gui/samples/chat.xml";
-constexpr const char* kOwnNick = "Me";
+constexpr const char* kChatWindowSample = "/-gui/samples/chat.xml";
+constexpr const char* kChatWindowOwnNick = "Me";
 constexpr uint16_t kClanId = 4;
 // Somewhere over the window's background.
-constexpr float kIdleX = 0;
-constexpr float kIdleY = 135;
+constexpr float kChatWindowIdleX = 0;
+constexpr float kChatWindowIdleY = 135;
 
 IntrusivePtr<MSGData> Line(const std::string& sender, const std::string& channel, const std::string& text)
 {
@@ -55,11 +55,11 @@ class ChatWindow : public GuiSampleTest {
 protected:
     void SetUp() override
     {
-        OpenSample(kSample);
+        OpenSample(kChatWindowSample);
         if (HasFatalFailure())
             return;
         player = MakeCounted<Player>();
-        player->SetNick(kOwnNick);
+        player->SetNick(kChatWindowOwnNick);
         player->clanId = kClanId;
         player->locationId = 7;
         clans = MakeCounted<ClanTagBlock>();
@@ -75,7 +75,7 @@ protected:
         view = screen->GetObject<GUIEditBox>("view");
         input = screen->GetObject<GUIEditBox>("input");
         ASSERT_TRUE(tabs && view && input);
-        manager.ownNick = kOwnNick;
+        manager.ownNick = kChatWindowOwnNick;
         manager.onChatSendRequested = [this](const std::string& target, const std::string& text) {
             sent.push_back(target + "|" + text);
             return true;
@@ -108,7 +108,7 @@ protected:
     // One frame, then the chat's update, as the hosting screen runs it.
     IntrusivePtr<MSGData> Step()
     {
-        Frame(kIdleX, kIdleY);
+        Frame(kChatWindowIdleX, kChatWindowIdleY);
         return manager.Update();
     }
 
@@ -195,7 +195,7 @@ TEST_F(ChatWindow, CtrlTabLeavesAStripThatIsNotOnTheTopScreen)
 {
     OpenChannels();
     auto cover = MakeCounted<GUIScreen>();
-    ASSERT_TRUE(cover->Load(kSample));
+    ASSERT_TRUE(cover->Load(kChatWindowSample));
     ScreenManager::Instance()->Push(cover, 0, true);
     engine_events::PressKey(Key::LeftCtrl);
     engine_events::PressKey(Key::Tab);
@@ -214,8 +214,8 @@ TEST_F(ChatWindow, PrivateLinesGoToThePartnersChannel)
         bool highlighted;
     };
     const Case cases[] = {
-        { "a line from a new partner", "Bob", kOwnNick, true },
-        { "the own line echoed with the partner as channel", kOwnNick, "Bob", false },
+        { "a line from a new partner", "Bob", kChatWindowOwnNick, true },
+        { "the own line echoed with the partner as channel", kChatWindowOwnNick, "Bob", false },
         { "the own nick in another letter case", "ME", "bob", false },
     };
     for (const Case& c : cases) {
@@ -228,7 +228,7 @@ TEST_F(ChatWindow, PrivateLinesGoToThePartnersChannel)
         ASSERT_EQ(manager.channels.size(), before + 1);
         IntrusivePtr<MsgChannelData> partner = manager.channels.back();
         EXPECT_EQ(ToLowerCodePage(partner->name), "bob");
-        EXPECT_FALSE(manager.FindChannel(kOwnNick)) << "no channel is named after the own nick";
+        EXPECT_FALSE(manager.FindChannel(kChatWindowOwnNick)) << "no channel is named after the own nick";
         EXPECT_TRUE(partner->isPrivate);
         EXPECT_EQ(partner->messages.size(), 1u);
         IntrusivePtr<GUITabItem> tab = tabs->FindItem(static_cast<int64_t>(partner->serial));
@@ -247,7 +247,7 @@ TEST_F(ChatWindow, PrivateLinesGoToThePartnersChannel)
 TEST_F(ChatWindow, AClosedPrivateTabReopensWithItsHistory)
 {
     OpenChannels();
-    Deliver(Line("Bob", kOwnNick, "first"));
+    Deliver(Line("Bob", kChatWindowOwnNick, "first"));
     IntrusivePtr<MsgChannelData> bob = manager.FindChannel("Bob");
     ASSERT_TRUE(bob);
     IntrusivePtr<GUIComponent> tab = TabComponent(bob);
@@ -257,7 +257,7 @@ TEST_F(ChatWindow, AClosedPrivateTabReopensWithItsHistory)
     EXPECT_FALSE(tabs->FindItem(static_cast<int64_t>(bob->serial))) << "closing takes the tab off the strip";
     EXPECT_EQ(manager.FindChannel("Bob"), bob) << "the channel stays";
 
-    Deliver(Line("Bob", kOwnNick, "second"));
+    Deliver(Line("Bob", kChatWindowOwnNick, "second"));
     EXPECT_FALSE(bob->hidden);
     ASSERT_TRUE(tabs->FindItem(static_cast<int64_t>(bob->serial)));
     ASSERT_EQ(bob->messages.size(), 2u);
@@ -312,7 +312,7 @@ TEST_F(ChatWindow, ClearCommandEmptiesTheChannelOnlyFromTheServerOrTheOwnPlayer)
     };
     const Case cases[] = {
         { "a system line", "", "//$clear", 0 },
-        { "the own player, any letter case", kOwnNick, "//$CLEAR", 0 },
+        { "the own player, any letter case", kChatWindowOwnNick, "//$CLEAR", 0 },
         { "another player's is an ordinary line", "Ann", "//$clear", 3 },
     };
     for (const Case& c : cases) {
@@ -457,7 +457,7 @@ TEST_F(ChatWindow, SelectingATabShowsItsChannelAndColoursTheInput)
     };
     const Case cases[] = { { "Bob", MessageManager::kPrivateInputColor }, { "$t", MessageManager::kCommonInputColor } };
     OpenChannels();
-    Deliver(Line("Bob", kOwnNick, "psst"));
+    Deliver(Line("Bob", kChatWindowOwnNick, "psst"));
     Deliver(Line("Ann", "$t", "selling"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
@@ -476,7 +476,7 @@ TEST_F(ChatWindow, SelectingATabShowsItsChannelAndColoursTheInput)
 TEST_F(ChatWindow, DoubleClickOnATabAsksAboutTheClanOrThePartner)
 {
     OpenChannels();
-    Deliver(Line("Bob", kOwnNick, "psst"));
+    Deliver(Line("Bob", kChatWindowOwnNick, "psst"));
     for (const IntrusivePtr<MsgChannelData>& channel : { clan, manager.FindChannel("Bob"), trade }) {
         Select(channel);
         // The strip reports a double click on itself for the tab that its first click selected.
@@ -494,7 +494,7 @@ TEST_F(ChatWindow, ScrollStaysUnlessTheLineIsOwnOrTheViewWasAtTheEnd)
     view->ScrollToLine(3);
     Deliver(Line("Ann", "", "another"));
     EXPECT_EQ(view->GetFirstVisibleLine(), 3) << "reading back, the view stays";
-    Deliver(Line(kOwnNick, "", "mine"));
+    Deliver(Line(kChatWindowOwnNick, "", "mine"));
     EXPECT_TRUE(view->IsScrolledToEnd());
     Deliver(Line("Ann", "", "after"));
     EXPECT_TRUE(view->IsScrolledToEnd()) << "at the end, the view follows";
@@ -529,10 +529,10 @@ TEST_F(ChatWindow, PersonalLinesFlashTheWindowInTheBackground)
         int32_t flashes;
     };
     const Case cases[] = {
-        { "a private line", false, "Bob", kOwnNick, 1 },
+        { "a private line", false, "Bob", kChatWindowOwnNick, 1 },
         { "a clan line", false, "Ann", "$c", 1 },
         { "a location line", false, "Ann", "", 0 },
-        { "a private line while active", true, "Bob", kOwnNick, 0 },
+        { "a private line while active", true, "Bob", kChatWindowOwnNick, 0 },
     };
     OpenChannels();
     for (const Case& c : cases) {

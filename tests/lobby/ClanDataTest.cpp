@@ -31,7 +31,7 @@ ClanFeatures WithLevel(size_t index, int8_t level, int8_t cap = 0)
     return features;
 }
 
-IntrusivePtr<MemoryFile> Rewound(const Bytes& bytes)
+IntrusivePtr<MemoryFile> ClanDataRewound(const Bytes& bytes)
 {
     IntrusivePtr<MemoryFile> stream = Stream(bytes);
     stream->Seek(0, BaseFile::kSeekBegin);
@@ -70,9 +70,9 @@ TEST(ClanDataRecord, AShortFormKeepsLeaderDescriptionAndMedals)
 {
     BaseFile::ShortStringLengths = true;
     ClanData clan;
-    ASSERT_TRUE(clan.Read(*Rewound(ClanDataWire(false, 5, "Own", "About us"))));
+    ASSERT_TRUE(clan.Read(*ClanDataRewound(ClanDataWire(false, 5, "Own", "About us"))));
     const IntrusivePtr<ClanMedalList> medals = clan.medals;
-    ASSERT_TRUE(clan.Read(*Rewound(ClanDataWire(true, 5, "Renamed", ""))));
+    ASSERT_TRUE(clan.Read(*ClanDataRewound(ClanDataWire(true, 5, "Renamed", ""))));
     EXPECT_EQ(clan.name, "Renamed");
     EXPECT_EQ(clan.GetDescription(), "About us");
     EXPECT_EQ(clan.GetLeaderId(), 42);

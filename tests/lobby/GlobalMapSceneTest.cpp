@@ -28,14 +28,14 @@ const char* const kTiles = "<terrain><sign>g</sign><enableflip_h/><enableflip_v/
                            "<landscape><case3x3>*********</case3x3><enableflip_h/><enableflip_v/>"
                            "<node><layer>11</layer></node><node><layer>12</layer></node></landscape>";
 
-GlobalMapStorage& LoadMap(const std::string& layers)
+GlobalMapStorage& SceneLoadMap(const std::string& layers)
 {
     GlobalMapStorage& storage = *GlobalMapStorage::Instance();
     storage.Load(ParseXmlText("<globalmap>" + std::string(kTiles) + layers + "</globalmap>"));
     return storage;
 }
 
-void LoadAreas(const std::string& areas)
+void GlobalMapSceneLoadAreas(const std::string& areas)
 {
     const std::string text = "<locations>" + areas + "</locations>";
     IntrusivePtr<MemoryFile> stream = Stream(Bytes(text.begin(), text.end()));
@@ -43,7 +43,7 @@ void LoadAreas(const std::string& areas)
     LocationManager::Instance()->Load(IntrusivePtr<BaseFile>(stream));
 }
 
-std::string Area(int32_t id, CellPoint cell, const std::string& extra = std::string())
+std::string SceneArea(int32_t id, CellPoint cell, const std::string& extra = std::string())
 {
     return "<area><id>" + std::to_string(id) + "</id><setting><settingid>1</settingid></setting><position x=\""
         + std::to_string(cell.x) + "\" y=\"" + std::to_string(cell.y)
@@ -105,7 +105,7 @@ protected:
         player = MakeCounted<Player>();
         player->level = 10;
         SessionState::Instance()->AttachStores({ &player });
-        LoadAreas(std::string());
+        GlobalMapSceneLoadAreas(std::string());
     }
 
     void TearDown() override { SessionState::Instance()->DetachStores(); }
@@ -117,7 +117,7 @@ protected:
 
 TEST_F(GlobalMapScene, TwoBuildsDrawTheSameTilesAndFlips)
 {
-    GlobalMapStorage& storage = LoadMap("<map>gg.g\ng.gg\n....\ngggg</map><map>t..t\n....\n.t..\nt...</map>");
+    GlobalMapStorage& storage = SceneLoadMap("<map>gg.g\ng.gg\n....\ngggg</map><map>t..t\n....\n.t..\nt...</map>");
     std::set<std::string> tokens;
     const std::string first = Digest(*storage.BuildMapNode(2, labels), &tokens);
     storage.random.Next();
@@ -136,7 +136,7 @@ TEST_F(GlobalMapScene, TwoBuildsDrawTheSameTilesAndFlips)
 
 TEST_F(GlobalMapScene, TheSideColumnsLeaveOutTheFirstRow)
 {
-    GlobalMapStorage& storage = LoadMap("<map>gggg\ngggg\ngggg</map>");
+    GlobalMapStorage& storage = SceneLoadMap("<map>gggg\ngggg\ngggg</map>");
     IntrusivePtr<SceneNode> map = storage.BuildMapNode(2, labels);
     std::set<std::pair<int32_t, int32_t>> built;
     for (const IntrusivePtr<SceneNode>& cell : Children(*map)) {
@@ -169,7 +169,7 @@ TEST_F(GlobalMapScene, TheSideColumnsLeaveOutTheFirstRow)
 
 TEST_F(GlobalMapScene, CellsOutsideOrWithoutARecordAreDeepWater)
 {
-    GlobalMapStorage& storage = LoadMap("<map>gggg\ngggg\ngggg</map>");
+    GlobalMapStorage& storage = SceneLoadMap("<map>gggg\ngggg\ngggg</map>");
     storage.cells->At(1, 1) = nullptr;
     storage.random.SetSeed(GlobalMapStorage::kBuildSeed);
     const struct {
@@ -190,8 +190,8 @@ TEST_F(GlobalMapScene, CellsOutsideOrWithoutARecordAreDeepWater)
 
 TEST_F(GlobalMapScene, TilesAreStackedBelowEachOther)
 {
-    GlobalMapStorage& storage = LoadMap("<map>ggg\nggg\nggg</map><map>...\n.t.\n...</map>");
-    LoadAreas(Area(4, CellPoint(1, 1)));
+    GlobalMapStorage& storage = SceneLoadMap("<map>ggg\nggg\nggg</map><map>...\n.t.\n...</map>");
+    GlobalMapSceneLoadAreas(SceneArea(4, CellPoint(1, 1)));
     IntrusivePtr<SceneNode> cell = storage.BuildCellNode(CellPoint(1, 1), labels);
     std::vector<float> depths;
     for (const IntrusivePtr<SceneNode>& tile : Children(*cell))
@@ -202,7 +202,7 @@ TEST_F(GlobalMapScene, TilesAreStackedBelowEachOther)
 
 TEST_F(GlobalMapScene, PickNodeChoosesByTheDrawAndMirrorsByItsSignedRemainders)
 {
-    GlobalMapStorage& storage = LoadMap("<map>ggg\nggg\nggg</map>");
+    GlobalMapStorage& storage = SceneLoadMap("<map>ggg\nggg\nggg</map>");
     const GlobalMapTerrain& terrain = *storage.terrains.at('g');
     const GlobalMapLandscape& landscape = *storage.landscapes[2];
     const struct {
@@ -244,11 +244,11 @@ TEST_F(GlobalMapScene, PickNodeChoosesByTheDrawAndMirrorsByItsSignedRemainders)
 
 TEST_F(GlobalMapScene, AreasGetTheirLabels)
 {
-    GlobalMapStorage& storage = LoadMap("<map>gggg\ngggg\ngggg</map>");
-    LoadAreas(Area(1, CellPoint(0, 0)) + Area(2, CellPoint(1, 0), "<requiredlevel_min>20</requiredlevel_min>")
-        + Area(3, CellPoint(2, 0), "<blockpost><time>60</time></blockpost>")
-        + Area(4, CellPoint(3, 0), "<blockpost><time>60</time></blockpost>")
-        + Area(5, CellPoint(-1, 1)));
+    GlobalMapStorage& storage = SceneLoadMap("<map>gggg\ngggg\ngggg</map>");
+    GlobalMapSceneLoadAreas(SceneArea(1, CellPoint(0, 0)) + SceneArea(2, CellPoint(1, 0), "<requiredlevel_min>20</requiredlevel_min>")
+        + SceneArea(3, CellPoint(2, 0), "<blockpost><time>60</time></blockpost>")
+        + SceneArea(4, CellPoint(3, 0), "<blockpost><time>60</time></blockpost>")
+        + SceneArea(5, CellPoint(-1, 1)));
     LocationManager::Instance()->GetArea(4)->topClanId = 12;
     const struct {
         int16_t id;
@@ -293,8 +293,8 @@ TEST_F(GlobalMapScene, AreasGetTheirLabels)
 
 TEST_F(GlobalMapScene, AnAreaWithoutANodeIsLeftOffTheMap)
 {
-    GlobalMapStorage& storage = LoadMap("<map>ggg\nggg\nggg</map>");
-    LoadAreas("<area><id>7</id><setting><settingid>1</settingid></setting><position x=\"1\" y=\"1\"/></area>");
+    GlobalMapStorage& storage = SceneLoadMap("<map>ggg\nggg\nggg</map>");
+    GlobalMapSceneLoadAreas("<area><id>7</id><setting><settingid>1</settingid></setting><position x=\"1\" y=\"1\"/></area>");
     IntrusivePtr<SceneNode> cell = storage.BuildCellNode(CellPoint(1, 1), labels);
     EXPECT_EQ(TileKinds(*cell), (std::vector<int32_t> { 1, 3 }));
     EXPECT_TRUE(labels.empty());

@@ -48,7 +48,7 @@ std::string UnknownLandscape(int32_t x, int32_t y, const std::string& key)
         + ", signature = " + key;
 }
 
-size_t CountLines(const LogCapture& capture, const std::string& text, int32_t level)
+size_t GlobalMapStorageCountLines(const LogCapture& capture, const std::string& text, int32_t level)
 {
     const std::vector<LogCapture::Entry>& entries = capture.GetEntries();
     return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const LogCapture::Entry& entry) {
@@ -79,7 +79,7 @@ TEST_F(GlobalMap, ShortRowsAtTheStartAndEndAreNotPartOfTheMap)
     EXPECT_FALSE(storage.IsInside(CellPoint(-1, 0)));
     EXPECT_EQ(storage.cells->At(1, 1)->terrain1, nullptr);
     EXPECT_EQ(storage.cells->At(2, 1)->terrain1, storage.terrains.at('g'));
-    EXPECT_EQ(CountLines(*capture, "does not fit", LogLevelWarning.value), 0u);
+    EXPECT_EQ(GlobalMapStorageCountLines(*capture, "does not fit", LogLevelWarning.value), 0u);
 }
 
 struct DepthCase {
@@ -164,7 +164,7 @@ TEST_F(GlobalMap, TheFirstMatchingLandscapeInFileOrderWins)
     EXPECT_EQ(storage.FindLandscape("-3"), nullptr);
     EXPECT_EQ(storage.FindLandscape("1111"), nullptr);
     EXPECT_EQ(storage.FindLandscape("111111111"), storage.landscapes[0]);
-    EXPECT_EQ(CountLines(*capture, "unknown landscape", LogLevelWarning.value), 0u);
+    EXPECT_EQ(GlobalMapStorageCountLines(*capture, "unknown landscape", LogLevelWarning.value), 0u);
 }
 
 TEST_F(GlobalMap, TerrainsNeedASignAndALaterOneReplacesAnEarlier)
@@ -174,7 +174,7 @@ TEST_F(GlobalMap, TerrainsNeedASignAndALaterOneReplacesAnEarlier)
                                      "<terrain><sign>gx</sign><enableflip_h/></terrain>"
                                      "<terrain><sign>g</sign><obstacle/><enableflip_v/>"
                                      "<node><layer>1</layer></node><node><layer>2</layer></node></terrain>");
-    EXPECT_EQ(CountLines(*capture, "GlobalMapStorage: invalid terrain found!", LogLevelError.value), 2u);
+    EXPECT_EQ(GlobalMapStorageCountLines(*capture, "GlobalMapStorage: invalid terrain found!", LogLevelError.value), 2u);
     ASSERT_EQ(storage.terrains.size(), 1u);
     const GlobalMapTerrain& terrain = *storage.terrains.at('g');
     EXPECT_TRUE(terrain.obstacle);
@@ -209,9 +209,9 @@ TEST_F(GlobalMap, LayersSetTheTerrainsAndTheBlockedCells)
     };
     GlobalMapStorage& storage = Load(std::string(kTerrains) + Layer("gg.m\ngggx") + Layer("....\ngm..")
         + Layer("....\n..m."));
-    EXPECT_EQ(CountLines(*capture, "GlobalMapStorage: invalid sign found at: ", LogLevelWarning.value), 1u);
+    EXPECT_EQ(GlobalMapStorageCountLines(*capture, "GlobalMapStorage: invalid sign found at: ", LogLevelWarning.value), 1u);
     EXPECT_TRUE(capture->ContainsAtLevel("GlobalMapStorage: invalid sign found at: 3, 1", LogLevelWarning.value));
-    EXPECT_EQ(CountLines(*capture, "GlobalMapStorage size: ", LogLevelInfo.value), 1u);
+    EXPECT_EQ(GlobalMapStorageCountLines(*capture, "GlobalMapStorage size: ", LogLevelInfo.value), 1u);
     for (const CostCase& c : cases) {
         const GlobalMapCell& cell = *storage.cells->AtPoint(c.cell);
         EXPECT_EQ(storage.routeCost->AtPoint(c.cell), c.blocked ? kBlocked : 0) << c.name;
@@ -235,9 +235,9 @@ TEST_F(GlobalMap, RowsOfAnotherLengthAreReadWhereTheyOverlap)
     EXPECT_EQ(storage.routeCost->At(1, 1), 0);
     // Layer 3: two rows of four.
     EXPECT_EQ(storage.routeCost->At(3, 0), kBlocked);
-    EXPECT_EQ(CountLines(*capture, "GlobalMapStorage: map layer ", LogLevelWarning.value), 3u);
+    EXPECT_EQ(GlobalMapStorageCountLines(*capture, "GlobalMapStorage: map layer ", LogLevelWarning.value), 3u);
     for (const char* layer : { "map layer 1 ", "map layer 2 ", "map layer 3 " })
-        EXPECT_EQ(CountLines(*capture, layer, LogLevelWarning.value), 1u) << layer;
+        EXPECT_EQ(GlobalMapStorageCountLines(*capture, layer, LogLevelWarning.value), 1u) << layer;
     EXPECT_FALSE(capture->Contains("invalid sign"));
 }
 
@@ -256,7 +256,7 @@ TEST_F(GlobalMap, AMapTooLargeForItsSizeIsRefused)
         EXPECT_EQ(storage.routeCost, nullptr);
         EXPECT_TRUE(storage.FindRoute(CellPoint(0, 0), CellPoint(1, 1)).empty());
     }
-    EXPECT_EQ(CountLines(*capture, "GlobalMapStorage: map too large: ", LogLevelWarning.value), 2u);
+    EXPECT_EQ(GlobalMapStorageCountLines(*capture, "GlobalMapStorage: map too large: ", LogLevelWarning.value), 2u);
 }
 
 TEST_F(GlobalMap, ALoadWithoutMapsEmptiesTheStorage)

@@ -26,7 +26,7 @@ constexpr uint16_t kInvisible = PlayerTag::kFlagHidden;
 constexpr uint16_t kModerator = 0x0040;
 constexpr uint16_t kAdministrator = 0x0080;
 
-const char* const kTexts = "<playerhint>%s [%d] %s</playerhint>"
+const char* const kPlayerTagFormatTexts = "<playerhint>%s [%d] %s</playerhint>"
                            "<playerhintmoderator1>|helper</playerhintmoderator1>"
                            "<playerhintmoderator2>|moderator</playerhintmoderator2>"
                            "<playerhintmoderator3>|administrator</playerhintmoderator3>"
@@ -45,7 +45,7 @@ protected:
     PlayerTagFormat()
     {
         platform::SetFileTimeOverride(kWallClock);
-        WriteFixedFontLanguage(kTexts);
+        WriteFixedFontLanguage(kPlayerTagFormatTexts);
         clans->clans.push_back(MakeCounted<ClanTag>());
         clans->clans.back()->clanId = 4;
         clans->clans.back()->name = "Wolves";

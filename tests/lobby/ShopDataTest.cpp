@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int64_t kWallClock = 133000000000000000LL;
+constexpr int64_t kShopDataWallClock = 133000000000000000LL;
 
 IntrusivePtr<ShopItem> Item(uint16_t id, int32_t price, int32_t state = 0)
 {
@@ -59,7 +59,7 @@ protected:
     ShopData()
     {
         Application::Instance();
-        platform::SetFileTimeOverride(kWallClock);
+        platform::SetFileTimeOverride(kShopDataWallClock);
         m_log = LogCapture::AttachToMainLog();
     }
 

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int64_t kStart = 133000000000000000LL;
-constexpr int64_t kHour = Tournament::kHourUnits;
+constexpr int64_t kTournamentHour = Tournament::kHourUnits;
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int32_t kHugeRound = std::numeric_limits<int32_t>::max();
@@ -84,9 +84,9 @@ TEST(Tournament, RoundsStartOneRoundLengthApartFromTheStart)
     } cases[] = {
         { 24, -3, kStart },
         { 24, 0, kStart },
-        { 24, 1, kStart + 24 * kHour },
-        { 24, 2, kStart + 48 * kHour },
-        { 96, 2000000, kStart + 2000000LL * 96 * kHour },
+        { 24, 1, kStart + 24 * kTournamentHour },
+        { 24, 2, kStart + 48 * kTournamentHour },
+        { 96, 2000000, kStart + 2000000LL * 96 * kTournamentHour },
         { 127, kHugeRound, kMax },
         { -128, kHugeRound, kMin },
     };
@@ -102,10 +102,10 @@ TEST(Tournament, GameSlotsLieAtTheOddTenthsOfTheirRound)
         int32_t game;
         int64_t time;
     } cases[] = {
-        { 24, 1, 3, kStart + 36 * kHour },
-        { 24, 0, 1, kStart + 24 * kHour / 10 },
-        { 24, 2, 5, kStart + 48 * kHour + 9 * 24 * kHour / 10 },
-        { 7, 1, 2, kStart + 7 * kHour + 3 * (7 * kHour / 10) },
+        { 24, 1, 3, kStart + 36 * kTournamentHour },
+        { 24, 0, 1, kStart + 24 * kTournamentHour / 10 },
+        { 24, 2, 5, kStart + 48 * kTournamentHour + 9 * 24 * kTournamentHour / 10 },
+        { 7, 1, 2, kStart + 7 * kTournamentHour + 3 * (7 * kTournamentHour / 10) },
         { 24, 1, 0, 0 },
         { 127, 0, kHugeRound, kMax },
         { 127, kHugeRound, 1, kMax },

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int32_t kHp = 2;
-constexpr int32_t kKnockout = 0;
+constexpr int32_t kStatBonusHp = 2;
+constexpr int32_t kStatBonusKnockout = 0;
 
 TEST(StatBonus, GetStatRoundsHalfUp)
 {
@@ -27,8 +27,8 @@ TEST(StatBonus, GetStatRoundsHalfUp)
     };
     for (const Case& c : cases) {
         StatBonus bonus;
-        bonus.stats[kHp] = c.value;
-        EXPECT_EQ(bonus.GetStat(kHp), c.stat) << c.value;
+        bonus.stats[kStatBonusHp] = c.value;
+        EXPECT_EQ(bonus.GetStat(kStatBonusHp), c.stat) << c.value;
     }
     StatBonus bonus;
     EXPECT_EQ(bonus.GetStat(-1), 0);
@@ -38,18 +38,18 @@ TEST(StatBonus, GetStatRoundsHalfUp)
 TEST(StatBonus, AddWrapsSkillsAndFeatures)
 {
     StatBonus a;
-    a.stats[kHp] = 1.5f;
+    a.stats[kStatBonusHp] = 1.5f;
     a.skills[3] = 30000;
-    a.features[kKnockout] = 100;
+    a.features[kStatBonusKnockout] = 100;
     StatBonus b = a;
     a.Add(b);
-    EXPECT_EQ(a.stats[kHp], 3.0f);
+    EXPECT_EQ(a.stats[kStatBonusHp], 3.0f);
     EXPECT_EQ(a.skills[3], -5536);
-    EXPECT_EQ(a.features[kKnockout], -56);
+    EXPECT_EQ(a.features[kStatBonusKnockout], -56);
     a.Clear();
-    EXPECT_EQ(a.stats[kHp], 0.0f);
+    EXPECT_EQ(a.stats[kStatBonusHp], 0.0f);
     EXPECT_EQ(a.skills[3], 0);
-    EXPECT_EQ(a.features[kKnockout], 0);
+    EXPECT_EQ(a.features[kStatBonusKnockout], 0);
 }
 
 }

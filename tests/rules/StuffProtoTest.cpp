@@ -9,7 +9,7 @@
 namespace {
 
 template<class T>
-IntrusivePtr<T> Read(const std::string& children)
+IntrusivePtr<T> StuffProtoRead(const std::string& children)
 {
     return MakeCounted<T>(*ParseXmlText("<stuff>" + children + "</stuff>"));
 }
@@ -23,16 +23,16 @@ TEST(StuffProto, BareElementsKeepTheDefaultsOfEveryKind)
         const char* icon;
     };
     const Case cases[] = {
-        { Read<ArmorProto>(""), 0, -1, "#{s_armor}" },
-        { Read<WeaponProto>(""), 1, -1, "" },
-        { Read<MedkitProto>(""), 2, 11, "#{s_medikit}" },
-        { Read<TrapProto>(""), 3, 10, "#{s_trap}" },
-        { Read<SupplyProto>(""), 4, -1, "#{s_ammo}" },
-        { Read<OpticProto>(""), 5, -1, "#{s_optic}" },
-        { Read<StuffUpgradeProto>(""), 7, -1, "#{s_upgrade}" },
-        { Read<SilencerProto>(""), 8, -1, "" },
-        { Read<LaserPointerProto>(""), 9, -1, "" },
-        { Read<SpecialProto>(""), 10, -1, "#{s_bodypart}" },
+        { StuffProtoRead<ArmorProto>(""), 0, -1, "#{s_armor}" },
+        { StuffProtoRead<WeaponProto>(""), 1, -1, "" },
+        { StuffProtoRead<MedkitProto>(""), 2, 11, "#{s_medikit}" },
+        { StuffProtoRead<TrapProto>(""), 3, 10, "#{s_trap}" },
+        { StuffProtoRead<SupplyProto>(""), 4, -1, "#{s_ammo}" },
+        { StuffProtoRead<OpticProto>(""), 5, -1, "#{s_optic}" },
+        { StuffProtoRead<StuffUpgradeProto>(""), 7, -1, "#{s_upgrade}" },
+        { StuffProtoRead<SilencerProto>(""), 8, -1, "" },
+        { StuffProtoRead<LaserPointerProto>(""), 9, -1, "" },
+        { StuffProtoRead<SpecialProto>(""), 10, -1, "#{s_bodypart}" },
     };
     for (const Case& test : cases) {
         const StuffProto& proto = *test.proto;
@@ -48,7 +48,7 @@ TEST(StuffProto, BareElementsKeepTheDefaultsOfEveryKind)
         EXPECT_EQ(proto.visual, nullptr);
     }
 
-    auto weapon = Read<WeaponProto>("");
+    auto weapon = StuffProtoRead<WeaponProto>("");
     EXPECT_EQ(weapon->weapontype, -1);
     EXPECT_EQ(weapon->accuracy1, 1.0f);
     EXPECT_EQ(weapon->accuracy2, 1.0f);
@@ -56,15 +56,15 @@ TEST(StuffProto, BareElementsKeepTheDefaultsOfEveryKind)
     EXPECT_EQ(weapon->distance_max, 8.0f);
     EXPECT_EQ(weapon->bullet_per_shot, 0);
     EXPECT_EQ(DefaultSupplyList, (std::vector<int32_t> { 49000, 49001 }));
-    EXPECT_EQ(Read<SilencerProto>("")->damage, (DamageValues { 0, 0, 0.5f, 0, 0, 0, 0 }));
-    EXPECT_EQ(Read<MedkitProto>("")->hp, 1);
-    EXPECT_EQ(Read<TrapProto>("")->activateradius, 1.5f);
-    EXPECT_EQ(Read<OpticProto>("")->viewradius, 1.0f);
+    EXPECT_EQ(StuffProtoRead<SilencerProto>("")->damage, (DamageValues { 0, 0, 0.5f, 0, 0, 0, 0 }));
+    EXPECT_EQ(StuffProtoRead<MedkitProto>("")->hp, 1);
+    EXPECT_EQ(StuffProtoRead<TrapProto>("")->activateradius, 1.5f);
+    EXPECT_EQ(StuffProtoRead<OpticProto>("")->viewradius, 1.0f);
 }
 
 TEST(StuffProto, ChildrenAreReadByNameWithTheirWordTables)
 {
-    auto armor = Read<ArmorProto>("<id>10005</id><count>abc</count><weight>-3</weight><ispersonal>YES</ispersonal>"
+    auto armor = StuffProtoRead<ArmorProto>("<id>10005</id><count>abc</count><weight>-3</weight><ispersonal>YES</ispersonal>"
                                   "<isattachment>0</isattachment><special>258</special>"
                                   "<drawattachment>no</drawattachment>"
                                   "<optic>50111</optic><sword>58910</sword><damageblind>0.25</damageblind>"
@@ -80,18 +80,18 @@ TEST(StuffProto, ChildrenAreReadByNameWithTheirWordTables)
     EXPECT_EQ(armor->resistances[4], 0.25f);
     EXPECT_EQ(armor->maxdamageresistance, 4.5f);
 
-    auto faces = Read<WeaponProto>("<faceid_male>5</faceid_male><faceid>7</faceid><faceid_female>9</faceid_female>");
+    auto faces = StuffProtoRead<WeaponProto>("<faceid_male>5</faceid_male><faceid>7</faceid><faceid_female>9</faceid_female>");
     EXPECT_EQ(faces->faceidMale, 5);
     EXPECT_EQ(faces->faceidFemale, 9);
-    auto shared = Read<WeaponProto>("<faceid>7</faceid><faceid>8</faceid>");
+    auto shared = StuffProtoRead<WeaponProto>("<faceid>7</faceid><faceid>8</faceid>");
     EXPECT_EQ(shared->faceidMale, 7);
     EXPECT_EQ(shared->faceidFemale, 7);
 
-    auto upgrade = Read<StuffUpgradeProto>("<type>sword</type><type>Laser</type><forprotoid>50001</forprotoid>");
+    auto upgrade = StuffProtoRead<StuffUpgradeProto>("<type>sword</type><type>Laser</type><forprotoid>50001</forprotoid>");
     EXPECT_EQ(upgrade->type, 3) << "an unknown word keeps the earlier slot";
     EXPECT_EQ(upgrade->forprotoid, 50001);
 
-    auto special = Read<SpecialProto>("<note>stuff.letter_note</note><kind>1</kind>");
+    auto special = StuffProtoRead<SpecialProto>("<note>stuff.letter_note</note><kind>1</kind>");
     EXPECT_EQ(special->note, "stuff.letter_note");
     EXPECT_EQ(special->kind, 1);
 }
@@ -110,20 +110,20 @@ TEST(StuffProto, WeaponClassesSupplyListsAndShotCount)
         { "<weapontype>sniperrifle</weapontype><weapontype>bow</weapontype>", 5, "#{s_sniperrifle}" },
     };
     for (const Case& test : cases) {
-        auto weapon = Read<WeaponProto>(test.children);
+        auto weapon = StuffProtoRead<WeaponProto>(test.children);
         EXPECT_EQ(weapon->weapontype, test.weapontype) << test.children;
         EXPECT_EQ(weapon->GetSkillIndex(), test.weapontype) << test.children;
         EXPECT_EQ(weapon->GetIconMarkup(), test.icon) << test.children;
     }
 
     auto twoSupplies =
-        Read<WeaponProto>("<supply>49000</supply><ignoreshelter>0</ignoreshelter><supply>49002</supply>");
+        StuffProtoRead<WeaponProto>("<supply>49000</supply><ignoreshelter>0</ignoreshelter><supply>49002</supply>");
     EXPECT_EQ(twoSupplies->supply, (std::vector<int32_t> { 49000, 49002 }));
     EXPECT_EQ(twoSupplies->bullet_per_shot, 1);
     EXPECT_TRUE(twoSupplies->ignoreshelter);
-    EXPECT_EQ(Read<WeaponProto>("<bullet_per_shot>0</bullet_per_shot><supply>1</supply>")->bullet_per_shot, 1);
-    EXPECT_EQ(Read<WeaponProto>("<bullet_per_shot>3</bullet_per_shot><supply>1</supply>")->bullet_per_shot, 3);
-    auto ranges = Read<WeaponProto>("<damage2_max>40</damage2_max><distance_min>2.5</distance_min><angle>30</angle>");
+    EXPECT_EQ(StuffProtoRead<WeaponProto>("<bullet_per_shot>0</bullet_per_shot><supply>1</supply>")->bullet_per_shot, 1);
+    EXPECT_EQ(StuffProtoRead<WeaponProto>("<bullet_per_shot>3</bullet_per_shot><supply>1</supply>")->bullet_per_shot, 3);
+    auto ranges = StuffProtoRead<WeaponProto>("<damage2_max>40</damage2_max><distance_min>2.5</distance_min><angle>30</angle>");
     EXPECT_EQ(ranges->damage2_max, 40);
     EXPECT_EQ(ranges->distance_min, 2.5f);
     EXPECT_EQ(ranges->angle, 30.0f);
@@ -136,14 +136,14 @@ TEST(StuffProto, ItemLevelCountsTheSkillRequirement)
         uint16_t expected;
     };
     for (const Case& test : { Case { 25, 10 }, Case { 50, 15 }, Case { 19, 9 }, Case { -7, 3 }, Case { 0, 3 } }) {
-        auto proto = Read<ArmorProto>("<level>3</level><skill>" + std::to_string(test.skill) + "</skill>");
+        auto proto = StuffProtoRead<ArmorProto>("<level>3</level><skill>" + std::to_string(test.skill) + "</skill>");
         EXPECT_EQ(proto->GetItemLevel(), test.expected) << test.skill;
     }
 }
 
 TEST(StuffProto, PlaySoundWithoutSoundsReportsFalse)
 {
-    auto weapon = Read<WeaponProto>("");
+    auto weapon = StuffProtoRead<WeaponProto>("");
     EXPECT_FALSE(weapon->PlaySound(false));
     EXPECT_FALSE(weapon->PlaySound(true));
 }
@@ -155,12 +155,12 @@ TEST(StuffProto, TrapFindsItsPlantedWeaponAndWarnsAboutAnyOtherKind)
     UseDataPrototypes(folder);
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
 
-    auto damaging = Read<TrapProto>("<weapon>60001</weapon>");
+    auto damaging = StuffProtoRead<TrapProto>("<weapon>60001</weapon>");
     ASSERT_NE(damaging->weapon, nullptr);
     EXPECT_EQ(damaging->weapon->id, 60001);
     EXPECT_FALSE(capture->Contains("Cannot find Trap weapon"));
 
-    auto onArmour = Read<TrapProto>("<weapon>10001</weapon>");
+    auto onArmour = StuffProtoRead<TrapProto>("<weapon>10001</weapon>");
     EXPECT_EQ(onArmour->weapon, nullptr);
     EXPECT_TRUE(capture->ContainsAtLevel("Cannot find Trap weapon. ID: 10001", LogLevelWarning.value));
 }

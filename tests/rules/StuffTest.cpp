@@ -16,14 +16,14 @@
 namespace {
 
 constexpr uint16_t kMinigunProto = 56001;
-constexpr uint16_t kSniperProto = 52001;
-constexpr uint16_t kSilencerKitProto = 50010;
-constexpr uint16_t kBayonetKitProto = 50013;
-constexpr uint16_t kLauncherKitProto = 50012;
-constexpr uint16_t kHeavyArmorProto = 10002;
-constexpr uint16_t kTrophyProto = 101;
+constexpr uint16_t kStuffSniperProto = 52001;
+constexpr uint16_t kStuffSilencerKitProto = 50010;
+constexpr uint16_t kStuffBayonetKitProto = 50013;
+constexpr uint16_t kStuffLauncherKitProto = 50012;
+constexpr uint16_t kStuffHeavyArmorProto = 10002;
+constexpr uint16_t kStuffTrophyProto = 101;
 constexpr uint16_t kRelicProto = 102;
-constexpr uint16_t kMineTrapProto = 60201;
+constexpr uint16_t kStuffMineTrapProto = 60201;
 
 class StuffTest : public testing::Test {
 protected:
@@ -52,7 +52,7 @@ private:
     TempFolder m_folder;
 };
 
-ModificationSet Set(uint8_t a, uint8_t b = 0, uint8_t c = 0)
+ModificationSet StuffSet(uint8_t a, uint8_t b = 0, uint8_t c = 0)
 {
     ModificationSet set;
     set.ids = { a, b, c };
@@ -63,10 +63,10 @@ TEST_F(StuffTest, EveryKindRoundTripsThroughItsStreamForm)
 {
     IntrusivePtr<Stuff> rifle = MakeItem(0x0102030405060708, kRifleProto);
     rifle->upgrades = { 50131, 0, 59010, 0, 50151 };
-    rifle->modifications = Set(1, 17, 56);
+    rifle->modifications = StuffSet(1, 17, 56);
     rifle->durability = 2500;
     IntrusivePtr<Stuff> vest = MakeItem(-2, kVestProto);
-    vest->modifications = Set(0, 30, 0);
+    vest->modifications = StuffSet(0, 30, 0);
     IntrusivePtr<Stuff> letter = MakeItem(3, kLetterProto);
     letter->text = "to you";
     IntrusivePtr<Stuff> ammo = MakeItem(4, kAmmoProto);
@@ -115,9 +115,9 @@ TEST_F(StuffTest, DurabilityWeightAndRequirementsFollowTheModifications)
     EXPECT_EQ(fresh->durability, 32000);
     EXPECT_FALSE(fresh->MeetsRequirements(nullptr, 0, false));
 
-    EXPECT_EQ(Item(kRifleProto, Set(1))->GetMaxDurability(), 3000);
-    EXPECT_EQ(Item(kAmmoProto, Set(1))->GetMaxDurability(), 0);
-    IntrusivePtr<Stuff> ageless = Item(kRifleProto, Set(0, 2));
+    EXPECT_EQ(Item(kRifleProto, StuffSet(1))->GetMaxDurability(), 3000);
+    EXPECT_EQ(Item(kAmmoProto, StuffSet(1))->GetMaxDurability(), 0);
+    IntrusivePtr<Stuff> ageless = Item(kRifleProto, StuffSet(0, 2));
     ageless->durability = 10;
     ageless->Wear(20);
     EXPECT_FALSE(ageless->Wears());
@@ -127,68 +127,68 @@ TEST_F(StuffTest, DurabilityWeightAndRequirementsFollowTheModifications)
     rifle->Wear(300);
     EXPECT_TRUE(rifle->IsBroken());
 
-    IntrusivePtr<Stuff> lightened = Item(kSecondRifleProto, Set(7));
+    IntrusivePtr<Stuff> lightened = Item(kSecondRifleProto, StuffSet(7));
     EXPECT_EQ(lightened->GetInstalledUpgrade(1), 50111) << "the part fixed into the prototype";
     EXPECT_EQ(Item(kSecondRifleProto)->GetWeight(), 9);
     EXPECT_EQ(lightened->GetWeight(), 5);
-    IntrusivePtr<Stuff> weightless = Item(kRifleProto, Set(8));
+    IntrusivePtr<Stuff> weightless = Item(kRifleProto, StuffSet(8));
     weightless->upgrades = { 50131, 0, 59010, 0, 0 };
     EXPECT_EQ(weightless->GetWeight(), 0);
 
-    EXPECT_EQ(Item(kRifleProto, Set(20, 21))->GetRequiredSkill(), -5);
-    EXPECT_EQ(Item(kRifleProto, Set(23))->GetRequiredSkill(), -1);
-    EXPECT_EQ(Item(kSecondRifleProto, Set(53))->GetRequiredLevel(), 0);
-    EXPECT_EQ(Item(kSecondRifleProto, Set(20))->GetRequiredLevel(), 3);
-    EXPECT_EQ(Item(kSilencerKitProto)->GetRequiredSkill(), 0) << "the installed part's skill";
+    EXPECT_EQ(Item(kRifleProto, StuffSet(20, 21))->GetRequiredSkill(), -5);
+    EXPECT_EQ(Item(kRifleProto, StuffSet(23))->GetRequiredSkill(), -1);
+    EXPECT_EQ(Item(kSecondRifleProto, StuffSet(53))->GetRequiredLevel(), 0);
+    EXPECT_EQ(Item(kSecondRifleProto, StuffSet(20))->GetRequiredLevel(), 3);
+    EXPECT_EQ(Item(kStuffSilencerKitProto)->GetRequiredSkill(), 0) << "the installed part's skill";
 
     StatBonus bonus;
     bonus.skills[4] = 9;
     EXPECT_FALSE(Item(kRifleProto)->MeetsRequirements(&bonus, 1, false));
-    EXPECT_TRUE(Item(kRifleProto, Set(20))->MeetsRequirements(&bonus, 1, false));
+    EXPECT_TRUE(Item(kRifleProto, StuffSet(20))->MeetsRequirements(&bonus, 1, false));
     EXPECT_FALSE(Item(kSecondRifleProto)->MeetsRequirements(nullptr, 4, false));
-    EXPECT_TRUE(Item(kSecondRifleProto, Set(20, 21))->MeetsRequirements(nullptr, 0, false));
-    EXPECT_TRUE(Item(kSniperProto, Set(23))->IsUsableAtLevel(0));
-    EXPECT_FALSE(Item(kSniperProto)->IsUsableAtLevel(14));
-    EXPECT_TRUE(Item(kSniperProto)->IsUsableAtLevel(15));
-    EXPECT_TRUE(Item(kSilencerKitProto)->IsUsableAtLevel(5));
-    EXPECT_FALSE(Item(kSilencerKitProto)->IsUsableAtLevel(4)) << "the rifle it fits needs skill 10";
+    EXPECT_TRUE(Item(kSecondRifleProto, StuffSet(20, 21))->MeetsRequirements(nullptr, 0, false));
+    EXPECT_TRUE(Item(kStuffSniperProto, StuffSet(23))->IsUsableAtLevel(0));
+    EXPECT_FALSE(Item(kStuffSniperProto)->IsUsableAtLevel(14));
+    EXPECT_TRUE(Item(kStuffSniperProto)->IsUsableAtLevel(15));
+    EXPECT_TRUE(Item(kStuffSilencerKitProto)->IsUsableAtLevel(5));
+    EXPECT_FALSE(Item(kStuffSilencerKitProto)->IsUsableAtLevel(4)) << "the rifle it fits needs skill 10";
 
     bonus.features[9] = -1;
-    EXPECT_EQ(Item(kMineTrapProto)->GetApCost(&bonus), 2);
-    EXPECT_EQ(Item(kMineTrapProto, Set(16))->GetApCost(&bonus), 1);
-    EXPECT_EQ(Item(kRifleProto, Set(16))->GetApCost(&bonus), 3);
-    EXPECT_TRUE(Item(kRifleProto, Set(17))->IsPersonal());
+    EXPECT_EQ(Item(kStuffMineTrapProto)->GetApCost(&bonus), 2);
+    EXPECT_EQ(Item(kStuffMineTrapProto, StuffSet(16))->GetApCost(&bonus), 1);
+    EXPECT_EQ(Item(kRifleProto, StuffSet(16))->GetApCost(&bonus), 3);
+    EXPECT_TRUE(Item(kRifleProto, StuffSet(17))->IsPersonal());
     EXPECT_TRUE(Item(kRelicProto)->IsPersonal());
 }
 
 TEST_F(StuffTest, UpgradesFitTheirWeaponWhereNoPartBlocksThem)
 {
     IntrusivePtr<Stuff> rifle = Item(kRifleProto);
-    EXPECT_TRUE(rifle->CanInstallUpgrade(Item(kSilencerKitProto)));
-    EXPECT_FALSE(Item(kSecondRifleProto)->CanInstallUpgrade(Item(kSilencerKitProto))) << "made for another rifle";
+    EXPECT_TRUE(rifle->CanInstallUpgrade(Item(kStuffSilencerKitProto)));
+    EXPECT_FALSE(Item(kSecondRifleProto)->CanInstallUpgrade(Item(kStuffSilencerKitProto))) << "made for another rifle";
     EXPECT_FALSE(rifle->CanInstallUpgrade(Item(kVestProto)));
     EXPECT_FALSE(rifle->CanInstallUpgrade(nullptr));
 
     rifle->upgrades[0] = 50131;
-    EXPECT_FALSE(rifle->CanInstallUpgrade(Item(kSilencerKitProto)));
-    EXPECT_FALSE(rifle->CanInstallUpgrade(Item(kBayonetKitProto))) << "a sword needs the silencer slot free";
+    EXPECT_FALSE(rifle->CanInstallUpgrade(Item(kStuffSilencerKitProto)));
+    EXPECT_FALSE(rifle->CanInstallUpgrade(Item(kStuffBayonetKitProto))) << "a sword needs the silencer slot free";
     rifle->upgrades[0] = 0;
     rifle->upgrades[3] = 58910;
-    EXPECT_FALSE(rifle->CanInstallUpgrade(Item(kLauncherKitProto))) << "a sword blocks the launcher";
+    EXPECT_FALSE(rifle->CanInstallUpgrade(Item(kStuffLauncherKitProto))) << "a sword blocks the launcher";
     EXPECT_TRUE(rifle->CanInstallUpgrade(Item(50011)));
 }
 
 TEST_F(StuffTest, ArmourValuesFollowTheModifications)
 {
-    IntrusivePtr<Stuff> armour = Item(kHeavyArmorProto, Set(30, 28, 29));
+    IntrusivePtr<Stuff> armour = Item(kStuffHeavyArmorProto, StuffSet(30, 28, 29));
     EXPECT_FLOAT_EQ(armour->GetMinDamageResistance(), 3.0f);
     EXPECT_FLOAT_EQ(armour->GetMaxDamageResistance(), 6.0f * 1.5f * 1.5f * 2.0f);
     DamageValues values {};
-    Item(kHeavyArmorProto, Set(31, 32, 36))->GetArmorResistances(values);
+    Item(kStuffHeavyArmorProto, StuffSet(31, 32, 36))->GetArmorResistances(values);
     const DamageValues expected { 0.1f, 0.0f, 0.2f, 0.15f, 0.7f, 1.0f, 0.2f };
     for (size_t i = 0; i < values.size(); ++i)
         EXPECT_FLOAT_EQ(values[i], expected[i]) << i;
-    Item(kHeavyArmorProto, Set(40, 41, 38))->GetArmorResistances(values);
+    Item(kStuffHeavyArmorProto, StuffSet(40, 41, 38))->GetArmorResistances(values);
     EXPECT_FLOAT_EQ(values[2], 0.9f);
     EXPECT_FLOAT_EQ(values[3], 0.65f);
 }
@@ -200,25 +200,25 @@ TEST_F(StuffTest, NamesAndColoursShowTheModificationLevel)
         uint32_t color;
     };
     const Case cases[] = {
-        { Set(0), 0xFF999999 },
-        { Set(4), 0xFF3366FF },
-        { Set(4, 6), 0xFF00FFFF },
-        { Set(4, 6, 13), 0xFFFF9900 },
-        { Set(4, 6, 12), 0xFFFFFF00 },
-        { Set(4, 17, 12), 0xFFFFFFFF },
-        { Set(200, 201), 0xFF999999 },
+        { StuffSet(0), 0xFF999999 },
+        { StuffSet(4), 0xFF3366FF },
+        { StuffSet(4, 6), 0xFF00FFFF },
+        { StuffSet(4, 6, 13), 0xFFFF9900 },
+        { StuffSet(4, 6, 12), 0xFFFFFF00 },
+        { StuffSet(4, 17, 12), 0xFFFFFFFF },
+        { StuffSet(200, 201), 0xFF999999 },
     };
     for (const Case& test : cases)
         EXPECT_EQ(Item(kRifleProto, test.set)->GetNameColor(), test.color) << test.set.GetLevel();
-    EXPECT_EQ(Item(kTrophyProto, Set(4, 17, 12))->GetNameColor(), 0xFFFF00FF);
+    EXPECT_EQ(Item(kStuffTrophyProto, StuffSet(4, 17, 12))->GetNameColor(), 0xFFFF00FF);
     EXPECT_EQ(Item(kRelicProto)->GetNameColor(), 0xFF00FF00);
 
     EXPECT_EQ(Item(kRifleProto)->GetDisplayName(false), "Assault rifle");
-    EXPECT_EQ(Item(kRifleProto, Set(3, 0, 1))->GetDisplayName(false), "Accurate Durable Assault rifle");
+    EXPECT_EQ(Item(kRifleProto, StuffSet(3, 0, 1))->GetDisplayName(false), "Accurate Durable Assault rifle");
     EXPECT_EQ(
-        Item(kRifleProto, Set(37, 39, 42))->GetDisplayName(true), "Unrestrained Unstoppable Fated \nAssault rifle");
-    EXPECT_EQ(Item(kRelicProto, Set(3))->GetDisplayName(true), "Relic");
-    EXPECT_EQ(Item(kRifleProto, Set(3, 0, 99))->GetMessageName(),
+        Item(kRifleProto, StuffSet(37, 39, 42))->GetDisplayName(true), "Unrestrained Unstoppable Fated \nAssault rifle");
+    EXPECT_EQ(Item(kRelicProto, StuffSet(3))->GetDisplayName(true), "Relic");
+    EXPECT_EQ(Item(kRifleProto, StuffSet(3, 0, 99))->GetMessageName(),
         "|-13408513|$stuff.modification_accurate|||$stuff.modification_suffix|$stuff.assault1");
     EXPECT_EQ(Item(kVestProto)->GetMessageName(), "|-6710887|||||$stuff.vest");
 
@@ -238,10 +238,10 @@ TEST_F(StuffTest, GambleTermsFollowTheRulesPreset)
         float down;
     };
     const Case cases[] = {
-        { Set(0), 40, 0.2f, 0.8f, 0.0f },
-        { Set(4), 80, 0.2f, 0.7f, 0.1f },
-        { Set(1), 40, 0.2f, 0.8f, 0.0f },
-        { Set(4, 17, 12), 200, 0.0f, 0.8f, 0.2f },
+        { StuffSet(0), 40, 0.2f, 0.8f, 0.0f },
+        { StuffSet(4), 80, 0.2f, 0.7f, 0.1f },
+        { StuffSet(1), 40, 0.2f, 0.8f, 0.0f },
+        { StuffSet(4, 17, 12), 200, 0.0f, 0.8f, 0.2f },
     };
     for (const Case& test : cases) {
         IntrusivePtr<Stuff> minigun = Item(kMinigunProto, test.set);
@@ -279,8 +279,8 @@ TEST_F(StuffTest, CompareTellsWhichSideHoldsMoreParts)
         b->upgrades = test.theirs;
         EXPECT_EQ(a->Compare(b), test.expected);
     }
-    IntrusivePtr<Stuff> a = Item(kRifleProto, Set(5, 6));
-    EXPECT_EQ(a->Compare(Item(kRifleProto, Set(6, 5))), Stuff::kCompareDifferent);
+    IntrusivePtr<Stuff> a = Item(kRifleProto, StuffSet(5, 6));
+    EXPECT_EQ(a->Compare(Item(kRifleProto, StuffSet(6, 5))), Stuff::kCompareDifferent);
     EXPECT_EQ(a->Compare(nullptr), Stuff::kCompareDifferent);
 }
 

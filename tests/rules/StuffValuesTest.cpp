@@ -16,11 +16,11 @@ namespace {
 enum : uint16_t {
     kPlain = 50001,
     kRanged = 50002,
-    kSniper = 50003,
-    kShotgun = 50004,
+    kStuffValuesSniper = 50003,
+    kStuffValuesShotgun = 50004,
     kMinNearTwo = 50005,
     kMinTwo = 50006,
-    kPistol = 50007,
+    kStuffValuesPistol = 50007,
     kShortRocket = 50008,
     kLongRocket = 50009,
     kAccurate = 50010,
@@ -35,7 +35,7 @@ enum : uint16_t {
     kLaser = 50151,
     kMedkit = 20001,
     kOptic = 30001,
-    kTrap = 60201,
+    kStuffValuesTrap = 60201,
 };
 
 constexpr const char* kWeapons = R"(<group>
@@ -144,8 +144,8 @@ TEST_F(StuffValuesTest, DamageAtADistance)
         { kRanged, 0.0f, true, 10, 20 },
         { kRanged, 8.0f, true, 4, 8 },
         { kRanged, 8.5f, false, 0, -1 },
-        { kSniper, 0.5f, false, -1, 0 },
-        { kShotgun, 0.5f, true, 1, 1 },
+        { kStuffValuesSniper, 0.5f, false, -1, 0 },
+        { kStuffValuesShotgun, 0.5f, true, 1, 1 },
     };
     for (const Case& test : cases) {
         int16_t min = 99;
@@ -172,8 +172,8 @@ TEST_F(StuffValuesTest, DistancesWithOwnerAndModifications)
     const Case cases[] = {
         { kMinNearTwo, { 13 }, nullptr, 1.99f, 8.0f },
         { kMinTwo, { 13 }, nullptr, 1.0f, 8.0f },
-        { kPistol, {}, &owner, 0.0f, 10.0f },
-        { kPistol, {}, nullptr, 0.0f, 8.0f },
+        { kStuffValuesPistol, {}, &owner, 0.0f, 10.0f },
+        { kStuffValuesPistol, {}, nullptr, 0.0f, 8.0f },
         { kShortRocket, {}, &owner, 0.0f, 10.0f },
         { kLongRocket, {}, &owner, 0.0f, 15.0f },
         { kPlain, { 14, 15 }, nullptr, 0.0f, 11.0f },
@@ -282,19 +282,19 @@ TEST_F(StuffValuesTest, HealingViewingAndDetecting)
     EXPECT_EQ(static_cast<const OpticProto&>(*optic).GetViewRadius(&owner), 6.0f);
     EXPECT_EQ(static_cast<const OpticProto&>(*optic).GetViewRadius(nullptr), 4.0f);
 
-    EXPECT_EQ(Item(kTrap)->GetTrapViewRadius(&owner), 3.0f);
-    EXPECT_EQ(Item(kTrap)->GetTrapViewRadius(nullptr), 2.0f);
+    EXPECT_EQ(Item(kStuffValuesTrap)->GetTrapViewRadius(&owner), 3.0f);
+    EXPECT_EQ(Item(kStuffValuesTrap)->GetTrapViewRadius(nullptr), 2.0f);
     // 3 + trunc(0.5 x 5).
-    EXPECT_EQ(Item(kTrap)->GetTrapDetectLevel(&owner), 5);
-    EXPECT_EQ(Item(kTrap)->GetTrapDetectLevel(nullptr), 3);
+    EXPECT_EQ(Item(kStuffValuesTrap)->GetTrapDetectLevel(&owner), 5);
+    EXPECT_EQ(Item(kStuffValuesTrap)->GetTrapDetectLevel(nullptr), 3);
 }
 
 TEST_F(StuffValuesTest, WeaponTypeOfWeaponsOnly)
 {
-    EXPECT_EQ(Item(kShotgun)->GetWeaponType(), 2);
+    EXPECT_EQ(Item(kStuffValuesShotgun)->GetWeaponType(), 2);
     EXPECT_EQ(Item(kHeavy)->GetWeaponType(), 8);
     EXPECT_EQ(Item(kMedkit)->GetWeaponType(), -1);
-    EXPECT_EQ(Item(kTrap)->GetWeaponType(), -1);
+    EXPECT_EQ(Item(kStuffValuesTrap)->GetWeaponType(), -1);
     EXPECT_EQ(MakeCounted<Stuff>()->GetWeaponType(), -1);
 }
 

@@ -24,6 +24,17 @@ MapItemRecord UnitRecord(int64_t unitId, const CellPoint& cell, int8_t direction
     return record;
 }
 
+MapItemRecord ObjectRecord(int8_t kind, int64_t id, const CellPoint& cell, int8_t state, uint8_t team)
+{
+    MapItemRecord record;
+    record.kind = kind;
+    record.id = id;
+    record.cell = cell;
+    record.state = state;
+    record.team = team;
+    return record;
+}
+
 Bytes MapItemsWire(const std::vector<MapItemRecord>& records)
 {
     Wire wire;
@@ -33,7 +44,7 @@ Bytes MapItemsWire(const std::vector<MapItemRecord>& records)
         if (record.kind != kKindPlain)
             wire << record.id;
         if (record.kind == kKindDestructible)
-            wire << uint16_t { 0 };
+            wire << record.hitPoints;
         if (record.kind == kKindTrap || record.kind == kKindUnit)
             wire << record.team << std::bit_cast<uint32_t>(0.0f) << uint8_t { 1 } << uint8_t { 1 }
                  << record.direction;

@@ -6,16 +6,16 @@
 
 namespace {
 
-void Put16(std::string& out, uint16_t value)
+void ZipWriterPut16(std::string& out, uint16_t value)
 {
     out += static_cast<char>(value & 0xFF);
     out += static_cast<char>(value >> 8);
 }
 
-void Put32(std::string& out, uint32_t value)
+void ZipWriterPut32(std::string& out, uint32_t value)
 {
-    Put16(out, static_cast<uint16_t>(value & 0xFFFF));
-    Put16(out, static_cast<uint16_t>(value >> 16));
+    ZipWriterPut16(out, static_cast<uint16_t>(value & 0xFFFF));
+    ZipWriterPut16(out, static_cast<uint16_t>(value >> 16));
 }
 
 }
@@ -29,48 +29,48 @@ void WriteStoredZip(const std::string& path, const std::vector<std::pair<std::st
         auto offset = static_cast<uint32_t>(body.size());
         auto size = static_cast<uint32_t>(content.size());
         auto nameLength = static_cast<uint16_t>(name.size());
-        Put32(body, 0x04034b50);
-        Put16(body, 20);
-        Put16(body, 0);
-        Put16(body, 0);
-        Put16(body, 0);
-        Put16(body, 0x21);
-        Put32(body, crc);
-        Put32(body, size);
-        Put32(body, size);
-        Put16(body, nameLength);
-        Put16(body, 0);
+        ZipWriterPut32(body, 0x04034b50);
+        ZipWriterPut16(body, 20);
+        ZipWriterPut16(body, 0);
+        ZipWriterPut16(body, 0);
+        ZipWriterPut16(body, 0);
+        ZipWriterPut16(body, 0x21);
+        ZipWriterPut32(body, crc);
+        ZipWriterPut32(body, size);
+        ZipWriterPut32(body, size);
+        ZipWriterPut16(body, nameLength);
+        ZipWriterPut16(body, 0);
         body += name;
         body += content;
 
-        Put32(directory, 0x02014b50);
-        Put16(directory, 20);
-        Put16(directory, 20);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0x21);
-        Put32(directory, crc);
-        Put32(directory, size);
-        Put32(directory, size);
-        Put16(directory, nameLength);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put32(directory, 0);
-        Put32(directory, offset);
+        ZipWriterPut32(directory, 0x02014b50);
+        ZipWriterPut16(directory, 20);
+        ZipWriterPut16(directory, 20);
+        ZipWriterPut16(directory, 0);
+        ZipWriterPut16(directory, 0);
+        ZipWriterPut16(directory, 0);
+        ZipWriterPut16(directory, 0x21);
+        ZipWriterPut32(directory, crc);
+        ZipWriterPut32(directory, size);
+        ZipWriterPut32(directory, size);
+        ZipWriterPut16(directory, nameLength);
+        ZipWriterPut16(directory, 0);
+        ZipWriterPut16(directory, 0);
+        ZipWriterPut16(directory, 0);
+        ZipWriterPut16(directory, 0);
+        ZipWriterPut32(directory, 0);
+        ZipWriterPut32(directory, offset);
         directory += name;
     }
     std::string end;
-    Put32(end, 0x06054b50);
-    Put16(end, 0);
-    Put16(end, 0);
-    Put16(end, static_cast<uint16_t>(files.size()));
-    Put16(end, static_cast<uint16_t>(files.size()));
-    Put32(end, static_cast<uint32_t>(directory.size()));
-    Put32(end, static_cast<uint32_t>(body.size()));
-    Put16(end, 0);
+    ZipWriterPut32(end, 0x06054b50);
+    ZipWriterPut16(end, 0);
+    ZipWriterPut16(end, 0);
+    ZipWriterPut16(end, static_cast<uint16_t>(files.size()));
+    ZipWriterPut16(end, static_cast<uint16_t>(files.size()));
+    ZipWriterPut32(end, static_cast<uint32_t>(directory.size()));
+    ZipWriterPut32(end, static_cast<uint32_t>(body.size()));
+    ZipWriterPut16(end, 0);
     std::ofstream out(path, std::ios::binary);
     out << body << directory << end;
 }

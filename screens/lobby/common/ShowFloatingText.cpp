@@ -19,7 +19,7 @@ constexpr int64_t kLifetimeMs = 1500;
 constexpr float kRiseSpeed = -30.0f;
 constexpr int64_t kShownMs = 150;
 constexpr int64_t kHeldMs = 1400;
-constexpr uint32_t kClearWhite = 0x00FFFFFF;
+constexpr uint32_t kShowFloatingTextClearWhite = 0x00FFFFFF;
 
 void AddColorKeyframe(SceneNode& node, int64_t time, uint32_t color)
 {
@@ -43,7 +43,7 @@ void ShowFloatingText(const Vector3& position, const std::string& text)
     int64_t now = node->Now();
     AddColorKeyframe(*node, now + kShownMs, kColor);
     AddColorKeyframe(*node, now + kHeldMs, kColor);
-    AddColorKeyframe(*node, now + kLifetimeMs, kClearWhite);
+    AddColorKeyframe(*node, now + kLifetimeMs, kShowFloatingTextClearWhite);
     if (SceneGraph* graph = SceneGraph::Current())
         graph->RegisterNode(node, true, true);
 }

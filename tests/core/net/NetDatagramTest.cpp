@@ -44,7 +44,7 @@ Bytes Pack(const Bytes& payload, uint8_t options = NetDatagram::kDefaultOptions)
 }
 
 // A frame written by hand, for the broken ones.
-Bytes Frame(uint8_t marker, uint8_t flags, uint32_t length, uint16_t checksum, const Bytes& payload)
+Bytes NetDatagramFrame(uint8_t marker, uint8_t flags, uint32_t length, uint16_t checksum, const Bytes& payload)
 {
     MemoryFile stream;
     stream << marker << flags << length << checksum;
@@ -164,7 +164,7 @@ TEST(NetDatagram, ShortPayloadIsScrambledAndChecksummedByteForByte)
     for (uint8_t& byte : scrambled)
         byte ^= NetDatagram::KeyByte;
     const uint16_t checksum = Checksum(scrambled);
-    const Bytes expected = Frame(18, 0x05, 59, checksum, scrambled);
+    const Bytes expected = NetDatagramFrame(18, 0x05, 59, checksum, scrambled);
     EXPECT_EQ(Pack(payload), expected);
 }
 
@@ -243,7 +243,7 @@ TEST(NetDatagram, CuttingKeepsIncompleteFramesForTheNextCall)
 
 TEST(NetDatagram, KeepAliveFramesAreCountedButNotQueued)
 {
-    Cut cut = CutFrames(Concat({ Pack({}, NetDatagram::kFlagKeepAlive), Pack(Text(5)), Frame(18, 0x80, 0, 0, {}) }));
+    Cut cut = CutFrames(Concat({ Pack({}, NetDatagram::kFlagKeepAlive), Pack(Text(5)), NetDatagramFrame(18, 0x80, 0, 0, {}) }));
     EXPECT_EQ(cut.count, 3);
     ASSERT_EQ(cut.received.size(), 1u);
     EXPECT_EQ(Content(cut.received[0].payload), Text(5));
@@ -256,7 +256,7 @@ TEST(NetDatagram, LengthLimitIsInclusive)
     EXPECT_EQ(limit.count, 1);
 
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
-    Cut over = CutFrames(Frame(18, 0, 20001, 0, {}));
+    Cut over = CutFrames(NetDatagramFrame(18, 0, 20001, 0, {}));
     EXPECT_TRUE(over.badData);
     EXPECT_EQ(over.count, 0);
     EXPECT_TRUE(capture->ContainsAtLevel("GetDatagramFromRawData: incorrect datagram format detected!", LogLevelWarning.value));
@@ -281,10 +281,10 @@ TEST(NetDatagram, BrokenFramesSetBadDataAfterTheGoodOnes)
         const char* warning;
     };
     const Case cases[] = {
-        { "bad marker", Frame(17, 0, 8, 0, payload), "GetDatagramFromRawData: incorrect datagram format detected!" },
-        { "wrong checksum", Frame(18, 0x01, 8, static_cast<uint16_t>(Checksum(payload) + 1), payload), "GetDatagramFromRawData: invalid datagram CRC detected." },
-        { "not zlib", Frame(18, 0x02, 100, 0, badDeflate), "GetDatagramFromRawData: cannot unpack datagram." },
-        { "inflates past 1 MiB", Frame(18, 0x02, static_cast<uint32_t>(packedBomb.size()), 0, packedBomb), "GetDatagramFromRawData: cannot unpack datagram." },
+        { "bad marker", NetDatagramFrame(17, 0, 8, 0, payload), "GetDatagramFromRawData: incorrect datagram format detected!" },
+        { "wrong checksum", NetDatagramFrame(18, 0x01, 8, static_cast<uint16_t>(Checksum(payload) + 1), payload), "GetDatagramFromRawData: invalid datagram CRC detected." },
+        { "not zlib", NetDatagramFrame(18, 0x02, 100, 0, badDeflate), "GetDatagramFromRawData: cannot unpack datagram." },
+        { "inflates past 1 MiB", NetDatagramFrame(18, 0x02, static_cast<uint32_t>(packedBomb.size()), 0, packedBomb), "GetDatagramFromRawData: cannot unpack datagram." },
     };
     for (const Case& c : cases) {
         IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
@@ -297,14 +297,14 @@ TEST(NetDatagram, BrokenFramesSetBadDataAfterTheGoodOnes)
     }
 
     // Without the checksum flag the field is not looked at.
-    Cut unchecked = CutFrames(Frame(18, 0, 8, 0x1234, payload));
+    Cut unchecked = CutFrames(NetDatagramFrame(18, 0, 8, 0x1234, payload));
     EXPECT_FALSE(unchecked.badData);
     EXPECT_EQ(unchecked.received.size(), 1u);
 }
 
 TEST(NetDatagram, BadMarkerLeavesTheBufferAtTheBrokenFrame)
 {
-    const Bytes broken = Frame(0x13, 0, 0, 0, {});
+    const Bytes broken = NetDatagramFrame(0x13, 0, 0, 0, {});
     Cut cut = CutFrames(Concat({ Pack(Text(3)), broken }));
     EXPECT_TRUE(cut.badData);
     EXPECT_EQ(Content(cut.buffer), broken);

@@ -11,7 +11,7 @@
 
 namespace {
 
-Bytes Text(int32_t size)
+Bytes SocketClientText(int32_t size)
 {
     Bytes bytes;
     for (int32_t i = 0; i < size; ++i)
@@ -19,7 +19,7 @@ Bytes Text(int32_t size)
     return bytes;
 }
 
-Bytes Noise(int32_t size, uint32_t seed)
+Bytes SocketClientNoise(int32_t size, uint32_t seed)
 {
     Bytes bytes;
     for (int32_t i = 0; i < size; ++i) {
@@ -40,7 +40,7 @@ Bytes Body(const IntrusivePtr<DataGram>& message)
     return bytes;
 }
 
-Bytes Concat(std::initializer_list<Bytes> parts)
+Bytes SocketClientConcat(std::initializer_list<Bytes> parts)
 {
     Bytes all;
     for (const Bytes& part : parts)
@@ -192,38 +192,38 @@ TEST(SocketClient, PeerThatNeverAnswersTimesOutAcrossPasses)
 TEST_F(Connection, FramesTravelBothWays)
 {
     Connect();
-    ASSERT_TRUE(ClientSend(Message(0x0101, Text(10))));
-    ASSERT_TRUE(ClientSend(Message(0x0102, Text(3000))));
+    ASSERT_TRUE(ClientSend(Message(0x0101, SocketClientText(10))));
+    ASSERT_TRUE(ClientSend(Message(0x0102, SocketClientText(3000))));
     ASSERT_TRUE(ClientSend(Message(0x0103, {})));
     Pass();
     ASSERT_TRUE(peer.WaitForMessages(3));
     const auto& messages = peer.GetMessages();
     EXPECT_EQ(messages[0]->type, 0x0101);
-    EXPECT_EQ(Body(messages[0]), Text(10));
+    EXPECT_EQ(Body(messages[0]), SocketClientText(10));
     EXPECT_EQ(peer.GetFrames()[0].checksum != 0, true);
     EXPECT_EQ(messages[1]->type, 0x0102);
-    EXPECT_EQ(Body(messages[1]), Text(3000));
+    EXPECT_EQ(Body(messages[1]), SocketClientText(3000));
     EXPECT_EQ(messages[2]->type, 0x0103);
     EXPECT_EQ(messages[2]->body, nullptr);
     // Queued between two passes, they left together in queue order.
-    EXPECT_EQ(peer.GetReceivedBytes(), Concat({ ScriptedPeer::Pack(Message(0x0101, Text(10))), ScriptedPeer::Pack(Message(0x0102, Text(3000))),
+    EXPECT_EQ(peer.GetReceivedBytes(), SocketClientConcat({ ScriptedPeer::Pack(Message(0x0101, SocketClientText(10))), ScriptedPeer::Pack(Message(0x0102, SocketClientText(3000))),
                                            ScriptedPeer::Pack(Message(0x0103, {})) }));
     EXPECT_FALSE(peer.HasBadData());
 
-    ASSERT_TRUE(peer.Send(Message(0x0201, Text(500))));
+    ASSERT_TRUE(peer.Send(Message(0x0201, SocketClientText(500))));
     PassWhenReadable();
     IntrusivePtr<DataGram> received = ClientReceive();
     ASSERT_TRUE(received);
     EXPECT_EQ(received->type, 0x0201);
-    EXPECT_EQ(Body(received), Text(500));
+    EXPECT_EQ(Body(received), SocketClientText(500));
     EXPECT_FALSE(socket->IsDisconnected());
 }
 
 TEST_F(Connection, SeveralFramesInOneReadAreAllQueued)
 {
     Connect();
-    ASSERT_TRUE(peer.SendRaw(Concat({ ScriptedPeer::Pack(Message(1, Text(5))), ScriptedPeer::Pack(Message(2, {})),
-        ScriptedPeer::Pack(Message(3, Text(200))) })));
+    ASSERT_TRUE(peer.SendRaw(SocketClientConcat({ ScriptedPeer::Pack(Message(1, SocketClientText(5))), ScriptedPeer::Pack(Message(2, {})),
+        ScriptedPeer::Pack(Message(3, SocketClientText(200))) })));
     PassWhenReadable();
     for (uint16_t type : { 1, 2, 3 }) {
         IntrusivePtr<DataGram> message = ClientReceive();
@@ -236,7 +236,7 @@ TEST_F(Connection, SeveralFramesInOneReadAreAllQueued)
 TEST_F(Connection, FrameSplitAcrossReadsIsCutWhenComplete)
 {
     Connect();
-    const Bytes frame = ScriptedPeer::Pack(Message(7, Text(300)));
+    const Bytes frame = ScriptedPeer::Pack(Message(7, SocketClientText(300)));
     ASSERT_TRUE(peer.SendRaw(Bytes(frame.begin(), frame.begin() + 5)));
     PassWhenReadable();
     EXPECT_EQ(ClientReceive(), nullptr);
@@ -244,10 +244,10 @@ TEST_F(Connection, FrameSplitAcrossReadsIsCutWhenComplete)
     PassWhenReadable();
     IntrusivePtr<DataGram> message = ClientReceive();
     ASSERT_TRUE(message);
-    EXPECT_EQ(Body(message), Text(300));
+    EXPECT_EQ(Body(message), SocketClientText(300));
 
     // More than one read's worth: 4096 bytes a pass.
-    const Bytes large = ScriptedPeer::Pack(Message(8, Noise(10000, 3)), NetDatagram::kFlagChecksum);
+    const Bytes large = ScriptedPeer::Pack(Message(8, SocketClientNoise(10000, 3)), NetDatagram::kFlagChecksum);
     ASSERT_TRUE(peer.SendRaw(large));
     PassWhenReadable();
     PassWhenReadable();
@@ -255,7 +255,7 @@ TEST_F(Connection, FrameSplitAcrossReadsIsCutWhenComplete)
     PassWhenReadable();
     message = ClientReceive();
     ASSERT_TRUE(message);
-    EXPECT_EQ(Body(message), Noise(10000, 3));
+    EXPECT_EQ(Body(message), SocketClientNoise(10000, 3));
 }
 
 TEST_F(Connection, BrokenFrameClosesAtTheEndOfThePassKeepingEarlierFrames)
@@ -264,7 +264,7 @@ TEST_F(Connection, BrokenFrameClosesAtTheEndOfThePassKeepingEarlierFrames)
         const char* name;
         Bytes broken;
     };
-    Bytes payload = Text(8);
+    Bytes payload = SocketClientText(8);
     Bytes wrongChecksum = { 18, 0x01, 8, 0, 0, 0, 0, 0 };
     wrongChecksum.insert(wrongChecksum.end(), payload.begin(), payload.end());
     const Case cases[] = {
@@ -276,7 +276,7 @@ TEST_F(Connection, BrokenFrameClosesAtTheEndOfThePassKeepingEarlierFrames)
         ScriptedPeer own;
         ConnectTo(own);
         capture->Clear();
-        ASSERT_TRUE(own.SendRaw(Concat({ ScriptedPeer::Pack(Message(4, Text(3))), c.broken })));
+        ASSERT_TRUE(own.SendRaw(SocketClientConcat({ ScriptedPeer::Pack(Message(4, SocketClientText(3))), c.broken })));
         PassWhenReadable();
         EXPECT_TRUE(capture->ContainsAtLevel("NetClientManager: incorrect data received from ip: 127.0.0.1: connection will terminate.",
             LogLevelError.value));
@@ -297,7 +297,7 @@ TEST_F(Connection, EveryDisconnectLogsItsCauseInOneLine)
         std::string line;
         int32_t level;
     };
-    const Bytes frame = ScriptedPeer::Pack(Message(7, Noise(300, 1)), NetDatagram::kFlagChecksum);
+    const Bytes frame = ScriptedPeer::Pack(Message(7, SocketClientNoise(300, 1)), NetDatagram::kFlagChecksum);
     const std::string frameSize = std::to_string(frame.size());
     auto sendPart = [&frame](size_t count) {
         return [&frame, count](ScriptedPeer& server) {
@@ -393,7 +393,7 @@ TEST_F(Connection, ReadingWaitsWhileTheReceivedFramesAreAtTheirLimitAndNothingIs
     client->SetReceiveTimeout(1000);
     Bytes all;
     for (int32_t index = 0; index < kFrames; ++index) {
-        const Bytes frame = ScriptedPeer::Pack(Message(static_cast<uint16_t>(index), Text(20)));
+        const Bytes frame = ScriptedPeer::Pack(Message(static_cast<uint16_t>(index), SocketClientText(20)));
         all.insert(all.end(), frame.begin(), frame.end());
     }
     ASSERT_TRUE(peer.SendRaw(all));
@@ -425,7 +425,7 @@ TEST_F(Connection, ReadingWaitsWhileTheReceivedFramesAreAtTheirLimitAndNothingIs
 TEST_F(Connection, CloseSendsWhatIsQueuedThenShutsDown)
 {
     Connect();
-    ASSERT_TRUE(ClientSend(Message(21, Text(100))));
+    ASSERT_TRUE(ClientSend(Message(21, SocketClientText(100))));
     ASSERT_TRUE(ClientSend(Message(22, {})));
     socket->Close();
     EXPECT_TRUE(socket->IsDisconnected());
@@ -457,7 +457,7 @@ TEST_F(StalledPeer, SendThatWouldBlockKeepsItsTailForTheNextPass)
     peer.SetStalled(true);
     constexpr int kFrames = 12;
     for (int i = 0; i < kFrames; ++i)
-        ASSERT_TRUE(ClientSend(Message(static_cast<uint16_t>(100 + i), Noise(19000, i)), NetDatagram::kFlagChecksum));
+        ASSERT_TRUE(ClientSend(Message(static_cast<uint16_t>(100 + i), SocketClientNoise(19000, i)), NetDatagram::kFlagChecksum));
     Pass();
     EXPECT_TRUE(socket->GetClient()->HasOutgoing());
     EXPECT_FALSE(socket->IsDisconnected());
@@ -472,7 +472,7 @@ TEST_F(StalledPeer, SendThatWouldBlockKeepsItsTailForTheNextPass)
     ASSERT_EQ(peer.GetMessages().size(), size_t(kFrames));
     for (int i = 0; i < kFrames; ++i) {
         EXPECT_EQ(peer.GetMessages()[i]->type, 100 + i);
-        EXPECT_EQ(Body(peer.GetMessages()[i]), Noise(19000, i)) << i;
+        EXPECT_EQ(Body(peer.GetMessages()[i]), SocketClientNoise(19000, i)) << i;
     }
     EXPECT_FALSE(peer.HasBadData());
     EXPECT_FALSE(socket->GetClient()->HasOutgoing());

@@ -1,0 +1,13 @@
+include_guard(GLOBAL)
+# Writes TEXT into FILE unless it already holds it; a rename, so that a concurrent configure reads it whole.
+function(tarvex_write_if_changed file text)
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  string(SHA1 writer "${CMAKE_BINARY_DIR}")
+  file(WRITE "${file}.${writer}" "${text}")
+  file(RENAME "${file}.${writer}" "${file}")
+endfunction()
