@@ -1,6 +1,7 @@
 #include "ActionBattle.h"
 
 #include "battle/view/MapView.h"
+#include "battle/view/StatusLabel.h"
 #include "rules/PrototypeRepository.h"
 #include "support/DataItems.h"
 #include "support/LogCapture.h"
@@ -172,6 +173,36 @@ TEST_F(ShotResult, AnOwnShotPaysItsPointsAmmunitionAndWearAcrossStacks)
             EXPECT_EQ(Last("ShotNotice Message.OutOfAmmo"), (std::vector<int64_t> { 5, 5, 300 }));
         EXPECT_EQ(rifle->durability, durability - 1);
         EXPECT_EQ(battle->actionMode, BattleController::kModeNone);
+    }
+    // The spotted enemies' callouts go with the shot.
+    battle->enemyHintNodes.push_back(MakeCounted<SceneNode>());
+    enemyHintsOn = true;
+    EXPECT_TRUE(battle->OnShotResult(Shot(kActor, { 5, 5 }, { 5, 8 }, kRifle)));
+    EXPECT_TRUE(battle->enemyHintNodes.empty());
+    EXPECT_FALSE(enemyHintsOn);
+}
+
+TEST(StatusLabel, EmptyLinesTakeNoRoomAndTheEffectComesLast)
+{
+    const struct {
+        std::string text1;
+        std::string text2;
+        std::string text3;
+        bool effect;
+        size_t children;
+    } cases[] = { { "Top", "Middle", "Bottom", true, 4 }, { "", "Middle", "", false, 1 }, { "", "", "", true, 1 },
+        { "Top", "", "Bottom", false, 2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text1 + "|" + c.text2 + "|" + c.text3);
+        const IntrusivePtr<SceneNode> effect = c.effect ? MakeCounted<SceneNode>() : nullptr;
+        const IntrusivePtr<SceneNode> label = BuildStatusLabel(c.text1, c.text2, c.text3, effect);
+        ASSERT_TRUE(label);
+        const auto& children = label->GetChildren()->Nodes();
+        ASSERT_EQ(children.size(), c.children);
+        if (effect) {
+            EXPECT_EQ(children.back().Get(), effect.Get());
+            EXPECT_TRUE(effect->IsVivid());
+        }
     }
 }
 
