@@ -245,8 +245,12 @@ void BattleController::ShowShotEffects(
     const Vector2 mid((p0.x + p1.x) / 2, (p0.y + p1.y) / 2 + arc);
     std::vector<float> curve;
     const bool fitted = FitPolynomial({ p0, mid, p1 }, curve) == 0 && curve.size() == 3;
-    const auto curveAt = [&](float x) {
-        return fitted ? curve[0] + curve[1] * x + curve[2] * x * x : p0.y + (p1.y - p0.y) * 0.5f;
+    // A flight straight up or down the screen has no curve in x: it rises and falls along its way instead.
+    const auto heightAt = [&](int32_t i, float x) {
+        if (fitted)
+            return curve[0] + curve[1] * x + curve[2] * x * x;
+        const float t = static_cast<float>(i) / 5;
+        return p0.y + (p1.y - p0.y) * t + arc * 4 * t * (1 - t);
     };
     const float step = (p1.x - p0.x) / 5;
 
@@ -269,7 +273,7 @@ void BattleController::ShowShotEffects(
         const int64_t now = projectile->Now();
         for (int32_t i = 0; i < kProjectileFrames; ++i) {
             const float x = p0.x + static_cast<float>(i) * step;
-            const float y = fitted || i == 0 ? curveAt(x) : p0.y;
+            const float y = heightAt(i, x);
             if (i == 0)
                 projectile->SetPosition(x, y, kProjectileDepth);
             auto frame = MakeCounted<Keyframe>(now + i * (hold / kProjectileFrames));

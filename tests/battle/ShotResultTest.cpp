@@ -118,7 +118,7 @@ protected:
 
 TEST_F(ShotResult, EachKindOfShotHoldsTheReplayForItsEffectsAndDelaysItsNoticesAsLong)
 {
-    SeeCells({ { 5, 8 }, { 5, 4 }, { 5, 5 } });
+    SeeCells({ { 5, 8 }, { 5, 4 }, { 5, 5 }, { 8, 11 } });
     const struct {
         uint16_t proto;
         CellPoint to;
@@ -131,6 +131,8 @@ TEST_F(ShotResult, EachKindOfShotHoldsTheReplayForItsEffectsAndDelaysItsNoticesA
         { kGrenade, { 5, 4 }, 480, std::vector<int64_t> { 480, 0 } },
         { kArcGrenade, { 5, 4 }, 480, std::vector<int64_t> { 480, -80 } },
         { kLauncher, { 5, 4 }, 480, std::vector<int64_t> { 480, -53 } },
+        // Straight down the screen: no curve in x, the flight still takes its time.
+        { kArcGrenade, { 8, 11 }, 509, std::vector<int64_t> { 509, -85 } },
         { kShotUnknownProto, { 5, 4 }, 300, std::nullopt },
     };
     for (const auto& c : cases) {
@@ -141,10 +143,12 @@ TEST_F(ShotResult, EachKindOfShotHoldsTheReplayForItsEffectsAndDelaysItsNoticesA
         EXPECT_EQ(Last("ShotFlight"), c.flight);
         EXPECT_EQ(Last("ShotNotice Message.Killer"), (std::vector<int64_t> { 5, 8, c.hold }));
         EXPECT_EQ(Last("ShotNotice Message.KnockOut"), (std::vector<int64_t> { c.to.x, c.to.y, c.hold }));
-        if (c.flight)
+        if (c.flight) {
             EXPECT_EQ(Last("ShotShake"), (std::vector<int64_t> { c.hold }));
-        if (c.proto == kMine)
+        }
+        if (c.proto == kMine) {
             EXPECT_EQ(Last("ShotShake"), (std::vector<int64_t> { 0 }));
+        }
     }
 }
 
@@ -169,8 +173,9 @@ TEST_F(ShotResult, AnOwnShotPaysItsPointsAmmunitionAndWearAcrossStacks)
         const IntrusivePtr<Stuff> second = actor->container->FindById(kLongStack);
         EXPECT_EQ(second ? second->count : 0, c.left);
         EXPECT_EQ(Called("ShotNotice Message.OutOfAmmo"), c.outOfAmmo);
-        if (c.outOfAmmo)
+        if (c.outOfAmmo) {
             EXPECT_EQ(Last("ShotNotice Message.OutOfAmmo"), (std::vector<int64_t> { 5, 5, 300 }));
+        }
         EXPECT_EQ(rifle->durability, durability - 1);
         EXPECT_EQ(battle->actionMode, BattleController::kModeNone);
     }
