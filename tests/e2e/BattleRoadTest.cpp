@@ -340,8 +340,9 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
            << kRifleProto << uint8_t { 0 } << uint8_t { 0 } << uint8_t { 0 } << uint16_t { 0 } << uint8_t { 0 }
            << uint16_t { 0 } << BattleRoad::kAmmoItem;
     ASSERT_TRUE(game.Send(Message(510, result.Get())));
-    ASSERT_TRUE(game.Send(Message(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, 12))));
     ASSERT_TRUE(RunUntil([&] { return battle.lastShot.weaponProtoId == kRifleProto; }));
+    // The next message, queued at once: frames run far faster than the peer's bytes come in real time.
+    battle.QueueDatagram(ReceivedMessage(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, 12)));
     const int64_t shotAt = Application::Instance()->GetGameTimer()->GetTime();
     EXPECT_EQ(own->status.commonAp, points);
     EXPECT_EQ(ammo->count, cartridges);
