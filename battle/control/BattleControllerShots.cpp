@@ -145,7 +145,9 @@ bool BattleController::PayForShot(GameUnit& unit, const ShotRecord& shot, const 
     unit.SpendActionPoints(static_cast<uint16_t>(std::max<int16_t>(cost, 0)), false);
 
     GameContainer* container = unit.container.Get();
-    IntrusivePtr<Stuff> stack = shot.itemId != 0 && container ? container->FindById(shot.itemId) : nullptr;
+    // An unknown prototype takes no ammunition and tells nothing about what is left.
+    IntrusivePtr<Stuff> stack
+        = shot.itemId != 0 && container && shotItem->GetPrototype() ? container->FindById(shot.itemId) : nullptr;
     if (stack) {
         int32_t left = shotItem->GetAmmoPerShot();
         while (left > 0 && stack) {

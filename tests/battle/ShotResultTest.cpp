@@ -304,8 +304,10 @@ TEST_F(ShotResult, FailuresLeaveTheHoldAsItWasAndAnUnknownActorOrPrototypeStillH
     EXPECT_FALSE(Called("ShotMuzzle"));
 
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
-    EXPECT_EQ(HoldAfter(Shot(kActor, { 5, 5 }, { 5, 8 }, kShotUnknownProto)), 300);
+    EXPECT_EQ(HoldAfter(Shot(kActor, { 5, 5 }, { 5, 8 }, kShotUnknownProto, 0, kAmmoItem)), 300);
     EXPECT_TRUE(capture->ContainsAtLevel("60999", LogLevelWarning.value));
+    EXPECT_EQ(actor->container->FindById(kAmmoItem)->count, 30);
+    EXPECT_FALSE(Called("ShotNotice Message.OutOfAmmo"));
     EXPECT_FALSE(Called("ShotSound"));
     EXPECT_FALSE(Called("ShotMuzzle"));
 }
