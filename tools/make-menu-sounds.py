@@ -2,7 +2,7 @@
 """Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
 counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
-opening and the doors as Ogg Vorbis through libsndfile.
+opening, the doors, the weapons' shots, a broken weapon, a clan bonus and a critical hit as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -184,6 +184,35 @@ def door(start, end):
     return sweep(0.3, start, end, 4000) + blip(0.1, 110, 45, 8000)
 
 
+def gunshot(seconds, decay, tone, level, seed):
+    """A shot: a burst of noise with a low body tone, both dying away."""
+    state = seed
+    samples = []
+    for i in range(int(RATE * seconds)):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        noise = (state / 0x3FFFFFFF) - 1.0
+        fade = math.exp(-decay * i / RATE)
+        samples.append(int(level * fade * (0.7 * noise + 0.3 * math.sin(2 * math.pi * tone * i / RATE))))
+    return samples
+
+
+# Per weapon type: length, decay, body tone and level of the shot; the silenced shot is shorter and softer.
+SHOTS = {"melee": (0.12, 40, 160, 6000), "pistol": (0.2, 30, 300, 9000), "shotgun": (0.35, 14, 140, 11000),
+         "submachinegun": (0.18, 34, 260, 8500), "assaultrifle": (0.25, 24, 220, 10000),
+         "sniperrifle": (0.45, 10, 180, 11000), "grenade": (0.6, 7, 70, 12000),
+         "rocketlauncher": (0.7, 6, 90, 12000), "heavygun": (0.3, 18, 120, 12000), "energy": (0.3, 20, 900, 7000),
+         "mine": (0.6, 7, 60, 12000)}
+
+
+def main_shots():
+    for seed, (kind, (seconds, decay, tone, level)) in enumerate(SHOTS.items(), 1):
+        write_ogg("data/sound/shot_%s.ogg" % kind, gunshot(seconds, decay, tone, level, seed))
+        write_ogg("data/sound/shot_%s_silenced.ogg" % kind, gunshot(seconds / 2, decay * 2, tone, level // 3, seed))
+    write_ogg("data/sound/weaponbroken.ogg", sweep(0.3, 700, 200, 7000) + blip(0.1, 150, 50, 8000))
+    write_ogg("data/sound/bonus1.ogg", blip(0.1, 784, 25, 6000) + blip(0.1, 988, 25, 6000) + blip(0.2, 1175, 15, 6000))
+    write_ogg("data/sound/damage_critical.ogg", gunshot(0.15, 30, 110, 9000, 99) + blip(0.2, 80, 20, 9000))
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -208,6 +237,7 @@ def main():
     write_ogg("data/sound/open_inventory.ogg", open_inventory())
     write_ogg("data/sound/door_open.ogg", door(180, 320))
     write_ogg("data/sound/door_close.ogg", door(320, 160))
+    main_shots()
 
 
 if __name__ == "__main__":

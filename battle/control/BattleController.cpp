@@ -823,13 +823,6 @@ bool BattleController::OnDamage(
     return true;
 }
 
-bool BattleController::OnShotResult(const ShotRecord& shot)
-{
-    Probe("OnShotResult", { shot.unitId, shot.from.x, shot.from.y, shot.to.x, shot.to.y, shot.weaponProtoId,
-                              shot.flags, shot.extra, shot.value, shot.itemId });
-    return true;
-}
-
 bool BattleController::OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t zoneStage)
 {
     Probe("OnNextTurn", { playerId, turnTime, zoneStage });

@@ -127,7 +127,11 @@ public:
     // An event of -1 shows nothing.
     bool OnUnitEvent(int64_t unitId, uint8_t mainPoints, uint8_t bonusPoints, int8_t event);
     bool OnDamage(int64_t unitId, const UnitStatusBlock& status, int32_t value, int8_t first, uint8_t second);
+    // Pays an own unit's shot and stages what is seen and heard of it; the replay waits for its effects.
     bool OnShotResult(const ShotRecord& shot);
+    // A grenade's or rocket's flight with its explosion and shake; hold becomes the flight time.
+    void ShowShotEffects(const CellPoint& from, const CellPoint& to, const WeaponProto& prototype, int32_t& hold);
+    void ClearEnemyHintNodes();
     bool OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynamicObject>>& objects);
     // A turn time past the int32 range is kept as the largest int32. False before the battle is set up.
     bool OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t zoneStage);
@@ -367,6 +371,12 @@ public:
 
 private:
     void Probe(const char* operation, const std::vector<int64_t>& arguments) const;
+    // The steps of OnShotResult: an own unit's points, ammunition and wear (false without the weapon that fired),
+    // the shooter's turn, muzzle and smoke, the white flash and a notice rising at a cell.
+    bool PayForShot(GameUnit& unit, const ShotRecord& shot, const IntrusivePtr<Stuff>& shotItem);
+    void ShowMuzzle(GameUnit& unit, const CellPoint& to, int32_t type);
+    void ShowBlindingFlash(int32_t hold);
+    void ShowShotNotice(const char* effectPath, const char* key, bool killer, const CellPoint& cell, int32_t delay);
     // The steps of PerformAction; each true when the click was taken.
     bool PerformClanFeature(const CellPoint& cell, const IntrusivePtr<GameUnit>& selected,
         const IntrusivePtr<GameUnit>& target);

@@ -3,6 +3,7 @@
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
+#include "core/task/Timer.h"
 #include "gui/GUIEditBox.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
@@ -321,6 +322,32 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
     shot << BattleRoad::kOwnUnit << BattleRoad::kRivalCell.x << BattleRoad::kRivalCell.y << kRifleProto
          << uint8_t { 0 };
     EXPECT_EQ(Body(SentAfter(sent, 520)), shot.Get());
+
+    // The server's answer: the own shot from the rifle with the stack's cartridges. The unit pays the rifle's
+    // points and one shot's ammunition, and the replay holds the next message for the shot's 300 ms.
+    const IntrusivePtr<GameUnit> own = battle.unitManager->FindUnit(BattleRoad::kOwnUnit);
+    ASSERT_TRUE(own && own->container);
+    const IntrusivePtr<Stuff> rifle = own->GetWeapon(1);
+    const IntrusivePtr<Stuff> ammo = own->container->FindById(BattleRoad::kAmmoItem);
+    ASSERT_TRUE(rifle && ammo);
+    const int32_t points = own->status.commonAp - rifle->GetApCost(&own->bonus);
+    const int32_t cartridges = ammo->count - rifle->GetAmmoPerShot();
+    Wire result;
+    result << BattleRoad::kOwnUnit << free.x << free.y << BattleRoad::kRivalCell.x << BattleRoad::kRivalCell.y
+           << kRifleProto << uint8_t { 0 } << uint8_t { 0 } << uint8_t { 0 } << uint16_t { 0 } << uint8_t { 0 }
+           << uint16_t { 0 } << BattleRoad::kAmmoItem;
+    ASSERT_TRUE(game.Send(Message(510, result.Get())));
+    ASSERT_TRUE(RunUntil([&] { return battle.lastShot.weaponProtoId == kRifleProto; }));
+    // The next message, queued at once: frames run far faster than the peer's bytes come in real time.
+    battle.QueueDatagram(ReceivedMessage(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, 12)));
+    const int64_t shotAt = Application::Instance()->GetGameTimer()->GetTime();
+    EXPECT_EQ(own->status.commonAp, points);
+    EXPECT_EQ(ammo->count, cartridges);
+    EXPECT_EQ(battle.GetHoldUntil(), shotAt + 300);
+    ASSERT_TRUE(RunUntil([&] { return own->status.commonAp == 12; }));
+    const int64_t appliedAt = Application::Instance()->GetGameTimer()->GetTime();
+    EXPECT_GE(appliedAt, shotAt + 300);
+    EXPECT_LE(appliedAt, shotAt + 300 + 2 * kFrameMs);
 }
 
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 
 namespace {
 
@@ -31,6 +32,21 @@ IntrusivePtr<GameUnit> MakeBattleUnit(int64_t unitId, int16_t hp)
     unit->unit = MakeCounted<Unit>(kOwnId, unitId);
     unit->status.hp = hp;
     unit->status.commonAp = 5;
+    unit->relation = GameUnit::kRelationOwn;
+    unit->cell = CellPoint(static_cast<int16_t>(unitId - 800), 3);
+    // A worn rifle with two stacks of cartridges: a shot result pays from them.
+    unit->container = MakeCounted<GameContainer>(unitId, 10);
+    for (const auto& [itemId, protoId, count] : { std::tuple<int64_t, uint16_t, int16_t> { 1, 50001, 1 },
+             std::tuple<int64_t, uint16_t, int16_t> { 2, 49000, 2 }, std::tuple<int64_t, uint16_t, int16_t> { 3, 49000, 5 } }) {
+        auto item = MakeCounted<Stuff>();
+        item->id = itemId;
+        item->count = count;
+        item->durability = 1;
+        item->SetPrototype(protoId);
+        if (item->GetPrototype())
+            unit->container->AddStuff(item);
+    }
+    unit->unit->equipSlots = { 0, 1, 0 };
     return unit;
 }
 
@@ -54,6 +70,14 @@ void SetUpTeam(bool battle)
     // Every participant's mark shows and registers on a map of the view's size.
     controller->visualMap = MakeCounted<VisualMap>(MakeCounted<Map>(MapView::kDefaultSize, MapView::kDefaultSize));
     controller->markManager = MakeCounted<MarkManager>(true);
+    // Every cell seen, with traps and birds: shot results stage all their effects.
+    controller->visibility = MakeCounted<Matrix<int32_t>>(MapView::kDefaultSize, MapView::kDefaultSize);
+    for (int32_t x = 0; x < MapView::kDefaultSize; ++x) {
+        for (int32_t y = 0; y < MapView::kDefaultSize; ++y)
+            controller->visibility->At(x, y) = 1;
+    }
+    controller->trapManager = MakeCounted<TrapManager>();
+    controller->birdManager = MakeCounted<BirdManager>();
     ScreenManager::Instance()->Push(controller->gameScreen, 0, true);
 }
 
