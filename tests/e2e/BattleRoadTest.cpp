@@ -20,6 +20,7 @@
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
+#include "support/InProcessRoad.h"
 #include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
 #include "support/ManualClock.h"
@@ -114,60 +115,22 @@ TEST(BattleRoad, BothUnitsComeOntoTheMapAndAnOwnTurnWithoutActionPointsEndsByIts
 
 // The same road in this process, headless, so that the player's mouse and keys come as engine events: signed in
 // through the login page against the scripted peers, then the battle with the own turn.
-class BattleRoadPlay : public testing::Test {
+class BattleRoadPlay : public InProcessRoad {
 protected:
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 600;
-    static constexpr int64_t kFrameMs = 20;
-    static constexpr int kMostFrames = 1500;
     static constexpr int64_t kOwnId = 700;
-
-    void SetUp() override
-    {
-        Application::Instance();
-        BaseFile::ShortStringLengths = true;
-        ASSERT_EQ(LinkProjectData(), "");
-        SceneGraph* graph = StartGuiScene(storage, kWidth, kHeight);
-        ASSERT_TRUE(graph);
-        hge = graph->GetEngine();
-        ScreenManager::InstallSceneGraphHooks(*graph);
-        InstallHandlers();
-        SetStartupPopupLayouts();
-        ClickBlockedUntil = 0;
-        AutorizationClient::Instance()->host = "127.0.0.1";
-        AutorizationClient::Instance()->port = auth.GetPort();
-    }
 
     void TearDown() override
     {
         BattleController::Instance()->EndBattle();
-        ScreenManager::Instance()->RemoveAll();
-        AutorizationClient::Instance()->Disconnect();
-        GameClient::Instance()->Disconnect();
-        Application::Instance()->GetTaskManager()->Update();
+        InProcessRoad::TearDown();
     }
 
-    // Frames with the mouse at a window point until the condition holds; false when it never did.
     bool RunUntil(const std::function<bool()>& done)
     {
-        for (int frame = 0; frame < kMostFrames; ++frame) {
-            for (ScriptedPeer* peer : { &auth, &game }) {
-                if (peer->IsConnected() || peer->Accept(0))
-                    peer->Pump();
-            }
-            if (done())
-                return true;
-            Step();
-        }
-        return done();
+        return RunUntilAt(done, static_cast<float>(mouseX), static_cast<float>(mouseY));
     }
 
-    void Step()
-    {
-        clock.AdvanceMilliseconds(kFrameMs);
-        hge->Input_SetMousePos(static_cast<float>(mouseX), static_cast<float>(mouseY));
-        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
-    }
+    void Step() { StepAt(static_cast<float>(mouseX), static_cast<float>(mouseY)); }
 
     void Steps(int count)
     {
@@ -215,24 +178,6 @@ protected:
         return body;
     }
 
-    bool Received(ScriptedPeer& peer, uint16_t type) const
-    {
-        const auto& messages = peer.GetMessages();
-        return std::any_of(messages.begin(), messages.end(),
-            [type](const IntrusivePtr<DataGram>& message) { return message->type == type; });
-    }
-
-    bool Top(const std::string& name) const
-    {
-        IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
-        return top && top->name == name;
-    }
-
-    TempFolder storage;
-    ManualClock clock;
-    ScriptedPeer auth;
-    ScriptedPeer game;
-    HGE* hge { nullptr };
     int mouseX { kWidth / 2 };
     int mouseY { kHeight / 2 };
 };

@@ -17,6 +17,7 @@
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
+#include "support/InProcessRoad.h"
 #include "support/LoginRoad.h"
 #include "support/ManualClock.h"
 #include "support/ProjectData.h"
@@ -34,60 +35,16 @@ namespace {
 
 using namespace LoginRoad;
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr int64_t kFrameMs = 20;
-constexpr int kMostFrames = 1500;
-
 // The client's screens in this process, headless, signed in through the login page against the scripted
-// authorization and game peers, driven by the engine's mouse.
-class TournamentRoad : public testing::Test {
+// authorization and game peers, driven by the engine's mouse at GUI points (from the window's middle).
+class TournamentRoad : public InProcessRoad {
 protected:
-    void SetUp() override
-    {
-        Application::Instance();
-        BaseFile::ShortStringLengths = true;
-        ASSERT_EQ(LinkProjectData(), "");
-        SceneGraph* graph = StartGuiScene(storage, kWidth, kHeight);
-        ASSERT_TRUE(graph);
-        hge = graph->GetEngine();
-        ScreenManager::InstallSceneGraphHooks(*graph);
-        InstallHandlers();
-        SetStartupPopupLayouts();
-        ClickBlockedUntil = 0;
-        AutorizationClient::Instance()->host = "127.0.0.1";
-        AutorizationClient::Instance()->port = auth.GetPort();
-    }
-
-    void TearDown() override
-    {
-        ScreenManager::Instance()->RemoveAll();
-        AutorizationClient::Instance()->Disconnect();
-        GameClient::Instance()->Disconnect();
-        Application::Instance()->GetTaskManager()->Update();
-    }
-
-    // Frames of the main loop, with the mouse at a GUI point, until the condition holds; false when it never did.
     bool RunUntil(const std::function<bool()>& done, float x = 0, float y = 0)
     {
-        for (int frame = 0; frame < kMostFrames; ++frame) {
-            for (ScriptedPeer* peer : { &auth, &game }) {
-                if (peer->IsConnected() || peer->Accept(0))
-                    peer->Pump();
-            }
-            if (done())
-                return true;
-            Step(x, y);
-        }
-        return done();
+        return RunUntilAt(done, x + kWidth / 2.0f, y + kHeight / 2.0f);
     }
 
-    void Step(float x, float y)
-    {
-        clock.AdvanceMilliseconds(kFrameMs);
-        hge->Input_SetMousePos(x + kWidth / 2.0f, y + kHeight / 2.0f);
-        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
-    }
+    void Step(float x, float y) { StepAt(x + kWidth / 2.0f, y + kHeight / 2.0f); }
 
     void Click(float x, float y)
     {
@@ -97,25 +54,6 @@ protected:
         engine_events::ReleaseButton(1);
         Step(x, y);
     }
-
-    bool Received(ScriptedPeer& peer, uint16_t type) const
-    {
-        const auto& messages = peer.GetMessages();
-        return std::any_of(messages.begin(), messages.end(),
-            [type](const IntrusivePtr<DataGram>& message) { return message->type == type; });
-    }
-
-    bool Top(const std::string& name) const
-    {
-        IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
-        return top && top->name == name;
-    }
-
-    TempFolder storage;
-    ManualClock clock;
-    ScriptedPeer auth;
-    ScriptedPeer game;
-    HGE* hge { nullptr };
 };
 
 TEST_F(TournamentRoad, TheTournamentOpensOverTheLobbyAndAFrameOfItsBracketAsksAboutItsPlayer)

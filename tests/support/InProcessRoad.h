@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/HGE.h"
+#include "support/ManualClock.h"
+#include "support/ScriptedPeer.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The client's screens in this process, headless, against the scripted authorization and game peers, driven by the
+// engine's mouse and keys on the manual clock: what the in-process end-to-end roads share.
+class InProcessRoad : public testing::Test {
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+    static constexpr int64_t kFrameMs = 20;
+    static constexpr int kMostFrames = 1500;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // One frame of the main loop with the mouse at the window point.
+    void StepAt(float x, float y);
+    // Frames with the mouse at the window point, the peers served before each, until the condition holds; false
+    // when it never did.
+    bool RunUntilAt(const std::function<bool()>& done, float x, float y);
+    // Whether the peer has received a message of the type.
+    static bool Received(ScriptedPeer& peer, uint16_t type);
+    static bool Top(const std::string& name);
+
+    TempFolder storage;
+    ManualClock clock;
+    ScriptedPeer auth;
+    ScriptedPeer game;
+    HGE* hge { nullptr };
+};
