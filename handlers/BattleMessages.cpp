@@ -229,7 +229,7 @@ bool HandleDamage(const IntrusivePtr<DataGram>& message)
     reader >> value >> first >> second;
     if (!reader.Finish())
         return false;
-    return Battle().OnDamage(unitId, status, value, static_cast<int8_t>(first), second);
+    return Battle().OnDamage(unitId, status, value, static_cast<int8_t>(first), static_cast<int8_t>(second));
 }
 
 bool HandleShotResult(const IntrusivePtr<DataGram>& message)

@@ -213,6 +213,16 @@ def main_shots():
     write_ogg("data/sound/damage_critical.ogg", gunshot(0.15, 30, 110, 9000, 99) + blip(0.2, 80, 20, 9000))
 
 
+def main_damage():
+    write_ogg("data/sound/damage_poison.ogg", sweep(0.3, 400, 150, 6000))
+    write_ogg("data/sound/damage_shock.ogg", gunshot(0.1, 40, 900, 7000, 17) + sweep(0.2, 1200, 300, 5000))
+    write_ogg("data/sound/damage_blind.ogg", sweep(0.35, 2000, 600, 5000))
+    write_ogg("data/sound/bonus2.ogg", blip(0.1, 659, 25, 6000) + blip(0.2, 880, 15, 6000))
+    write_ogg("data/sound/bonus3.ogg", sweep(0.25, 300, 1500, 6000))
+    write_ogg("data/sound/bonus4.ogg", blip(0.1, 880, 25, 6000) + blip(0.1, 1047, 25, 6000))
+    write_ogg("data/sound/medikit.ogg", blip(0.08, 523, 30, 5000) + blip(0.08, 659, 30, 5000) + blip(0.2, 784, 15, 5000))
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -238,6 +248,7 @@ def main():
     write_ogg("data/sound/door_open.ogg", door(180, 320))
     write_ogg("data/sound/door_close.ogg", door(320, 160))
     main_shots()
+    main_damage()
 
 
 if __name__ == "__main__":

@@ -811,15 +811,8 @@ bool BattleController::OnUnitEvent(int64_t unitId, uint8_t mainPoints, uint8_t b
         unit->status.commonAp = static_cast<int8_t>(mainPoints);
         unit->status.moveAp = static_cast<int8_t>(bonusPoints);
     }
-    HoldReplay(kUnitEventHoldMs);
-    return true;
-}
-
-bool BattleController::OnDamage(
-    int64_t unitId, const UnitStatusBlock& status, int32_t value, int8_t first, uint8_t second)
-{
-    Probe("OnDamage", { unitId, status.hp, value, first, second });
-    HoldReplay(kDamageHoldMs);
+    if (event != -1)
+        HoldReplay(kUnitEventHoldMs);
     return true;
 }
 

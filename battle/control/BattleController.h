@@ -126,7 +126,11 @@ public:
     bool UpdateUnitState(int64_t unitId, const OutfitInfo& outfit);
     // An event of -1 shows nothing.
     bool OnUnitEvent(int64_t unitId, uint8_t mainPoints, uint8_t bonusPoints, int8_t event);
-    bool OnDamage(int64_t unitId, const UnitStatusBlock& status, int32_t value, int8_t first, uint8_t second);
+    // Shows and applies one change of a unit's or map item's condition; false for an unknown id.
+    bool OnDamage(int64_t unitId, const UnitStatusBlock& condition, int32_t effectFlags, int8_t sourceType,
+        int8_t armourWear);
+    // Plays the death of every unit newly fallen.
+    void ProcessDeaths();
     // Pays an own unit's shot and stages what is seen and heard of it; the replay waits for its effects.
     bool OnShotResult(const ShotRecord& shot);
     // A grenade's or rocket's flight with its explosion and shake; hold becomes the flight time.
@@ -377,6 +381,8 @@ private:
     void ShowMuzzle(GameUnit& unit, const CellPoint& to, int32_t type);
     void ShowBlindingFlash(int32_t hold);
     void ShowShotNotice(const char* effectPath, const char* key, bool killer, const CellPoint& cell, int32_t delay);
+    // The arrow from the last shot's cell towards the hit cell.
+    void ShowDamageArrow(const CellPoint& cell);
     // The steps of PerformAction; each true when the click was taken.
     bool PerformClanFeature(const CellPoint& cell, const IntrusivePtr<GameUnit>& selected,
         const IntrusivePtr<GameUnit>& target);

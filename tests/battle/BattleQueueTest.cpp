@@ -19,7 +19,6 @@
 namespace {
 
 constexpr uint16_t kWeaponSwitched = 519;
-constexpr uint16_t kDamage = 508;
 constexpr uint16_t kMapItems = 511;
 constexpr uint16_t kMapMarks = 523;
 
@@ -38,15 +37,6 @@ IntrusivePtr<DataGram> WeaponSwitch(int64_t unitId)
     Wire wire;
     wire << unitId;
     return Received(kWeaponSwitched, wire.Get());
-}
-
-IntrusivePtr<DataGram> Damage()
-{
-    Wire wire;
-    wire << int64_t { 5 } << uint16_t { 30 } << std::bit_cast<uint32_t>(1.0f) << uint8_t { 0 } << uint8_t { 0 }
-         << std::bit_cast<uint32_t>(0.0f) << uint16_t { 0 } << std::bit_cast<uint32_t>(0.0f) << int32_t { 4 }
-         << uint8_t { 0 } << uint8_t { 0 };
-    return Received(kDamage, wire.Get());
 }
 
 IntrusivePtr<DataGram> MapItems()
@@ -138,7 +128,6 @@ TEST_F(BattleQueue, HoldsTheNextMessageUntilTheHoldTimeHasPassed)
         const char* operation;
         int64_t hold;
     } cases[] = {
-        { Damage(), "OnDamage", 200 },
         { MapMarks(), "OnMapMarks", 1000 },
         { MapItems(), "OnMapItemsUpdate", 290 },
     };
@@ -157,14 +146,12 @@ TEST_F(BattleQueue, HoldsTheNextMessageUntilTheHoldTimeHasPassed)
     }
 }
 
-TEST_F(BattleQueue, MapItemsNeverShortenAPendingHoldButDamageDoes)
+TEST_F(BattleQueue, MapItemsNeverShortenAPendingHold)
 {
     battle->HoldReplay(1000);
     const int64_t pending = battle->GetHoldUntil();
     battle->OnMapItemsUpdate({});
     EXPECT_EQ(battle->GetHoldUntil(), pending);
-    battle->OnDamage(5, UnitStatusBlock(), 0, 0, 0);
-    EXPECT_EQ(battle->GetHoldUntil(), GameNow() + 200);
 }
 
 TEST_F(BattleQueue, DropsTheIdsWithoutHandlerAFrameEach)
@@ -273,18 +260,18 @@ TEST_F(BattleQueue, AnIdOutsideTheBattleRangeIsNotQueued)
 
 TEST_F(BattleQueue, AHeldGameTimerStopsTheReplayButNotTheLocks)
 {
-    battle->QueueDatagram(Damage());
+    battle->QueueDatagram(MapMarks());
     battle->QueueDatagram(WeaponSwitch(1));
     battle->LockActions(300);
     battle->LockInventory(300);
-    EXPECT_EQ(Frame(), Ops { "OnDamage" });
+    EXPECT_EQ(Frame(), Ops { "OnMapMarks" });
     Application::Instance()->GetGameTimer()->SetRunning(false);
     Advance(1000);
     EXPECT_EQ(Frame(), Ops {});
     EXPECT_FALSE(battle->AreActionsLocked());
     EXPECT_FALSE(battle->IsInventoryLocked());
     Application::Instance()->GetGameTimer()->SetRunning(true);
-    Advance(BattleController::kDamageHoldMs);
+    Advance(BattleController::kMapMarksHoldMs);
     EXPECT_EQ(Frame(), Ops { "OnWeaponSwitched" });
 }
 

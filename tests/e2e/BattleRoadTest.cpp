@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <string>
 
@@ -283,16 +284,39 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
            << uint16_t { 0 } << BattleRoad::kAmmoItem;
     ASSERT_TRUE(game.Send(Message(510, result.Get())));
     ASSERT_TRUE(RunUntil([&] { return battle.lastShot.weaponProtoId == kRifleProto; }));
-    // The next message, queued at once: frames run far faster than the peer's bytes come in real time.
-    battle.QueueDatagram(ReceivedMessage(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, 12)));
+    // The next messages, queued at once: frames run far faster than the peer's bytes come in real time. The enemy
+    // falls to 0 hit points by a hit, the map items follow, and the own unit is left without points.
+    const IntrusivePtr<GameUnit> rival = battle.unitManager->FindUnit(BattleRoad::kRivalUnit);
+    ASSERT_TRUE(rival);
+    Wire damage;
+    damage << BattleRoad::kRivalUnit << int16_t { 0 } << std::bit_cast<uint32_t>(1.0f) << uint8_t { 0 }
+           << uint8_t { 0 } << std::bit_cast<uint32_t>(0.0f) << int16_t { 0 } << std::bit_cast<uint32_t>(0.0f)
+           << int32_t { 0x2 } << uint8_t { 4 } << uint8_t { 0 };
+    battle.QueueDatagram(ReceivedMessage(508, damage.Get()));
+    battle.QueueDatagram(ReceivedMessage(511, MapItemsWire({ UnitRecord(BattleRoad::kOwnUnit, free, 1, 1) })));
+    battle.QueueDatagram(ReceivedMessage(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, 0)));
+    sent = game.GetMessages().size();
     const int64_t shotAt = Application::Instance()->GetGameTimer()->GetTime();
     EXPECT_EQ(own->status.commonAp, points);
     EXPECT_EQ(ammo->count, cartridges);
     EXPECT_EQ(battle.GetHoldUntil(), shotAt + 300);
-    ASSERT_TRUE(RunUntil([&] { return own->status.commonAp == 12; }));
-    const int64_t appliedAt = Application::Instance()->GetGameTimer()->GetTime();
-    EXPECT_GE(appliedAt, shotAt + 300);
-    EXPECT_LE(appliedAt, shotAt + 300 + 2 * kFrameMs);
+    const auto now = [] { return Application::Instance()->GetGameTimer()->GetTime(); };
+    ASSERT_TRUE(RunUntil([&] { return !rival->IsInPlay(); }));
+    const int64_t deathAt = now();
+    EXPECT_GE(deathAt, shotAt + 300);
+    EXPECT_LE(deathAt, shotAt + 300 + 2 * kFrameMs);
+    // The kill holds the replay for the death's 100 ms.
+    EXPECT_EQ(battle.GetHoldUntil(), deathAt + 100);
+    const int64_t died = rival->deathTime;
+    ASSERT_TRUE(RunUntil([&] { return !battle.HasQueuedDatagram(511); }));
+    const int64_t itemsAt = now();
+    EXPECT_GE(itemsAt, deathAt + 100);
+    ASSERT_TRUE(RunUntil([&] { return own->status.commonAp == 0; }));
+    EXPECT_GE(now(), itemsAt + 290);
+    EXPECT_EQ(rival->deathTime, died);
+    // Without points the own turn ends by itself.
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 513) != nullptr; }));
+    EXPECT_TRUE(Body(SentAfter(sent, 513)).empty());
 }
 
 }
