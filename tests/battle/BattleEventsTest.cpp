@@ -105,8 +105,9 @@ protected:
         EXPECT_EQ(Objective()->IsOwnVisible(), c.lastTeam) << c.name;
         EXPECT_EQ(battle->gameScreen->debugLabel->IsOwnVisible(), !c.lastTeam) << c.name;
         EXPECT_EQ(own->timeLeft, c.lastTeam ? 15000u : 20000u) << c.name;
-        if (c.lastTeam)
+        if (c.lastTeam) {
             EXPECT_EQ(Objective()->GetCaption(), Text("Screen.Game.CanCollectItems"));
+        }
     }
 
     std::vector<std::string> probed;
@@ -146,8 +147,9 @@ TEST_F(BattleEvents, AConsumedItemCountsDownWearsAndGoesWhenUsedUpOnlyForOwnUnit
         Replay(522, Concat({ Le64(c.unit), Le64(c.item) }));
         const IntrusivePtr<Stuff> after = container->FindById(c.item);
         EXPECT_EQ(after != nullptr, c.kept) << c.name;
-        if (after)
+        if (after) {
             EXPECT_EQ(after->count, c.countAfter) << c.name;
+        }
         const bool own = c.unit == kActor;
         EXPECT_EQ(UnitOf(kActor)->status.commonAp, own ? 10 - cost : 10) << c.name;
     }
@@ -243,6 +245,15 @@ TEST_F(BattleEvents, TheOwnDepartureClosesTheBattlePopupsBeforeItsAnnouncement)
     EXPECT_FALSE(ScreenManager::Instance()->FindByName("UnitInventoryScreen"));
     EXPECT_EQ(announcementsAtModeReset, before);
     EXPECT_EQ(Announcements().size(), before + 1);
+}
+
+TEST_F(BattleEvents, TheContainerHintsComeDownForTheRestOfTheBattle)
+{
+    battle->containerHintNodes = { MakeCounted<SceneNode>(), MakeCounted<SceneNode>() };
+    containerHintsOn = true;
+    battle->ClearOverlayNodes();
+    EXPECT_TRUE(battle->containerHintNodes.empty());
+    EXPECT_FALSE(containerHintsOn);
 }
 
 } // namespace
