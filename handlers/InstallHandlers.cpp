@@ -124,6 +124,11 @@ void RefreshItemScreen()
         inventory->SelectUnit(inventory->GetUnitIndex());
 }
 
+void OpenUnitInventoryScreen(int32_t slot)
+{
+    ScreenManager::Instance()->Push(MakeCounted<UnitInventoryScreen>(slot), 0, true);
+}
+
 // The tutorial's hint over a map cell: a callout above it that pops in.
 IntrusivePtr<SceneNode> MakeCellHintCallout(const std::string& text)
 {
@@ -173,6 +178,7 @@ void InstallHandlers()
     AutorizationClient::Instance()->SetLoginPrompt(std::make_unique<LoginScreenPrompt>());
     // Made now, so that the session and the requests reach the battle from the first message on.
     BattleController::Instance()->onItemScreenRefreshRequested = RefreshItemScreen;
+    BattleController::Instance()->onUnitInventoryRequested = OpenUnitInventoryScreen;
     BattleController::Instance()->onStorageChangesWithheld = WithholdStorageChanges;
     MapView::Instance()->onHintCalloutRequested = MakeCellHintCallout;
     BattleController::Instance()->onStartRefused = [] { OpenLocationScreen().Execute(); };

@@ -60,13 +60,18 @@ void ShowNoticePopup(const std::string& text, std::function<void()> onClose)
     Notice() = OpenNotice { true, text, std::move(onClose), popup };
 }
 
+void RelaunchOnClose()
+{
+    GameClient::Instance()->Relaunch();
+}
+
 void ShowMessagePopup(const std::string& text, bool log, bool relaunch)
 {
     if (log)
         LogLine(LogLevelWarning) << OutsideText(text);
     std::function<void()> onClose;
     if (relaunch)
-        onClose = [] { GameClient::Instance()->Relaunch(); };
+        onClose = RelaunchOnClose;
     ShowNoticePopup(text, std::move(onClose));
 }
 

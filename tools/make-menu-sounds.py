@@ -2,7 +2,7 @@
 """Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
 counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
-opening, the doors, the weapons' shots, a broken weapon, a clan bonus and a critical hit as Ogg Vorbis through libsndfile.
+opening, the doors, the weapons' shots, a broken weapon, a clan bonus, a critical hit and a placed trap as Ogg Vorbis through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -211,6 +211,7 @@ def main_shots():
     write_ogg("data/sound/weaponbroken.ogg", sweep(0.3, 700, 200, 7000) + blip(0.1, 150, 50, 8000))
     write_ogg("data/sound/bonus1.ogg", blip(0.1, 784, 25, 6000) + blip(0.1, 988, 25, 6000) + blip(0.2, 1175, 15, 6000))
     write_ogg("data/sound/damage_critical.ogg", gunshot(0.15, 30, 110, 9000, 99) + blip(0.2, 80, 20, 9000))
+    write_ogg("data/sound/trap_placed.ogg", click() + blip(0.12, 330, 30, 7000) + blip(0.08, 220, 40, 6000))
 
 
 def main_damage():

@@ -763,12 +763,6 @@ void BattleController::Probe(const char* operation, const std::vector<int64_t>& 
         m_eventProbe(operation, arguments);
 }
 
-bool BattleController::OnPlayerQuit(int64_t playerId)
-{
-    Probe("OnPlayerQuit", { playerId });
-    return true;
-}
-
 bool BattleController::SetPlayerByte(int64_t playerId, int8_t flags)
 {
     Probe("SetPlayerByte", { playerId, flags });
@@ -790,17 +784,6 @@ bool BattleController::SetPlayerValue(int64_t playerId, uint32_t value)
     participant->value = static_cast<int32_t>(value);
     if (gameScreen)
         gameScreen->UpdatePlayerList();
-    return true;
-}
-
-bool BattleController::UpdateUnitState(int64_t unitId, const OutfitInfo& outfit)
-{
-    Probe("UpdateUnitState",
-        { unitId, outfit.weapons[0].protoId, outfit.weapons[1].protoId, outfit.armorProtoId });
-    IntrusivePtr<GameUnit> unit = unitManager ? unitManager->FindUnit(unitId) : nullptr;
-    if (!unit)
-        return false;
-    unit->outfit = outfit;
     return true;
 }
 
@@ -1043,12 +1026,6 @@ bool BattleController::OnViewZoneUpdate(int64_t unitId, const CellPoint& cell, i
     return true;
 }
 
-bool BattleController::OnItemConsumed(int64_t unitId, int64_t itemId)
-{
-    Probe("OnItemConsumed", { unitId, itemId });
-    return true;
-}
-
 bool BattleController::OnMapMarks(
     int64_t id, const CellPoint& centre, uint16_t value, const std::vector<CellPoint>& cells)
 {
@@ -1059,12 +1036,6 @@ bool BattleController::OnMapMarks(
     }
     Probe("OnMapMarks", arguments);
     HoldReplay(kMapMarksHoldMs);
-    return true;
-}
-
-bool BattleController::OnTrapPlaced(int64_t ownerId, uint16_t team, int16_t protoId, int64_t trapId, uint16_t value)
-{
-    Probe("OnTrapPlaced", { ownerId, team, protoId, trapId, value });
     return true;
 }
 
@@ -1093,10 +1064,4 @@ void BattleController::RefreshItemScreen()
 {
     if (onItemScreenRefreshRequested)
         onItemScreenRefreshRequested();
-}
-
-bool BattleController::RequestWeaponSwitch()
-{
-    Probe("RequestWeaponSwitch", {});
-    return false;
 }

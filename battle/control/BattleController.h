@@ -136,6 +136,8 @@ public:
     // A grenade's or rocket's flight with its explosion and shake; hold becomes the flight time.
     void ShowShotEffects(const CellPoint& from, const CellPoint& to, const WeaponProto& prototype, int32_t& hold);
     void ClearEnemyHintNodes();
+    // Takes down the container hint callouts for the rest of the battle.
+    void ClearOverlayNodes();
     bool OnMapItemsUpdate(const std::vector<IntrusivePtr<MapDynamicObject>>& objects);
     // A turn time past the int32 range is kept as the largest int32. False before the battle is set up.
     bool OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t zoneStage);
@@ -212,12 +214,16 @@ public:
     bool UpdateCursorCell(const CellPoint& cell, bool force);
     // The item exchange buttons beside the selected unit's mates; true when one was made.
     bool ShowExchangeButton(bool removeOnly);
+    // An own living unit's inventory, unless the inventory is locked.
     void OpenUnitInventory(int64_t unitId);
+    // Asked with the unit's team slot to push its inventory screen; the handlers install it at start-up.
+    std::function<void(int32_t slot)> onUnitInventoryRequested;
     // The AP cost beside a screen point, with the battle screen's action point row; the selected living unit.
     IntrusivePtr<GameUnit> ShowApCostLabel(
         const Vector2& position, int32_t mode, int32_t value, int32_t cost, bool relative);
-    // The battle screen's weapon switch button; records its call until the switch is built.
+    // The selected own unit's weapon switch or ability 0 or 1 in the own turn, when its points allow; whether sent.
     bool RequestWeaponSwitch();
+    bool RequestAbility(uint32_t index);
     // The cell lies on the map and nothing stands in the way there.
     bool IsCellFree(const CellPoint& cell) const;
     // The cell lies in the dangerous border zone; never without a zone or off the map.

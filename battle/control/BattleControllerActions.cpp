@@ -532,8 +532,3 @@ void BattleController::OnExchangeButton(const GUIComponent& button)
         return;
     SendBattleAction515(selectedUnitId, mateId);
 }
-
-void BattleController::OpenUnitInventory(int64_t unitId)
-{
-    Probe("OpenUnitInventory", { unitId });
-}

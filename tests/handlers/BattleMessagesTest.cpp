@@ -173,6 +173,8 @@ struct ForwardCase {
     uint16_t type;
     Bytes body;
     std::vector<Call> expected;
+    // False where the applier finds no such target (a unit without a figure, an item not carried).
+    bool applied { true };
 };
 
 std::vector<ForwardCase> ForwardCases()
@@ -190,10 +192,9 @@ std::vector<ForwardCase> ForwardCases()
     const Bytes marks = Concat({ Fields(uint8_t { 1 }, uint8_t { 5 }, int64_t { 12 }), Cell(5, 6),
         Fields(uint16_t { 3 }, uint16_t { 2 }), Cell(1, 1), Cell(2, 2) });
     return {
-        { 501, Fields(kRivalId), { { "OnPlayerQuit", { kRivalId } } } },
         { 503, Fields(kRivalId, int8_t { 4 }), { { "SetPlayerByte", { kRivalId, 4 } } } },
         { 504, Fields(kRivalId, uint32_t { 2 }), { { "SetPlayerValue", { kRivalId, 2 } } } },
-        { 506, Concat({ Fields(int64_t { 801 }), outfit }), { { "UpdateUnitState", { 801, 50001, 0, 10001 } } } },
+        { 506, Concat({ Fields(int64_t { 801 }), outfit }), { { "UpdateUnitState", { 801, 50001, 0, 10001 } } }, false },
         { 507, Fields(int64_t { 801 }, uint8_t { 5 }, uint8_t { 2 }, uint8_t { 255 }),
             { { "OnUnitEvent", { 801, 5, 2, -1 } } } },
         { 508, Concat({ Fields(int64_t { 801 }), status, Fields(int32_t { -12 }, uint8_t { 0xFE }, uint8_t { 3 }) }),
@@ -214,11 +215,13 @@ std::vector<ForwardCase> ForwardCases()
         { 519, Fields(int64_t { 801 }), { { "OnWeaponSwitched", { 801 } } } },
         { 521, Concat({ Fields(int64_t { 801 }, int16_t { 3001 }), Cell(7, 8) }),
             { { "OnViewZoneUpdate", { 801, 7, 8, 3001 } } } },
-        { 522, Fields(int64_t { 801 }, int64_t { 9001 }), { { "OnItemConsumed", { 801, 9001 } } } },
+        { 522, Fields(int64_t { 801 }, int64_t { 9001 }), { { "OnItemConsumed", { 801, 9001 } } }, false },
         { 523, marks, { { "OnMapMarks", { 12, 5, 6, 3, 2, 1, 1, 2, 2 } } } },
         { 524, Fields(kRivalId, uint16_t { 2 }, int16_t { -5 }, int64_t { 9002 }, uint16_t { 7 }),
             { { "OnTrapPlaced", { kRivalId, 2, -5, 9002, 7 } } } },
         { 526, Concat({ Fields(kRivalId), Cell(9, 10) }), { { "AddMarkObject", { kRivalId, 9, 10 } } } },
+        // Last: the rival leaves the battle.
+        { 501, Fields(kRivalId), { { "OnPlayerQuit", { kRivalId } }, { "AddMarkObject", { kRivalId, -1, -1 } } } },
     };
 }
 
@@ -226,7 +229,7 @@ TEST_F(BattleMessages, EachQueuedMessageReachesTheControllerWithItsFieldsInOrder
 {
     StartBattle();
     for (const ForwardCase& c : ForwardCases()) {
-        EXPECT_TRUE(Replay(c.type, c.body)) << c.type;
+        EXPECT_EQ(Replay(c.type, c.body), c.applied) << c.type;
         EXPECT_EQ(calls, c.expected) << c.type;
         EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value), "") << c.type;
     }
