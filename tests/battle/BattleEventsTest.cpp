@@ -78,6 +78,8 @@ protected:
         int64_t leaver;
         int16_t gametype;
         bool lastTeam;
+        uint32_t timeBefore { 20000 };
+        uint32_t timeAfter { 20000 };
     };
 
     void ExpectDeparture(const Departure& c)
@@ -86,7 +88,7 @@ protected:
         params.header.gametype = c.gametype;
         battle->SetGameParams(params);
         const IntrusivePtr<PlayerItem> own = battle->turnManager->FindPlayer(kOwnId);
-        own->timeLeft = 20000;
+        own->timeLeft = c.timeBefore;
         Objective()->SetVisible(false);
         battle->gameScreen->debugLabel->SetVisible(true);
         const IntrusivePtr<PlayerItem> leaver = battle->turnManager->FindPlayer(c.leaver);
@@ -104,7 +106,7 @@ protected:
         EXPECT_EQ(std::count(probed.begin(), probed.end(), "SetActionMode"), 0) << c.name;
         EXPECT_EQ(Objective()->IsOwnVisible(), c.lastTeam) << c.name;
         EXPECT_EQ(battle->gameScreen->debugLabel->IsOwnVisible(), !c.lastTeam) << c.name;
-        EXPECT_EQ(own->timeLeft, c.lastTeam ? 15000u : 20000u) << c.name;
+        EXPECT_EQ(own->timeLeft, c.timeAfter) << c.name;
         if (c.lastTeam) {
             EXPECT_EQ(Objective()->GetCaption(), Text("Screen.Game.CanCollectItems"));
         }
@@ -228,8 +230,14 @@ TEST_F(BattleEvents, TheInventoryOpensForOwnUnitsOnceTheLockOfARequestHasPassed)
 TEST_F(BattleEvents, ADepartureIsAnnouncedAndLeavingOneTeamShortensTheOwnTurn)
 {
     ExpectDeparture({ "two teams left", kAllyId, 1, false });
-    ExpectDeparture({ "one team left", kRivalId, 1, true });
+    ExpectDeparture({ "one team left", kRivalId, 1, true, 20000, 15000 });
     EXPECT_FALSE(battle->OnPlayerQuit(4242));
+}
+
+// Less than the cut left: the turn ends at 0 instead of wrapping round to some 49 days.
+TEST_F(BattleEvents, LeavingOneTeamWithLittleTurnTimeLeftEndsItAtZero)
+{
+    ExpectDeparture({ "one team left", kRivalId, 1, true, 3000, 0 });
 }
 
 TEST_F(BattleEvents, InTheTutorialTheLastTeamCollectsNothingAndKeepsItsTime)
