@@ -2,7 +2,8 @@
 """Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
 counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
-opening, the doors, the weapons' shots, a broken weapon, a clan bonus, a critical hit and a placed trap as Ogg Vorbis through libsndfile.
+opening, the doors, the weapons' shots, a broken weapon, a clan bonus, a critical hit, a placed trap and the entry
+into the game server as Ogg Vorbis, and the default button click as WAV, through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -12,6 +13,7 @@ import math
 
 RATE = 22050
 OGG_VORBIS = 0x200060
+WAV_PCM16 = 0x010002
 WRITE = 0x20
 
 
@@ -20,14 +22,14 @@ class SoundInfo(ctypes.Structure):
                 ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
 
 
-def write_ogg(path, samples):
+def write_ogg(path, samples, sound_format=OGG_VORBIS):
     library = ctypes.CDLL(ctypes.util.find_library("sndfile"))
     library.sf_open.restype = ctypes.c_void_p
     library.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(SoundInfo)]
     library.sf_writef_short.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_short), ctypes.c_int64]
     library.sf_close.argtypes = [ctypes.c_void_p]
     frames = (ctypes.c_short * len(samples))(*samples)
-    info = SoundInfo(0, RATE, 1, OGG_VORBIS, 0, 0)
+    info = SoundInfo(0, RATE, 1, sound_format, 0, 0)
     handle = library.sf_open(path.encode(), WRITE, ctypes.byref(info))
     if not handle:
         raise SystemExit("cannot write " + path)
@@ -224,6 +226,12 @@ def main_damage():
     write_ogg("data/sound/medikit.ogg", blip(0.08, 523, 30, 5000) + blip(0.08, 659, 30, 5000) + blip(0.2, 784, 15, 5000))
 
 
+def main_entry():
+    """The default button click, a WAV file, and the entry into the game server."""
+    write_ogg("data/sound/mouseclick.wav", click(), WAV_PCM16)
+    write_ogg("data/sound/player_enter_game.ogg", blip(0.12, 523, 20, 6000) + blip(0.25, 784, 12, 6000))
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -250,6 +258,7 @@ def main():
     write_ogg("data/sound/door_close.ogg", door(320, 160))
     main_shots()
     main_damage()
+    main_entry()
 
 
 if __name__ == "__main__":

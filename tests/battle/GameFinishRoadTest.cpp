@@ -27,27 +27,6 @@ constexpr int64_t kFrameMs = 20;
 constexpr int64_t kGameFinishRoadOwnId = 700;
 constexpr const char* kNick = "Hero";
 
-// The own won result with two rows: the peer's 502 body.
-Bytes WonResultWire()
-{
-    Wire wire;
-    wire << uint16_t { 1 } << uint16_t { 0 } << int32_t { 25 } << int32_t { 60 } << int32_t { 0 } << uint8_t { 1 }
-         << uint8_t { 0 } << int32_t { 90 } << int64_t { 185000 } << uint8_t { 0 } << uint16_t { 0 }
-         << int16_t { 40 } << uint32_t { 0 } << uint16_t { 2 } << WireText(kNick) << uint8_t { 3 }
-         << int8_t { 0 } << uint16_t { 0 } << uint16_t { 0 } << uint16_t { 10 } << uint16_t { 90 } << uint16_t { 0 }
-         << WireText("Rival") << uint8_t { 3 } << int8_t { 0 } << uint16_t { 0 } << uint16_t { 0 } << uint16_t { 2 }
-         << uint16_t { 20 } << uint16_t { 0 };
-    return wire.Get();
-}
-
-// The lobby's entry into location 1: nobody else there, no chat history.
-Bytes LocationEntryWire()
-{
-    Wire wire;
-    wire << uint16_t { 1 } << TagsWire({}) << uint8_t { 0 };
-    return wire.Get();
-}
-
 // The session with the scripted peer and the GUI on a window of the default size: the battle starts from the
 // peer's 505 and the frames run as the main loop runs them, with synthetic clicks.
 class GameFinishRoad : public LobbyPeerFixture {
@@ -134,8 +113,8 @@ TEST_F(GameFinishRoad, TheResultShowsTheFinishScreenAndItsOkLeadsIntoTheLobby)
     ASSERT_TRUE(RunUntil([] { return TopName() == ScreenNames[kGameScreen]; })) << TopName();
     ASSERT_TRUE(BattleController::Instance()->IsRunning());
 
-    ASSERT_TRUE(peer.Send(Message(502, WonResultWire())));
-    ASSERT_TRUE(peer.Send(Message(201, LocationEntryWire())));
+    ASSERT_TRUE(peer.Send(Message(502, BattleRoad::WonResultWire(kNick))));
+    ASSERT_TRUE(peer.Send(Message(201, BattleRoad::LocationEntryWire())));
     ASSERT_TRUE(RunUntil([] { return TopName() == ScreenNames[kGameFinishScreen]; })) << TopName();
     EXPECT_FALSE(BattleController::Instance()->IsRunning());
     ASSERT_EQ(LastGameResultItems.size(), 2u);

@@ -5,6 +5,7 @@
 #include "core/app/Application.h"
 #include "core/task/Timer.h"
 #include "gui/GUIEditBox.h"
+#include "gui/GUIScreen.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
@@ -22,6 +23,7 @@
 #include "support/GuiScene.h"
 #include "support/InProcessRoad.h"
 #include "support/LobbyWire.h"
+#include "support/LogCapture.h"
 #include "support/LoginRoad.h"
 #include "support/ManualClock.h"
 #include "support/MapItemsWire.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <functional>
 #include <string>
@@ -148,6 +151,17 @@ protected:
         Steps(3);
     }
 
+    // A click in the middle of the component.
+    void ClickOn(const IntrusivePtr<GUIComponent>& component)
+    {
+        ASSERT_TRUE(component);
+        const Vector3 at = component->GetWorldPosition();
+        mouseX = static_cast<int>(std::lround(at.x)) + kWidth / 2;
+        mouseY = static_cast<int>(std::lround(at.y)) + kHeight / 2;
+        Step();
+        Click();
+    }
+
     void Click()
     {
         engine_events::PressButton(1);
@@ -185,6 +199,7 @@ protected:
 
 TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
 {
+    const IntrusivePtr<LogCapture> log = LogCapture::AttachToMainLog();
     using namespace LoginRoad;
     ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
     ASSERT_TRUE(RunUntil([] { return LoginScreen::Find() != nullptr; }));
@@ -317,6 +332,27 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
     // Without points the own turn ends by itself.
     ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 513) != nullptr; }));
     EXPECT_TRUE(Body(SentAfter(sent, 513)).empty());
+
+    // The result, and at once the lobby's entry: the finish screen holds the lobby back until its OK.
+    ASSERT_TRUE(game.Send(Message(502, BattleRoad::WonResultWire(kNick))));
+    ASSERT_TRUE(game.Send(Message(201, BattleRoad::LocationEntryWire())));
+    ASSERT_TRUE(RunUntil([] { return Top("GameFinishScreen"); }));
+    Steps(50);
+    EXPECT_TRUE(GameClient::Instance()->IsIncomingPaused());
+    EXPECT_TRUE(Top("GameFinishScreen"));
+    const IntrusivePtr<GUIScreen> results = DynamicPtrCast<GUIScreen>(ScreenManager::Instance()->Top());
+    ASSERT_TRUE(results);
+    ClickOn(results->GetComponent("panel"));
+    const IntrusivePtr<GUIComponent> ok = results->GetComponent("okbutton");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(RunUntil([&] { return ok->IsVisible(); }));
+    ClickOn(ok);
+    ASSERT_TRUE(RunUntil([] { return Top("LocationScreen"); }));
+    EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
+
+    // Shutting the client down logs out.
+    GameClient::Instance()->Disconnect();
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 106); }));
 }
 
 }

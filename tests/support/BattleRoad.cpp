@@ -2,6 +2,7 @@
 
 #include "battle/world/GameContainer.h"
 #include "support/DataItems.h"
+#include "support/LobbyTagWire.h"
 #include "support/LobbyWire.h"
 #include "support/MapItemsWire.h"
 
@@ -59,6 +60,25 @@ Bytes ActionPointsWire(int64_t unitId, uint8_t points)
 {
     Wire wire;
     wire << unitId << points << uint8_t { 0 } << uint8_t { 0xFF };
+    return wire.Get();
+}
+
+Bytes WonResultWire(const std::string& ownNick)
+{
+    Wire wire;
+    wire << uint16_t { 1 } << uint16_t { 0 } << int32_t { 25 } << int32_t { 60 } << int32_t { 0 } << uint8_t { 1 }
+         << uint8_t { 0 } << int32_t { 90 } << int64_t { 185000 } << uint8_t { 0 } << uint16_t { 0 }
+         << int16_t { 40 } << uint32_t { 0 } << uint16_t { 2 } << WireText(ownNick) << uint8_t { 3 }
+         << int8_t { 0 } << uint16_t { 0 } << uint16_t { 0 } << uint16_t { 10 } << uint16_t { 90 } << uint16_t { 0 }
+         << WireText("Rival") << uint8_t { 3 } << int8_t { 0 } << uint16_t { 0 } << uint16_t { 0 } << uint16_t { 2 }
+         << uint16_t { 20 } << uint16_t { 0 };
+    return wire.Get();
+}
+
+Bytes LocationEntryWire()
+{
+    Wire wire;
+    wire << uint16_t { 1 } << TagsWire({}) << uint8_t { 0 };
     return wire.Get();
 }
 

@@ -37,4 +37,9 @@ Bytes ArmedInventoryWire();
 // A unit event (507) that gives the unit its action points and shows nothing.
 Bytes ActionPointsWire(int64_t unitId, uint8_t points);
 
+// The battle's result (502): the own side won, with two rows, the own nick's and the rival's.
+Bytes WonResultWire(const std::string& ownNick);
+// The lobby's entry into location 1 (201): nobody else there, no chat history.
+Bytes LocationEntryWire();
+
 }
