@@ -58,21 +58,7 @@ protected:
 
 TEST_F(TournamentRoad, TheTournamentOpensOverTheLobbyAndAFrameOfItsBracketAsksAboutItsPlayer)
 {
-    ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
-    ASSERT_TRUE(RunUntil([] { return LoginScreen::Find() != nullptr; }));
-    IntrusivePtr<LoginScreen> login = LoginScreen::Find();
-    ASSERT_TRUE(RunUntil([&] { return login->GetPage() == LoginScreen::kPageLogin; }));
-    login->GetObject<GUIEditBox>("editlogin")->SetText(kLogin);
-    login->GetObject<GUIEditBox>("editpassword")->SetText(kPassword);
-    login->GetComponent("loginbutton")->Click(true);
-    ASSERT_TRUE(RunUntil([&] { return Received(auth, 7); }));
-    ASSERT_TRUE(auth.Send(Message(7, LoginReplyWire(false, { { kNick, 1, 3 } }, { { game.GetPort(), 3, "Main" } }))));
-    ASSERT_TRUE(RunUntil([&] { return Received(game, 13); }));
-    ASSERT_TRUE(game.Send(Message(13, EnterReplyWire(kNick, kAccountHash, kServerTime))));
-    ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
-    ASSERT_TRUE(game.Send(Message(105, { 0 })));
-    ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
-    ASSERT_TRUE(RunUntil([&] { return Top("LocationScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(SignInToLobby({ 0 }));
 
     BracketSpec bracket = EightPlayerBracket();
     bracket.startTime = kServerTime;

@@ -3,12 +3,17 @@
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
+#include "gui/GUIEditBox.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
+#include "screens/lobby/LoginScreen.h"
+#include "screens/lobby/MainMenuScreen.h"
+#include "support/AccountWire.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
+#include "support/LoginRoad.h"
 #include "support/ProjectData.h"
 
 #include <algorithm>
@@ -56,6 +61,28 @@ bool InProcessRoad::RunUntilAt(const std::function<bool()>& done, float x, float
         StepAt(x, y);
     }
     return done();
+}
+
+void InProcessRoad::SignInToLobby(const Bytes& ownPlayer)
+{
+    using namespace LoginRoad;
+    const float x = kWidth / 2.0f;
+    const float y = kHeight / 2.0f;
+    ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
+    ASSERT_TRUE(RunUntilAt([] { return LoginScreen::Find() != nullptr; }, x, y));
+    IntrusivePtr<LoginScreen> login = LoginScreen::Find();
+    ASSERT_TRUE(RunUntilAt([&] { return login->GetPage() == LoginScreen::kPageLogin; }, x, y));
+    login->GetObject<GUIEditBox>("editlogin")->SetText(kLogin);
+    login->GetObject<GUIEditBox>("editpassword")->SetText(kPassword);
+    login->GetComponent("loginbutton")->Click(true);
+    ASSERT_TRUE(RunUntilAt([&] { return Received(auth, 7); }, x, y));
+    ASSERT_TRUE(auth.Send(Message(7, LoginReplyWire(false, { { kNick, 1, 3 } }, { { game.GetPort(), 3, "Main" } }))));
+    ASSERT_TRUE(RunUntilAt([&] { return Received(game, 13); }, x, y));
+    ASSERT_TRUE(game.Send(Message(13, EnterReplyWire(kNick, kAccountHash, kServerTime))));
+    ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
+    ASSERT_TRUE(game.Send(Message(105, ownPlayer)));
+    ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
+    ASSERT_TRUE(RunUntilAt([] { return Top("LocationScreen"); }, x, y));
 }
 
 bool InProcessRoad::Received(ScriptedPeer& peer, uint16_t type)

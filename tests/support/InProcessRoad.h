@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HGE.h"
+#include "support/Bytes.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
 #include "support/TempFolder.h"
@@ -28,6 +29,9 @@ protected:
     // Frames with the mouse at the window point, the peers served before each, until the condition holds; false
     // when it never did.
     bool RunUntilAt(const std::function<bool()>& done, float x, float y);
+    // Signs in through the main menu's login page with the road's account and enters location 1; the game peer
+    // sends the own player's record (105) as given. The mouse rests at the window's middle.
+    void SignInToLobby(const Bytes& ownPlayer);
     // Whether the peer has received a message of the type.
     static bool Received(ScriptedPeer& peer, uint16_t type);
     static bool Top(const std::string& name);
