@@ -95,6 +95,8 @@ public:
     void SetHintText(const std::string& text, int32_t value = 0, const IntrusivePtr<SceneNode>& extra = nullptr);
     void SetHintNode(const IntrusivePtr<SceneNode>& node);
     int32_t GetHintValue() const { return m_hintValue; }
+    // The hint value every new screen starts with and passes with its hint texts.
+    static inline int32_t DefaultHintValue { 0 };
     // The hint text or node asked for the next input frame.
     const std::string& GetPendingHintText() const { return m_pendingHint; }
     const IntrusivePtr<SceneNode>& GetPendingHintNode() const { return m_pendingHintNode; }
@@ -137,7 +139,7 @@ private:
     std::string m_pendingHint;
     IntrusivePtr<SceneNode> m_pendingHintNode;
     IntrusivePtr<SceneNode> m_pendingHintExtra;
-    int32_t m_hintValue { 0 };
+    int32_t m_hintValue { DefaultHintValue };
     int64_t m_lastRun { 0 };
     bool m_cursorDirty { true };
     bool m_hintDirty { true };

@@ -2,16 +2,11 @@
 
 #include "client/NameTables.h"
 #include "core/app/Application.h"
+#include "gui/ScreenCallbacks.h"
 
 namespace {
 
 constexpr const char* kLayout = "/-gui/hintscreen.xml";
-
-void CloseOwner(const IntrusivePtr<GUIComponent>& button, int32_t, int32_t)
-{
-    if (GUIScreen* screen = button ? button->GetScreen() : nullptr)
-        screen->Close(nullptr);
-}
 
 }
 
@@ -24,7 +19,7 @@ HintScreen::HintScreen(const std::string& text)
     if (!loaded)
         return;
     SetMessageText(text, 1, 0);
-    SetHandler("okbutton", GUIComponent::kClick, &CloseOwner);
+    SetHandler("okbutton", GUIComponent::kClick, &CloseOwnerScreen);
 }
 
 HintScreen::~HintScreen()
