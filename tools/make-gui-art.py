@@ -385,10 +385,11 @@ def player_list_parts():
 
 # The level-up popup: its window, the tile of one gain and the icons of the data tree's unit perks.
 def levelup_gift():
-    picture = game_panel(96, 76, (30, 44, 66, 230))
+    # The title above, the number in the box below, centred on the tile.
+    picture = game_panel(96, 84, (30, 44, 66, 230))
     draw = ImageDraw.Draw(picture)
-    draw.rectangle((6, 6, 89, 44), fill=(44, 64, 92, 255), outline=(90, 110, 140, 255))
-    draw.line((6, 52, 89, 52), fill=GAME_FRAME)
+    draw.line((6, 18, 89, 18), fill=GAME_FRAME)
+    draw.rectangle((6, 23, 89, 61), fill=(44, 64, 92, 255), outline=(90, 110, 140, 255))
     return picture
 
 
