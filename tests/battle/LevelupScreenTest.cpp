@@ -273,8 +273,9 @@ TEST_F(LevelupScreenTest, DamagedLayoutLeavesAnEmptyScreen)
     EXPECT_FALSE(screen->IsLoaded());
     EXPECT_EQ(screen->name, ScreenNames[kLevelupScreen]);
     for (const char* name : { "levelmessage", "gift1" }) {
-        if (IntrusivePtr<GUIComponent> component = screen->GetComponent(name))
+        if (IntrusivePtr<GUIComponent> component = screen->GetComponent(name)) {
             EXPECT_EQ(component->GetCaption(), "") << name;
+        }
     }
 }
 
