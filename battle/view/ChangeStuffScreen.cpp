@@ -15,6 +15,7 @@
 #include "gui/NodeTemplateCache.h"
 #include "gui/ScreenCallbacks.h"
 #include "media/SceneGraph.h"
+#include "media/input/InputManager.h"
 #include "rules/StuffHint.h"
 #include "rules/StuffProto.h"
 #include "sound/SoundRepository.h"
@@ -494,8 +495,11 @@ void ChangeStuffScreen::ProcessInput()
 {
     GUIScreen::ProcessInput();
     const FrameInput& input = GetInput();
-    if (input.prevRight && !input.rightDown && m_dragItem)
+    IntrusivePtr<Mouse> mouse = InputManager::Instance()->GetMouse();
+    const bool rightDown = mouse && mouse->IsRightDown();
+    if (m_rightWasDown && !rightDown && m_dragItem)
         CancelDrag();
+    m_rightWasDown = rightDown;
     const bool moved = input.x != m_mouseX || input.y != m_mouseY;
     m_mouseX = input.x;
     m_mouseY = input.y;

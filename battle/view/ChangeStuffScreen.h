@@ -115,6 +115,7 @@ private:
     // The cursor relative to the window's centre.
     int32_t m_mouseX { 0 };
     int32_t m_mouseY { 0 };
+    bool m_rightWasDown { false };
     IntrusivePtr<Stuff> m_dragItem;
     int32_t m_dragIndex { kNoSlot };
     int32_t m_dragSide { kNoSlot };
