@@ -319,7 +319,7 @@ def game_screen_parts():
         "game_input.png": (380, 22, (0, 0, 0, 136)),
         "game_players.png": (260, 130, (0, 0, 0, 102)),
         "game_bonus.png": (300, 180, (24, 32, 48, 204)),
-        "change_portrait.png": (90, 90, (0, 0, 0, 120)),
+        "change_portrait.png": (90, 120, (0, 0, 0, 120)),
         "change_frame.png": (290, 410, (0, 0, 0, 90)),
     }
     for name, (width, height, fill) in panels.items():

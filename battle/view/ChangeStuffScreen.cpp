@@ -34,7 +34,6 @@ constexpr float kRightNodeDepth = -2;
 constexpr float kSelectorDepth = 2;
 constexpr float kGridDepth = -50;
 constexpr float kGridY = -5;
-constexpr uint16_t kMaleFlag = 0x8000;
 constexpr int32_t kOpenHelpSide = 0;
 constexpr int32_t kCloseHelpSide = 2;
 const Vector3 kOpenHelpAt(-50, -200, 0);
@@ -58,7 +57,7 @@ bool ChangeStuffBattleRuns()
 bool OwnPlayerIsMale()
 {
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
-    return own && (own->flags & kMaleFlag) != 0;
+    return own && (own->flags & Player::kFlagMale) != 0;
 }
 
 void KillChangeStuffNode(IntrusivePtr<SceneNode>& node)
@@ -283,7 +282,7 @@ void ChangeStuffScreen::ShowRightSide(const IntrusivePtr<GameContainer>& contain
             m_rightNode = DynamicPtrCast<SceneNode>(item->GetPictures().front()->node->CloneTree(true));
             if (m_rightNode && rightIcon) {
                 m_rightNode->SetPosition(0, 0, kRightNodeDepth);
-                m_rightNode->SetLayer(rightIcon->GetLayer(), true);
+                m_rightNode->SetLayer(LayerOf(*rightIcon), true);
                 rightIcon->GetNode()->Attach(m_rightNode);
             }
         }
@@ -304,8 +303,13 @@ void ChangeStuffScreen::AttachFace(const IntrusivePtr<UnitFaceManager>& face, In
     face->SetTargetNode(node);
     face->SetAppearance(BuildOutfitInfo(unit->equipSlots, container));
     face->Update(true);
-    node->SetLayer(portrait->GetLayer(), true);
+    node->SetLayer(LayerOf(*portrait), true);
     portrait->GetNode()->Attach(node);
+}
+
+int32_t ChangeStuffScreen::LayerOf(const GUIComponent& component) const
+{
+    return component.GetLayer() >= 0 ? component.GetLayer() : GetLayer();
 }
 
 void ChangeStuffScreen::RefreshSide(int32_t side)

@@ -100,6 +100,8 @@ private:
         const IntrusivePtr<Unit>& unit, const IntrusivePtr<GameContainer>& container,
         const IntrusivePtr<GUIComponent>& portrait);
     IntrusivePtr<SceneNode> MakeCallout(const char* key, int32_t pointerSide) const;
+    // A component's own layer, or the screen's when it has none.
+    int32_t LayerOf(const GUIComponent& component) const;
 
     bool m_tutorial { false };
     std::array<IntrusivePtr<Unit>, kSides> m_units;
