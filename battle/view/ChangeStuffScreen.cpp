@@ -121,7 +121,8 @@ ChangeStuffScreen::ChangeStuffScreen(bool tutorial)
 
 ChangeStuffScreen::~ChangeStuffScreen()
 {
-    if (Singleton<BattleController>::IsDestroyed())
+    // A screen left on the stack at exit goes after the battle and the session.
+    if (Singleton<BattleController>::IsDestroyed() || Singleton<GameClient>::IsDestroyed())
         return;
     BattleController& battle = *BattleController::Instance();
     battle.LockActions(kCloseLockMs);

@@ -1,6 +1,5 @@
 #include "MapObjectText.h"
 #include "battle/view/ChangeStuffScreen.h"
-#include "battle/view/GameScreen.h"
 #include "battle/view/VisualMap.h"
 #include "battle/world/GameUnitManager.h"
 #include "battle/world/Map.h"
