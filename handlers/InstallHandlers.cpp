@@ -1,6 +1,7 @@
 #include "handlers/InstallHandlers.h"
 
 #include "battle/control/BattleController.h"
+#include "battle/view/ChangeStuffScreen.h"
 #include "battle/view/GameFinishScreen.h"
 #include "battle/view/GameScreen.h"
 #include "battle/view/MapView.h"
@@ -181,6 +182,9 @@ void InstallHandlers()
     BattleController::Instance()->onUnitInventoryRequested = OpenUnitInventoryScreen;
     BattleController::Instance()->onStorageChangesWithheld = WithholdStorageChanges;
     MapView::Instance()->onHintCalloutRequested = MakeCellHintCallout;
+    ChangeStuffScreen::onHintCalloutRequested = [](const std::string& text, int32_t side) {
+        return AmbienceManager::Instance()->CreateHintCallout(text, side, 0, true);
+    };
     BattleController::Instance()->onStartRefused = [] { OpenLocationScreen().Execute(); };
     BattleController::Instance()->onMessagePopupRequested = ShowMessagePopup;
     PlayerRequestQueue::Instance()->onAnswerSendRequested = [](int32_t requestId, int32_t answer) {

@@ -4,8 +4,14 @@
 //   screen_picture <screen> <output.png>
 //   screen_picture --list        every screen: its name, a tab and what its picture shows
 #include "BuildStamp.h"
+#include "battle/control/BattleController.h"
+#include "battle/view/ChangeStuffScreen.h"
 #include "battle/view/GameFinishScreen.h"
 #include "battle/view/LevelupScreen.h"
+#include "battle/view/VisualMap.h"
+#include "battle/world/Map.h"
+#include "battle/world/MapItem.h"
+#include "battle/world/MapRepository.h"
 #include "battle/world/LocationManager.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
@@ -33,8 +39,10 @@
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"
 #include "support/AccountWire.h"
+#include "support/BattleStartWire.h"
 #include "support/Bytes.h"
 #include "support/ManualClock.h"
+#include "support/DataItems.h"
 #include "support/ProjectData.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/ScriptedPeer.h"
@@ -347,6 +355,71 @@ bool OpenLevelup(Stage& stage)
     return true;
 }
 
+// The item change screen over a battle on the yard: the acting unit of a level 3 player with a rifle in its first
+// weapon slot, a vest worn and a medkit, on the right an opened bag on the map with two ammunition stacks and a
+// grenade.
+bool OpenChangeStuff(Stage& stage)
+{
+    constexpr int64_t kOwn = 700;
+    constexpr int64_t kActor = 7001;
+    constexpr int64_t kBag = 34;
+    constexpr uint16_t kArmedLevel = 5;
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    Player& own = *client->ownPlayer;
+    own.id = kOwn;
+    own.SetNick("Kestrel");
+    own.level = 3;
+    own.flags = Player::kFlagMale;
+    own.counters[Player::kCounterExperience] = 8000;
+    own.unitIds = { kActor, 0, 0 };
+    BattleStartSpec spec;
+    spec.params.header.gametype = 1;
+    spec.params.settingId = 3;
+    spec.params.seed = 12345;
+    spec.participants = { { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } };
+    spec.units = { { kOwn, kActor, 1, 0, 20, kArmedLevel }, { 701, 7011, 2, 0, 20, kArmedLevel } };
+    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
+    BattleController* battle = BattleController::Instance();
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    if (!battle->IsRunning() || !battle->visualMap || !battle->visualMap->GetMap())
+        return false;
+    stage.Run(kSettleMs);
+
+    client->units[0] = MakeCounted<Unit>(kOwn, kActor);
+    client->units[0]->face.FixDefaults(true);
+    client->units[0]->equipSlots = { 102, 101, 0 };
+    auto carried = MakeCounted<GameContainer>(kActor, 12);
+    carried->AddStuff(MakeItem(101, kRifleProto));
+    carried->AddStuff(MakeItem(102, kVestProto));
+    carried->AddStuff(MakeItem(103, kMedkitProto));
+    client->unitContainers[0] = carried;
+    IntrusivePtr<MapObjectProto> bagProto = MapRepository::Instance()->GetMapObjectProto("bag");
+    if (!bagProto)
+        return false;
+    auto bag = MakeCounted<MapItem>(CellPoint(2, 2), bagProto);
+    bag->id = kBag;
+    // The state that shows the bag.
+    bag->SetState(1, 0);
+    battle->visualMap->GetMap()->AddItem(bag, 0);
+    auto opened = MakeCounted<GameContainer>(kBag, 6);
+    for (int64_t id : { 201, 202 }) {
+        IntrusivePtr<Stuff> ammo = MakeItem(id, kAmmoProto);
+        ammo->count = 25;
+        opened->AddStuff(ammo);
+    }
+    opened->AddStuff(MakeItem(203, 59001));
+
+    auto screen = MakeCounted<ChangeStuffScreen>(false);
+    if (!screen->IsLoaded())
+        return false;
+    stage.Push(screen);
+    screen->Fill(0, ChangeStuffScreen::kNoSlot, opened);
+    stage.Run(kSettleMs);
+    return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 3 && screen->GetRightNode();
+}
+
 // The tournament screen over an empty lobby on its bracket tab: eight players in three rounds, the own player
 // "Eve" in the second round's open match, "Ash" found by the search.
 bool OpenTournament(Stage& stage)
@@ -511,6 +584,8 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenGameFinish(stage, true); } },
         { "levelup", "The level-up popup from level 2 to 8: four gains, one opened area and two new perks.",
             OpenLevelup },
+        { "change-stuff", "The item change screen over a battle: the acting unit's items and an opened bag.",
+            OpenChangeStuff },
         { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
             OpenTournament },
     };

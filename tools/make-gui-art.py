@@ -286,6 +286,18 @@ def game_panel(width, height, fill):
     return picture
 
 
+def slot_frame(colour):
+    # The bracket corners that mark an item worn in a slot, drawn over its icon in the item change screen.
+    width, height = 72, 40
+    picture = image(width, height)
+    draw = ImageDraw.Draw(picture)
+    arm = 10
+    for x, y, dx, dy in ((0, 0, 1, 1), (width - 1, 0, -1, 1), (0, height - 1, 1, -1), (width - 1, height - 1, -1, -1)):
+        draw.line((x, y, x + dx * arm, y), fill=colour, width=2)
+        draw.line((x, y, x, y + dy * arm), fill=colour, width=2)
+    return picture
+
+
 def game_minimap_back():
     # The ground under the minimap: the map is a square turned by 45 degrees, 120 pixels a side.
     size = 176
@@ -307,10 +319,14 @@ def game_screen_parts():
         "game_input.png": (380, 22, (0, 0, 0, 136)),
         "game_players.png": (260, 130, (0, 0, 0, 102)),
         "game_bonus.png": (300, 180, (24, 32, 48, 204)),
+        "change_portrait.png": (90, 120, (0, 0, 0, 120)),
+        "change_frame.png": (290, 410, (0, 0, 0, 90)),
     }
     for name, (width, height, fill) in panels.items():
         pictures[name] = lambda w=width, h=height, f=fill: game_panel(w, h, f)
     pictures["game_minimap.png"] = game_minimap_back
+    for slot, colour in (("armor", (90, 160, 255, 255)), ("weapon1", (255, 150, 60, 255)), ("weapon2", (240, 220, 70, 255))):
+        pictures["slotstuff_%s.png" % slot] = lambda c=colour: slot_frame(c)
     return pictures
 
 

@@ -2,8 +2,9 @@
 """Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
 counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
-opening, the doors, the weapons' shots, a broken weapon, a clan bonus, a critical hit, a placed trap and the entry
-into the game server as Ogg Vorbis, and the default button click as WAV, through libsndfile.
+opening, the doors, the weapons' shots, a broken weapon, a clan bonus, a critical hit, a placed trap, the entry
+into the game server and the item change screen's pick-up and put-down as Ogg Vorbis, and the default button
+click as WAV, through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -226,6 +227,12 @@ def main_damage():
     write_ogg("data/sound/medikit.ogg", blip(0.08, 523, 30, 5000) + blip(0.08, 659, 30, 5000) + blip(0.2, 784, 15, 5000))
 
 
+def main_stuff():
+    """The item change screen: an item picked up (a light rising tick) and put down (a soft low knock)."""
+    write_ogg("data/sound/stuffget.ogg", blip(0.05, 1175, 60, 5000) + blip(0.06, 1568, 60, 4000))
+    write_ogg("data/sound/stuffput.ogg", blip(0.08, 330, 50, 7000) + blip(0.05, 220, 70, 5000))
+
+
 def main_entry():
     """The default button click, a WAV file, and the entry into the game server."""
     write_ogg("data/sound/mouseclick.wav", click(), WAV_PCM16)
@@ -259,6 +266,7 @@ def main():
     main_shots()
     main_damage()
     main_entry()
+    main_stuff()
 
 
 if __name__ == "__main__":
