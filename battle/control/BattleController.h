@@ -124,7 +124,7 @@ public:
     bool SetPlayerByte(int64_t playerId, int8_t flags);
     bool SetPlayerValue(int64_t playerId, uint32_t value);
     bool UpdateUnitState(int64_t unitId, const OutfitInfo& outfit);
-    // An event of -1 shows nothing.
+    // Only the events of a door, the items or the inventory show a hint and hold the replay, in the own turn.
     bool OnUnitEvent(int64_t unitId, uint8_t mainPoints, uint8_t bonusPoints, int8_t event);
     // Shows and applies one change of a unit's or map item's condition; false for an unknown id.
     bool OnDamage(int64_t unitId, const UnitStatusBlock& condition, int32_t effectFlags, int8_t sourceType,
