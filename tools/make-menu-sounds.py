@@ -2,9 +2,9 @@
 """Writes the button sounds, the menu theme, the battle units' leave, death, elimination and step sounds, the flag
 counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
-opening, the doors, the weapons' shots, a broken weapon, a clan bonus, a critical hit, a placed trap, the entry
-into the game server and the item change screen's pick-up and put-down as Ogg Vorbis, and the default button
-click as WAV, through libsndfile.
+opening, the doors, the weapons' shots, a broken weapon, a weapon switch, a clan bonus, a critical hit, a placed trap,
+the entry into the game server and the item change screen's pick-up and put-down as Ogg Vorbis, and the default
+button click as WAV, through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -187,6 +187,11 @@ def door(start, end):
     return sweep(0.3, start, end, 4000) + blip(0.1, 110, 45, 8000)
 
 
+def switch_weapon():
+    """Two weapons change hands: a clasp's click, a short slide and a second click."""
+    return click() + sweep(0.12, 260, 520, 4000) + click()
+
+
 def gunshot(seconds, decay, tone, level, seed):
     """A shot: a burst of noise with a low body tone, both dying away."""
     state = seed
@@ -215,6 +220,7 @@ def main_shots():
     write_ogg("data/sound/bonus1.ogg", blip(0.1, 784, 25, 6000) + blip(0.1, 988, 25, 6000) + blip(0.2, 1175, 15, 6000))
     write_ogg("data/sound/damage_critical.ogg", gunshot(0.15, 30, 110, 9000, 99) + blip(0.2, 80, 20, 9000))
     write_ogg("data/sound/trap_placed.ogg", click() + blip(0.12, 330, 30, 7000) + blip(0.08, 220, 40, 6000))
+    write_ogg("data/sound/switchweapon.ogg", switch_weapon())
 
 
 def main_damage():

@@ -787,18 +787,6 @@ bool BattleController::SetPlayerValue(int64_t playerId, uint32_t value)
     return true;
 }
 
-bool BattleController::OnUnitEvent(int64_t unitId, uint8_t mainPoints, uint8_t bonusPoints, int8_t event)
-{
-    Probe("OnUnitEvent", { unitId, mainPoints, bonusPoints, event });
-    if (IntrusivePtr<GameUnit> unit = unitManager ? unitManager->FindUnit(unitId) : nullptr) {
-        unit->status.commonAp = static_cast<int8_t>(mainPoints);
-        unit->status.moveAp = static_cast<int8_t>(bonusPoints);
-    }
-    if (event != -1)
-        HoldReplay(kUnitEventHoldMs);
-    return true;
-}
-
 bool BattleController::OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t zoneStage)
 {
     Probe("OnNextTurn", { playerId, turnTime, zoneStage });
@@ -1012,31 +1000,6 @@ void BattleController::OnApHintClosed()
 bool BattleController::IsTutorialPlayer() const
 {
     return !spectator && script && script->name == kTutorialScript;
-}
-
-bool BattleController::OnWeaponSwitched(int64_t unitId)
-{
-    Probe("OnWeaponSwitched", { unitId });
-    return true;
-}
-
-bool BattleController::OnViewZoneUpdate(int64_t unitId, const CellPoint& cell, int16_t protoId)
-{
-    Probe("OnViewZoneUpdate", { unitId, cell.x, cell.y, protoId });
-    return true;
-}
-
-bool BattleController::OnMapMarks(
-    int64_t id, const CellPoint& centre, uint16_t value, const std::vector<CellPoint>& cells)
-{
-    std::vector<int64_t> arguments { id, centre.x, centre.y, value, static_cast<int64_t>(cells.size()) };
-    for (const CellPoint& cell : cells) {
-        arguments.push_back(cell.x);
-        arguments.push_back(cell.y);
-    }
-    Probe("OnMapMarks", arguments);
-    HoldReplay(kMapMarksHoldMs);
-    return true;
 }
 
 void BattleController::AddMarkObject(const IntrusivePtr<PlayerItem>& participant)

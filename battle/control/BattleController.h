@@ -124,7 +124,7 @@ public:
     bool SetPlayerByte(int64_t playerId, int8_t flags);
     bool SetPlayerValue(int64_t playerId, uint32_t value);
     bool UpdateUnitState(int64_t unitId, const OutfitInfo& outfit);
-    // An event of -1 shows nothing.
+    // Only the events of a door, the items or the inventory show a hint and hold the replay, in the own turn.
     bool OnUnitEvent(int64_t unitId, uint8_t mainPoints, uint8_t bonusPoints, int8_t event);
     // Shows and applies one change of a unit's or map item's condition; false for an unknown id.
     bool OnDamage(int64_t unitId, const UnitStatusBlock& condition, int32_t effectFlags, int8_t sourceType,
@@ -150,9 +150,13 @@ public:
     void UpdateUnits();
     // Leaves an attack battle: the "/attack" chat command with the own nick.
     void SendAttackCommand();
+    // Swaps the unit's two weapons; only the first switch after an action request costs points.
     bool OnWeaponSwitched(int64_t unitId);
+    // A look through an optic at the cell: its zone shows and, unless the player only watches, the sight widens.
     bool OnViewZoneUpdate(int64_t unitId, const CellPoint& cell, int16_t protoId);
     bool OnItemConsumed(int64_t unitId, int64_t itemId);
+    // An area scan from the corner cell: the sweep, and for the own side the unseen cells where units were found.
+    // The square ends at the map's far edge; false, with only the last scan taken down, for a size below 1.
     bool OnMapMarks(int64_t id, const CellPoint& centre, uint16_t value, const std::vector<CellPoint>& cells);
     bool OnTrapPlaced(int64_t ownerId, uint16_t team, int16_t protoId, int64_t trapId, uint16_t value);
     void AddMarkObject(const IntrusivePtr<PlayerItem>& participant);

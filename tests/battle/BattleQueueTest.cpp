@@ -49,7 +49,7 @@ IntrusivePtr<DataGram> MapItems()
 IntrusivePtr<DataGram> MapMarks()
 {
     Wire wire;
-    wire << uint8_t { 1 } << uint8_t { 5 } << int64_t { 3 } << int16_t { 1 } << int16_t { 1 } << uint16_t { 0 }
+    wire << uint8_t { 1 } << uint8_t { 5 } << int64_t { 3 } << int16_t { 1 } << int16_t { 1 } << uint16_t { 1 }
          << uint16_t { 0 };
     return Received(kMapMarks, wire.Get());
 }
