@@ -1,5 +1,6 @@
 #include "core/task/Timer.h"
 
+#include "core/log/LogLine.h"
 #include "platform/MonotonicClock.h"
 
 Timer::Timer()
@@ -22,6 +23,28 @@ void Timer::Execute()
 
 void Timer::SetRunning(bool running)
 {
+    m_switchedOff = !running;
+    ApplyState();
+}
+
+void Timer::AddHold()
+{
+    ++m_holds;
+    ApplyState();
+}
+
+void Timer::RemoveHold()
+{
+    if (m_holds == 0) {
+        LogLine(LogLevelWarning) << "Timer " << name << ": hold removed without one";
+        return;
+    }
+    --m_holds;
+    ApplyState();
+}
+
+void Timer::ApplyState()
+{
     m_reference = platform::ReadMonotonicClock();
-    m_paused = !running;
+    m_paused = m_switchedOff || m_holds > 0;
 }
