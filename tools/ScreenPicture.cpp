@@ -5,6 +5,7 @@
 //   screen_picture --list        every screen: its name, a tab and what its picture shows
 #include "BuildStamp.h"
 #include "battle/view/GameFinishScreen.h"
+#include "battle/view/HintScreen.h"
 #include "battle/world/LocationManager.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
@@ -16,6 +17,7 @@
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
+#include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
@@ -489,6 +491,15 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/grid-area.xml"); } },
         { "global-map", "The world map in a 640 x 360 view: a level 10 party of three between the first two areas.",
             OpenGlobalMap },
+        { "hint-screen", "The tutorial's hint about action points, moved down, with its arrow pointing up.",
+            [](Stage& stage) {
+                auto hint = MakeCounted<HintScreen>(LanguageResources::Instance()->GetText("tutorial1.about_ap"));
+                hint->MoveTo(Vector3(0, 120, 0));
+                hint->ShowArrow(Vector3(0, -40, -1), -1.5708f);
+                stage.Push(hint);
+                stage.Run(kSettleMs);
+                return hint->IsLoaded() && hint->GetArrow() != nullptr;
+            } },
         { "game-finish", "The results of a won battle, counted out: a level-up, double experience and the team bonus.",
             [](Stage& stage) { return OpenGameFinish(stage, false); } },
         { "game-finish-players", "The same results on the players' page: four rows with their experience factors.",

@@ -662,6 +662,7 @@ TEST_F(GameScreenTest, PointingAtTheSwitchButtonShowsTheSecondWeapon)
     ASSERT_TRUE(graph);
     IntrusivePtr<GameScreen> screen = StartOnTop();
     ASSERT_TRUE(screen && screen->IsLoaded());
+    battle->selectedUnitId = kGameScreenOwnUnit;
     Hover(*screen, "swapweaponbutton");
     EXPECT_TRUE(screen->IsSecondWeaponShown());
     Frame(0, 0);
