@@ -9,10 +9,16 @@ Timer::Timer()
     m_paused = false;
 }
 
+bool Timer::OnAdd()
+{
+    m_switchedOff = false;
+    return true;
+}
+
 void Timer::Execute()
 {
     int64_t reading = platform::ReadMonotonicClock();
-    if (!m_paused) {
+    if (IsRunning()) {
         int64_t elapsed = reading - m_reference;
         m_accumulatedTicks += elapsed;
         if (elapsed != 0)
@@ -46,5 +52,5 @@ void Timer::RemoveHold()
 void Timer::ApplyState()
 {
     m_reference = platform::ReadMonotonicClock();
-    m_paused = m_switchedOff || m_holds > 0;
+    m_paused = !IsRunning();
 }

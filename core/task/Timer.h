@@ -11,6 +11,8 @@ class Timer : public Task {
 public:
     Timer();
 
+    // Adding the clock to the task manager starts it: the switch goes on.
+    bool OnAdd() override;
     void Execute() override;
 
     // The plain switch; the time reached so far stays. It lifts no hold.
@@ -20,7 +22,7 @@ public:
     // Drops one hold; a release without a hold is logged and changes nothing.
     void RemoveHold();
     int32_t GetHoldCount() const { return m_holds; }
-    bool IsRunning() const { return !m_paused; }
+    bool IsRunning() const { return !m_switchedOff && m_holds == 0; }
     int64_t GetTime() const { return m_time; }
 
 private:

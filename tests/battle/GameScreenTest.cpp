@@ -837,7 +837,9 @@ TEST_F(GameScreenTest, TheBattleKeysCountOnPressAndOnlyWithTheInputLineHidden)
         });
         Calls relevant;
         for (const auto& call : calls) {
-            if (call.first != "UpdatePathPreview" && call.first != "DropPathPreview")
+            // The unit panel's refresh runs the tutorial checks.
+            const bool tutorialCheck = call.first.rfind("UpdateTutorial", 0) == 0;
+            if (call.first != "UpdatePathPreview" && call.first != "DropPathPreview" && !tutorialCheck)
                 relevant.push_back(call);
         }
         EXPECT_EQ(relevant, c.expected) << c.key;

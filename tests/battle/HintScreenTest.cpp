@@ -48,8 +48,6 @@ protected:
         StartSceneGraph(folder, kHintScreenWidth, kHintScreenHeight);
         UseDataPrototypes(folder);
         graph = StartGuiScene(folder, kHintScreenWidth, kHintScreenHeight);
-        // As the battle screen lets it run.
-        Application::Instance()->GetGameTimer()->SetRunning(true);
         s_hintClosedCalls = 0;
         Frame(0, 0, 1000);
     }
@@ -205,7 +203,6 @@ TEST(HintScreenWithoutLayout, StillHoldsTheGameTimerUntilItGoes)
     std::filesystem::current_path(folder.Path());
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     Timer& timer = *Application::Instance()->GetGameTimer();
-    timer.SetRunning(true);
     s_hintClosedCalls = 0;
     auto hint = MakeCounted<HintScreen>("x");
     hint->onClosed = &CountHintClosed;

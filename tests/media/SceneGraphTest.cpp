@@ -268,11 +268,12 @@ TEST_F(MainLoop, TheBackgroundHoldCountsWithTheOtherHolds)
             engine_events::LoseFocus();
         if (frame == 3)
             engine_events::GainFocus();
-        if (frame == 4)
+        if (frame == 5)
             gameTimer->RemoveHold();
         holds.push_back(gameTimer->GetHoldCount());
     });
-    EXPECT_EQ(holds, (std::vector<int32_t> { 0, 2, 2, 1, 0, 0 }));
+    // An event pushed in a frame is taken in at the next one.
+    EXPECT_EQ(holds, (std::vector<int32_t> { 1, 2, 2, 1, 0, 0 }));
     EXPECT_TRUE(gameTimer->IsRunning());
 }
 

@@ -1,3 +1,4 @@
+#include "core/task/TaskManager.h"
 #include "core/task/Timer.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
@@ -88,6 +89,26 @@ TEST(Timer, RunsOnlyWithoutHoldsAndWithTheSwitchOn)
         EXPECT_EQ(timer.GetHoldCount(), 0);
         const bool unmatched = c.steps.front() == kRelease;
         EXPECT_EQ(capture->Contains("hold removed without one"), unmatched);
+    }
+}
+
+// The task manager starts a clock it is given; a hold made before stays.
+TEST(Timer, AddingTurnsTheSwitchOnButKeepsTheHolds)
+{
+    ManualClock clock;
+    IntrusivePtr<TaskManager> manager = MakeCounted<TaskManager>();
+    for (bool held : { false, true }) {
+        IntrusivePtr<Timer> timer = MakeCounted<Timer>();
+        timer->name = "*GameTimer";
+        timer->SetRunning(false);
+        if (held)
+            timer->AddHold();
+        manager->AddTask(timer, 0);
+        clock.AdvanceMilliseconds(40);
+        manager->Update();
+        EXPECT_EQ(timer->IsRunning(), !held) << held;
+        EXPECT_EQ(timer->GetTime(), held ? 0 : 40) << held;
+        timer->Kill();
     }
 }
 
