@@ -265,8 +265,9 @@ TEST_F(UnitPanel, ADeadForeignOrMissingUnitHidesTheToolbarAndKeepsTheSlots)
         EXPECT_EQ(Node("weaponslot1").GetChildren()->Nodes()[0], slotIcon);
         EXPECT_EQ(screen->toolbar.weaponSlot1->GetHint(), slotHint);
         EXPECT_EQ(ChildCount("weaponslot2"), 1u);
-        if (!c.unit)
+        if (!c.unit) {
             EXPECT_EQ(screen->toolbar.apRow->GetCaption(), row) << "no unit leaves the row";
+        }
     }
 }
 
