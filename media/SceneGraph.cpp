@@ -243,9 +243,11 @@ void SceneGraph::OnFocusLost()
     SoundRepository::Instance()->SetVolume(0.0f, SoundRepository::kMusicGroup);
     Application* application = Application::Instance();
     ClickBlockedUntil = SystemNow() + kClickBlockOnFocusLoss;
-    IntrusivePtr<Timer> gameTimer = application->GetGameTimer();
-    m_gameTimerWasRunning = gameTimer->IsRunning();
-    gameTimer->SetRunning(false);
+    // One hold for the whole time in the background, however often the loss is reported.
+    if (!m_holdingGameTimer) {
+        application->GetGameTimer()->AddHold();
+        m_holdingGameTimer = true;
+    }
     IntrusivePtr<Timer> systemClock = application->GetTimer();
     m_systemClockWasRunning = systemClock->IsRunning();
     if (m_holdClockOnFocusLoss)
@@ -260,7 +262,10 @@ void SceneGraph::OnFocusGained()
     SoundRepository::Instance()->SetVolume(settings.soundVolume, SoundRepository::kSoundGroup);
     SoundRepository::Instance()->SetVolume(settings.musicVolume, SoundRepository::kMusicGroup);
     Application* application = Application::Instance();
-    application->GetGameTimer()->SetRunning(m_gameTimerWasRunning);
+    if (m_holdingGameTimer) {
+        application->GetGameTimer()->RemoveHold();
+        m_holdingGameTimer = false;
+    }
     application->GetTimer()->SetRunning(m_systemClockWasRunning);
     ClickBlockedUntil = SystemNow() + kClickBlockOnFocusGain;
     application->SetActive(true);

@@ -152,7 +152,8 @@ private:
     bool m_initialised { false };
     bool m_holdClockOnFocusLoss { true };
     bool m_fullScreenKeysHeld { false };
-    bool m_gameTimerWasRunning { true };
+    // The game timer's hold while the window is in the background.
+    bool m_holdingGameTimer { false };
     bool m_systemClockWasRunning { true };
     int64_t m_lastEffectsCheck { 0 };
     int64_t m_lastOverlay { 0 };

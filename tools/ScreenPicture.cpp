@@ -7,7 +7,10 @@
 #include "battle/control/BattleController.h"
 #include "battle/view/ChangeStuffScreen.h"
 #include "battle/view/GameFinishScreen.h"
+#include "battle/view/GameScreen.h"
+#include "battle/view/HintScreen.h"
 #include "battle/view/LevelupScreen.h"
+#include "battle/view/MapView.h"
 #include "battle/view/VisualMap.h"
 #include "battle/world/Map.h"
 #include "battle/world/MapItem.h"
@@ -23,6 +26,7 @@
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
+#include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
@@ -41,8 +45,8 @@
 #include "support/AccountWire.h"
 #include "support/BattleStartWire.h"
 #include "support/Bytes.h"
-#include "support/ManualClock.h"
 #include "support/DataItems.h"
+#include "support/ManualClock.h"
 #include "support/ProjectData.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/ScriptedPeer.h"
@@ -281,6 +285,61 @@ bool OpenChat(Stage& stage)
     };
     for (const auto& line : lines)
         chat.DeliverMessage(MakeCounted<MSGData>(line[0], line[1], line[2]));
+    stage.Run(kSettleMs);
+    return true;
+}
+
+// The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
+// 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down with its hint and
+// the switch's point is marked in the row.
+bool OpenBattleUnitPanel(Stage& stage)
+{
+    constexpr int64_t kOwnId = 700;
+    constexpr int64_t kOwnUnit = 7001;
+    constexpr int64_t kRivalUnit = 7011;
+    constexpr uint16_t kYard = 3;
+    constexpr uint32_t kSeed = 12345;
+    constexpr int32_t kStatHp = 2;
+    constexpr int32_t kStatApCommon = 4;
+    constexpr int32_t kStatApMove = 5;
+    GameClient& client = *GameClient::Instance();
+    client.ownPlayer = MakeCounted<Player>();
+    client.ownPlayer->id = kOwnId;
+    client.ownPlayer->SetNick("Kestrel");
+    client.ownPlayer->unitIds = { kOwnUnit, 0, 0 };
+    client.units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
+    BattleStartSpec spec;
+    spec.params.header.gametype = 1;
+    spec.params.settingId = kYard;
+    spec.params.seed = kSeed;
+    spec.participants = { { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 3, 0, 0 } };
+    spec.units = { { kOwnId, kOwnUnit, 1 }, { 701, kRivalUnit, 2 } };
+    spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+    BattleController& battle = *BattleController::Instance();
+    battle.startMessage = BattleStartStream(spec);
+    battle.StartBattle();
+    const IntrusivePtr<GameScreen> screen = battle.gameScreen;
+    const IntrusivePtr<GameUnit> own = battle.unitManager ? battle.unitManager->FindUnit(kOwnUnit) : nullptr;
+    if (!screen || !screen->IsLoaded() || !own)
+        return false;
+    stage.Run(kSettleMs);
+    own->bonus.stats[kStatHp] = 40;
+    own->bonus.stats[kStatApCommon] = 5;
+    own->bonus.stats[kStatApMove] = 3;
+    own->status.hp = 40;
+    own->status.commonAp = 4;
+    own->status.moveAp = 2;
+    own->container = MakeCounted<GameContainer>(kOwnUnit, 30);
+    own->container->AddStuff(MakeItem(301, kRifleProto));
+    own->container->AddStuff(MakeItem(302, kSecondRifleProto));
+    own->unit->equipSlots = { 0, 301, 302 };
+    battle.turnPlayerId = kOwnId;
+    battle.selectedUnitId = kOwnUnit;
+    screen->SetOwnTurn(true);
+    screen->RefreshUnitPanel(own);
+    screen->ShowSecondWeapon(true);
+    // The open middle of the yard behind the bar.
+    MapView::Instance()->SetScrollPosition(Vector2(0, 150));
     stage.Run(kSettleMs);
     return true;
 }
@@ -578,6 +637,18 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/grid-area.xml"); } },
         { "global-map", "The world map in a 640 x 360 view: a level 10 party of three between the first two areas.",
             OpenGlobalMap },
+        { "hint-screen", "The tutorial's hint about action points, moved down, with its arrow pointing up.",
+            [](Stage& stage) {
+                auto hint = MakeCounted<HintScreen>(LanguageResources::Instance()->GetText("tutorial1.about_ap"));
+                hint->MoveTo(Vector3(0, 120, 0));
+                hint->ShowArrow(Vector3(0, -40, -1), -1.5708f);
+                stage.Push(hint);
+                stage.Run(kSettleMs);
+                return hint->IsLoaded() && hint->GetArrow() != nullptr;
+            } },
+        { "battle-unit-panel", "The battle screen's unit panel: two rifles, the second weapon's frame and hint "
+                               "slid in, the switch's point marked in the row.",
+            OpenBattleUnitPanel },
         { "game-finish", "The results of a won battle, counted out: a level-up, double experience and the team bonus.",
             [](Stage& stage) { return OpenGameFinish(stage, false); } },
         { "game-finish-players", "The same results on the players' page: four rows with their experience factors.",

@@ -441,6 +441,35 @@ def levelup_parts():
     return pictures
 
 
+# The action points of the battle's unit panel: a point of the main pool (gold) or of the bonus pool (green), brighter
+# and ringed when the pending action would spend it, an empty socket for a point missing, and the small "ap" icon
+# of texts.
+def action_point_icon(kind):
+    picture = image(10, 14)
+    draw = ImageDraw.Draw(picture)
+    fills = {
+        "common": ((200, 160, 40, 255), (120, 90, 20, 255)),
+        "common_h": ((255, 240, 150, 255), (255, 60, 40, 255)),
+        "move": ((70, 170, 70, 255), (30, 100, 30, 255)),
+        "move_h": ((190, 255, 170, 255), (255, 60, 40, 255)),
+    }
+    if kind == "void":
+        draw.ellipse((1, 3, 8, 10), outline=(120, 120, 120, 200))
+    elif kind == "ap":
+        draw.polygon([(5, 1), (9, 7), (5, 13), (1, 7)], fill=(230, 190, 60, 255), outline=(110, 80, 20, 255))
+    else:
+        fill, outline = fills[kind]
+        draw.ellipse((1, 3, 8, 10), fill=fill, outline=outline)
+    return picture
+
+
+def action_point_parts():
+    pictures = {"ap_%s.png" % kind: (lambda k=kind: action_point_icon(k))
+                for kind in ("common", "common_h", "move", "move_h", "void")}
+    pictures["ap.png"] = lambda: action_point_icon("ap")
+    return pictures
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -473,6 +502,7 @@ PICTURES.update(game_screen_parts())
 PICTURES.update(tournament_parts())
 PICTURES.update(player_list_parts())
 PICTURES.update(levelup_parts())
+PICTURES.update(action_point_parts())
 
 
 def main():

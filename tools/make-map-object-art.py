@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Draws the pictures of the map objects, the cell highlight, the hit-point bar, the unit's team ring, selector and
-highlights, the marks' stake and flag, the minimap pulse, the breaking effect, the grave, the soul's glow, the
-ambient birds, the trap's marker, the shot zone's rings and damaged cell and the dotted line of a blocked shot, and
-writes the breaking sound.
+highlights, the marks' stake and flag, the hint arrow, the minimap pulse, the breaking effect, the grave, the soul's
+glow, the ambient birds, the trap's marker, the shot zone's rings and damaged cell and the dotted line of a blocked
+shot, and writes the breaking sound.
 
 A map cell is a diamond 60 pixels wide and 30 high; an object stands with its foot on the cell's centre.
 Run from the repository root: /usr/bin/python3 tools/make-map-object-art.py
@@ -294,6 +294,14 @@ def unit_selector():
     return picture
 
 
+def hint_arrow():
+    """The hint screen's pointer: an arrow pointing right, its tip at the picture's right edge."""
+    picture = image(48, 32)
+    shape = [(0, 11), (28, 11), (28, 2), (47, 16), (28, 30), (28, 21), (0, 21)]
+    ImageDraw.Draw(picture).polygon(shape, fill=(255, 210, 60, 240), outline=OUTLINE)
+    return picture
+
+
 def unit_highlight():
     """A unit in the dangerous zone: its cell glows red."""
     picture = image(60, 30)
@@ -354,6 +362,7 @@ PICTURES = {
     "status/selector.png": unit_selector,
     "status/enemystatus.png": trap_marker,
     "status/highlight_unit.png": unit_highlight,
+    "status/arrow.png": hint_arrow,
     "damagedcell.png": damaged_cell,
     "effect/splinters.png": splinters,
     "effect/soul_glow.png": soul_glow,

@@ -262,6 +262,8 @@ def main():
     write_ogg("data/sound/game_lose.ogg", game_lose())
     write_ogg("data/sound/counter2.ogg", counter2())
     write_ogg("data/sound/tabsheet_changed.ogg", blip(0.06, 880, 50, 5000) + blip(0.06, 1175, 50, 4000))
+    # The battle screen's second-weapon frame slides in: a short soft glide down.
+    write_ogg("data/sound/window_moves_in.ogg", sweep(0.15, 900, 500, 3500))
     for kind, samples in bird_calls().items():
         write_ogg("data/sound/bird_%s.ogg" % kind, samples)
     write_ogg("data/sound/lookedenemy.ogg", spotted_enemy())

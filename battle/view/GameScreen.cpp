@@ -3,12 +3,14 @@
 #include "battle/control/BattleController.h"
 #include "battle/view/GameMenuScreen.h"
 #include "battle/view/MapView.h"
+#include "battle/view/StuffSlotNode.h"
 #include "battle/world/TeamColorTable.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/messages/BattleRequests.h"
 #include "core/app/Application.h"
 #include "core/util/TextCase.h"
+#include "gui/HintView.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PopupLayoutPaths.h"
@@ -20,6 +22,7 @@
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
 #include "media/input/KeyCodes.h"
+#include "rules/StuffHint.h"
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
@@ -140,12 +143,94 @@ std::string PlayerRowFlags(uint32_t colour, int16_t captured, int16_t total)
     return " #{flag}" + PlayerRowColour(colour) + text;
 }
 
+// The weapon slots' nodes are refilled on every refresh.
+void ClearPanelNode(const IntrusivePtr<GUIComponent>& component)
+{
+    if (component && component->GetNode())
+        component->GetNode()->DetachAll();
+}
+
+int32_t PanelOwnLevel()
+{
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    return own ? own->level : 0;
+}
+
+// The item's hint as its wearer sees it.
+std::string PanelItemHint(const IntrusivePtr<Stuff>& item, const GameUnit& unit)
+{
+    return BuildStuffHint(item, &unit.bonus, &unit.status, PanelOwnLevel(), unit.container.Get(), true, false);
+}
+
+// The weapon's slot node in the component's node, on that node's layer.
+void PutWeaponSlotNode(const IntrusivePtr<GUIComponent>& slot, const IntrusivePtr<Stuff>& weapon, const GameUnit& unit)
+{
+    if (!slot || !slot->GetNode())
+        return;
+    IntrusivePtr<SceneNode> node = CreateStuffSlotNode(weapon, unit.container, &unit.bonus);
+    if (!node)
+        return;
+    node->SetPosition(0, 0, -0.1f);
+    slot->GetNode()->Attach(node);
+    node->SetLayer(slot->GetNode()->GetLayer(), true);
+}
+
 }
 
 void GameScreen::Toolbar::Build(const IntrusivePtr<GUIComponent>& toolbarComponent)
 {
     component = toolbarComponent;
 }
+
+void GameScreen::Toolbar::Refresh(const IntrusivePtr<GameUnit>& unit)
+{
+    if (IntrusivePtr<GameMouse> mouse = ScreenManager::Instance()->GetGameMouse())
+        HintView::Show(*mouse, std::string());
+    const bool shown = unit && unit->status.hp > 0 && unit->relation == GameUnit::kRelationOwn;
+    ShowComponent(component, shown);
+    BattleController& battle = *BattleController::Instance();
+    battle.UpdateTutorialInventory(unit);
+    if (!shown)
+        return;
+    if (swapWeaponButton) {
+        std::string hint = Text("Screen.Game.changeHint");
+        const uint16_t cost = unit->GetActionCost(GameUnit::kActionSwitchWeapon);
+        if (cost != 0 && !battle.IsWeaponSwitchCharged())
+            hint += " (" + std::to_string(cost) + " AP #{ap})";
+        swapWeaponButton->SetHint(hint);
+    }
+    ShowComponent(endButton, IsOwnId(battle.turnPlayerId));
+    for (const IntrusivePtr<GUIComponent>& slot : { weaponSlot1, weaponSlot2, weaponSlot2Hint, secondWeaponIcon })
+        ClearPanelNode(slot);
+    if (weaponSlot1)
+        weaponSlot1->SetHint("");
+    if (IntrusivePtr<Stuff> first = unit->GetWeapon(Unit::kSlotFirstWeapon)) {
+        if (weaponSlot1)
+            weaponSlot1->SetHint(PanelItemHint(first, *unit));
+        PutWeaponSlotNode(weaponSlot1, first, *unit);
+    }
+    if (IntrusivePtr<Stuff> second = unit->GetWeapon(Unit::kSlotSecondWeapon)) {
+        PutWeaponSlotNode(weaponSlot2, second, *unit);
+        if (weaponSlot2Hint && weaponSlot2Hint->GetNode()) {
+            Vector2 size;
+            IntrusivePtr<SceneNode> text = CreateTextNode(PanelItemHint(second, *unit), size);
+            const Vector3 at = text->GetPosition();
+            text->SetPosition(at.x, at.y - size.y, -1);
+            text->SetLayer(kSecondWeaponHintLayer, true);
+            weaponSlot2Hint->GetNode()->Attach(text);
+        }
+        if (secondWeaponIcon && secondWeaponIcon->GetNode()) {
+            if (IntrusivePtr<SceneNode> icon = second->CreateIconNode(&unit->bonus, PanelOwnLevel(), 0)) {
+                secondWeaponIcon->GetNode()->Attach(icon);
+                icon->SetLayer(secondWeaponIcon->GetNode()->GetLayer(), true);
+            }
+        }
+    }
+    RebuildSlots(unit);
+}
+
+// The toolbar's buttons come with their own work; until then the panel has none.
+void GameScreen::Toolbar::RebuildSlots(const IntrusivePtr<GameUnit>&) { }
 
 ToolbarSlot GameScreen::Toolbar::GetSlot(int32_t index) const
 {
@@ -714,6 +799,9 @@ void GameScreen::RefreshUnitPanel(const IntrusivePtr<GameUnit>& unit)
 {
     m_panelUnit = unit;
     ++m_panelRefreshes;
+    toolbar.Refresh(unit);
+    ShowActionPoints(unit, 0, 0);
+    BattleController::Instance()->UpdateTutorialEquip(unit);
 }
 
 void GameScreen::ShowBattleNotice(const std::string& text, int32_t)
@@ -826,4 +914,74 @@ void GameScreen::ShowActionPoints(const IntrusivePtr<GameUnit>& unit, int32_t mo
         return;
     m_apMode = mode;
     m_apPendingCost = pendingCost;
+    ShowComponent(toolbar.apCounter, IsOwnId(BattleController::Instance()->turnPlayerId));
+    const int8_t main = unit->GetActionPoints(GameUnit::kPointsCommon);
+    const int8_t bonus = unit->GetActionPoints(GameUnit::kPointsMove);
+    const int8_t missing = unit->GetActionPoints(GameUnit::kPointsMissing);
+    if (toolbar.apRow)
+        toolbar.apRow->SetCaption(BuildActionPointRow(main, bonus, missing, mode, pendingCost));
+    if (toolbar.apCounter)
+        toolbar.apCounter->SetCaption(std::to_string(main + bonus));
+}
+
+std::string GameScreen::BuildActionPointRow(int8_t main, int8_t bonus, int8_t missing, int32_t mode, int32_t pendingCost)
+{
+    int32_t fromMain = std::max(pendingCost, 0);
+    int32_t fromBonus = 0;
+    if (fromMain != 0) {
+        if (mode == 1) {
+            // A move the pools cannot pay marks nothing.
+            if (fromMain > main + bonus) {
+                fromMain = 0;
+            } else {
+                fromBonus = std::min<int32_t>(bonus, fromMain);
+                fromMain -= fromBonus;
+            }
+        } else if (mode == 0) {
+            fromMain = std::min<int32_t>(fromMain, main);
+        } else {
+            fromMain = 0;
+        }
+    }
+    std::string row;
+    for (int32_t i = 0; i < main; ++i)
+        row += i < main - fromMain ? "#{ap_common}" : "#{ap_common_h}";
+    for (int32_t i = 0; i < bonus; ++i)
+        row += i < bonus - fromBonus ? "#{ap_move}" : "#{ap_move_h}";
+    for (int32_t i = 0; i < missing; ++i)
+        row += "#{ap_void}";
+    return row;
+}
+
+void GameScreen::ShowSecondWeapon(bool show)
+{
+    BattleController& battle = *BattleController::Instance();
+    if (!IsOwnUnit(battle.selectedUnitId))
+        return;
+    m_secondWeaponShown = show;
+    const IntrusivePtr<GameUnit> unit
+        = battle.unitManager ? battle.unitManager->FindLivingUnit(battle.selectedUnitId) : nullptr;
+    const int32_t cost = unit ? unit->GetActionCost(GameUnit::kActionSwitchWeapon) : 0;
+    ShowActionPoints(unit, 0, show ? cost : 0);
+    if (show) {
+        if (IntrusivePtr<Sound> sound = SoundRepository::Instance()->GetSound(kSecondWeaponSound))
+            sound->Play();
+    }
+    const IntrusivePtr<GUIComponent> frame = GetComponent("weaponslot2frame");
+    if (IntrusivePtr<SceneNode> node = frame ? frame->GetNode() : nullptr) {
+        const float x = node->GetPosition().x;
+        node->ClearKeyframes();
+        auto slide = MakeCounted<Keyframe>(node->Now() + kSecondWeaponSlideMs);
+        slide->SetPositionXYZ(x, show ? kSecondWeaponShownY : kSecondWeaponHiddenY, kSecondWeaponFrameDepth);
+        node->AddKeyframe(slide);
+    }
+    if (IntrusivePtr<SceneNode> hint = toolbar.weaponSlot2Hint ? toolbar.weaponSlot2Hint->GetNode() : nullptr) {
+        hint->ClearKeyframes();
+        hint->SetAlpha(0);
+        if (show) {
+            const int64_t now = hint->Now();
+            hint->AddKeyframe(ColourKeyframe(now + kSecondWeaponHintFromMs, kGameScreenClearWhite));
+            hint->AddKeyframe(ColourKeyframe(now + kSecondWeaponHintToMs, kOpaqueWhite));
+        }
+    }
 }

@@ -68,12 +68,27 @@ public:
     // The own turn lights the turn player's row.
     static constexpr const char* kOwnTurnRowPrefix = "#[!0x77FFFFFF]";
     static constexpr const char* kDisconnectedPrefix = "(disconnected) ";
+    // The second weapon's frame slides to these heights within kSecondWeaponSlideMs; its hint fades in between
+    // kSecondWeaponHintFromMs and kSecondWeaponHintToMs after the pointer arrived.
+    static constexpr const char* kSecondWeaponSound = "/sound/window_moves_in.ogg";
+    static constexpr float kSecondWeaponShownY = -2.0f;
+    static constexpr float kSecondWeaponHiddenY = -82.0f;
+    static constexpr float kSecondWeaponFrameDepth = 5.0f;
+    static constexpr int64_t kSecondWeaponSlideMs = 150;
+    static constexpr int64_t kSecondWeaponHintFromMs = 500;
+    static constexpr int64_t kSecondWeaponHintToMs = 700;
+    static constexpr int32_t kSecondWeaponHintLayer = 8;
 
     // The toolbar and the references to the unit panel, the chat input line, the player list and the minimap.
     class Toolbar {
     public:
         // Takes the "toolbar" component; its buttons come with the unit panel.
         void Build(const IntrusivePtr<GUIComponent>& toolbarComponent);
+        // The panel for the unit: shown only for a living own unit, the switch hint with its cost, the end button
+        // on the own turn, both weapon slots, the second weapon's hint and icon, then the buttons.
+        void Refresh(const IntrusivePtr<GameUnit>& unit);
+        // The buttons for the unit's items and actions.
+        void RebuildSlots(const IntrusivePtr<GameUnit>& unit);
         // A copy of the slot, or an empty one outside the buttons in use.
         ToolbarSlot GetSlot(int32_t index) const;
 
@@ -123,7 +138,7 @@ public:
     static inline std::function<void()> onAreaBackdropHideRequested;
 
     void SetOwnTurn(bool own);
-    // The unit panel (toolbar, action points) for the unit; none clears it.
+    // The unit panel (toolbar, weapon slots, action points) for the unit; none hides the toolbar.
     void RefreshUnitPanel(const IntrusivePtr<GameUnit>& unit);
     // A banner that fades in and out; kind 0 is the plain form. Nothing for an empty text.
     void ShowBattleNotice(const std::string& text, int32_t kind);
@@ -137,12 +152,16 @@ public:
     void UpdateChatPrompt();
     // Opens the chat line to the whole battle; sending the line comes with the chat line's own work.
     void OnChatButtonClicked();
-    // The second weapon's slide beside the switch button; so far only remembered.
-    void ShowSecondWeapon(bool show) { m_secondWeaponShown = show; }
+    // The second weapon's frame slides in beside the switch button with the switch cost previewed, or back out;
+    // only while an own unit is selected.
+    void ShowSecondWeapon(bool show);
     bool IsSecondWeaponShown() const { return m_secondWeaponShown; }
-    // The action-point row for the unit: mode 0 marks main points, 1 a move's bonus points first; so far only
-    // remembered.
+    // The action-point row for the unit with the points a pending action would spend marked: mode 0 an action
+    // (main points only), 1 a move (bonus points first); other modes mark nothing.
     void ShowActionPoints(const IntrusivePtr<GameUnit>& unit, int32_t mode, int32_t pendingCost);
+    // The row of icon codes for the pools and the pending cost.
+    static std::string BuildActionPointRow(int8_t main, int8_t bonus, int8_t missing, int32_t mode, int32_t pendingCost);
+    // The last preview asked for.
     int32_t GetShownApMode() const { return m_apMode; }
     int32_t GetShownApCost() const { return m_apPendingCost; }
 

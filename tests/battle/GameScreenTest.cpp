@@ -662,6 +662,7 @@ TEST_F(GameScreenTest, PointingAtTheSwitchButtonShowsTheSecondWeapon)
     ASSERT_TRUE(graph);
     IntrusivePtr<GameScreen> screen = StartOnTop();
     ASSERT_TRUE(screen && screen->IsLoaded());
+    battle->selectedUnitId = kGameScreenOwnUnit;
     Hover(*screen, "swapweaponbutton");
     EXPECT_TRUE(screen->IsSecondWeaponShown());
     Frame(0, 0);
@@ -850,7 +851,9 @@ TEST_F(GameScreenTest, TheBattleKeysCountOnPressAndOnlyWithTheInputLineHidden)
         });
         Calls relevant;
         for (const auto& call : calls) {
-            if (call.first != "UpdatePathPreview" && call.first != "DropPathPreview")
+            // The unit panel's refresh runs the tutorial checks.
+            const bool tutorialCheck = call.first.rfind("UpdateTutorial", 0) == 0;
+            if (call.first != "UpdatePathPreview" && call.first != "DropPathPreview" && !tutorialCheck)
                 relevant.push_back(call);
         }
         EXPECT_EQ(relevant, c.expected) << c.key;

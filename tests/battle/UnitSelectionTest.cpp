@@ -182,9 +182,9 @@ TEST_F(UnitSelection, TheTutorialsActionPointHintComesOnceWithItsArrowAndCallbac
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->GetText(), LanguageResources::Instance()->GetText("tutorial1.about_ap"));
     EXPECT_NE(hint->GetText(), "tutorial1.about_ap") << "the key has a text";
-    EXPECT_TRUE(hint->HasArrow());
-    EXPECT_EQ(hint->GetArrowPosition(), Vector3(-160.0f, ScreenHeight / 2 - 105.0f, -1.0f));
-    EXPECT_FLOAT_EQ(hint->GetArrowAngle(), 2.356194f);
+    ASSERT_TRUE(hint->GetArrow());
+    EXPECT_EQ(hint->GetArrow()->GetPosition(), Vector3(-160.0f, ScreenHeight / 2 - 105.0f, -1.0f));
+    EXPECT_FLOAT_EQ(hint->GetArrow()->GetRotation(), 2.356194f);
     EXPECT_EQ(hint->onClosed, &BattleController::OnApHintClosed);
     EXPECT_EQ(MapView::Instance()->GetHintCell(), CellPoint(-1, -1));
     EXPECT_EQ(battle->tutorialStep, 2);

@@ -317,9 +317,11 @@ TEST_F(BattleMessages, ClanFeaturesMarkTheTurnRefreshThePanelAndCheckTheDangerZo
         int32_t marker;
         std::vector<Call> expected;
     } cases[] = {
-        { kOwnId, 2, 3, -253, { { "OnDangerZone", { 801, 1 } }, { "OnDangerZone", { 802, 1 } } } },
-        { kOwnId, 0, 3, -253, {} },
-        { kRivalId, 2, 255, -1, {} },
+        { kOwnId, 2, 3, -253,
+            { { "UpdateTutorialInventory", { 802 } }, { "UpdateTutorialEquip", { 802 } }, { "OnDangerZone", { 801, 1 } },
+                { "OnDangerZone", { 802, 1 } } } },
+        { kOwnId, 0, 3, -253, { { "UpdateTutorialInventory", { 802 } }, { "UpdateTutorialEquip", { 802 } } } },
+        { kRivalId, 2, 255, -1, { { "UpdateTutorialInventory", { 802 } }, { "UpdateTutorialEquip", { 802 } } } },
     };
     for (const auto& c : cases) {
         StartBattle();
@@ -466,10 +468,12 @@ TEST_F(BattleMessages, InventoryUpdateInABattleGivesTheSelectedUnitItsContainer)
     IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kUnitIds[1]);
     EXPECT_EQ(unit->container, client->unitContainers[1]);
     EXPECT_EQ(battle->gameScreen->GetPanelUnit(), unit);
-    // The mode is reset, and again by the popups' closing; each reset clears the preview off the map.
+    // The panel's refresh runs the tutorial checks again. The mode is reset, and again by the popups' closing; each
+    // reset clears the preview off the map.
     EXPECT_EQ(calls,
-        (std::vector<Call> { { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } },
-            { "UpdatePathPreview", { 0 } }, { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } } }));
+        (std::vector<Call> { { "UpdateTutorialEquip", { kUnitIds[1] } }, { "UpdateTutorialInventory", { kUnitIds[1] } },
+            { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } },
+            { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } } }));
 
     // An own unit without a battle unit is stored but not applied to the battle.
     EXPECT_FALSE(Replay(518, InventoryBody(kUnitIds[2])));

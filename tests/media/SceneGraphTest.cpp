@@ -252,6 +252,31 @@ TEST_F(MainLoop, SystemClockRunsInTheBackgroundOnceTheSwitchIsCleared)
     EXPECT_FALSE(gameRunning);
 }
 
+// The background is one counted hold: another holder's hold outlives the return of the focus, and a loss reported
+// twice needs one return.
+TEST_F(MainLoop, TheBackgroundHoldCountsWithTheOtherHolds)
+{
+    Start();
+    IntrusivePtr<Timer> gameTimer = Application::Instance()->GetGameTimer();
+    std::vector<int32_t> holds;
+    RunFrames(6, 10, [&](int frame) {
+        if (frame == 1) {
+            gameTimer->AddHold();
+            engine_events::LoseFocus();
+        }
+        if (frame == 2)
+            engine_events::LoseFocus();
+        if (frame == 3)
+            engine_events::GainFocus();
+        if (frame == 5)
+            gameTimer->RemoveHold();
+        holds.push_back(gameTimer->GetHoldCount());
+    });
+    // An event pushed in a frame is taken in at the next one.
+    EXPECT_EQ(holds, (std::vector<int32_t> { 1, 2, 2, 1, 0, 0 }));
+    EXPECT_TRUE(gameTimer->IsRunning());
+}
+
 TEST_F(MainLoop, EffectsLevelFollowsTheFrameRate)
 {
     Start();
