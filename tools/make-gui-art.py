@@ -409,6 +409,47 @@ def action_point_parts():
     pictures = {"ap_%s.png" % kind: (lambda k=kind: action_point_icon(k))
                 for kind in ("common", "common_h", "move", "move_h", "void")}
     pictures["ap.png"] = lambda: action_point_icon("ap")
+    return pictures
+
+
+# The battle menu: the small icons before its buttons' captions, the switch box and its tick.
+def game_menu_icon(kind):
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    if kind == "options":
+        draw.ellipse((2, 2, 13, 13), outline=WHITE, width=2)
+        draw.ellipse((6, 6, 9, 9), fill=WHITE)
+    elif kind == "exit":
+        draw.rectangle((2, 2, 9, 13), outline=WHITE)
+        draw.line((6, 8, 14, 8), fill=WHITE, width=2)
+        draw.polygon([(11, 4), (15, 8), (11, 12)], fill=WHITE)
+    else:
+        draw.line((3, 3, 12, 12), fill=WHITE, width=2)
+        draw.line((3, 12, 12, 3), fill=WHITE, width=2)
+    return picture
+
+
+def game_menu_checkbox():
+    picture = image(32, 24)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((6, 2, 25, 21), fill=(20, 28, 40, 255), outline=(200, 200, 210, 255), width=2)
+    return picture
+
+
+def game_menu_tick():
+    picture = image(32, 24)
+    draw = ImageDraw.Draw(picture)
+    draw.line([(10, 12), (15, 17), (23, 6)], fill=(110, 230, 90, 255), width=3)
+    return picture
+
+
+def game_menu_parts():
+    pictures = {"menu_%s.png" % kind: (lambda k=kind: game_menu_icon(k)) for kind in ("options", "exit", "cancel")}
+    pictures["menu_checkbox.png"] = game_menu_checkbox
+    pictures["menu_tick.png"] = game_menu_tick
+    return pictures
+
+
 # The level-up popup: its window, the tile of one gain and the icons of the data tree's unit perks.
 def levelup_gift():
     # The title above, the number in the box below, centred on the tile.
@@ -484,6 +525,7 @@ PICTURES.update(tournament_parts())
 PICTURES.update(player_list_parts())
 PICTURES.update(action_point_parts())
 PICTURES.update(levelup_parts())
+PICTURES.update(game_menu_parts())
 
 
 def main():
