@@ -4,7 +4,9 @@
 //   screen_picture <screen> <output.png>
 //   screen_picture --list        every screen: its name, a tab and what its picture shows
 #include "BuildStamp.h"
+#include "battle/control/BattleController.h"
 #include "battle/view/GameFinishScreen.h"
+#include "battle/view/GameMenuScreen.h"
 #include "battle/view/HintScreen.h"
 #include "battle/view/LevelupScreen.h"
 #include "battle/world/LocationManager.h"
@@ -35,6 +37,7 @@
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"
 #include "support/AccountWire.h"
+#include "support/BattleStartWire.h"
 #include "support/Bytes.h"
 #include "support/ManualClock.h"
 #include "support/ProjectData.h"
@@ -84,6 +87,7 @@ public:
     ~Stage()
     {
         ScreenManager::Instance()->RemoveAll();
+        BattleController::Instance()->EndBattle();
         AutorizationClient::Instance()->Disconnect();
         GameClient::Instance()->Disconnect();
         Application::Instance()->GetTaskManager()->Update();
@@ -349,6 +353,38 @@ bool OpenLevelup(Stage& stage)
     return true;
 }
 
+// The battle menu over a team battle of six players that began ten minutes ago: both switches shown, the abort
+// wish ticked.
+bool OpenGameMenu(Stage& stage)
+{
+    constexpr int64_t ownId = 1;
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->id = ownId;
+    BattleStartSpec spec;
+    spec.params.header.gametype = 1;
+    spec.elapsedMs = 600000;
+    for (int8_t i = 0; i < 6; ++i) {
+        const int64_t id = ownId + i;
+        spec.participants.push_back({ id, "Player" + std::to_string(i + 1), static_cast<uint8_t>(1 + i % 2), i });
+        spec.units.push_back({ id, 100 + id, static_cast<int8_t>(1 + i % 2) });
+    }
+    BattleController* battle = BattleController::Instance();
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    if (!battle->IsRunning())
+        return false;
+    stage.Run(kSettleMs);
+    if (IntrusivePtr<PlayerItem> own = battle->turnManager->FindPlayer(ownId))
+        own->byte1 |= GameMenuScreen::kAbortWishBit;
+    auto menu = MakeCounted<GameMenuScreen>();
+    if (!menu->IsLoaded() || !menu->GetSwitchBox(0))
+        return false;
+    stage.Push(menu);
+    stage.Run(kSettleMs);
+    return true;
+}
+
 // The tournament screen over an empty lobby on its bracket tab: eight players in three rounds, the own player
 // "Eve" in the second round's open match, "Ash" found by the search.
 bool OpenTournament(Stage& stage)
@@ -522,6 +558,8 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenGameFinish(stage, true); } },
         { "levelup", "The level-up popup from level 2 to 8: four gains, one opened area and two new perks.",
             OpenLevelup },
+        { "game-menu", "The battle menu over a team battle of six players: the abort wish ticked, marks shown.",
+            OpenGameMenu },
         { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
             OpenTournament },
     };
