@@ -3,6 +3,7 @@
 #include "battle/control/BattleController.h"
 #include "battle/view/ChangeStuffScreen.h"
 #include "battle/view/GameFinishScreen.h"
+#include "battle/view/GameMenuScreen.h"
 #include "battle/view/GameScreen.h"
 #include "battle/view/MapView.h"
 #include "client/AutorizationClient.h"
@@ -29,6 +30,7 @@
 #include "screens/lobby/common/AmbienceManager.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
+#include "screens/lobby/OptionsScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
@@ -194,4 +196,5 @@ void InstallHandlers()
     GameScreen::onAreaBackdropHideRequested = HideAreaBackdrop;
     GameFinishScreen::onAreaBackdropRequested = ShowResultsBackdrop;
     GameFinishScreen::onFlyUpRequested = PlayFlyUp;
+    GameMenuScreen::onOptionsRequested = OpenOptionsScreen;
 }

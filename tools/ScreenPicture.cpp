@@ -7,6 +7,7 @@
 #include "battle/control/BattleController.h"
 #include "battle/view/ChangeStuffScreen.h"
 #include "battle/view/GameFinishScreen.h"
+#include "battle/view/GameMenuScreen.h"
 #include "battle/view/GameScreen.h"
 #include "battle/view/HintScreen.h"
 #include "battle/view/LevelupScreen.h"
@@ -94,6 +95,7 @@ public:
     ~Stage()
     {
         ScreenManager::Instance()->RemoveAll();
+        BattleController::Instance()->EndBattle();
         AutorizationClient::Instance()->Disconnect();
         GameClient::Instance()->Disconnect();
         Application::Instance()->GetTaskManager()->Update();
@@ -479,6 +481,38 @@ bool OpenChangeStuff(Stage& stage)
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 3 && screen->GetRightNode();
 }
 
+// The battle menu over a team battle of six players that began ten minutes ago: both switches shown, the abort
+// wish ticked.
+bool OpenGameMenu(Stage& stage)
+{
+    constexpr int64_t ownId = 1;
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->id = ownId;
+    BattleStartSpec spec;
+    spec.params.header.gametype = 1;
+    spec.elapsedMs = 600000;
+    for (int8_t i = 0; i < 6; ++i) {
+        const int64_t id = ownId + i;
+        spec.participants.push_back({ id, "Player" + std::to_string(i + 1), static_cast<uint8_t>(1 + i % 2), i });
+        spec.units.push_back({ id, 100 + id, static_cast<int8_t>(1 + i % 2) });
+    }
+    BattleController* battle = BattleController::Instance();
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    if (!battle->IsRunning())
+        return false;
+    stage.Run(kSettleMs);
+    if (IntrusivePtr<PlayerItem> own = battle->turnManager->FindPlayer(ownId))
+        own->byte1 |= GameMenuScreen::kAbortWishBit;
+    auto menu = MakeCounted<GameMenuScreen>();
+    if (!menu->IsLoaded() || !menu->GetSwitchBox(0))
+        return false;
+    stage.Push(menu);
+    stage.Run(kSettleMs);
+    return true;
+}
+
 // The tournament screen over an empty lobby on its bracket tab: eight players in three rounds, the own player
 // "Eve" in the second round's open match, "Ash" found by the search.
 bool OpenTournament(Stage& stage)
@@ -657,6 +691,8 @@ const std::vector<Entry>& Entries()
             OpenLevelup },
         { "change-stuff", "The item change screen over a battle: the acting unit's items and an opened bag.",
             OpenChangeStuff },
+        { "game-menu", "The battle menu over a team battle of six players: the abort wish ticked, marks shown.",
+            OpenGameMenu },
         { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
             OpenTournament },
     };

@@ -399,6 +399,73 @@ def player_list_parts():
     }
 
 
+# The action points of the battle's unit panel: a point of the main pool (gold) or of the bonus pool (green), brighter
+# and ringed when the pending action would spend it, an empty socket for a point missing, and the small "ap" icon
+# of texts.
+def action_point_icon(kind):
+    picture = image(10, 14)
+    draw = ImageDraw.Draw(picture)
+    fills = {
+        "common": ((200, 160, 40, 255), (120, 90, 20, 255)),
+        "common_h": ((255, 240, 150, 255), (255, 60, 40, 255)),
+        "move": ((70, 170, 70, 255), (30, 100, 30, 255)),
+        "move_h": ((190, 255, 170, 255), (255, 60, 40, 255)),
+    }
+    if kind == "void":
+        draw.ellipse((1, 3, 8, 10), outline=(120, 120, 120, 200))
+    elif kind == "ap":
+        draw.polygon([(5, 1), (9, 7), (5, 13), (1, 7)], fill=(230, 190, 60, 255), outline=(110, 80, 20, 255))
+    else:
+        fill, outline = fills[kind]
+        draw.ellipse((1, 3, 8, 10), fill=fill, outline=outline)
+    return picture
+
+
+def action_point_parts():
+    pictures = {"ap_%s.png" % kind: (lambda k=kind: action_point_icon(k))
+                for kind in ("common", "common_h", "move", "move_h", "void")}
+    pictures["ap.png"] = lambda: action_point_icon("ap")
+    return pictures
+
+
+# The battle menu: the small icons before its buttons' captions, the switch box and its tick.
+def game_menu_icon(kind):
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    if kind == "options":
+        draw.ellipse((2, 2, 13, 13), outline=WHITE, width=2)
+        draw.ellipse((6, 6, 9, 9), fill=WHITE)
+    elif kind == "exit":
+        draw.rectangle((2, 2, 9, 13), outline=WHITE)
+        draw.line((6, 8, 14, 8), fill=WHITE, width=2)
+        draw.polygon([(11, 4), (15, 8), (11, 12)], fill=WHITE)
+    else:
+        draw.line((3, 3, 12, 12), fill=WHITE, width=2)
+        draw.line((3, 12, 12, 3), fill=WHITE, width=2)
+    return picture
+
+
+def game_menu_checkbox():
+    picture = image(32, 24)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((6, 2, 25, 21), fill=(20, 28, 40, 255), outline=(200, 200, 210, 255), width=2)
+    return picture
+
+
+def game_menu_tick():
+    picture = image(32, 24)
+    draw = ImageDraw.Draw(picture)
+    draw.line([(10, 12), (15, 17), (23, 6)], fill=(110, 230, 90, 255), width=3)
+    return picture
+
+
+def game_menu_parts():
+    pictures = {"menu_%s.png" % kind: (lambda k=kind: game_menu_icon(k)) for kind in ("options", "exit", "cancel")}
+    pictures["menu_checkbox.png"] = game_menu_checkbox
+    pictures["menu_tick.png"] = game_menu_tick
+    return pictures
+
+
 # The level-up popup: its window, the tile of one gain and the icons of the data tree's unit perks.
 def levelup_gift():
     # The title above, the number in the box below, centred on the tile.
@@ -441,35 +508,6 @@ def levelup_parts():
     return pictures
 
 
-# The action points of the battle's unit panel: a point of the main pool (gold) or of the bonus pool (green), brighter
-# and ringed when the pending action would spend it, an empty socket for a point missing, and the small "ap" icon
-# of texts.
-def action_point_icon(kind):
-    picture = image(10, 14)
-    draw = ImageDraw.Draw(picture)
-    fills = {
-        "common": ((200, 160, 40, 255), (120, 90, 20, 255)),
-        "common_h": ((255, 240, 150, 255), (255, 60, 40, 255)),
-        "move": ((70, 170, 70, 255), (30, 100, 30, 255)),
-        "move_h": ((190, 255, 170, 255), (255, 60, 40, 255)),
-    }
-    if kind == "void":
-        draw.ellipse((1, 3, 8, 10), outline=(120, 120, 120, 200))
-    elif kind == "ap":
-        draw.polygon([(5, 1), (9, 7), (5, 13), (1, 7)], fill=(230, 190, 60, 255), outline=(110, 80, 20, 255))
-    else:
-        fill, outline = fills[kind]
-        draw.ellipse((1, 3, 8, 10), fill=fill, outline=outline)
-    return picture
-
-
-def action_point_parts():
-    pictures = {"ap_%s.png" % kind: (lambda k=kind: action_point_icon(k))
-                for kind in ("common", "common_h", "move", "move_h", "void")}
-    pictures["ap.png"] = lambda: action_point_icon("ap")
-    return pictures
-
-
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -501,8 +539,9 @@ PICTURES.update(tab_strip_parts())
 PICTURES.update(game_screen_parts())
 PICTURES.update(tournament_parts())
 PICTURES.update(player_list_parts())
-PICTURES.update(levelup_parts())
 PICTURES.update(action_point_parts())
+PICTURES.update(levelup_parts())
+PICTURES.update(game_menu_parts())
 
 
 def main():

@@ -841,10 +841,9 @@ void GameScreen::HideChat()
     ShowComponent(toolbar.inputBox, false);
 }
 
-// The menu's one choice so far is leaving the battle.
 void GameScreen::OnMenuClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
 {
-    GameMenuScreen::ShowQuitPopup(nullptr);
+    ScreenManager::Instance()->Push(MakeCounted<GameMenuScreen>(), 0, true);
 }
 
 void GameScreen::OnCloseChatClicked(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)

@@ -1,4 +1,5 @@
 #include "battle/control/BattleController.h"
+#include "battle/view/GameMenuScreen.h"
 #include "battle/view/GameScreen.h"
 #include "battle/view/MapView.h"
 #include "client/GameClient.h"
@@ -234,6 +235,16 @@ TEST_F(GameScreenTest, TheLayoutHasEveryComponentTheScreenNames)
     auto again = MakeCounted<GameScreen>();
     EXPECT_TRUE(again->IsLoaded());
     EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value), "");
+}
+
+TEST_F(GameScreenTest, TheMenuButtonOpensTheBattleMenuOnTop)
+{
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen);
+    Click(*screen, "menubutton");
+    IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(dynamic_cast<GameMenuScreen*>(top.Get()));
 }
 
 TEST_F(GameScreenTest, StartsWithItsPanelsHiddenAndTheBattleChatActive)
