@@ -132,7 +132,7 @@ void MakeTeamScreen::BuildRow(size_t row, int32_t shown, GUIComponent& root)
     style.horizontalAlign = SceneNode::kAlignRight;
     title->SetCaptionColor(kMakeTeamRowNameColor, false);
     title->SetCaptionShadow(0, kMakeTeamShadowColor, false);
-    title->SetCaption(Text("Screen.MakeTeam.switcher") + std::to_string(row));
+    title->SetCaption(Text("Screen.MakeTeam.switcher" + std::to_string(row)));
 }
 
 IntrusivePtr<GUIComponent> MakeTeamScreen::BuildArrow(GUIComponent& row, float x, const char* caption, int64_t tag)
