@@ -38,14 +38,14 @@ const Vector3 kMakeTeamMarkerOffset { 90.0f, -40.0f, 1.0f };
 constexpr int32_t kMakeTeamHairCategory = 6;
 constexpr std::array<int32_t, 4> kMakeTeamRowCategories { 0, 7, 10, 9 };
 
-std::string UpperCased(std::string text)
+std::string MakeTeamUpperCased(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
         [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
     return text;
 }
 
-int32_t DrawIndex(size_t size)
+int32_t MakeTeamDraw(size_t size)
 {
     return size == 0 ? 0 : static_cast<int32_t>(static_cast<size_t>(std::rand()) % size);
 }
@@ -237,7 +237,7 @@ void MakeTeamScreen::StepChoice(int64_t tag)
 void MakeTeamScreen::RandomizeFace()
 {
     for (size_t row = 0; row < kRows; ++row)
-        m_choices[row] = DrawIndex(m_options[row].size());
+        m_choices[row] = MakeTeamDraw(m_options[row].size());
     ApplyChoices();
 }
 
@@ -246,7 +246,7 @@ void MakeTeamScreen::SetRandomName()
     const size_t first = m_gender == kGenderMale ? 0 : kNamesPerGender;
     std::string drawn;
     do {
-        drawn = kBuiltInNames[first + static_cast<size_t>(DrawIndex(kNamesPerGender))];
+        drawn = kBuiltInNames[first + static_cast<size_t>(MakeTeamDraw(kNamesPerGender))];
     } while (!IsNameValid(drawn));
     if (m_nameBox)
         m_nameBox->SetText(drawn);
@@ -256,9 +256,9 @@ bool MakeTeamScreen::IsNameValid(const std::string& text) const
 {
     if (!ContainsOnlyChars(text, kNickCharacters))
         return false;
-    const std::string upper = UpperCased(text);
+    const std::string upper = MakeTeamUpperCased(text);
     for (int32_t unit = 0; unit <= m_unit; ++unit) {
-        if (UpperCased(m_team.names[static_cast<size_t>(unit)]) == upper)
+        if (MakeTeamUpperCased(m_team.names[static_cast<size_t>(unit)]) == upper)
             return false;
     }
     return true;

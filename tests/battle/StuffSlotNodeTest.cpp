@@ -30,12 +30,12 @@ struct SlotPiece {
     size_t digits { 0 };
 };
 
-SlotPiece Icon(float scale, float x, float y, bool dark = false)
+SlotPiece SlotIcon(float scale, float x, float y, bool dark = false)
 {
     return { true, scale, x, y, dark, 0 };
 }
 
-SlotPiece Count(size_t digits)
+SlotPiece SlotCount(size_t digits)
 {
     return { false, 0, 0, 0, false, digits };
 }
@@ -86,14 +86,14 @@ TEST_F(StuffSlotNodes, WeaponsShowTheirAmmunitionAndItsCount)
         { "no supply list", kSlotMeleeProto, nullptr, Holding({ { kAmmoProto, 30 } }), true, {} },
         { "ammunition in two stacks", kRifleProto, nullptr,
             Holding({ { kSlotHeavyAmmoProto, 7 }, { kAmmoProto, 5 }, { kVestProto, 1 }, { kAmmoProto, 7 } }), true,
-            { Count(2), Icon(0.5f, 50, 17) } },
+            { SlotCount(2), SlotIcon(0.5f, 50, 17) } },
         { "no ammunition", kRifleProto, nullptr, Holding({ { kSlotHeavyAmmoProto, 20 } }), true,
-            { Icon(0.5f, 50, 17, true) } },
-        { "no container", kRifleProto, nullptr, nullptr, true, { Icon(0.5f, 50, 17, true) } },
+            { SlotIcon(0.5f, 50, 17, true) } },
+        { "no container", kRifleProto, nullptr, nullptr, true, { SlotIcon(0.5f, 50, 17, true) } },
         { "under-barrel with grenades", 0, launcherRifle, Holding({ { kSlotGrenadeProto, 4 }, { kAmmoProto, 9 } }),
-            true, { Count(1), Icon(0.5f, 50, 17), Count(1), Icon(0.4f, 20, 19) } },
+            true, { SlotCount(1), SlotIcon(0.5f, 50, 17), SlotCount(1), SlotIcon(0.4f, 20, 19) } },
         { "under-barrel without grenades", 0, launcherRifle, Holding({ { kAmmoProto, 9 } }), true,
-            { Count(1), Icon(0.5f, 50, 17) } },
+            { SlotCount(1), SlotIcon(0.5f, 50, 17) } },
     };
     for (const auto& c : cases) {
         IntrusivePtr<Stuff> item = c.item ? c.item : MakeItem(1, c.proto);

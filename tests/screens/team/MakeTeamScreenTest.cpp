@@ -31,10 +31,10 @@ namespace {
 constexpr int kMakeTeamWidth = 800;
 constexpr int kMakeTeamHeight = 600;
 constexpr int64_t kMakeTeamFrameMs = 20;
-constexpr size_t kHair = MakeTeamScreen::kHairRow;
-constexpr size_t kHairColor = MakeTeamScreen::kHairColorRow;
+constexpr size_t kMakeTeamHairRow = MakeTeamScreen::kHairRow;
+constexpr size_t kMakeTeamHairColorRow = MakeTeamScreen::kHairColorRow;
 // The data tree's male defaults: ids 100 + slot; hair styles 121, 131 and 141 in colours +0..+2.
-constexpr std::array<uint16_t, UnitFaceSet::kPlaces> kMaleDefaults { 100, 101, 102, 103, 104, 105, 106, 107, 108,
+constexpr std::array<uint16_t, UnitFaceSet::kPlaces> kMakeTeamMaleDefaults { 100, 101, 102, 103, 104, 105, 106, 107, 108,
     109, 110, 111, 112 };
 
 // The team creation screen on a session with the scripted peer, on the manual clock, driven by the engine's mouse
@@ -177,8 +177,8 @@ TEST_F(MakeTeamStage, BuildsTheRowsForTheGenderAndStartsEachUnitWithARandomLookA
     ASSERT_TRUE(screen->IsLoaded());
     EXPECT_EQ(screen->name, "MakeTeamScreen");
     EXPECT_FALSE(client->playRequested) << "cleared at construction";
-    EXPECT_EQ(screen->GetOptions(kHair), (std::vector<uint16_t> { 121, 131, 141 }));
-    EXPECT_EQ(screen->GetOptions(kHairColor), (std::vector<uint16_t> { 0, 1, 2 }));
+    EXPECT_EQ(screen->GetOptions(kMakeTeamHairRow), (std::vector<uint16_t> { 121, 131, 141 }));
+    EXPECT_EQ(screen->GetOptions(kMakeTeamHairColorRow), (std::vector<uint16_t> { 0, 1, 2 }));
     for (size_t row = 2; row < MakeTeamScreen::kRows; ++row) {
         ASSERT_EQ(screen->GetOptions(row).size(), 1u) << row;
         ASSERT_TRUE(screen->GetRow(row));
@@ -192,8 +192,8 @@ TEST_F(MakeTeamStage, BuildsTheRowsForTheGenderAndStartsEachUnitWithARandomLookA
         std::begin(MakeTeamScreen::kBuiltInNames) + MakeTeamScreen::kNamesPerGender);
     EXPECT_TRUE(males.contains(name)) << name;
     const UnitFaceSet& face = screen->GetTeam().faces[0];
-    EXPECT_EQ(face.baseIds[6], screen->GetOptions(kHair)[static_cast<size_t>(screen->GetChoice(kHair))]
-            + screen->GetChoice(kHairColor));
+    EXPECT_EQ(face.baseIds[6], screen->GetOptions(kMakeTeamHairRow)[static_cast<size_t>(screen->GetChoice(kMakeTeamHairRow))]
+            + screen->GetChoice(kMakeTeamHairColorRow));
     EXPECT_EQ(face.baseIds[0], 100);
     ASSERT_TRUE(screen->GetFaceManager());
     EXPECT_TRUE(screen->GetFaceManager()->IsMale());
@@ -203,7 +203,7 @@ TEST_F(MakeTeamStage, BuildsTheRowsForTheGenderAndStartsEachUnitWithARandomLookA
     EXPECT_FLOAT_EQ(marker.y, unit.y - 40);
 
     IntrusivePtr<MakeTeamScreen> female = MakeCounted<MakeTeamScreen>(false);
-    EXPECT_EQ(female->GetOptions(kHair), (std::vector<uint16_t> { 221, 231, 241 }));
+    EXPECT_EQ(female->GetOptions(kMakeTeamHairRow), (std::vector<uint16_t> { 221, 231, 241 }));
     EXPECT_EQ(female->GetOptions(2), (std::vector<uint16_t> { 200 }));
     EXPECT_FALSE(female->GetComponent("icon-male")->IsOwnVisible());
     EXPECT_FALSE(female->GetFaceManager()->IsMale());
@@ -266,23 +266,23 @@ TEST_F(MakeTeamStage, ArrowsWrapBothWaysAndTheHairColourShiftsTheHair)
 {
     IntrusivePtr<MakeTeamScreen> screen = Open(true);
     FirstChoices(screen);
-    ASSERT_EQ(screen->GetChoice(kHair), 0);
-    Step(screen, kHair, -1);
-    EXPECT_EQ(screen->GetChoice(kHair), 2) << "left from the first goes to the last";
+    ASSERT_EQ(screen->GetChoice(kMakeTeamHairRow), 0);
+    Step(screen, kMakeTeamHairRow, -1);
+    EXPECT_EQ(screen->GetChoice(kMakeTeamHairRow), 2) << "left from the first goes to the last";
     EXPECT_EQ(screen->GetTeam().faces[0].baseIds[6], 141);
-    EXPECT_EQ(screen->GetRow(kHair)->GetCaption(), Text("faceelement.id141"));
-    Step(screen, kHair, 1);
-    EXPECT_EQ(screen->GetChoice(kHair), 0) << "right from the last goes to the first";
+    EXPECT_EQ(screen->GetRow(kMakeTeamHairRow)->GetCaption(), Text("faceelement.id141"));
+    Step(screen, kMakeTeamHairRow, 1);
+    EXPECT_EQ(screen->GetChoice(kMakeTeamHairRow), 0) << "right from the last goes to the first";
     Step(screen, 2, 1);
     EXPECT_EQ(screen->GetChoice(2), 0) << "a single option stays";
 
     for (int colour = 1; colour <= 3; ++colour) {
-        EXPECT_EQ(screen->GetRow(kHairColor)->GetCaption(), Text("Screen.MakeTeam.haircolor") + std::to_string(colour));
+        EXPECT_EQ(screen->GetRow(kMakeTeamHairColorRow)->GetCaption(), Text("Screen.MakeTeam.haircolor") + std::to_string(colour));
         EXPECT_EQ(screen->GetTeam().faces[0].baseIds[6], 121 + colour - 1);
-        EXPECT_EQ(screen->GetRow(kHair)->GetCaption(), Text("faceelement.id" + std::to_string(121 + colour - 1)));
-        Step(screen, kHairColor, 1);
+        EXPECT_EQ(screen->GetRow(kMakeTeamHairRow)->GetCaption(), Text("faceelement.id" + std::to_string(121 + colour - 1)));
+        Step(screen, kMakeTeamHairColorRow, 1);
     }
-    EXPECT_EQ(screen->GetChoice(kHairColor), 0);
+    EXPECT_EQ(screen->GetChoice(kMakeTeamHairColorRow), 0);
 }
 
 TEST_F(MakeTeamStage, ARowWithoutDefaultsIsLeftOutAndAnUnknownElementChangesNothing)
@@ -300,7 +300,7 @@ TEST_F(MakeTeamStage, ARowWithoutDefaultsIsLeftOutAndAnUnknownElementChangesNoth
     UnitFaceRepository::Instance()->Load(outfit);
 
     IntrusivePtr<MakeTeamScreen> screen = Open(true);
-    EXPECT_EQ(screen->GetOptions(kHair), (std::vector<uint16_t> { 121, 131 }));
+    EXPECT_EQ(screen->GetOptions(kMakeTeamHairRow), (std::vector<uint16_t> { 121, 131 }));
     EXPECT_TRUE(screen->GetOptions(4).empty());
     EXPECT_FALSE(screen->GetRow(4));
     ASSERT_TRUE(screen->GetRow(5));
@@ -309,11 +309,11 @@ TEST_F(MakeTeamStage, ARowWithoutDefaultsIsLeftOutAndAnUnknownElementChangesNoth
 
     FirstChoices(screen);
     ASSERT_EQ(screen->GetTeam().faces[0].baseIds[6], 121);
-    const std::string caption = screen->GetRow(kHair)->GetCaption();
-    Step(screen, kHairColor, 1);
+    const std::string caption = screen->GetRow(kMakeTeamHairRow)->GetCaption();
+    Step(screen, kMakeTeamHairColorRow, 1);
     EXPECT_EQ(screen->GetTeam().faces[0].baseIds[6], 121) << "122 is unknown";
-    EXPECT_EQ(screen->GetRow(kHair)->GetCaption(), caption);
-    Step(screen, kHairColor, 1);
+    EXPECT_EQ(screen->GetRow(kMakeTeamHairRow)->GetCaption(), caption);
+    Step(screen, kMakeTeamHairColorRow, 1);
     EXPECT_EQ(screen->GetTeam().faces[0].baseIds[6], 123);
 }
 
@@ -324,17 +324,17 @@ TEST_F(MakeTeamStage, ThreeUnitsSendTheTeamAndTheScreenStaysForAnotherTry)
     for (int unit = 0; unit < 3; ++unit) {
         FirstChoices(screen);
         if (unit == 2) {
-            Step(screen, kHair, 1);
-            Step(screen, kHair, 1);
-            Step(screen, kHairColor, -1);
+            Step(screen, kMakeTeamHairRow, 1);
+            Step(screen, kMakeTeamHairRow, 1);
+            Step(screen, kMakeTeamHairColorRow, -1);
         }
         TypeName(screen, names[unit]);
         Click(screen, "okbutton");
         EXPECT_EQ(TakePopup(), "") << unit;
     }
-    std::array<uint16_t, UnitFaceSet::kPlaces> first = kMaleDefaults;
+    std::array<uint16_t, UnitFaceSet::kPlaces> first = kMakeTeamMaleDefaults;
     first[6] = 121;
-    std::array<uint16_t, UnitFaceSet::kPlaces> third = kMaleDefaults;
+    std::array<uint16_t, UnitFaceSet::kPlaces> third = kMakeTeamMaleDefaults;
     third[6] = 143;
     const Bytes team = Concat({ UnitWire("Alpha", first), UnitWire("Bravo", first), UnitWire("Charlie", third) });
     ExpectReceived(101, team);
@@ -367,9 +367,9 @@ TEST_F(MakeTeamStage, TheRandomButtonsDrawANewLookAndAnotherName)
     std::set<std::pair<int32_t, int32_t>> looks;
     for (int click = 0; click < 20; ++click) {
         Click(screen, "randomfacebutton");
-        looks.insert({ screen->GetChoice(kHair), screen->GetChoice(kHairColor) });
+        looks.insert({ screen->GetChoice(kMakeTeamHairRow), screen->GetChoice(kMakeTeamHairColorRow) });
         EXPECT_EQ(screen->GetTeam().faces[1].baseIds[6],
-            screen->GetOptions(kHair)[static_cast<size_t>(screen->GetChoice(kHair))] + screen->GetChoice(kHairColor));
+            screen->GetOptions(kMakeTeamHairRow)[static_cast<size_t>(screen->GetChoice(kMakeTeamHairRow))] + screen->GetChoice(kMakeTeamHairColorRow));
     }
     EXPECT_GT(looks.size(), 3u);
 }
