@@ -33,7 +33,9 @@ constexpr float kMakeTeamRowNameX = -150.0f;
 constexpr int32_t kMakeTeamArrowWidth = 50;
 constexpr int32_t kMakeTeamArrowHeight = 25;
 // The marker sits right of and above the name of the unit being made.
-const Vector3 kMakeTeamMarkerOffset { 90.0f, -40.0f, 1.0f };
+constexpr float kMakeTeamMarkerX = 90.0f;
+constexpr float kMakeTeamMarkerY = -40.0f;
+constexpr float kMakeTeamMarkerZ = 1.0f;
 // The face categories of rows 2 to 5; rows 0 and 1 are the hair and its colour.
 constexpr int32_t kMakeTeamHairCategory = 6;
 constexpr std::array<int32_t, 4> kMakeTeamRowCategories { 0, 7, 10, 9 };
@@ -172,8 +174,7 @@ void MakeTeamScreen::BeginUnit()
     IntrusivePtr<GUIComponent> unit = GetComponent("unit" + std::to_string(m_unit + 1));
     if (m_arrow && unit) {
         const Vector3 at = unit->GetPosition();
-        m_arrow->SetPosition(at.x + kMakeTeamMarkerOffset.x, at.y + kMakeTeamMarkerOffset.y,
-            at.z + kMakeTeamMarkerOffset.z);
+        m_arrow->SetPosition(at.x + kMakeTeamMarkerX, at.y + kMakeTeamMarkerY, at.z + kMakeTeamMarkerZ);
     }
     m_team.FixDefaults(m_unit, m_gender == kGenderMale);
     ApplyChoices();
