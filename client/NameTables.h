@@ -99,7 +99,7 @@ inline constexpr const char* kNoAffiliateValue = "0";
 inline std::string GiveMoneyUrl;
 
 // The characters allowed in logins: the nick characters and those of an e-mail address.
-inline const std::string kLoginCharacters = std::string(kNickCharacters) + "@.";
+inline const std::string kLoginCharacters = std::string(kNickCharacters).append("@.");
 
 // A clan rank tab 1..5 as its clan top category 2, 4 .. 10; 0 for any other tab.
 constexpr int32_t IndexToEvenCount(int32_t index)

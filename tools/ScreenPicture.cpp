@@ -43,6 +43,7 @@
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"
+#include "screens/team/MakeTeamScreen.h"
 #include "support/AccountWire.h"
 #include "support/BattleStartWire.h"
 #include "support/Bytes.h"
@@ -631,6 +632,18 @@ const std::vector<Entry>& Entries()
                 OpenOptionsScreen();
                 stage.Run(kSettleMs);
                 return true;
+            } },
+        { "make-team", "The team creation for male units: the first unit named, the second with its random look.",
+            [](Stage& stage) {
+                std::srand(5);
+                auto screen = MakeCounted<MakeTeamScreen>(true);
+                stage.Push(screen);
+                stage.Run(kSettleMs);
+                if (IntrusivePtr<GUIEditBox> name = screen->GetNameBox())
+                    name->SetText("Rook");
+                screen->ConfirmUnit();
+                stage.Run(kSettleMs);
+                return screen->GetCurrentUnit() == 1;
             } },
         { "damaged-data", "The notice over the main menu when the login screen's layout is cut in half.",
             [](Stage& stage) {

@@ -178,6 +178,23 @@ def looks():
     return ["looks.xml"]
 
 
+def hairstyles():
+    """Default hair of part slot 6 for new units: three styles per gender, each in three colours whose ids follow the
+    style's own id (ending in 1) by 1 and 2."""
+    colours = [HAIR, (150, 70, 30, 255), (40, 40, 40, 255)]
+    boxes = [(15, 0, 33, 8), (13, 0, 35, 14), (17, 0, 31, 5)]
+    elements = []
+    for gender, word, first_id in GENDERS:
+        for style, box in enumerate(boxes):
+            for colour_index, colour in enumerate(colours):
+                visual = packed_set(f"hairstyle{style}_{colour_index}", piece(box, colour, True))
+                fields = [("id", first_id + 21 + 10 * style + colour_index), ("forgender", gender),
+                          ("category", 6), ("default", None)]
+                elements.append(element(fields, [(HAIR_LAYER, visual)]))
+    group_file("hairstyles.xml", elements)
+    return ["hairstyles.xml"]
+
+
 def shadow():
     picture = Image.new("RGBA", SHADOW_SIZE, CLEAR)
     ImageDraw.Draw(picture).ellipse((0, 0, SHADOW_SIZE[0] - 1, SHADOW_SIZE[1] - 1), fill=(255, 255, 255, 96))
@@ -214,7 +231,7 @@ def dummies():
 def main():
     for folder in (ART, OUTFIT, DUMMY, STATUS):
         os.makedirs(folder, exist_ok=True)
-    files = defaults() + shop_pieces() + death_look() + looks()
+    files = defaults() + shop_pieces() + death_look() + looks() + hairstyles()
     write(os.path.join(OUTFIT, "filelist.xml"),
           "<list>\n" + "".join(f"  <file>{name}</file>\n" for name in files) + "</list>\n")
     layer_order()

@@ -376,6 +376,14 @@ def tournament_parts():
 
 
 # The battle's player list: the team mark (tinted by the row), the captured flags and the abort mark.
+def step_arrow(left):
+    """The arrow icons of the team creation screen's choice rows."""
+    picture = image(14, 14)
+    points = [(3, 7), (10, 2), (10, 12)] if left else [(11, 7), (4, 2), (4, 12)]
+    ImageDraw.Draw(picture).polygon(points, fill=WHITE, outline=BLACK)
+    return picture
+
+
 def player_list_icon(kind):
     picture = image(12, 12)
     draw = ImageDraw.Draw(picture)
@@ -542,6 +550,7 @@ PICTURES.update(player_list_parts())
 PICTURES.update(action_point_parts())
 PICTURES.update(levelup_parts())
 PICTURES.update(game_menu_parts())
+PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})
 
 
 def main():

@@ -68,6 +68,18 @@ void InProcessRoad::SignInToLobby(const Bytes& ownPlayer)
     using namespace LoginRoad;
     const float x = kWidth / 2.0f;
     const float y = kHeight / 2.0f;
+    ASSERT_NO_FATAL_FAILURE(EnterGameServer());
+    ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
+    ASSERT_TRUE(game.Send(Message(105, ownPlayer)));
+    ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
+    ASSERT_TRUE(RunUntilAt([] { return Top("LocationScreen"); }, x, y));
+}
+
+void InProcessRoad::EnterGameServer()
+{
+    using namespace LoginRoad;
+    const float x = kWidth / 2.0f;
+    const float y = kHeight / 2.0f;
     ScreenManager::Instance()->Push(MakeCounted<MainMenuScreen>(), 0, true);
     ASSERT_TRUE(RunUntilAt([] { return LoginScreen::Find() != nullptr; }, x, y));
     IntrusivePtr<LoginScreen> login = LoginScreen::Find();
@@ -79,10 +91,6 @@ void InProcessRoad::SignInToLobby(const Bytes& ownPlayer)
     ASSERT_TRUE(auth.Send(Message(7, LoginReplyWire(false, { { kNick, 1, 3 } }, { { game.GetPort(), 3, "Main" } }))));
     ASSERT_TRUE(RunUntilAt([&] { return Received(game, 13); }, x, y));
     ASSERT_TRUE(game.Send(Message(13, EnterReplyWire(kNick, kAccountHash, kServerTime))));
-    ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
-    ASSERT_TRUE(game.Send(Message(105, ownPlayer)));
-    ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
-    ASSERT_TRUE(RunUntilAt([] { return Top("LocationScreen"); }, x, y));
 }
 
 bool InProcessRoad::Received(ScriptedPeer& peer, uint16_t type)

@@ -32,6 +32,9 @@ protected:
     // Signs in through the main menu's login page with the road's account and enters location 1; the game peer
     // sends the own player's record (105) as given. The mouse rests at the window's middle.
     void SignInToLobby(const Bytes& ownPlayer);
+    // Signs in through the main menu's login page with the road's account; the game peer has sent its enter reply
+    // (13), the account update is the caller's.
+    void EnterGameServer();
     // Whether the peer has received a message of the type.
     static bool Received(ScriptedPeer& peer, uint16_t type);
     static bool Top(const std::string& name);

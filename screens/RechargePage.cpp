@@ -1,0 +1,23 @@
+#include "screens/RechargePage.h"
+
+#include "client/GameClient.h"
+#include "core/app/ShellOpen.h"
+#include "gui/GUIComponent.h"
+#include "gui/LanguageResources.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
+#include "gui/ScreenManager.h"
+
+void OpenRechargePage(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+{
+    GameClient* client = GameClient::Instance();
+    if (client->ownPlayer && (client->ownPlayer->flags & kPlayerFlagShopLocked) != 0) {
+        auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
+        popup->SetMessageText(Text("Screen.Main.ShopLocked"), 0, 0);
+        ScreenManager::Instance()->Push(popup, 0, true);
+        return;
+    }
+    // The charge page signs the player in with the login and the account hash; the password digest never goes
+    // into an address.
+    ShellOpen(client->shopChargeUrl);
+}
