@@ -10,6 +10,7 @@
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
 #include "client/messages/PlayerEventMessages.h"
+#include "gui/ExpirienceGauge.h"
 #include "gui/ScreenManager.h"
 #include "handlers/AccountMessages.h"
 #include "handlers/BattleMessages.h"
@@ -181,7 +182,7 @@ void InstallHandlers()
     BattleController::Instance()->onUnitInventoryRequested = OpenUnitInventoryScreen;
     BattleController::Instance()->onStorageChangesWithheld = WithholdStorageChanges;
     MapView::Instance()->onHintCalloutRequested = MakeCellHintCallout;
-    BattleController::Instance()->onStartRefused = [] { OpenLocationScreen().Execute(); };
+    BattleController::Instance()->onStartRefused = [] { SwitchToLocationAction().Execute(); };
     BattleController::Instance()->onMessagePopupRequested = ShowMessagePopup;
     PlayerRequestQueue::Instance()->onAnswerSendRequested = [](int32_t requestId, int32_t answer) {
         return SendRequestAnswer(static_cast<uint32_t>(requestId), static_cast<uint32_t>(answer));
@@ -190,4 +191,5 @@ void InstallHandlers()
     GameScreen::onAreaBackdropHideRequested = HideAreaBackdrop;
     GameFinishScreen::onAreaBackdropRequested = ShowResultsBackdrop;
     GameFinishScreen::onFlyUpRequested = PlayFlyUp;
+    ExpirienceGauge::onFlyUpRequested = PlayFlyUp;
 }
