@@ -133,6 +133,7 @@ public:
     }
     const GameParamsHeader& GetNewGameParams() const { return m_newGame; }
     uint16_t GetLastArea() const { return m_lastArea; }
+    int64_t GetLastStar() const { return m_lastStar; }
     int64_t GetLastListFill(int32_t kind) const { return m_lastListFill[static_cast<size_t>(kind)]; }
 
     // Where the pointer star twinkles; a size of 1 x 1 or less is off.
