@@ -4,6 +4,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/LanguageResources.h"
+#include "battle/world/LocationManager.h"
 #include "lobby/MessageQueue.h"
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
@@ -315,6 +316,38 @@ TEST_F(LocationScreenTest, AGameTipAtOnceThenEveryHalfHourWithTheTradeWarning)
     ASSERT_TRUE(warning);
     EXPECT_EQ(warning->channel, "$t");
     EXPECT_EQ(warning->text, Text("msg.tradewarn"));
+}
+
+TEST_F(LocationScreenTest, ABlockpostAreaSwapsThePageButtonsWithoutTheAppearEffect)
+{
+    LocationManager::Instance()->Load(kLocationsFileName);
+    LocationScreen::Shared.firstInputPending = false;
+    client->ownPlayer->locationId = 1;
+    IntrusivePtr<LocationScreen> location = Open();
+    ASSERT_TRUE(client->currentArea);
+    struct AreaCase {
+        uint16_t area;
+        bool open;
+    };
+    const AreaCase cases[] = { { 1, true }, { 3, false }, { 2, true } };
+    for (const AreaCase& c : cases) {
+        client->ownPlayer->locationId = c.area;
+        Frame();
+        EXPECT_EQ(location->GetLastArea(), c.area);
+        EXPECT_EQ(location->GetPageButton(1)->IsVisible(), c.open) << c.area;
+        EXPECT_EQ(location->GetPageButton(2)->IsVisible(), c.open) << c.area;
+        EXPECT_EQ(location->GetPageButton(3)->IsVisible(), !c.open) << c.area;
+        for (int32_t page = 1; page <= 3; ++page)
+            EXPECT_EQ(LocationScreen::Shared.pageButtonShown[static_cast<size_t>(page)],
+                location->GetPageButton(page)->IsVisible())
+                << c.area;
+    }
+    // An area missing from the data leaves the buttons as they were.
+    client->ownPlayer->locationId = 999;
+    Frame();
+    EXPECT_FALSE(client->currentArea);
+    EXPECT_EQ(location->GetLastArea(), 999);
+    EXPECT_TRUE(location->GetPageButton(1)->IsVisible());
 }
 
 TEST_F(LocationScreenWithoutLayout, DoesNothingButLetTheMessagesThrough)
