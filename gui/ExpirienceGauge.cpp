@@ -1,8 +1,10 @@
 #include "gui/ExpirienceGauge.h"
 
+#include "core/app/Application.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "sound/SoundRepository.h"
 
 #include <algorithm>
 
@@ -60,7 +62,7 @@ ExpirienceGauge::ExpirienceGauge(const IntrusivePtr<GUIComponent>& parent)
     m_nextLabel = MakeLabel(Vector3(m_width / 2 - kLabelInset, kLabelY, kLabelDepth), 1);
     m_title = MakeLabel(Vector3(0, kTitleY, kLabelDepth), 0);
     m_title->SetCaption(LanguageResources::Instance()->GetText("Stat.expiriencebar"));
-    Redraw(true);
+    Redraw();
 }
 
 IntrusivePtr<GUIComponent> ExpirienceGauge::MakeLabel(const Vector3& position, int32_t font)
@@ -82,12 +84,11 @@ void ExpirienceGauge::SetValues(int64_t experience, int64_t levelStart, int64_t 
 {
     if (experience < 0 || experience == m_experience)
         return;
-    const bool levelChanged = level != m_level || levelStart != m_levelStart || nextLevel != m_nextLevel;
     m_experience = experience;
     m_levelStart = levelStart;
     m_nextLevel = nextLevel;
     m_level = level;
-    Redraw(levelChanged);
+    Redraw();
 }
 
 void ExpirienceGauge::SetPosition(const Vector3& position)
@@ -102,7 +103,7 @@ void ExpirienceGauge::SetVisible(bool visible)
         m_root->SetVisible(visible);
 }
 
-void ExpirienceGauge::Redraw(bool levelChanged)
+void ExpirienceGauge::Redraw()
 {
     if (!m_root)
         return;
@@ -115,21 +116,33 @@ void ExpirienceGauge::Redraw(bool levelChanged)
         m_title->SetCaptionColor(kMaxLevelColor, false);
         m_title->SetCaption(language->GetText("Stat.maxlevelreached"));
     }
-    // The level labels change only with the level; the caret moves with every value.
-    if (levelChanged) {
-        const std::string levelFormat = language->GetText("Stat.gaugelevel");
-        m_levelLabel->SetCaption(
-            FormatText(levelFormat, { int32_t { m_level }, static_cast<int32_t>(m_levelStart) }));
-        m_nextLabel->SetCaption(
-            FormatText(levelFormat, { static_cast<int32_t>(m_level + 1), static_cast<int32_t>(m_nextLevel) }));
-    }
+    const std::string levelFormat = language->GetText("Stat.gaugelevel");
+    m_levelLabel->SetCaption(FormatText(levelFormat, { int32_t { m_level }, static_cast<int32_t>(m_levelStart) }));
+    m_nextLabel->SetCaption(
+        FormatText(levelFormat, { static_cast<int32_t>(m_level + 1), static_cast<int32_t>(m_nextLevel) }));
 
+    // Equal or crossed thresholds count as a full level instead of dividing by zero.
     const int64_t span = m_nextLevel - m_levelStart;
-    const double fill = span != 0 ? static_cast<double>(m_experience - m_levelStart) / static_cast<double>(span) : 0.0;
+    const double fill
+        = span > 0 ? static_cast<double>(m_experience - m_levelStart) / static_cast<double>(span) : 1.0;
     m_fill = static_cast<float>(std::clamp(fill, 0.0, 1.0));
     if (IntrusivePtr<SceneNode> node = m_indicator->GetNode())
         node->SetScaleVec(Vector2(m_fill, 1.0f), true);
     m_caret->SetCaption(
         FormatText(language->GetText("Stat.gaugeexpvalue"), { static_cast<int32_t>(m_experience) }));
     m_caret->SetPositionVec(Vector3(m_width * m_fill - m_width / 2, kCaretY, kCaretDepth));
+    PlayEffects();
+}
+
+void ExpirienceGauge::PlayEffects()
+{
+    const int64_t now = Application::Instance()->GetTimer()->GetTime();
+    if (now <= m_lastEffect + kEffectWindowMs)
+        return;
+    m_lastEffect = now;
+    if (m_experience <= 0 || !playEffects)
+        return;
+    if (onFlyUpRequested)
+        onFlyUpRequested(m_caret->GetCaptionNode());
+    SoundRepository::Instance()->PlayByName(kCounterSound);
 }

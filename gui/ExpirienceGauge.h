@@ -5,6 +5,7 @@
 #include "gui/GUIComponent.h"
 
 #include <cstdint>
+#include <functional>
 
 // The experience bar that a screen builds into one of its components: the fill inside the current level, both
 // levels with their thresholds, a caret carrying the experience and a title.
@@ -16,6 +17,12 @@ public:
     // From this level on only the maximum-level title shows.
     static constexpr int16_t kMaxLevel = 50;
     static constexpr uint32_t kMaxLevelColor = 0xFFFFFF22;
+    static constexpr const char* kCounterSound = "/sound/counter.ogg";
+    // A value change within this time of the last check plays no effect.
+    static constexpr int64_t kEffectWindowMs = 150;
+
+    // Plays the fly-up effect on a caption node; installed by the program.
+    static inline std::function<void(const IntrusivePtr<SceneNode>& node)> onFlyUpRequested;
 
     explicit ExpirienceGauge(const IntrusivePtr<GUIComponent>& parent);
 
@@ -23,6 +30,9 @@ public:
     void SetValues(int64_t experience, int64_t levelStart, int64_t nextLevel, int16_t level);
     void SetPosition(const Vector3& position);
     void SetVisible(bool visible);
+
+    // A value change plays the fly-up effect and the counter sound; owners may clear it.
+    bool playEffects { true };
 
     int16_t GetLevel() const { return m_level; }
     int64_t GetExperience() const { return m_experience; }
@@ -38,7 +48,8 @@ public:
 
 private:
     IntrusivePtr<GUIComponent> MakeLabel(const Vector3& position, int32_t font);
-    void Redraw(bool levelChanged);
+    void Redraw();
+    void PlayEffects();
 
     IntrusivePtr<GUIComponent> m_root;
     int64_t m_experience { -1 };
@@ -53,4 +64,6 @@ private:
     IntrusivePtr<GUIComponent> m_levelLabel;
     IntrusivePtr<GUIComponent> m_nextLabel;
     IntrusivePtr<GUIComponent> m_caret;
+    // Task-clock time of the last check outside the effect window.
+    int64_t m_lastEffect { 0 };
 };

@@ -16,7 +16,9 @@ PopupScreen::PopupScreen(int32_t kind, const std::string& text)
             m_editBox = object;
     }
     m_yesButton = GetComponent("yesbutton");
-    m_noButton = GetComponent("nobutton");
+    // The information layout has only its OK button.
+    if (kind != kPopupInfo)
+        m_noButton = GetComponent("nobutton");
     IntrusivePtr<GUIEditBox> box = GetEditBox();
     if (!text.empty() && box) {
         box->SetText(text);

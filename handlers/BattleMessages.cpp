@@ -99,7 +99,7 @@ void EndBattleWithoutResult()
     battle.EndBattle();
     GameClient::Instance()->SetPauseIncoming(false);
     if (screen && ScreenManager::Instance()->Remove(screen))
-        OpenLocationScreen().Execute();
+        SwitchToLocationAction().Execute();
 }
 
 struct FlagEntry {

@@ -12,6 +12,7 @@
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
 #include "client/messages/PlayerEventMessages.h"
+#include "gui/ExpirienceGauge.h"
 #include "gui/ScreenManager.h"
 #include "handlers/AccountMessages.h"
 #include "handlers/BattleMessages.h"
@@ -187,7 +188,7 @@ void InstallHandlers()
     ChangeStuffScreen::onHintCalloutRequested = [](const std::string& text, int32_t side) {
         return AmbienceManager::Instance()->CreateHintCallout(text, side, 0, true);
     };
-    BattleController::Instance()->onStartRefused = [] { OpenLocationScreen().Execute(); };
+    BattleController::Instance()->onStartRefused = [] { SwitchToLocationAction().Execute(); };
     BattleController::Instance()->onMessagePopupRequested = ShowMessagePopup;
     PlayerRequestQueue::Instance()->onAnswerSendRequested = [](int32_t requestId, int32_t answer) {
         return SendRequestAnswer(static_cast<uint32_t>(requestId), static_cast<uint32_t>(answer));
@@ -197,4 +198,5 @@ void InstallHandlers()
     GameFinishScreen::onAreaBackdropRequested = ShowResultsBackdrop;
     GameFinishScreen::onFlyUpRequested = PlayFlyUp;
     GameMenuScreen::onOptionsRequested = OpenOptionsScreen;
+    ExpirienceGauge::onFlyUpRequested = PlayFlyUp;
 }

@@ -14,8 +14,17 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(OpenSample("/-gui/samples/sample.xml"));
+        ExpirienceGauge::onFlyUpRequested = [this](const IntrusivePtr<SceneNode>&) { ++flyUps; };
         gauge = MakeCounted<ExpirienceGauge>(screen->GetRootComponent());
     }
+
+    void TearDown() override
+    {
+        ExpirienceGauge::onFlyUpRequested = nullptr;
+        GuiSampleTest::TearDown();
+    }
+
+    int flyUps { 0 };
 
     IntrusivePtr<ExpirienceGauge> gauge;
 };
@@ -44,6 +53,44 @@ TEST_F(ExpirienceGaugeTest, TheFillAndTheCaretFollowTheShareOfTheLevel)
     }
     EXPECT_EQ(gauge->GetLevelLabel()->GetCaption(), "Level 4: 1000");
     EXPECT_EQ(gauge->GetNextLabel()->GetCaption(), "Level 5: 2000");
+}
+
+TEST_F(ExpirienceGaugeTest, EqualOrCrossedThresholdsDrawAFullLevel)
+{
+    const int64_t nextLevels[] = { 1000, 900 };
+    int64_t experience = 1000;
+    for (int64_t next : nextLevels) {
+        gauge->SetValues(experience++, 1000, next, 4);
+        EXPECT_FLOAT_EQ(gauge->GetFill(), 1.0f) << next;
+        EXPECT_FLOAT_EQ(gauge->GetCaret()->GetPosition().x, kBarWidth / 2) << next;
+    }
+}
+
+struct EffectCase {
+    int64_t afterMs;
+    int64_t experience;
+    int flyUps;
+};
+
+TEST_F(ExpirienceGaugeTest, TheEffectWindowCountsFromTheLastCheckOutsideIt)
+{
+    Advance(1000);
+    const EffectCase cases[] = {
+        { 0, 10, 1 },
+        { 100, 20, 1 },
+        { 60, 30, 2 },
+        { 200, 0, 2 },
+        { 200, 40, 3 },
+    };
+    for (const EffectCase& c : cases) {
+        Advance(c.afterMs);
+        gauge->SetValues(c.experience, 0, 1000, 1);
+        EXPECT_EQ(flyUps, c.flyUps) << c.experience;
+    }
+    gauge->playEffects = false;
+    Advance(1000);
+    gauge->SetValues(50, 0, 1000, 1);
+    EXPECT_EQ(flyUps, 3);
 }
 
 TEST_F(ExpirienceGaugeTest, ANegativeOrUnchangedExperienceChangesNothing)

@@ -190,13 +190,14 @@ TEST_F(AccountMessages, ChargeNoticeReportsGainsAndNewAbilities)
         client->ownPlayer->counters[Player::kCounterCoins2] = 0;
         client->ownPlayer->attackCharges = { 0, 0 };
         IntrusivePtr<LocationScreen> location = Open<LocationScreen>();
+        const int32_t panelUpdates = location->randomBattlePanelUpdates;
         if (c.shopOpen)
             Open<ShopScreen>();
         EXPECT_TRUE(Deliver(108, ChargeWire(c.coins, 0, c.first, c.second)));
         EXPECT_EQ(TakeLines("$sd"), c.lines) << c.coins;
         EXPECT_EQ(client->ownPlayer->GetCoins(0), c.coins);
         EXPECT_EQ(client->ownPlayer->shortValues[Player::kShortRandomBattleCost], 25);
-        EXPECT_EQ(location->randomBattlePanelUpdates, 1);
+        EXPECT_EQ(location->randomBattlePanelUpdates, panelUpdates + 1);
     }
 }
 

@@ -3,8 +3,10 @@
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
+#include "battle/view/HintScreen.h"
 #include "gui/GUIEditBox.h"
 #include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
@@ -72,7 +74,7 @@ void InProcessRoad::SignInToLobby(const Bytes& ownPlayer)
     ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
     ASSERT_TRUE(game.Send(Message(105, ownPlayer)));
     ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
-    ASSERT_TRUE(RunUntilAt([] { return Top("LocationScreen"); }, x, y));
+    ASSERT_TRUE(RunUntilAt([] { return CloseLobbyGreetings(); }, x, y));
 }
 
 void InProcessRoad::EnterGameServer()
@@ -91,6 +93,26 @@ void InProcessRoad::EnterGameServer()
     ASSERT_TRUE(auth.Send(Message(7, LoginReplyWire(false, { { kNick, 1, 3 } }, { { game.GetPort(), 3, "Main" } }))));
     ASSERT_TRUE(RunUntilAt([&] { return Received(game, 13); }, x, y));
     ASSERT_TRUE(game.Send(Message(13, EnterReplyWire(kNick, kAccountHash, kServerTime))));
+}
+
+bool InProcessRoad::CloseLobbyGreetings()
+{
+    // A new player's lobby greets it and explains its first page; the road answers each of those with OK.
+    IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+    if (!top || !ScreenManager::Instance()->FindByName("LocationScreen"))
+        return false;
+    if (top->name == "LocationScreen")
+        return true;
+    // Once asked, a pop-up goes through its closing looks.
+    static const Screen* closing = nullptr;
+    if (top.Get() == closing)
+        return false;
+    closing = top.Get();
+    if (auto* popup = dynamic_cast<PopupScreen*>(top.Get()))
+        popup->OnYesClick(nullptr, 0, 0);
+    else if (auto* hint = dynamic_cast<HintScreen*>(top.Get()))
+        hint->Close(nullptr);
+    return false;
 }
 
 bool InProcessRoad::Received(ScriptedPeer& peer, uint16_t type)

@@ -29,6 +29,8 @@ protected:
     // Frames with the mouse at the window point, the peers served before each, until the condition holds; false
     // when it never did.
     bool RunUntilAt(const std::function<bool()>& done, float x, float y);
+    // True once the lobby is on top; closes the welcome and first-visit pop-ups over it.
+    static bool CloseLobbyGreetings();
     // Signs in through the main menu's login page with the road's account and enters location 1; the game peer
     // sends the own player's record (105) as given. The mouse rests at the window's middle.
     void SignInToLobby(const Bytes& ownPlayer);

@@ -1,34 +1,155 @@
 #pragma once
 
+#include "battle/world/GameParamsHeader.h"
 #include "core/object/IntrusivePtr.h"
+#include "core/util/Vector3.h"
 #include "gui/Action.h"
-#include "gui/Screen.h"
+#include "gui/ExpirienceGauge.h"
+#include "gui/GUIGrid.h"
+#include "gui/GUIScreen.h"
+#include "gui/GUITab.h"
 #include "screens/lobby/GameParamsHeaderList.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-// The lobby's location screen; its panels are refreshed by the session. It lets the server's
-// messages through again on its first frame.
-class LocationScreen : public Screen {
+class GUIEditBox;
+class LocationArea;
+
+inline constexpr int32_t kLocationPageCount = 9;
+
+// What outlives a lobby screen: shared by every lobby of the run.
+struct LocationSharedState {
+    int32_t currentPage { 0 };
+    std::array<bool, kLocationPageCount> pageButtonShown {};
+    std::array<std::string, kLocationPageCount> pageCaptions;
+    bool firstInputPending { true };
+    int32_t previousKey { 0 };
+    bool leftWasDown { false };
+    int16_t pointerX { 0 };
+    int16_t pointerY { 0 };
+    int16_t previousPointerX { 0 };
+    int16_t previousPointerY { 0 };
+    int64_t lastTipTime { 0 };
+    int64_t lastMarketBlink { 0 };
+    bool mapClickArmed { true };
+};
+
+// The lobby: the area the player stands in, nine pages behind page buttons, the player card and the chat. Every
+// return from a battle builds a new one; the page shown and the first-visit state outlive it.
+class LocationScreen : public GUIScreen {
 public:
+    static constexpr const char* kLayoutPath = "/-gui/locationscreen.xml";
+    static constexpr int32_t kPageCount = kLocationPageCount;
+    // A star page of this value twinkles on every page.
+    static constexpr int32_t kStarOnEveryPage = 9;
+    static constexpr int32_t kPlayerListCount = 4;
+    static constexpr int32_t kClanRankGrids = 6;
+    static constexpr int32_t kPlayerRankGrids = 5;
+    static constexpr int32_t kRankTypeCount = 6;
+    static constexpr int32_t kGameTypeCount = 4;
+    static constexpr int32_t kClanPowerCount = 5;
+    static constexpr int32_t kTourComponentCount = 7;
+    static constexpr int64_t kListRefreshMs = 2500;
+    static constexpr int64_t kStarPeriodMs = 500;
+    static constexpr int64_t kTipPeriodMs = 1800000;
+    static constexpr int64_t kMarketBlinkMs = 1000;
+    static constexpr int32_t kEnterKey = 28;
+    static constexpr uint16_t kNoArea = 0xFFFF;
+    static constexpr int32_t kPageLocation = 8;
+    static constexpr const char* kSheetAppearsPath = "/-object/effect/gui/sheetappears.xml";
+    static constexpr const char* kStarPath = "/-object/effect/gui/star.xml";
+
+    struct PageRow {
+        const char* page;
+        const char* button;
+        const char* captionKey;
+        const char* icon;
+    };
+    static const std::array<PageRow, kPageCount> Pages;
+
+    struct FirstVisitHint {
+        int32_t page;
+        const char* textKey;
+        // Index into the user settings' description flags.
+        size_t flag;
+    };
+    static const std::array<FirstVisitHint, 6> FirstVisitHints;
+
+    static inline LocationSharedState Shared;
+
     LocationScreen();
+    ~LocationScreen() override;
 
     void Execute() override;
-    void ProcessInput() override { }
+    void ProcessInput() override;
+    void OnBecameTop() override;
 
-    void UpdateRandomBattlePanel(int32_t = 0) { ++randomBattlePanelUpdates; }
-    void UpdateBlockpostPanel() { ++blockpostPanelUpdates; }
-    void UpdatePlayerInfo() { ++playerInfoUpdates; }
-    void UpdateClanPanel() { ++clanPanelUpdates; }
-    void UpdateOnlineCounter() { ++onlineCounterUpdates; }
-    void UpdateTournamentPanel() { ++tournamentPanelUpdates; }
+    void SelectPage(int32_t page);
+    void OnPageButton(const IntrusivePtr<GUIComponent>& button);
+    // Follows a change of the own area and refills the player lists that changed.
+    void RefreshLocation(bool force);
+
+    // The panels; each does nothing on a component the layout lacks.
+    void UpdateRandomBattlePanel(bool force = false);
+    void UpdateBlockpostPanel();
+    void UpdatePlayerInfo();
+    void UpdateClanPanel();
+    void UpdateOnlineCounter();
+    void UpdateTournamentPanel();
     // Rebuilds the shown games from the game list, leaving out ignored creators while the option says so.
     void UpdateGameInfo();
+    void FillPlayerList(int32_t kind);
+    // Shows only the current page; a current page whose button is hidden moves to a shown one.
+    void LayoutPageButtons();
+    void UpdatePlayerListTabs();
+    void SelectPlayerList(int32_t kind);
+    void SelectRankGroup(int32_t group);
+    void UpdateTutorialButtons();
+    void UpdateGameTypeSwitch();
+    void UpdateGameTypeButtons();
+    void UpdateRankGrids();
+    void BuildAreaMap();
+    void OnSay();
+    void OnPrivateSay();
+    void OnSkipTutorial();
+    void OnBlockpostHelp(const IntrusivePtr<GUIComponent>& button);
+
+    IntrusivePtr<GUIComponent> GetPage(int32_t page) const { return m_pages[static_cast<size_t>(page)]; }
+    IntrusivePtr<GUIComponent> GetPageButton(int32_t page) const
+    {
+        return m_pageButtons[static_cast<size_t>(page)];
+    }
+    IntrusivePtr<ExpirienceGauge> GetGauge() const { return m_gauge; }
+    const std::array<IntrusivePtr<GUIGrid>, kPlayerListCount>& GetPlayerGrids() const { return m_playerGrids; }
+    IntrusivePtr<GUIGrid> GetGameGrid() const { return m_gameGrid; }
+    IntrusivePtr<GUIGrid> GetBlockpostClanGrid() const { return m_blockpostClanGrid; }
+    const std::vector<IntrusivePtr<GUIGrid>>& GetRankGrids() const { return m_rankGrids; }
+    const std::array<IntrusivePtr<GUIComponent>, kGameTypeCount>& GetGameTypeButtons() const
+    {
+        return m_gameTypeButtons;
+    }
+    const GameParamsHeader& GetNewGameParams() const { return m_newGame; }
+    uint16_t GetLastArea() const { return m_lastArea; }
+    int64_t GetLastStar() const { return m_lastStar; }
+    int64_t GetLastListFill(int32_t kind) const { return m_lastListFill[static_cast<size_t>(kind)]; }
+
+    // Where the pointer star twinkles; a size of 1 x 1 or less is off.
+    int32_t starPage { 0 };
+    Vector3 starPosition;
+    int32_t starWidth { 0 };
+    int32_t starHeight { 0 };
 
     IntrusivePtr<GameParamsHeaderList> gameList { MakeCounted<GameParamsHeaderList>() };
     // The ids of the games shown, in the list's order.
     std::vector<int64_t> shownGameIds;
+    // Per list kind, the nick of each row of its grid.
+    std::array<std::vector<std::string>, kPlayerListCount> shownNicks;
+    int32_t currentPlayerList { -1 };
+    int32_t currentRankGroup { -1 };
+    std::array<int32_t, 2> rankKinds {};
 
     int32_t randomBattlePanelUpdates { 0 };
     int32_t blockpostPanelUpdates { 0 };
@@ -37,16 +158,70 @@ public:
     int32_t onlineCounterUpdates { 0 };
     int32_t tournamentPanelUpdates { 0 };
     int32_t gameInfoUpdates { 0 };
+    std::array<int32_t, kPlayerListCount> playerListFills {};
 
 private:
-    bool m_started { false };
+    void RestoreNewGameParams();
+    void BindComponents();
+    void BuildPlayerGrids();
+    void BuildPageTable();
+    void BuildRankTypeButtons();
+    void BuildRankGrids();
+    void BuildGameTypeButtons();
+    void BuildGauge();
+    void BuildBlockpostClanGrid();
+    void BuildGameGrid();
+    void BindChat();
+    void LookUpRemaining();
+    void RefreshArea(const LocationArea& area);
+    void UpdateCreateClanButton();
+    bool ShowPopup();
+    bool ShowWelcome();
+    void PlayPageButtonEffects();
+    void ShowFirstVisitHint();
+    void ShowStar(int64_t now);
+    void ShowGameTip(int64_t now);
+    void BlinkMarket(int64_t now);
+    IntrusivePtr<GUIGrid> MakeGrid(GUIComponent& parent, int32_t columns, int32_t rows, float cellWidth,
+        float cellHeight, const Vector3& position);
+
+    IntrusivePtr<GUIEditBox> m_messageList;
+    IntrusivePtr<GUITab> m_chatTabs;
+    IntrusivePtr<GUIEditBox> m_inputBox;
+    IntrusivePtr<GUIEditBox> m_gameNameBox;
+    std::array<IntrusivePtr<GUIComponent>, kPlayerListCount> m_playerListTabs;
+    std::array<IntrusivePtr<GUIGrid>, kPlayerListCount> m_playerGrids;
+    std::array<int64_t, kPlayerListCount> m_lastListFill {};
+    IntrusivePtr<GUIGrid> m_gameGrid;
+    IntrusivePtr<GUIGrid> m_blockpostClanGrid;
+    std::vector<IntrusivePtr<GUIGrid>> m_rankGrids;
+    std::array<IntrusivePtr<GUIComponent>, kRankTypeCount> m_rankTypeButtons;
+    IntrusivePtr<GUITab> m_rankTabs;
+    IntrusivePtr<ExpirienceGauge> m_gauge;
+    std::array<IntrusivePtr<GUIComponent>, kTourComponentCount> m_tourComponents;
+    std::array<IntrusivePtr<GUIComponent>, kPageCount> m_pages;
+    std::array<IntrusivePtr<GUIComponent>, kPageCount> m_pageButtons;
+    std::array<IntrusivePtr<GUIComponent>, kGameTypeCount> m_gameTypeButtons;
+    std::array<IntrusivePtr<GUIComponent>, kClanPowerCount> m_clanPowerButtons;
+    IntrusivePtr<GUIComponent> m_areaRoot;
+    IntrusivePtr<GUIComponent> m_joinGameButton;
+    IntrusivePtr<GUIComponent> m_createClanButton;
+    IntrusivePtr<GUIComponent> m_clanEnlargeButton;
+    IntrusivePtr<GUIComponent> m_marketButton;
+    IntrusivePtr<GUIComponent> m_sayButton;
+    IntrusivePtr<GUIComponent> m_separator;
+    GameParamsHeader m_newGame;
+    uint16_t m_lastArea { kNoArea };
+    int64_t m_lastStar { 0 };
+    int64_t m_created { 0 };
+    bool m_firstRunDone { false };
 };
 
-// Pushes a new location screen at a transition's switch point.
-class OpenLocationScreen : public Action {
+// Pushes a new lobby at a transition's switch point, after the battle ended, and refreshes it at once.
+class SwitchToLocationAction : public Action {
 public:
     void Execute() override;
 };
 
-// Holds the server's messages, closes the top screen and fades to a new location screen.
+// Holds the server's messages, closes the battle's pop-ups and a pre-game room on top, and fades to a new lobby.
 void SwitchToLocationScreen();
