@@ -115,6 +115,10 @@ private:
             m_game.Send(Message(201, area.Get()));
             m_battleDue = m_battle;
             m_lobbyOpened = std::chrono::steady_clock::now();
+        } else if (type == 513 && m_battle) {
+            // The turn's end closes the battle: the result, and at once the lobby's entry.
+            m_game.Send(Message(502, BattleRoad::WonResultWire(nick)));
+            m_game.Send(Message(201, BattleRoad::LocationEntryWire()));
         }
     }
 

@@ -6,6 +6,7 @@
 #include "BuildStamp.h"
 #include "battle/view/GameFinishScreen.h"
 #include "battle/view/HintScreen.h"
+#include "battle/view/LevelupScreen.h"
 #include "battle/world/LocationManager.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
@@ -333,6 +334,21 @@ bool OpenGameFinish(Stage& stage, bool playersPage)
     return true;
 }
 
+// The level-up popup for a rise from level 2 to 8: four gains, the second area and two new perks.
+bool OpenLevelup(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->level = 8;
+    client->previousLevel = 2;
+    auto screen = MakeCounted<LevelupScreen>();
+    if (!screen->IsLoaded())
+        return false;
+    stage.Push(screen);
+    stage.Run(kSettleMs);
+    return true;
+}
+
 // The tournament screen over an empty lobby on its bracket tab: eight players in three rounds, the own player
 // "Eve" in the second round's open match, "Ash" found by the search.
 bool OpenTournament(Stage& stage)
@@ -504,6 +520,8 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenGameFinish(stage, false); } },
         { "game-finish-players", "The same results on the players' page: four rows with their experience factors.",
             [](Stage& stage) { return OpenGameFinish(stage, true); } },
+        { "levelup", "The level-up popup from level 2 to 8: four gains, one opened area and two new perks.",
+            OpenLevelup },
         { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
             OpenTournament },
     };

@@ -409,6 +409,45 @@ def action_point_parts():
     pictures = {"ap_%s.png" % kind: (lambda k=kind: action_point_icon(k))
                 for kind in ("common", "common_h", "move", "move_h", "void")}
     pictures["ap.png"] = lambda: action_point_icon("ap")
+# The level-up popup: its window, the tile of one gain and the icons of the data tree's unit perks.
+def levelup_gift():
+    # The title above, the number in the box below, centred on the tile.
+    picture = game_panel(96, 84, (30, 44, 66, 230))
+    draw = ImageDraw.Draw(picture)
+    draw.line((6, 18, 89, 18), fill=GAME_FRAME)
+    draw.rectangle((6, 23, 89, 61), fill=(44, 64, 92, 255), outline=(90, 110, 140, 255))
+    return picture
+
+
+def perk_icon(kind):
+    picture = image(20, 20)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((0, 0, 19, 19), fill=(40, 40, 48, 255), outline=GAME_FRAME)
+    if kind == "sharpshooter":
+        draw.ellipse((3, 3, 16, 16), outline=(230, 70, 60, 255), width=2)
+        draw.line((10, 1, 10, 18), fill=WHITE)
+        draw.line((1, 10, 18, 10), fill=WHITE)
+    elif kind == "sapper":
+        draw.ellipse((4, 7, 15, 16), fill=(120, 130, 90, 255), outline=BLACK)
+        draw.line((10, 7, 13, 2), fill=(240, 200, 60, 255), width=2)
+    elif kind == "strongman":
+        draw.rectangle((2, 8, 17, 11), fill=(200, 200, 200, 255))
+        draw.rectangle((3, 5, 6, 14), fill=(120, 120, 130, 255), outline=BLACK)
+        draw.rectangle((13, 5, 16, 14), fill=(120, 120, 130, 255), outline=BLACK)
+    else:
+        draw.ellipse((2, 5, 17, 14), fill=WHITE, outline=BLACK)
+        draw.ellipse((7, 6, 12, 13), fill=(60, 180, 230, 255))
+        draw.ellipse((9, 8, 10, 11), fill=BLACK)
+    return picture
+
+
+def levelup_parts():
+    pictures = {
+        "levelup_panel.png": lambda: game_panel(440, 380, (24, 32, 48, 224)),
+        "levelup_gift.png": levelup_gift,
+    }
+    for kind in ("sharpshooter", "sapper", "strongman", "implant_eye"):
+        pictures["perk_%s.png" % kind] = lambda k=kind: perk_icon(k)
     return pictures
 
 
@@ -444,6 +483,7 @@ PICTURES.update(game_screen_parts())
 PICTURES.update(tournament_parts())
 PICTURES.update(player_list_parts())
 PICTURES.update(action_point_parts())
+PICTURES.update(levelup_parts())
 
 
 def main():

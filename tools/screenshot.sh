@@ -15,8 +15,8 @@
 # and saves a picture of each screen into the folder (default: build/screenshots/road):
 #   tools/screenshot.sh --road [folder]
 # and with --battle, goes on from the lobby into the end-to-end road's battle (tests/support/BattleRoad.h) and saves
-# the battle screen as well, then selects the unit with key 1 for the walk preview and holds Control over the enemy
-# for the shot zone:
+# the battle screen as well, then selects the unit with key 1 for the walk preview, holds Control over the enemy
+# for the shot zone, and lets the turn run out, which the server answers with the battle's result:
 #   tools/screenshot.sh --battle [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -248,6 +248,15 @@ if ((road)); then
     sleep 1
     snap road-13-shot-zone
     DISPLAY=$display xdotool keyup ctrl
+    # The turn's 90 seconds run out: the client ends the turn, and the server answers with the result.
+    wait_limit=$((wait_limit + 120))
+    wait_log "Loaded: /-gui/gamefinishscreen.xml"
+    sleep 1.5
+    snap road-14-result-counting
+    # A click on the panel ends the counting and shows the OK button.
+    click 0 100
+    sleep 3
+    snap road-15-result
   fi
   exit 0
 fi

@@ -685,6 +685,20 @@ TEST_F(GameScreenTest, TheEndButtonAsksBeforeTheTurnEnds)
     EXPECT_EQ(message->GetCaptionStyle().font, 1);
 }
 
+// The desktop's key, held for a frame, works as the button does.
+TEST_F(GameScreenTest, TheEKeyAsksBeforeTheTurnEnds)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    screen->SetOwnTurn(true);
+    engine_events::PressNamedKey("E");
+    Frame(0, 0);
+    engine_events::ReleaseNamedKey("E");
+    Frame(0, 0);
+    EXPECT_TRUE(dynamic_cast<PopupScreen*>(ScreenManager::Instance()->GetScreens().back().Get()));
+}
+
 TEST_F(GameScreenTest, TheChatButtonOpensALineToTheWholeBattle)
 {
     ASSERT_TRUE(graph);
