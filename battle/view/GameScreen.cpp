@@ -463,10 +463,8 @@ void GameScreen::Toolbar::RebuildSlots(const IntrusivePtr<GameUnit>& unit)
     }
     if (IntrusivePtr<Stuff> part = u1 ? MakeToolbarItem(u1) : nullptr)
         AddItemButton(*unit, part, -1, true);
-    if (!container) {
-        AddClanBonusButton();
+    if (!container)
         return;
-    }
 
     PrototypeRepository& prototypes = *PrototypeRepository::Instance();
     for (uint16_t id : prototypes.ListStuffOfKind(StuffProto::kKindOptic)) {
@@ -551,7 +549,7 @@ void GameScreen::Toolbar::AddItemButton(
     button->SetHotkey(KEY_F1 + count);
     button->SetHint(PanelItemHint(stuff, unit));
     slots[i].itemId = stuff->protoId;
-    count = count + 1;
+    ++count;
 }
 
 void GameScreen::Toolbar::AddActionButton(const GameUnit& unit, int32_t kind, int32_t cost, IntrusivePtr<SceneNode> icon)
@@ -587,7 +585,7 @@ void GameScreen::Toolbar::AddActionButton(const GameUnit& unit, int32_t kind, in
     button->SetVisible(true);
     button->SetHint(hint);
     slots[i].kind = kind;
-    count = count + 1;
+    ++count;
 }
 
 void GameScreen::Toolbar::AddClanBonusButton()
@@ -617,7 +615,7 @@ void GameScreen::Toolbar::AddClanBonusButton()
     slots[i] = ToolbarSlot();
     slots[i].kind = ToolbarSlot::kClanBonusPanel;
     ClearToolbarHolder(iconHolders[i]);
-    count = count + 1;
+    ++count;
 }
 
 ToolbarSlot GameScreen::Toolbar::GetSlot(int32_t index) const
