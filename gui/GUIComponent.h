@@ -142,6 +142,7 @@ public:
     int32_t GetCursor() const { return m_cursor; }
     void SetCursor(int32_t cursor);
     int32_t GetHotkey() const { return m_hotkey; }
+    void SetHotkey(int32_t key) { m_hotkey = key; }
     int32_t GetWidth() const { return m_width; }
     void SetWidth(int32_t width) { m_width = width; }
     int32_t GetHeight() const { return m_height; }

@@ -514,6 +514,72 @@ bool OpenGameMenu(Stage& stage)
     return true;
 }
 
+// The battle screen on the yard in the own turn, its toolbar filled for a unit with a rifle carrying a bayonet, a
+// grenade launcher with two grenades and a scope, a hand grenade in its second slot, binoculars, three more hand
+// grenades, a trap and four medkits, the kamikaze perk and the clan bonus.
+bool OpenBattleToolbar(Stage& stage)
+{
+    constexpr int64_t kOwnId = 700;
+    constexpr int64_t kOwnUnit = 7001;
+    constexpr uint16_t kClan = 12;
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->id = kOwnId;
+    client->ownPlayer->SetNick("Kestrel");
+    client->ownPlayer->unitIds = { kOwnUnit, 0, 0 };
+    client->ownPlayer->clanId = kClan;
+    client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
+    client->clanData = MakeCounted<ClanData>();
+    client->clanData->id = kClan;
+    BattleStartSpec spec;
+    spec.params.header.gametype = 1;
+    spec.params.settingId = 3;
+    spec.params.seed = 12345;
+    spec.participants = { { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } };
+    spec.units = { { kOwnId, kOwnUnit, 1 }, { 701, 7011, 2 } };
+    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
+    BattleController* battle = BattleController::Instance();
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    if (!battle->gameScreen || !battle->unitManager)
+        return false;
+    stage.Run(kSettleMs);
+    const IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kOwnUnit);
+    if (!unit || !unit->unit)
+        return false;
+    unit->status.hp = 40;
+    unit->bonus.stats[2] = 40;
+    unit->status.commonAp = 8;
+    unit->bonus.stats[4] = 10;
+    unit->bonus.skills.fill(100);
+    unit->bonus.features[6] = 1;
+    unit->bonus.features[7] = 1;
+    unit->container = MakeCounted<GameContainer>(kOwnUnit, 30);
+    IntrusivePtr<Stuff> rifle = MakeItem(301, 50001);
+    rifle->upgrades[1] = 50111;
+    rifle->upgrades[2] = 59010;
+    rifle->upgrades[3] = 58910;
+    unit->container->AddStuff(rifle);
+    int64_t id = 310;
+    for (const auto& [proto, count] : { std::pair<uint16_t, int16_t> { 59001, 1 }, { 59001, 1 }, { 59001, 1 },
+             { 59001, 1 }, { 49003, 2 }, { 30001, 1 }, { 60201, 1 }, { 20001, 3 }, { 20001, 1 } }) {
+        IntrusivePtr<Stuff> item = MakeItem(id++, proto);
+        item->count = count;
+        unit->container->AddStuff(item);
+    }
+    unit->unit->equipSlots = { 0, 301, 310 };
+    battle->clanFeaturesEnabled = true;
+    if (IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr)
+        own->clanFeatures.entries[5].level = 1;
+    battle->turnPlayerId = kOwnId;
+    battle->selectedUnitId = kOwnUnit;
+    battle->gameScreen->SetOwnTurn(true);
+    battle->gameScreen->RefreshUnitPanel(unit);
+    battle->gameScreen->ShowActionPoints(unit, 0, 0);
+    stage.Run(kSettleMs);
+    return battle->gameScreen->toolbar.count > 0;
+}
+
 // The tournament screen over an empty lobby on its bracket tab: eight players in three rounds, the own player
 // "Eve" in the second round's open match, "Ash" found by the search.
 bool OpenTournament(Stage& stage)
@@ -706,6 +772,9 @@ const std::vector<Entry>& Entries()
             OpenChangeStuff },
         { "game-menu", "The battle menu over a team battle of six players: the abort wish ticked, marks shown.",
             OpenGameMenu },
+        { "battle-toolbar", "The battle screen's toolbar for a unit with a rifle and its parts, grenades, binoculars, "
+                            "a trap, medkits, the kamikaze perk and the clan bonus, in its own turn.",
+            OpenBattleToolbar },
         { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
             OpenTournament },
     };

@@ -4,12 +4,15 @@
 #include "battle/view/GameMenuScreen.h"
 #include "battle/view/MapView.h"
 #include "battle/view/StuffSlotNode.h"
+#include "battle/view/UnitWayPointManager.h"
+#include "battle/world/GameTrap.h"
 #include "battle/world/TeamColorTable.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/messages/BattleRequests.h"
 #include "core/app/Application.h"
 #include "core/util/TextCase.h"
+#include "gui/FormatText.h"
 #include "gui/HintView.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
@@ -18,11 +21,15 @@
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
+#include "gui/TextRun.h"
 #include "media/Keyframe.h"
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
 #include "media/input/KeyCodes.h"
+#include "rules/GameRules.h"
+#include "rules/PrototypeRepository.h"
 #include "rules/StuffHint.h"
+#include "rules/StuffKinds.h"
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
@@ -175,11 +182,184 @@ void PutWeaponSlotNode(const IntrusivePtr<GUIComponent>& slot, const IntrusivePt
     node->SetLayer(slot->GetNode()->GetLayer(), true);
 }
 
+// The toolbar's buttons: the first at kToolbarLeft, one every kToolbarStep while left of kToolbarRight.
+constexpr float kToolbarLeft = 210.0f;
+constexpr float kToolbarStep = 42.0f;
+constexpr float kToolbarRight = 1050.0f;
+constexpr float kToolbarButtonY = 5.0f;
+constexpr float kToolbarButtonDepth = -0.5f;
+constexpr int32_t kToolbarButtonWidth = 38;
+constexpr int32_t kToolbarButtonHeight = 66;
+constexpr const char* kToolbarCreateNode = "/-gui/component/btn-toolbar-create.xml";
+constexpr const char* kToolbarDisableNode = "/-gui/component/btn-toolbar-disable.xml";
+constexpr const char* kToolbarMouseInNode = "/-gui/component/btn-toolbar-mousein.xml";
+constexpr const char* kToolbarMouseOverSound = "/sound/mouseover.ogg";
+constexpr const char* kToolbarSpecialMode = "/-object/status/special_mode.xml";
+constexpr const char* kToolbarKamikazeIcon = "/-object/status/kamikaze.xml";
+constexpr const char* kToolbarOpticIcon = "/-object/status/upgrade_gui_icon_optic.xml";
+constexpr const char* kToolbarSubswordIcon = "/-object/status/upgrade_gui_icon_subsword.xml";
+constexpr const char* kToolbarSubgrenadeIcon = "/-object/status/upgrade_gui_icon_subgrenade.xml";
+constexpr uint32_t kToolbarSpecialTint = 0xFFFFFF00;
+constexpr float kToolbarIconY = -10.0f;
+constexpr float kToolbarIconDepth = -0.1f;
+constexpr float kToolbarItemIconScale = 0.5f;
+constexpr float kToolbarCountX = 16.0f;
+constexpr float kToolbarCountY = -9.0f;
+constexpr float kToolbarCountDepth = -10.1f;
+constexpr float kToolbarCostY = 9.0f;
+constexpr float kToolbarCostDepth = -10.0f;
+constexpr uint32_t kToolbarTextColour = 0xFFFFFFFF;
+constexpr uint32_t kToolbarTextShadow = 0xFF000000;
+constexpr int32_t kToolbarTextShadowType = -1;
+// A medkit may go to a living mate closer than this, in cells.
+constexpr float kToolbarMateReach = 1.6f;
+// The hover label's offset from the pointer.
+constexpr float kToolbarCostLabelDx = -30.0f;
+constexpr float kToolbarCostLabelDy = -2.0f;
+// Perk features, weapon classes and clan feature kinds the toolbar asks for.
+constexpr size_t kToolbarGrenadeAutouse = 6;
+constexpr size_t kToolbarGrenadeInventory = 7;
+constexpr size_t kToolbarTrapDisarm = 11;
+constexpr size_t kToolbarCureOther = 13;
+constexpr int32_t kToolbarGrenadeClass = 6;
+constexpr int32_t kToolbarSwordClass = 0;
+constexpr int32_t kToolbarLauncherClass = 7;
+constexpr int32_t kToolbarClanKindBattle = 2;
+constexpr int32_t kToolbarClanKindPassive = 1;
+constexpr int32_t kToolbarPopupFont = 1;
+
+bool HasToolbarFeature(const GameUnit& unit, size_t feature)
+{
+    return unit.bonus.features[feature] != 0;
 }
 
-void GameScreen::Toolbar::Build(const IntrusivePtr<GUIComponent>& toolbarComponent)
+int32_t ToolbarProtoKind(const Stuff& stuff)
+{
+    return stuff.GetPrototype() ? stuff.GetPrototype()->GetKind() : -1;
+}
+
+// A fresh item of the prototype; null for an unknown one.
+IntrusivePtr<Stuff> MakeToolbarItem(uint16_t protoId)
+{
+    auto item = MakeCounted<Stuff>();
+    item->SetPrototype(protoId);
+    return item->GetPrototype() ? item : nullptr;
+}
+
+// The text node at the point, aligned there; null when nothing could be laid out.
+IntrusivePtr<SceneNode> MakeToolbarText(const std::string& text, const Vector2& at, int horizontal, float depth)
+{
+    auto label = MakeCounted<SceneNode>();
+    if (!LayoutTextRun(LanguageResources::Instance()->GetFont(0), text, label.Get(), kToolbarTextColour,
+            kToolbarTextShadow, kToolbarTextShadowType, true))
+        return nullptr;
+    label->SetPosition(at.x, at.y, depth);
+    label->AlignAt(at, horizontal, SceneNode::kAlignVerticalCentre, false);
+    return label;
+}
+
+// The main pool covers the cost, it is the own turn and the unit is not walking.
+bool ToolbarCommonChecks(const GameUnit& unit, int32_t cost)
+{
+    const BattleController& battle = *BattleController::Instance();
+    if (unit.GetActionPoints(GameUnit::kPointsCommon) < cost || !IsOwnId(battle.turnPlayerId))
+        return false;
+    return !(battle.wayPointWalker && battle.wayPointWalker->unit.Get() == &unit);
+}
+
+// A living own-team unit other than the unit stands closer than a medkit reaches.
+bool HasMateInReach(const GameUnit& unit)
+{
+    const BattleController& battle = *BattleController::Instance();
+    if (!battle.unitManager)
+        return false;
+    GameUnitManager::UnitList mates;
+    battle.unitManager->GetTeamUnits(battle.ownTeam, mates);
+    for (const IntrusivePtr<GameUnit>& mate : mates) {
+        if (!mate || mate.Get() == &unit || !mate->IsStanding())
+            continue;
+        const float dx = static_cast<float>(mate->cell.x - unit.cell.x);
+        const float dy = static_cast<float>(mate->cell.y - unit.cell.y);
+        if (std::hypot(dx, dy) < kToolbarMateReach)
+            return true;
+    }
+    return false;
+}
+
+// The installed part's icon by its kind; null for kinds without one.
+IntrusivePtr<SceneNode> MakeInstalledIcon(const Stuff& part)
+{
+    const int32_t kind = ToolbarProtoKind(part);
+    const char* path = nullptr;
+    if (kind == StuffProto::kKindOptic)
+        path = kToolbarOpticIcon;
+    else if (kind == StuffProto::kKindWeapon) {
+        path = kToolbarOpticIcon;
+        if (part.GetWeaponType() == kToolbarSwordClass)
+            path = kToolbarSubswordIcon;
+        else if (part.GetWeaponType() == kToolbarLauncherClass)
+            path = kToolbarSubgrenadeIcon;
+    }
+    return path ? NodeTemplateCache::Instance()->CreateNode(path) : nullptr;
+}
+
+void ClearToolbarHolder(const IntrusivePtr<GUIComponent>& holder)
+{
+    if (holder && holder->GetNode())
+        holder->GetNode()->DetachAll();
+}
+
+void AttachToolbarNode(const IntrusivePtr<GUIComponent>& holder, const IntrusivePtr<SceneNode>& node)
+{
+    if (holder && holder->GetNode() && node)
+        holder->GetNode()->Attach(node);
+}
+
+// The holder's node and its descendants on the holder's own layer again.
+void RelayerToolbarHolder(const IntrusivePtr<GUIComponent>& holder)
+{
+    if (holder && holder->GetNode())
+        holder->GetNode()->SetLayer(holder->GetNode()->GetLayer(), true);
+}
+
+std::string ToolbarCostText(int32_t cost)
+{
+    return "#{ap} " + std::to_string(cost);
+}
+
+}
+
+void GameScreen::Toolbar::Build(const IntrusivePtr<GUIComponent>& toolbarComponent,
+    const GUIComponent::Handler& onClick, const GUIComponent::Handler& onMouseMove)
 {
     component = toolbarComponent;
+    if (!component)
+        return;
+    IntrusivePtr<Sound> mouseOver = SoundRepository::Instance()->GetSound(kToolbarMouseOverSound);
+    NodeTemplateCache& templates = *NodeTemplateCache::Instance();
+    for (int32_t i = 0; i < kToolbarButtons && kToolbarLeft + kToolbarStep * static_cast<float>(i) < kToolbarRight;
+         ++i) {
+        IntrusivePtr<SceneNode> normal = templates.CreateNode(kToolbarCreateNode);
+        auto onEnable = MakeCounted<EventData>(nullptr, nullptr, normal);
+        auto onDisable = MakeCounted<EventData>(nullptr, nullptr, templates.CreateNode(kToolbarDisableNode));
+        auto mouseIn = MakeCounted<EventData>(mouseOver, nullptr, templates.CreateNode(kToolbarMouseInNode));
+        auto mouseOut = MakeCounted<EventData>(nullptr, nullptr, templates.CreateNode(kToolbarCreateNode));
+        IntrusivePtr<GUIComponent> button = GUIComponent::ConstructChild(*component, normal, GUIComponent::kTypeButton);
+        button->BindEvent(GUIComponent::kOnEnable, onEnable);
+        button->BindEvent(GUIComponent::kOnDisable, onDisable);
+        button->BindEvent(GUIComponent::kMouseIn, mouseIn);
+        button->BindEvent(GUIComponent::kMouseOut, mouseOut);
+        button->SetPosition(kToolbarLeft + kToolbarStep * static_cast<float>(i), kToolbarButtonY, kToolbarButtonDepth);
+        button->SetWidth(kToolbarButtonWidth);
+        button->SetHeight(kToolbarButtonHeight);
+        button->SetTag(i);
+        button->SetForceHint(true);
+        button->SetVisible(false);
+        button->SetHandler(GUIComponent::kClick, onClick);
+        button->SetHandler(GUIComponent::kMouseMove, onMouseMove);
+        buttons[static_cast<size_t>(i)] = button;
+        iconHolders[static_cast<size_t>(i)] = GUIComponent::ConstructChild(*button, nullptr, GUIComponent::kTypeButton);
+    }
 }
 
 void GameScreen::Toolbar::Refresh(const IntrusivePtr<GameUnit>& unit)
@@ -229,8 +409,214 @@ void GameScreen::Toolbar::Refresh(const IntrusivePtr<GameUnit>& unit)
     RebuildSlots(unit);
 }
 
-// The toolbar's buttons come with their own work; until then the panel has none.
-void GameScreen::Toolbar::RebuildSlots(const IntrusivePtr<GameUnit>&) { }
+void GameScreen::Toolbar::RebuildSlots(const IntrusivePtr<GameUnit>& unit)
+{
+    for (int32_t i = 0; i < count; ++i)
+        ShowComponent(buttons[static_cast<size_t>(i)], false);
+    count = 0;
+    if (!unit)
+        return;
+    const IntrusivePtr<Stuff> first = unit->GetWeapon(Unit::kSlotFirstWeapon);
+    if (!first)
+        return;
+    const IntrusivePtr<Stuff> second = unit->GetWeapon(Unit::kSlotSecondWeapon);
+    const uint16_t u3 = first->GetInstalledUpgrade(3);
+    const uint16_t u2 = first->GetInstalledUpgrade(2);
+    const uint16_t u1 = first->GetInstalledUpgrade(1);
+    const BattleController& battle = *BattleController::Instance();
+    const GameContainer* container = unit->container.Get();
+
+    if (HasToolbarFeature(*unit, kToolbarGrenadeAutouse)
+        && (first->GetWeaponType() == kToolbarGrenadeClass
+            || (second && second->GetWeaponType() == kToolbarGrenadeClass)))
+        AddActionButton(*unit, ToolbarSlot::kKamikaze, 0, nullptr);
+
+    if (HasToolbarFeature(*unit, kToolbarTrapDisarm) && container && container->HasRoomFor(1) && battle.trapManager) {
+        const IntrusivePtr<GameTrap> trap = battle.trapManager->FindTrapAt(unit->cell);
+        const IntrusivePtr<Stuff> item = trap && IsOwnId(trap->ownerId) && trap->GetPrototype()
+            ? MakeToolbarItem(trap->GetPrototype()->id)
+            : nullptr;
+        if (item
+            && item->GetRequiredSkill()
+                <= GameRules::Instance()->GetSkillPoints(TrapProto::kSkillTrap, &unit->bonus)) {
+            IntrusivePtr<SceneNode> icon = item->CreateIconNode(&unit->bonus, PanelOwnLevel(), 0);
+            if (icon) {
+                icon->SetUniformScale(kToolbarItemIconScale);
+                icon->SetPosition(0, 0, 0);
+                if (IntrusivePtr<SceneNode> mark = NodeTemplateCache::Instance()->CreateNode(kToolbarSpecialMode)) {
+                    mark->SetColorRecursive(kToolbarSpecialTint, true);
+                    mark->SetPosition(0, -5, -1);
+                    icon->Attach(mark);
+                }
+            }
+            AddActionButton(*unit, ToolbarSlot::kTrapDisarm, item->GetApCost(&unit->bonus), icon);
+        }
+    }
+
+    if (IntrusivePtr<Stuff> part = u3 ? MakeToolbarItem(u3) : nullptr)
+        AddItemButton(*unit, part, -1, true);
+    if (IntrusivePtr<Stuff> part = u2 ? MakeToolbarItem(u2) : nullptr) {
+        int32_t stacked = 0;
+        if (const IntrusivePtr<Stuff> ammo = container ? container->FindAmmoFor(part) : nullptr)
+            container->CountProto(ammo->protoId, stacked);
+        AddItemButton(*unit, part, stacked, true);
+    }
+    if (IntrusivePtr<Stuff> part = u1 ? MakeToolbarItem(u1) : nullptr)
+        AddItemButton(*unit, part, -1, true);
+    if (!container)
+        return;
+
+    PrototypeRepository& prototypes = *PrototypeRepository::Instance();
+    for (uint16_t id : prototypes.ListStuffOfKind(StuffProto::kKindOptic)) {
+        if (IntrusivePtr<Stuff> item = container->FindByProtoId(id))
+            AddItemButton(*unit, item, -1, false);
+    }
+    if (HasToolbarFeature(*unit, kToolbarGrenadeInventory)) {
+        prototypes.ListStuffOfKind(StuffProto::kKindWeapon);
+        for (uint16_t id : prototypes.ListWeaponsOfType(kToolbarGrenadeClass)) {
+            int32_t stacked = 0;
+            const int32_t items = container->CountProto(id, stacked);
+            if (items > 0)
+                AddItemButton(*unit, container->FindByProtoId(id), items, false);
+        }
+    }
+    for (uint16_t id : prototypes.ListStuffOfKind(StuffProto::kKindTrap)) {
+        int32_t stacked = 0;
+        const int32_t items = container->CountProto(id, stacked);
+        if (items > 0)
+            AddItemButton(*unit, container->FindByProtoId(id), items, false);
+    }
+    for (uint16_t id : prototypes.ListStuffOfKind(StuffProto::kKindMedkit)) {
+        int32_t stacked = 0;
+        container->CountProto(id, stacked);
+        if (stacked > 0)
+            AddItemButton(*unit, container->FindByProtoId(id), stacked, false);
+    }
+    AddClanBonusButton();
+}
+
+void GameScreen::Toolbar::AddItemButton(
+    const GameUnit& unit, const IntrusivePtr<Stuff>& stuff, int32_t stackCount, bool installed)
+{
+    if (count >= kToolbarButtons || !stuff || !buttons[static_cast<size_t>(count)])
+        return;
+    const auto i = static_cast<size_t>(count);
+    const IntrusivePtr<GUIComponent>& button = buttons[i];
+    const IntrusivePtr<GUIComponent>& holder = iconHolders[i];
+    const int16_t cost = stuff->GetApCost(&unit.bonus);
+    const int32_t kind = ToolbarProtoKind(*stuff);
+    const bool grenadeLike = kind == StuffProto::kKindWeapon && stuff->GetWeaponType() == kToolbarGrenadeClass;
+    bool enabled = ToolbarCommonChecks(unit, cost) && stuff->MeetsRequirements(&unit.bonus, PanelOwnLevel(), grenadeLike);
+    button->SetEnabled(enabled);
+    slots[i] = ToolbarSlot();
+    ClearToolbarHolder(holder);
+
+    IntrusivePtr<SceneNode> icon;
+    if (!installed) {
+        icon = stuff->CreateIconNode(&unit.bonus, PanelOwnLevel(), 0);
+        if (kind == StuffProto::kKindMedkit && HasToolbarFeature(unit, kToolbarCureOther) && HasMateInReach(unit)) {
+            slots[i].mateTarget = true;
+            if (icon) {
+                if (IntrusivePtr<SceneNode> mark = NodeTemplateCache::Instance()->CreateNode(kToolbarSpecialMode))
+                    icon->Attach(mark);
+            }
+        }
+    } else {
+        icon = MakeInstalledIcon(*stuff);
+        const GameContainer* container = unit.container.Get();
+        if (enabled && stuff->GetAmmoPerShot() != 0 && !(container && container->FindAmmoFor(stuff))) {
+            enabled = false;
+            button->SetEnabled(false);
+        }
+    }
+    if (icon) {
+        if (!installed)
+            icon->SetUniformScale(kToolbarItemIconScale);
+        icon->SetPosition(0, kToolbarIconY, kToolbarIconDepth);
+        AttachToolbarNode(holder, icon);
+    }
+    if (stackCount > 1) {
+        AttachToolbarNode(holder, MakeToolbarText(std::to_string(stackCount), Vector2(kToolbarCountX, kToolbarCountY),
+            SceneNode::kAlignRight, kToolbarCountDepth));
+    }
+    if (cost != 0) {
+        AttachToolbarNode(holder, MakeToolbarText(ToolbarCostText(cost), Vector2(0, kToolbarCostY),
+            SceneNode::kAlignHorizontalCentre, kToolbarCostDepth));
+    }
+    RelayerToolbarHolder(holder);
+    button->SetCaption("");
+    button->SetVisible(true);
+    button->SetHotkey(KEY_F1 + count);
+    button->SetHint(PanelItemHint(stuff, unit));
+    slots[i].itemId = stuff->protoId;
+    ++count;
+}
+
+void GameScreen::Toolbar::AddActionButton(const GameUnit& unit, int32_t kind, int32_t cost, IntrusivePtr<SceneNode> icon)
+{
+    if (count >= kToolbarButtons || !buttons[static_cast<size_t>(count)])
+        return;
+    if (cost <= 0)
+        cost = 1;
+    const auto i = static_cast<size_t>(count);
+    const IntrusivePtr<GUIComponent>& button = buttons[i];
+    const IntrusivePtr<GUIComponent>& holder = iconHolders[i];
+    const bool enabled = ToolbarCommonChecks(unit, cost);
+    std::string hint;
+    if (kind == ToolbarSlot::kTrapDisarm)
+        hint = Text("hint.trapdisarm");
+    else if (kind == ToolbarSlot::kKamikaze) {
+        icon = NodeTemplateCache::Instance()->CreateNode(kToolbarKamikazeIcon);
+        hint = Text("hint.kamikaze_suicide");
+    }
+    hint += FormatText(Text("hint.aprequire"), { cost });
+    button->SetCaption("");
+    button->SetEnabled(enabled);
+    button->SetHotkey(KEY_F1 + count);
+    slots[i] = ToolbarSlot();
+    ClearToolbarHolder(holder);
+    if (icon) {
+        icon->SetPosition(0, kToolbarIconY, kToolbarIconDepth);
+        AttachToolbarNode(holder, icon);
+    }
+    AttachToolbarNode(holder, MakeToolbarText(ToolbarCostText(cost), Vector2(0, kToolbarCostY),
+        SceneNode::kAlignHorizontalCentre, kToolbarCostDepth));
+    RelayerToolbarHolder(holder);
+    button->SetVisible(true);
+    button->SetHint(hint);
+    slots[i].kind = kind;
+    ++count;
+}
+
+void GameScreen::Toolbar::AddClanBonusButton()
+{
+    const BattleController& battle = *BattleController::Instance();
+    GameClient* client = GameClient::Instance();
+    if (count >= kToolbarButtons || !buttons[static_cast<size_t>(count)] || !battle.clanFeaturesEnabled
+        || battle.spectator || !client->ownPlayer || !client->clanData || client->clanData->id == 0
+        || client->clanData->id != client->ownPlayer->clanId)
+        return;
+    const IntrusivePtr<PlayerItem> participant
+        = battle.turnManager ? battle.turnManager->FindPlayer(client->ownPlayer->id) : nullptr;
+    if (!participant)
+        return;
+    std::vector<int16_t> active;
+    participant->clanFeatures.CollectActive(kToolbarClanKindBattle, active);
+    participant->clanFeatures.CollectActive(kToolbarClanKindPassive, active);
+    if (active.empty())
+        return;
+    const auto i = static_cast<size_t>(count);
+    const IntrusivePtr<GUIComponent>& button = buttons[i];
+    button->SetEnabled(IsOwnId(battle.turnPlayerId));
+    button->SetHotkey(KEY_F1 + count);
+    button->SetCaption("#{shield}#{^7}#{clan" + std::to_string(client->clanData->id) + "}");
+    button->SetVisible(true);
+    button->SetHint(Text("ClanFeatures.clanbonus"));
+    slots[i] = ToolbarSlot();
+    slots[i].kind = ToolbarSlot::kClanBonusPanel;
+    ClearToolbarHolder(iconHolders[i]);
+    ++count;
+}
 
 ToolbarSlot GameScreen::Toolbar::GetSlot(int32_t index) const
 {
@@ -313,7 +699,10 @@ void GameScreen::BindComponents()
     ShowComponent(restTimerLabel, false);
     clanBonusPanel = GetComponent("clanbonuspanel");
     ShowComponent(clanBonusPanel, false);
-    toolbar.Build(GetComponent("toolbar"));
+    toolbar.Build(
+        GetComponent("toolbar"),
+        [this](const IntrusivePtr<GUIComponent>& clicked, int32_t x, int32_t y) { OnToolbarButtonClicked(clicked, x, y); },
+        [this](const IntrusivePtr<GUIComponent>& moved, int32_t x, int32_t y) { OnToolbarMouseMove(moved, x, y); });
     toolbar.apRow = GetComponent("value_ap");
     toolbar.apCounter = GetComponent("value_ap_counter");
     toolbar.weaponSlot1 = GetComponent("weaponslot1");
@@ -906,6 +1295,63 @@ void GameScreen::OnWeaponSlot1Clicked(const IntrusivePtr<GUIComponent>&, int32_t
 {
     BattleController::Instance()->EnterSplashAttackMode();
 }
+
+void GameScreen::OnToolbarButtonClicked(const IntrusivePtr<GUIComponent>& component, int32_t, int32_t)
+{
+    if (!component)
+        return;
+    const ToolbarSlot slot = toolbar.GetSlot(static_cast<int32_t>(component->GetTag()));
+    BattleController& battle = *BattleController::Instance();
+    switch (slot.kind) {
+    case ToolbarSlot::kItem:
+        battle.UseItem(slot.itemId, slot.mateTarget);
+        break;
+    case ToolbarSlot::kKamikaze: {
+        auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
+        popup->SetMessageText(Text("hint.kamikaze_suicide_popup"), kToolbarPopupFont, 0);
+        popup->SetYesCallback(&GameScreen::OnKamikazeConfirmed);
+        ScreenManager::Instance()->Push(popup, 0, true);
+        break;
+    }
+    case ToolbarSlot::kClanBonusPanel:
+        ShowComponent(clanBonusPanel, !IsComponentShown(clanBonusPanel));
+        battle.armedClanFeature = -1;
+        battle.SelectUnit(battle.selectedUnitId, true);
+        battle.SetActionMode(BattleController::kModeNone, 0);
+        ShowClanBonusPanel();
+        break;
+    default:
+        battle.RequestAbility(static_cast<uint32_t>(slot.kind));
+        break;
+    }
+}
+
+void GameScreen::OnKamikazeConfirmed(GUIScreen&)
+{
+    BattleController::Instance()->RequestAbility(ToolbarSlot::kKamikaze);
+}
+
+void GameScreen::OnToolbarMouseMove(const IntrusivePtr<GUIComponent>& component, int32_t, int32_t)
+{
+    BattleController& battle = *BattleController::Instance();
+    const IntrusivePtr<GameUnit> unit = battle.unitManager ? battle.unitManager->FindLivingUnit(battle.selectedUnitId)
+                                                           : nullptr;
+    if (!unit || !component)
+        return;
+    const ToolbarSlot slot = toolbar.GetSlot(static_cast<int32_t>(component->GetTag()));
+    int32_t cost = 0;
+    if (slot.kind == ToolbarSlot::kKamikaze || slot.kind == ToolbarSlot::kTrapDisarm)
+        cost = 1;
+    else if (slot.kind == ToolbarSlot::kItem && slot.itemId != 0) {
+        if (const IntrusivePtr<Stuff> item = MakeToolbarItem(slot.itemId))
+            cost = item->GetApCost(&unit->bonus);
+    }
+    battle.ShowApCostLabel(
+        Vector2(mousePos.x + kToolbarCostLabelDx, mousePos.y + kToolbarCostLabelDy), 0, cost, cost, false);
+}
+
+// The panel's rows come with the clan bonus panel's own work.
+void GameScreen::ShowClanBonusPanel() { }
 
 void GameScreen::ShowActionPoints(const IntrusivePtr<GameUnit>& unit, int32_t mode, int32_t pendingCost)
 {

@@ -82,13 +82,18 @@ public:
     // The toolbar and the references to the unit panel, the chat input line, the player list and the minimap.
     class Toolbar {
     public:
-        // Takes the "toolbar" component; its buttons come with the unit panel.
-        void Build(const IntrusivePtr<GUIComponent>& toolbarComponent);
+        // Takes the "toolbar" component and makes its hidden buttons with their looks, sound and handlers.
+        void Build(const IntrusivePtr<GUIComponent>& toolbarComponent, const GUIComponent::Handler& onClick,
+            const GUIComponent::Handler& onMouseMove);
         // The panel for the unit: shown only for a living own unit, the switch hint with its cost, the end button
         // on the own turn, both weapon slots, the second weapon's hint and icon, then the buttons.
         void Refresh(const IntrusivePtr<GameUnit>& unit);
-        // The buttons for the unit's items and actions.
+        // The buttons for the unit's items and actions; none at all without a weapon in the first slot.
         void RebuildSlots(const IntrusivePtr<GameUnit>& unit);
+        // Each fills the next free button; nothing once all are used. A count of -1 shows none.
+        void AddItemButton(const GameUnit& unit, const IntrusivePtr<Stuff>& stuff, int32_t stackCount, bool installed);
+        void AddActionButton(const GameUnit& unit, int32_t kind, int32_t cost, IntrusivePtr<SceneNode> icon);
+        void AddClanBonusButton();
         // A copy of the slot, or an empty one outside the buttons in use.
         ToolbarSlot GetSlot(int32_t index) const;
 
@@ -178,6 +183,14 @@ public:
     void OnInventoryClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
     void OnSwapWeaponClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
     void OnWeaponSlot1Clicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    // A toolbar button by its tag: the item, the kamikaze question, the clan bonus panel or the ability.
+    void OnToolbarButtonClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    // The button's AP cost beside the pointer.
+    void OnToolbarMouseMove(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
+    // The kamikaze popup's yes; the popup may outlive the screen.
+    static void OnKamikazeConfirmed(GUIScreen& popup);
+    // Fills the clan bonus panel.
+    void ShowClanBonusPanel();
 
     int32_t GetPlayerListUpdateCount() const { return m_playerListUpdates; }
     const IntrusivePtr<GameUnit>& GetPanelUnit() const { return m_panelUnit; }

@@ -23,6 +23,7 @@ inline constexpr int KEY_LMENU = 56;
 inline constexpr int KEY_LALT = 57;
 inline constexpr int KEY_ALT = 58;
 inline constexpr int KEY_CAPITAL = 60;
+inline constexpr int KEY_F1 = 61;
 inline constexpr int KEY_NUMPADENTER = 108;
 inline constexpr int KEY_RCONTROL = 109;
 inline constexpr int KEY_RMENU = 120;

@@ -139,7 +139,7 @@ TEST_F(TeamRoad, ANewAccountCreatesItsTeamAndEntersTheLobby)
     EXPECT_FALSE(GameClient::Instance()->playRequested);
     ASSERT_TRUE(game.Send(Message(105, { 0 })));
     ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
-    ASSERT_TRUE(RunUntil([] { return Top("LocationScreen"); }));
+    ASSERT_TRUE(RunUntil([] { return CloseLobbyGreetings(); }));
     EXPECT_FALSE(FindScreen<MakeTeamScreen>(kMakeTeamScreen)) << "the lobby replaces the stack";
 }
 

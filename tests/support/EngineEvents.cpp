@@ -19,6 +19,7 @@ SDL_Scancode ScancodeOf(Key key)
     case Key::A: return SDL_SCANCODE_A;
     case Key::Tab: return SDL_SCANCODE_TAB;
     case Key::LeftCtrl: return SDL_SCANCODE_LCTRL;
+    case Key::F1: return SDL_SCANCODE_F1;
     }
     return SDL_SCANCODE_UNKNOWN;
 }

@@ -3,7 +3,7 @@
 // What the desktop would send to the game's window, queued for the engine's next frame.
 namespace engine_events {
 
-enum class Key { Return, LeftAlt, RightCtrl, LeftShift, RightShift, D, A, Tab, LeftCtrl };
+enum class Key { Return, LeftAlt, RightCtrl, LeftShift, RightShift, D, A, Tab, LeftCtrl, F1 };
 
 void PressKey(Key key);
 void ReleaseKey(Key key);
