@@ -134,7 +134,9 @@ TEST_F(GameFinishRoad, TheResultShowsTheFinishScreenAndItsOkLeadsIntoTheLobby)
     EXPECT_TRUE(results->GetObject<GUITab>("tabs")->GetOwner()->IsVisible());
     Click(ok);
     results = nullptr;
-    ASSERT_TRUE(RunUntil([] { return TopName() == ScreenNames[kLocationScreen]; })) << TopName();
+    // The lobby opens, under its greeting for a player new to it.
+    ASSERT_TRUE(RunUntil([] { return ScreenManager::Instance()->FindByName(ScreenNames[kLocationScreen]) != nullptr; }))
+        << TopName();
     EXPECT_FALSE(ScreenManager::Instance()->FindByName(ScreenNames[kGameFinishScreen]));
     EXPECT_EQ(client->ownPlayer->locationId, 1);
     EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value), "");
