@@ -110,6 +110,8 @@ public:
     const std::string& GetLayoutPath() const { return m_layoutPath; }
     bool HasCjkCaptions() const { return m_cjkCaptions; }
     bool IsLoaded() const { return m_loaded; }
+    // Asked to close, its closing looks still running.
+    bool IsClosing() const { return m_closing; }
 
     // The screen whose serial last set the game cursor; 0 for none.
     static int32_t GetCursorOwner() { return s_cursorOwner; }

@@ -139,7 +139,7 @@ TEST_F(TeamRoad, ANewAccountCreatesItsTeamAndEntersTheLobby)
     EXPECT_FALSE(GameClient::Instance()->playRequested);
     ASSERT_TRUE(game.Send(Message(105, { 0 })));
     ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
-    ASSERT_TRUE(RunUntil([] { return CloseLobbyGreetings(); }));
+    ASSERT_TRUE(RunUntil([] { return CloseLobbyGreetings(); })) << (ScreenManager::Instance()->Top() ? ScreenManager::Instance()->Top()->name : "none");
     EXPECT_FALSE(FindScreen<MakeTeamScreen>(kMakeTeamScreen)) << "the lobby replaces the stack";
 }
 

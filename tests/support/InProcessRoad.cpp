@@ -1,5 +1,8 @@
 #include "support/InProcessRoad.h"
 
+#include <chrono>
+#include <thread>
+
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
@@ -61,6 +64,8 @@ bool InProcessRoad::RunUntilAt(const std::function<bool()>& done, float x, float
         if (done())
             return true;
         StepAt(x, y);
+        // Loopback and the engine's own clocks get a moment of real time between the fast frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
 }
@@ -104,10 +109,8 @@ bool InProcessRoad::CloseLobbyGreetings()
     if (top->name == "LocationScreen")
         return true;
     // Once asked, a pop-up goes through its closing looks.
-    static const Screen* closing = nullptr;
-    if (top.Get() == closing)
+    if (auto* screen = dynamic_cast<GUIScreen*>(top.Get()); screen && screen->IsClosing())
         return false;
-    closing = top.Get();
     if (auto* popup = dynamic_cast<PopupScreen*>(top.Get()))
         popup->OnYesClick(nullptr, 0, 0);
     else if (auto* hint = dynamic_cast<HintScreen*>(top.Get()))
