@@ -234,7 +234,10 @@ std::string BuildBanNotice(int64_t banEnd, const std::string& banText, int64_t s
         notice += Text("playerlocationstatus.bannedforever");
     notice += "#[@2]";
     if (banEnd != kBanForever) {
-        const int64_t remaining = banEnd - serverNow;
+        // A far-off end or clock from the server must not overflow the difference.
+        int64_t remaining = 0;
+        if (__builtin_sub_overflow(banEnd, serverNow, &remaining))
+            remaining = banEnd < serverNow ? INT64_MIN : INT64_MAX;
         const auto hours = static_cast<int32_t>(remaining / kHourUnits);
         const auto minutes = static_cast<int32_t>((remaining % kHourUnits) / kMinuteUnits);
         notice += FormatText(Text("playerlocationstatus.bannedfor"), { hours, minutes });
