@@ -195,9 +195,7 @@ protected:
     void Frame()
     {
         Advance(kFrameMs);
-        HGE* hge = graph->GetEngine();
-        hge->Input_SetMousePos(static_cast<float>(m_mouseX), static_cast<float>(m_mouseY));
-        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+        RunTasksAt(graph->GetEngine(), m_mouseX, m_mouseY);
     }
 
     bool RunUntil(const std::function<bool()>& check, int64_t limitMs = 10000)

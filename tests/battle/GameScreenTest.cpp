@@ -105,9 +105,7 @@ protected:
     void Frame(int x, int y, int64_t milliseconds = 10)
     {
         Advance(milliseconds);
-        HGE* hge = graph->GetEngine();
-        hge->Input_SetMousePos(static_cast<float>(x), static_cast<float>(y));
-        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+        RunTasksAt(graph->GetEngine(), x, y);
     }
 
     // The mouse on the middle of the screen's component.
@@ -115,9 +113,9 @@ protected:
     {
         IntrusivePtr<GUIComponent> component = screen.GetComponent(name);
         ASSERT_TRUE(component) << name;
-        const Vector3 at = component->GetWorldPosition();
-        m_mouseX = static_cast<int>(std::lround(at.x)) + kGameScreenWidth / 2;
-        m_mouseY = static_cast<int>(std::lround(at.y)) + kGameScreenHeight / 2;
+        const WindowPoint at = WindowPointOf(*component, kGameScreenWidth, kGameScreenHeight);
+        m_mouseX = at.x;
+        m_mouseY = at.y;
         Frame(m_mouseX, m_mouseY);
     }
 
@@ -165,11 +163,7 @@ protected:
     // The left button pressed and released at the window point.
     void ClickAt(int x, int y)
     {
-        Frame(x, y);
-        engine_events::PressButton(1);
-        Frame(x, y);
-        engine_events::ReleaseButton(1);
-        Frame(x, y);
+        ClickWithFrames({ x, y }, [this](WindowPoint at) { Frame(at.x, at.y); });
     }
 
     using Calls = std::vector<std::pair<std::string, std::vector<int64_t>>>;

@@ -70,9 +70,7 @@ protected:
     void Frame(int x, int y, int64_t milliseconds = 10)
     {
         clock.AdvanceMilliseconds(milliseconds);
-        HGE* hge = graph->GetEngine();
-        hge->Input_SetMousePos(static_cast<float>(x), static_cast<float>(y));
-        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+        RunTasksAt(graph->GetEngine(), x, y);
     }
 
     // Presses and releases the left button on the middle of the screen's component, then lets the closing run out.
@@ -80,17 +78,11 @@ protected:
     {
         IntrusivePtr<GUIComponent> component = screen.GetComponent(name);
         ASSERT_TRUE(component) << name;
-        const Vector3 at = component->GetWorldPosition();
-        const int x = static_cast<int>(std::lround(at.x)) + kHintScreenWidth / 2;
-        const int y = static_cast<int>(std::lround(at.y)) + kHintScreenHeight / 2;
-        Frame(x, y);
-        Frame(x, y);
-        engine_events::PressButton(1);
-        Frame(x, y);
-        engine_events::ReleaseButton(1);
-        Frame(x, y);
+        const WindowPoint at = WindowPointOf(*component, kHintScreenWidth, kHintScreenHeight);
+        Frame(at.x, at.y);
+        ClickWithFrames(at, [this](WindowPoint point) { Frame(point.x, point.y); });
         for (int pass = 0; pass < 10; ++pass)
-            Frame(x, y, 100);
+            Frame(at.x, at.y, 100);
     }
 
     TempFolder folder;

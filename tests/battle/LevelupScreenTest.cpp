@@ -137,22 +137,16 @@ protected:
     void Frame()
     {
         Advance(kLevelupFrameMs);
-        HGE* hge = graph->GetEngine();
-        hge->Input_SetMousePos(static_cast<float>(m_mouseX), static_cast<float>(m_mouseY));
-        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+        RunTasksAt(graph->GetEngine(), m_mouseX, m_mouseY);
     }
 
     void Click(const IntrusivePtr<GUIComponent>& component)
     {
         ASSERT_TRUE(component);
-        const Vector3 at = component->GetWorldPosition();
-        m_mouseX = static_cast<int>(std::lround(at.x)) + kLevelupWidth / 2;
-        m_mouseY = static_cast<int>(std::lround(at.y)) + kLevelupHeight / 2;
-        Frame();
-        engine_events::PressButton(1);
-        Frame();
-        engine_events::ReleaseButton(1);
-        Frame();
+        const WindowPoint at = WindowPointOf(*component, kLevelupWidth, kLevelupHeight);
+        m_mouseX = at.x;
+        m_mouseY = at.y;
+        ClickWithFrames(at, [this](WindowPoint) { Frame(); });
     }
 
     // The four tiles in order: "caption|title" when shown, else "hidden".

@@ -105,21 +105,12 @@ protected:
     void Frame(int x, int y, int64_t milliseconds = 10)
     {
         Advance(milliseconds);
-        HGE* hge = graph->GetEngine();
-        hge->Input_SetMousePos(static_cast<float>(x), static_cast<float>(y));
-        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+        RunTasksAt(graph->GetEngine(), x, y);
     }
 
     void ClickOn(const GUIComponent& component)
     {
-        const Vector3 at = component.GetWorldPosition();
-        const int x = static_cast<int>(std::lround(at.x)) + kBarWidth / 2;
-        const int y = static_cast<int>(std::lround(at.y)) + kBarHeight / 2;
-        Frame(x, y);
-        engine_events::PressButton(1);
-        Frame(x, y);
-        engine_events::ReleaseButton(1);
-        Frame(x, y);
+        ClickWithFrames(WindowPointOf(component, kBarWidth, kBarHeight), [this](WindowPoint at) { Frame(at.x, at.y); });
     }
 
 public:

@@ -129,9 +129,7 @@ protected:
     void Frame(int x, int y, int64_t milliseconds = 10)
     {
         Advance(milliseconds);
-        HGE* hge = graph->GetEngine();
-        hge->Input_SetMousePos(static_cast<float>(x), static_cast<float>(y));
-        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+        RunTasksAt(graph->GetEngine(), x, y);
     }
 
     // The mouse moved onto the middle of the component and resting there for the time.
@@ -139,11 +137,9 @@ protected:
     {
         IntrusivePtr<GUIComponent> component = screen->GetComponent(name);
         ASSERT_TRUE(component) << name;
-        const Vector3 at = component->GetWorldPosition();
-        const int x = static_cast<int>(std::lround(at.x)) + kPanelWidth / 2;
-        const int y = static_cast<int>(std::lround(at.y)) + kPanelHeight / 2;
+        const WindowPoint at = WindowPointOf(*component, kPanelWidth, kPanelHeight);
         for (int64_t passed = 0; passed <= milliseconds; passed += 50)
-            Frame(x, y, passed == 0 ? 10 : 50);
+            Frame(at.x, at.y, passed == 0 ? 10 : 50);
     }
 
     // The mouse resting over the map, away from every component.

@@ -1,8 +1,13 @@
 #include "support/EngineFrame.h"
 
+#include "core/app/Application.h"
+#include "gui/GUIComponent.h"
 #include "platform/HGE.h"
+#include "support/EngineEvents.h"
 
 #include <SDL.h>
+
+#include <cmath>
 
 namespace {
 
@@ -35,6 +40,27 @@ bool RunOneFrame(HGE* hge, const std::function<void()>& check)
     bool started = hge->System_Start();
     s_check = nullptr;
     return started;
+}
+
+void RunTasksAt(HGE* hge, int x, int y)
+{
+    hge->Input_SetMousePos(static_cast<float>(x), static_cast<float>(y));
+    RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+}
+
+WindowPoint WindowPointOf(const GUIComponent& component, int width, int height)
+{
+    const Vector3 at = component.GetWorldPosition();
+    return { static_cast<int>(std::lround(at.x)) + width / 2, static_cast<int>(std::lround(at.y)) + height / 2 };
+}
+
+void ClickWithFrames(WindowPoint at, const std::function<void(WindowPoint)>& frame)
+{
+    frame(at);
+    engine_events::PressButton(1);
+    frame(at);
+    engine_events::ReleaseButton(1);
+    frame(at);
 }
 
 namespace engine_events {

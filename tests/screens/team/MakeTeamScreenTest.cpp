@@ -72,22 +72,16 @@ protected:
     void Frame()
     {
         Advance(kMakeTeamFrameMs);
-        HGE* hge = graph->GetEngine();
-        hge->Input_SetMousePos(static_cast<float>(m_mouseX), static_cast<float>(m_mouseY));
-        RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+        RunTasksAt(graph->GetEngine(), m_mouseX, m_mouseY);
     }
 
     void Click(const IntrusivePtr<GUIComponent>& component)
     {
         ASSERT_TRUE(component);
-        const Vector3 at = component->GetWorldPosition();
-        m_mouseX = static_cast<int>(std::lround(at.x)) + kMakeTeamWidth / 2;
-        m_mouseY = static_cast<int>(std::lround(at.y)) + kMakeTeamHeight / 2;
-        Frame();
-        engine_events::PressButton(1);
-        Frame();
-        engine_events::ReleaseButton(1);
-        Frame();
+        const WindowPoint at = WindowPointOf(*component, kMakeTeamWidth, kMakeTeamHeight);
+        m_mouseX = at.x;
+        m_mouseY = at.y;
+        ClickWithFrames(at, [this](WindowPoint) { Frame(); });
     }
 
     void Click(const IntrusivePtr<MakeTeamScreen>& screen, const char* name) { Click(screen->GetComponent(name)); }
