@@ -6,6 +6,7 @@
 #include "battle/view/VisualMap.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
+#include "core/util/MathHelpers.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "sound/Playlist.h"
@@ -62,6 +63,8 @@ struct DamageRecovery {
     const char* sound;
 };
 
+constexpr int32_t kDamageTeleport = 0x10000;
+
 constexpr DamageRecovery kDamageRecoveries[] = {
     { 0x1000, "Message.blindrecovery", "/sound/bonus2.ogg" },
     { 0x2000, "Message.stunrecovery", "/sound/bonus2.ogg" },
@@ -69,9 +72,8 @@ constexpr DamageRecovery kDamageRecoveries[] = {
     { 0x4000, "Message.gainaction", "/sound/bonus4.ogg" },
     { 0x8000, "Message.gainmovement", "/sound/bonus4.ogg" },
     { kDamageVampirism, "Message.vampirism", "/sound/bonus4.ogg" },
-    { 0x10000, "Message.teleport", "/sound/bonus3.ogg" },
+    { kDamageTeleport, "Message.teleport", "/sound/bonus3.ogg" },
 };
-constexpr int32_t kDamageTeleport = 0x10000;
 
 constexpr std::pair<int32_t, const char*> kDamageShields[] = {
     { 0x100, "/-object/effect/shield-turtle.xml" },
@@ -94,7 +96,8 @@ void ShowDamageLabel(const std::string& top, const std::string& caption, const s
 
 int32_t DamagePercent(float before, float after)
 {
-    return static_cast<int32_t>(std::floor((after - before) * 100 + 0.5f));
+    // The server's floats may be anything: NaN or a huge value saturates instead of overflowing the cast.
+    return SaturatingInt(std::floor((after - before) * 100 + 0.5f));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,10 @@ TEST_F(Damage, ShowsTheLabelsOfEachChangeInTurnAndHoldsTheReplay)
             { { "DamageLabel hp", { 0, 10, 5 } } }, 200 },
         { "silenced shot from a seen cell", Condition(40), Condition(30), 0x2, 5, 0x01, { 5, 2 },
             { { "DamageArrow", { 5, 2 } }, { "DamageLabel hp", { 0, 10, 5 } } }, 200 },
+        { "a server's shock beyond any percentage", Condition(40, 0), Condition(40, 1e30f), 0, -1, 0, { 5, 2 },
+            { { "DamageLabel Message.Shock", { 0, 2147483647 } } }, 200 },
+        { "a server's blindness that is not a number", Condition(40), Condition(40, 0, std::nanf("")), 0, -1, 0,
+            { 5, 2 }, {}, -1 },
         { "poisoned, broken armour and a shield", Condition(40), Condition(40), 0x8 | 0x40 | 0x100, -1, 0, { 5, 2 },
             { { "DamageLabel Message.Poison", { 0 } }, { "DamageLabel Message.BrokenArmor", { 100 } },
                 { "DamageShield /-object/effect/shield-turtle.xml", {} } },
