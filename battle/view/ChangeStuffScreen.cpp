@@ -464,12 +464,12 @@ void ChangeStuffScreen::TakeOrDrop(int32_t side, int32_t position)
         IntrusivePtr<Stuff> swapped = position >= 0 ? target->GetAt(position) : nullptr;
         if (!swapped)
             return;
-        target->RemoveStuff(swapped->id);
-        source->RemoveStuff(dragged->id);
+        target->RemoveItem(swapped);
+        source->RemoveItem(dragged);
         target->AddStuff(dragged, position);
         source->AddStuff(swapped, m_dragIndex);
     } else {
-        source->RemoveStuff(dragged->id);
+        source->RemoveItem(dragged);
         target->AddStuff(dragged, position);
     }
     SetDragItem(nullptr);
@@ -558,7 +558,7 @@ void ChangeStuffScreen::QuickMove(int32_t side, int32_t position)
     IntrusivePtr<Stuff> item = from->GetAt(position);
     if (!item)
         return;
-    from->RemoveStuff(item->id);
+    from->RemoveItem(item);
     to->AddStuff(item, position);
     PlaySound(kPutSound);
     RefreshBoth();
@@ -574,7 +574,7 @@ void ChangeStuffScreen::MoveAll(int32_t side)
     while (from && to && from->GetCount() > 0 && to->HasRoomFor(1)) {
         IntrusivePtr<Stuff> item = from->GetAt(0);
         to->AddStuff(item);
-        from->RemoveStuff(item->id);
+        from->RemoveItem(item);
     }
     RefreshBoth();
 }

@@ -283,7 +283,7 @@ void GameContainer::AddStuff(const IntrusivePtr<Stuff>& item, int32_t position)
         return;
     m_items.push_back(item);
     if (position >= 0)
-        MoveStuff(item->id, position);
+        PlaceAt(m_items.end() - 1, position);
 }
 
 bool GameContainer::RemoveStuff(int64_t id)
@@ -295,11 +295,22 @@ bool GameContainer::RemoveStuff(int64_t id)
     return true;
 }
 
+bool GameContainer::RemoveItem(const IntrusivePtr<Stuff>& item)
+{
+    return item && std::erase(m_items, item) > 0;
+}
+
 bool GameContainer::MoveStuff(int64_t id, int32_t position)
 {
     auto found = std::ranges::find_if(m_items, [id](const IntrusivePtr<Stuff>& item) { return item->id == id; });
     if (found == m_items.end())
         return false;
+    PlaceAt(found, position);
+    return true;
+}
+
+void GameContainer::PlaceAt(std::vector<IntrusivePtr<Stuff>>::iterator found, int32_t position)
+{
     IntrusivePtr<Stuff> item = *found;
     m_items.erase(found);
     if (position >= static_cast<int32_t>(m_items.size()))
@@ -308,7 +319,6 @@ bool GameContainer::MoveStuff(int64_t id, int32_t position)
         m_items.insert(m_items.begin(), item);
     else
         m_items.insert(m_items.begin() + position, item);
-    return true;
 }
 
 void GameContainer::Sort()

@@ -51,6 +51,8 @@ public:
     // Appends a non-null item and moves it to a position >= 0; neither the capacity nor duplicate ids are checked.
     void AddStuff(const IntrusivePtr<Stuff>& item, int32_t position = -1);
     bool RemoveStuff(int64_t id);
+    // This very item, whatever its id: a server may send id 0 or one id twice.
+    bool RemoveItem(const IntrusivePtr<Stuff>& item);
     // At the end for a position past the others, at the front for 0 or less.
     bool MoveStuff(int64_t id, int32_t position);
     // By kind, prototype, durability, count and id; unchanged with an Error line when two entries are equal.
@@ -63,6 +65,7 @@ public:
     int16_t capacity { 0 };
 
 private:
+    void PlaceAt(std::vector<IntrusivePtr<Stuff>>::iterator found, int32_t position);
     bool MergeStacksOf(uint16_t protoId, std::set<int64_t>* removedIds);
 
     std::vector<IntrusivePtr<Stuff>> m_items;

@@ -427,6 +427,38 @@ TEST_F(ChangeStuffScreenTest, MoveAllStopsWhenTheOtherSideIsFullAndNeverDoublesA
     ExpectNothingInvented(body, before);
 }
 
+// A server may send items without an id or two under one id: each move takes the very item clicked.
+TEST_F(ChangeStuffScreenTest, ItemsWithoutAnIdOrSharingOneMoveAsThemselves)
+{
+    StartBattle(1, 8);
+    IntrusivePtr<ChangeStuffScreen> screen = Open(kBag,
+        *MakeHeld(kBag, 6,
+            { { 0, kAmmoProto, 3 }, { 0, kAmmoProto, 4 }, { kAmmoA, kAmmoProto, 5 }, { kAmmoA, kAmmoProto, 6 } }));
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    const GameContainer before(*client->unitContainers[0]);
+    const auto counts = [](const IntrusivePtr<GameContainer>& container) {
+        std::vector<int16_t> held;
+        for (int32_t i = 0; container && i < container->GetCount(); ++i)
+            held.push_back(container->GetAt(i)->count);
+        return held;
+    };
+
+    ClickCell(*screen, 1, 3, kRightButton);
+    EXPECT_EQ(counts(screen->GetSideContainer(1)), (std::vector<int16_t> { 3, 4, 5 }));
+    EXPECT_EQ(counts(screen->GetSideContainer(0)), (std::vector<int16_t> { 1, 1, 1, 6 }));
+    ClickCell(*screen, 1, 1);
+    ASSERT_TRUE(screen->GetDragItem());
+    ClickCell(*screen, 0, 0);
+    EXPECT_EQ(counts(screen->GetSideContainer(1)), (std::vector<int16_t> { 3, 5 }));
+    EXPECT_EQ(counts(screen->GetSideContainer(0)), (std::vector<int16_t> { 4, 1, 1, 1, 6 }));
+
+    ClickButton(*screen, "moveleft");
+    EXPECT_EQ(counts(screen->GetSideContainer(1)), (std::vector<int16_t> {}));
+    EXPECT_EQ(counts(screen->GetSideContainer(0)), (std::vector<int16_t> { 4, 1, 1, 1, 6, 3, 5 }));
+    const Bytes body = CloseAndTake516(screen);
+    ExpectNothingInvented(body, before);
+}
+
 TEST_F(ChangeStuffScreenTest, WeightLimitsCountsAndTheFullColour)
 {
     StartBattle();
