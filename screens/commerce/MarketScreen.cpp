@@ -95,11 +95,15 @@ void MarketScreen::BindTabs()
         if (const IntrusivePtr<GUIComponent>& button = m_tabs[static_cast<size_t>(tab)]) {
             button->SetTag(tab);
             button->SetHandler(GUIComponent::kClick,
-                [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) {
-                    SelectTab(static_cast<int32_t>(clicked->GetTag()));
-                });
+                [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) { OnTab(clicked); });
         }
     }
+}
+
+void MarketScreen::OnTab(const IntrusivePtr<GUIComponent>& button)
+{
+    if (button)
+        SelectTab(static_cast<int32_t>(button->GetTag()));
 }
 
 void MarketScreen::FindComponents()

@@ -88,6 +88,7 @@ public:
 
 private:
     void BindTabs();
+    void OnTab(const IntrusivePtr<GUIComponent>& button);
     void FindComponents();
     IntrusivePtr<GUIGrid> MakeGrid(
         const IntrusivePtr<GUIComponent>& page, const char* holder, int32_t columns, int32_t rows, float cellWidth);

@@ -467,10 +467,14 @@ TEST_F(MarketScreenTest, DealsRebuildEveryMinuteAndTheirTabBlinksForAConcludedDe
     EXPECT_EQ(MarketScreen::lastBlinkTime, blinkAt) << "no blink on the deals tab itself";
 }
 
-TEST_F(MarketScreenTest, OkAndCancelCloseAndHelpOpensTheGuide)
+TEST_F(MarketScreenTest, TabButtonsSwitchHelpOpensTheGuideOkAndCancelClose)
 {
     IntrusivePtr<MarketScreen> screen = Open();
     Frame();
+    Click(screen->GetComponent("tab2"));
+    EXPECT_EQ(MarketScreen::currentTab, MarketScreen::kTabSell);
+    Click(screen->GetComponent("tab1"));
+    EXPECT_EQ(MarketScreen::currentTab, MarketScreen::kTabSearch);
     Click(screen->GetComponent("help"));
     EXPECT_EQ(opened, std::vector<std::string> { MarketScreen::guideAddress });
     Click(screen->GetComponent("okbutton"));
