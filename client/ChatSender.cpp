@@ -113,16 +113,15 @@ bool SendChatMessage(const std::string& target, const std::string& text)
     return GameClient::Instance()->Send(message);
 }
 
-}
-
-bool SendChatText(const std::string& chatTarget, const std::string& chatText, bool& blocked, bool floodCheck)
+// A text that is not rewritten keeps its markup and its links: a typed secret in a command goes out unchanged.
+bool SendText(const std::string& chatTarget, const std::string& chatText, bool& blocked, bool floodCheck, bool rewrite)
 {
     blocked = false;
     GameClient* client = GameClient::Instance();
     const Player* player = client->ownPlayer.Get();
     std::string target = chatTarget;
     std::string text = chatText;
-    if (!player || (player->flags & Player::kFlagKeepsMarkup) == 0)
+    if (rewrite && (!player || (player->flags & Player::kFlagKeepsMarkup) == 0))
         text = StripMarkup(text, kStripAllButLinks);
     if (text.empty() || text.size() > kMaxTextLength)
         return false;
@@ -150,7 +149,7 @@ bool SendChatText(const std::string& chatTarget, const std::string& chatText, bo
     if (client->IsInPlayerList(GameClient::kListIgnore, target)
         && UserConfig::Instance()->settings.ignore[UserSettings::kIgnoreMessagePrivate])
         return Refuse("$msg.ignorelist_added");
-    if (command) {
+    if (command && rewrite) {
         RemoveLinks(text, kNickLinkOpener);
         RemoveLinks(text, kAddressLinkOpener);
     }
@@ -159,10 +158,25 @@ bool SendChatText(const std::string& chatTarget, const std::string& chatText, bo
     return SendChatMessage(target, text);
 }
 
+}
+
+bool SendChatText(const std::string& target, const std::string& text, bool& blocked, bool floodCheck)
+{
+    return SendText(target, text, blocked, floodCheck, true);
+}
+
 bool SendChatText(const std::string& target, const std::string& text, bool floodCheck)
 {
     bool blocked = false;
     return SendChatText(target, text, blocked, floodCheck);
+}
+
+bool SendCommandAsTyped(const std::string& command, bool floodCheck)
+{
+    if (command.empty() || command.front() != '/')
+        return false;
+    bool blocked = false;
+    return SendText("", command, blocked, floodCheck, false);
 }
 
 bool SendWhois(const std::string& nick)

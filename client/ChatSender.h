@@ -10,6 +10,10 @@ inline constexpr uint16_t kMessageChatText = 204;
 // Every other refusal is false, most with a system line in the selected chat tab.
 bool SendChatText(const std::string& target, const std::string& text, bool& blocked, bool floodCheck);
 bool SendChatText(const std::string& target, const std::string& text, bool floodCheck);
+// A slash command to the current channel exactly as given: no markup stripping and no link removal, so that a typed
+// secret in it reaches the server unchanged; the length, flood and channel rules are those of SendChatText. False for
+// a text that is not a command.
+bool SendCommandAsTyped(const std::string& command, bool floodCheck);
 
 // "/whois nick"; false for an empty nick.
 bool SendWhois(const std::string& nick);

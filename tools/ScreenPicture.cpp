@@ -37,6 +37,7 @@
 #include "lobby/Player.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
+#include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/IntroScreen.h"
 #include "screens/lobby/LoaderScreen.h"
@@ -613,6 +614,27 @@ bool OpenTournament(Stage& stage)
         && screen->GetMarker()->IsOwnVisible();
 }
 
+// The market of a level 13 player who has one deal, on its search tab, its first query sent to no server.
+bool OpenMarket(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->level = 13;
+    client->marketRecord = MakeCounted<MarketPage>();
+    client->marketPage2 = MakeCounted<MarketPage>();
+    auto deal = MakeCounted<MarketItem>();
+    deal->stuff = MakeCounted<Stuff>();
+    deal->stuff->id = 700;
+    client->marketPage2->AddItem(deal);
+    auto screen = MakeCounted<MarketScreen>();
+    if (!screen->IsLoaded())
+        return false;
+    stage.Push(screen);
+    stage.Run(kSettleMs);
+    IntrusivePtr<GUIComponent> deals = screen->GetTab(MarketScreen::kTabDeals);
+    return MarketScreen::currentTab == MarketScreen::kTabSearch && deals && deals->IsOwnVisible();
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -777,6 +799,8 @@ const std::vector<Entry>& Entries()
             OpenBattleToolbar },
         { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
             OpenTournament },
+        { "market", "The market's search tab for a level 13 player with a deal: the filter and the empty results.",
+            OpenMarket },
     };
     return entries;
 }

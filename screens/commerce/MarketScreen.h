@@ -1,22 +1,133 @@
 #pragma once
 
-#include "gui/Screen.h"
+#include "core/object/IntrusivePtr.h"
+#include "gui/GUIComponent.h"
+#include "gui/GUIGrid.h"
+#include "gui/GUIScreen.h"
+#include "lobby/MarketPage.h"
+#include "rules/Stuff.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 
-// The market of the players' item lots.
-class MarketScreen : public Screen {
+class GUIEditBox;
+class GUITab;
+
+// The storage item of the last sell attempt, with what the player chose for it.
+struct PendingSale {
+    IntrusivePtr<Stuff> stuff;
+    int32_t price { 0 };
+    int32_t auction { 0 };
+    bool withPassword { false };
+    std::string password;
+};
+
+// The players' market: a search tab (filter, results, offer details), a sell tab (storage items and own offers) and
+// a deals tab (purchases and bids with their payment), shown only while the player has deals. Tab, filter and sort
+// mode outlive the screen.
+class MarketScreen : public GUIScreen {
 public:
+    static constexpr const char* kLayoutPath = "/-gui/marketscreen.xml";
+    static constexpr const char* kTabSound = "/sound/tabsheet_changed.ogg";
+    static constexpr const char* kSheetAppearsPath = "/-object/effect/gui/sheetappears.xml";
+    static constexpr const char* kDefaultGuideAddress = "https://tarvex.example/guide/market";
+    static constexpr int32_t kTabSearch = 0;
+    static constexpr int32_t kTabSell = 1;
+    static constexpr int32_t kTabDeals = 2;
+    static constexpr int32_t kTabCount = 3;
+    static constexpr int64_t kDealsRefreshMs = 60000;
+    static constexpr int64_t kBlinkIntervalMs = 1000;
+    static constexpr int64_t kBlinkLifetimeMs = 500;
+    static constexpr int32_t kHighestSearchLevel = 50;
+
     MarketScreen();
+    ~MarketScreen() override;
 
-    void ProcessInput() override { }
+    void ProcessInput() override;
 
-    // The tabs from the session's stores.
-    void RefreshTabs() { ++tabRefreshes; }
+    // The search button enabled again, the deals tab shown exactly while there are deals, the current tab rebuilt.
+    void RefreshTabs();
+    // The first shown tab from start on, wrapping; its page shows and the pages rebuild.
+    void SelectTab(int32_t start);
+    // Each rebuilds its page only while its tab is the current one.
+    void RefreshBrowsePage();
+    void RefreshSellPage();
+    void RefreshDealsPage();
+    // The filter panel that "filtertab" chooses, public or private.
+    void RefreshFilterPanel();
 
+    IntrusivePtr<GUIComponent> GetTab(int32_t tab) const;
+    IntrusivePtr<GUIComponent> GetPage(int32_t tab) const;
+    IntrusivePtr<GUIGrid> GetStorageGrid() const { return m_storageGrid; }
+    IntrusivePtr<GUIGrid> GetOwnOfferGrid() const { return m_ownOfferGrid; }
+    IntrusivePtr<GUIGrid> GetBrowseGrid() const { return m_browseGrid; }
+    IntrusivePtr<GUIGrid> GetDealGrid() const { return m_dealGrid; }
+    int64_t GetLastDealsRefresh() const { return m_lastDealsRefresh; }
+    int32_t GetPageCount() const { return m_pageCount; }
+    bool HasDebugPayment() const { return m_debug; }
+    // The effect spawned when the deals tab last appeared; null before.
+    IntrusivePtr<SceneNode> GetDealsTabEffect() const { return m_dealsTabEffect; }
+
+    // The item id that the selected row of the grid holds; 0 without a selection.
+    static int64_t GetSelectedItemId(const GUIGrid& grid);
+    // The process-wide state as the program starts.
+    static void ResetSharedState();
+
+    static inline int32_t currentTab { kTabSearch };
+    static inline int32_t filterTab { 0 };
+    static inline int32_t sortMode { 2 };
+    static inline MarketFilter searchFilter;
+    static inline int64_t lastBlinkTime { 0 };
+    static inline int32_t lastKey { 0 };
     // The first and last lot number of the browse page; both 0 for an empty page.
     static inline int32_t shownFirst = 0;
     static inline int32_t shownLast = 0;
+    // The market guide page that "help" opens.
+    static inline std::string guideAddress { kDefaultGuideAddress };
 
-    int32_t tabRefreshes { 0 };
+private:
+    void BindTabs();
+    void OnTab(const IntrusivePtr<GUIComponent>& button);
+    void FindComponents();
+    IntrusivePtr<GUIGrid> MakeGrid(
+        const IntrusivePtr<GUIComponent>& page, const char* holder, int32_t columns, int32_t rows, float cellWidth);
+    void BuildGrids();
+    void BindFilterTab();
+    void OnHelp();
+    static void OnFilterTab(const IntrusivePtr<GUITab>& tab, int32_t index);
+    bool IsTabShown(int32_t tab) const;
+    void ShowSheetAppears(const GUIComponent& button);
+    void BlinkDealsTab(int64_t now);
+    void CycleTabsByKeyboard();
+
+    std::array<IntrusivePtr<GUIComponent>, kTabCount> m_tabs;
+    std::array<IntrusivePtr<GUIComponent>, kTabCount> m_pages;
+    IntrusivePtr<GUIComponent> m_sellFrame;
+    IntrusivePtr<GUIComponent> m_sellPanel;
+    IntrusivePtr<GUIComponent> m_sellButton;
+    IntrusivePtr<GUIComponent> m_sellRemovePanel;
+    IntrusivePtr<GUIComponent> m_sellRemoveButton;
+    IntrusivePtr<GUIComponent> m_auctionCheck;
+    IntrusivePtr<GUIComponent> m_passwordCheck;
+    IntrusivePtr<GUIEditBox> m_sellPrice;
+    IntrusivePtr<GUIEditBox> m_sellPassword;
+    IntrusivePtr<GUIEditBox> m_offerPrice;
+    IntrusivePtr<GUIEditBox> m_filterPassword;
+    IntrusivePtr<GUIComponent> m_filterPublic;
+    IntrusivePtr<GUIComponent> m_filterPrivate;
+    IntrusivePtr<GUIComponent> m_searchButton;
+    IntrusivePtr<GUIComponent> m_infoPanel;
+    IntrusivePtr<GUIComponent> m_navPanel;
+    IntrusivePtr<GUIComponent> m_dealPanel;
+    IntrusivePtr<GUIGrid> m_storageGrid;
+    IntrusivePtr<GUIGrid> m_ownOfferGrid;
+    IntrusivePtr<GUIGrid> m_browseGrid;
+    IntrusivePtr<GUIGrid> m_dealGrid;
+    IntrusivePtr<GUITab> m_filterTab;
+    bool m_debug { false };
+    PendingSale m_pendingSale;
+    int32_t m_pageCount { 1 };
+    int64_t m_lastDealsRefresh { 0 };
+    IntrusivePtr<SceneNode> m_dealsTabEffect;
 };

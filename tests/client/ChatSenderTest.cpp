@@ -176,4 +176,22 @@ TEST_F(ChatSender, WrappersAndAutoCombat)
     ExpectNothingMoreSent();
 }
 
+TEST_F(ChatSender, CommandAsTypedKeepsItsTextAndKeepsTheSenderRules)
+{
+    const std::string linked = "/market put 7 500 0 #{:nick|Bob}";
+    ASSERT_TRUE(SendCommandAsTyped(linked, true));
+    ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText(linked) }));
+    // The ordinary path takes the link apart.
+    ASSERT_TRUE(SendChatText("", linked, false));
+    ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText("/market put 7 500 0 Bob") }));
+
+    Advance(10);
+    EXPECT_FALSE(SendCommandAsTyped("/market get 7", true)) << "flood rule";
+    EXPECT_EQ(TakeLines("$sc"), std::vector<std::string> { "$msg.antiflood" });
+    Advance(kChatSenderLongAgoMs);
+    EXPECT_FALSE(SendCommandAsTyped("market get 7", true)) << "not a command";
+    EXPECT_FALSE(SendCommandAsTyped("/" + std::string(250, 'a'), true)) << "too long";
+    ExpectNothingMoreSent();
+}
+
 }

@@ -309,6 +309,9 @@ TEST_F(AccountMessages, StuffUpdateChangesRemovesOrAddsTheItem)
         held->count = 3;
         client->unitContainers[0]->AddStuff(held);
         IntrusivePtr<MarketScreen> market = Open<MarketScreen>();
+        IntrusivePtr<GUIComponent> search = market->GetComponent("searchbutton");
+        ASSERT_TRUE(search);
+        search->SetEnabled(false);
 
         Wire wire;
         wire << c.id << c.change;
@@ -318,7 +321,7 @@ TEST_F(AccountMessages, StuffUpdateChangesRemovesOrAddsTheItem)
         EXPECT_EQ(client->storage->GetCount(), c.storageCount);
         EXPECT_EQ(client->unitContainers[0]->GetCount(), c.unitCount);
         EXPECT_EQ(held->count, c.heldCount);
-        EXPECT_EQ(market->tabRefreshes, c.applied ? 1 : 0);
+        EXPECT_EQ(search->IsOwnEnabled(), c.applied) << "only an applied change refreshes the market";
         ScreenManager::Instance()->RemoveAll();
     }
 }

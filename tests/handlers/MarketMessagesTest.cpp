@@ -111,6 +111,9 @@ TEST_F(MarketMessages, OwnLotsKeepOnlyItemsOfTheStorage)
 {
     IntrusivePtr<UnitStorageScreen> storageScreen = Open<UnitStorageScreen>();
     IntrusivePtr<MarketScreen> market = Open<MarketScreen>();
+    IntrusivePtr<GUIComponent> search = market->GetComponent("searchbutton");
+    ASSERT_TRUE(search);
+    search->SetEnabled(false);
     EXPECT_TRUE(Deliver(126, Counted({ BriefLot(501, 9000), BriefLot(500, 9000) })));
     ASSERT_EQ(client->marketPage->GetCount(), 1);
     const IntrusivePtr<MarketItem>& lot = client->marketPage->items[0];
@@ -120,7 +123,7 @@ TEST_F(MarketMessages, OwnLotsKeepOnlyItemsOfTheStorage)
     EXPECT_EQ(client->marketIds, std::set<int64_t> { 500 });
     EXPECT_FALSE(client->IsOnMarket(501));
     EXPECT_EQ(storageScreen->refreshes, 1);
-    EXPECT_EQ(market->tabRefreshes, 1);
+    EXPECT_TRUE(search->IsOwnEnabled()) << "the market's tabs were refreshed";
 }
 
 TEST_F(MarketMessages, CutOwnLotsStoreNothing)
@@ -176,8 +179,11 @@ TEST_F(MarketMessages, BrowsePageSetsTheShownRangeAndOpensTheMarket)
         { Concat({ { 1 }, ListedLot(43, 15) }), true, 301, 302, 2 },
         { { 0xFF, 42, 0, 0, 0, 0, 0, 0, 0 }, true, 301, 301, 1 },
     };
-    int32_t refreshes = 0;
+    IntrusivePtr<MarketScreen> opened;
     for (const auto& step : steps) {
+        // The refresh enables the search button again.
+        if (opened)
+            opened->GetComponent("searchbutton")->SetEnabled(false);
         EXPECT_TRUE(Deliver(128, step.body));
         EXPECT_EQ(client->marketRecord != nullptr, step.pageHeld);
         EXPECT_EQ(MarketScreen::shownFirst, step.first);
@@ -187,7 +193,11 @@ TEST_F(MarketMessages, BrowsePageSetsTheShownRangeAndOpensTheMarket)
         }
         IntrusivePtr<MarketScreen> market = FindScreen<MarketScreen>(kMarketScreen);
         ASSERT_NE(market, nullptr);
-        EXPECT_EQ(market->tabRefreshes, refreshes++);
+        ASSERT_TRUE(market->GetComponent("searchbutton"));
+        EXPECT_TRUE(market->GetComponent("searchbutton")->IsOwnEnabled());
+        if (opened)
+            EXPECT_EQ(market, opened) << "the open market is refreshed, not opened again";
+        opened = market;
     }
     ASSERT_NE(client->marketRecord->FindItem(41), nullptr);
     EXPECT_EQ(client->marketRecord->FindItem(41)->price, 15);
