@@ -73,11 +73,6 @@ uint16_t LobbyTutorialProgress()
     return player ? player->shortValues[kTutorialProgress] : 0;
 }
 
-int64_t LobbyNow()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
 {
     if (component)
@@ -86,7 +81,7 @@ void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
 
 IntrusivePtr<SceneNode> StartLobbyEffect(const char* path, int32_t layer, const Vector3& position)
 {
-    IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(path, LobbyNow());
+    IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(path, CoreNow());
     if (!effect)
         return nullptr;
     effect->SetPositionVec(position, true);
@@ -122,7 +117,7 @@ const std::array<LocationScreen::FirstVisitHint, 6> LocationScreen::FirstVisitHi
 LocationScreen::LocationScreen()
 {
     name = ScreenNames[kLocationScreen];
-    m_created = LobbyNow();
+    m_created = CoreNow();
     if (!Load(kLayoutPath))
         return;
     name = ScreenNames[kLocationScreen];
@@ -404,7 +399,7 @@ void LocationScreen::OnPageButton(const IntrusivePtr<GUIComponent>& button)
 
 void LocationScreen::RefreshLocation(bool force)
 {
-    const int64_t now = LobbyNow();
+    const int64_t now = CoreNow();
     GameClient* client = GameClient::Instance();
     const Player* player = LobbyOwnPlayer();
     const uint16_t areaId = player ? player->locationId : kNoArea;
@@ -516,7 +511,7 @@ bool LocationScreen::ShowPopup()
 void LocationScreen::ProcessInput()
 {
     GUIScreen::ProcessInput();
-    const int64_t now = LobbyNow();
+    const int64_t now = CoreNow();
     const FrameInput& input = GetInput();
     Shared.pointerX = static_cast<int16_t>(input.x);
     Shared.pointerY = static_cast<int16_t>(input.y);
