@@ -486,10 +486,9 @@ bool LocationScreen::ShowPopup()
 {
     GameClient* client = GameClient::Instance();
     const Player* player = LobbyOwnPlayer();
-    IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
-    if (client->previousLevel == 0 || !player || !top || top->name != ScreenNames[kLocationScreen])
-        return false;
     ScreenManager* screens = ScreenManager::Instance();
+    if (client->previousLevel == 0 || !player || !screens->IsTop(this))
+        return false;
     if (IntrusivePtr<PrizeNotify> notice = PrizeNotifyQueue::Instance()->Pop()) {
         screens->Push(MakeCounted<RewardScreen>(notice), 0, true);
         return true;
