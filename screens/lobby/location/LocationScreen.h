@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/world/GameParamsHeader.h"
+#include "client/GameClient.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/Vector3.h"
 #include "gui/Action.h"
@@ -45,7 +46,7 @@ public:
     static constexpr int32_t kPageCount = kLocationPageCount;
     // A star page of this value twinkles on every page.
     static constexpr int32_t kStarOnEveryPage = 9;
-    static constexpr int32_t kPlayerListCount = 4;
+    static constexpr int32_t kPlayerListCount = static_cast<int32_t>(GameClient::kPlayerListCount);
     static constexpr int32_t kClanRankGrids = 6;
     static constexpr int32_t kPlayerRankGrids = 5;
     static constexpr int32_t kRankTypeCount = 6;
