@@ -512,11 +512,6 @@ void LocationScreen::ProcessInput()
     GUIScreen::ProcessInput();
     const int64_t now = CoreNow();
     const FrameInput& input = GetInput();
-    Shared.pointerX = static_cast<int16_t>(input.x);
-    Shared.pointerY = static_cast<int16_t>(input.y);
-    Shared.previousPointerX = Shared.pointerX;
-    Shared.previousPointerY = Shared.pointerY;
-    Shared.leftWasDown = input.leftDown;
     const bool enterPressed = input.key == kEnterKey && Shared.previousKey != kEnterKey;
     Shared.previousKey = input.key;
 

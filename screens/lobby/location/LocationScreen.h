@@ -28,14 +28,8 @@ struct LocationSharedState {
     std::array<std::string, kLocationPageCount> pageCaptions;
     bool firstInputPending { true };
     int32_t previousKey { 0 };
-    bool leftWasDown { false };
-    int16_t pointerX { 0 };
-    int16_t pointerY { 0 };
-    int16_t previousPointerX { 0 };
-    int16_t previousPointerY { 0 };
     int64_t lastTipTime { 0 };
     int64_t lastMarketBlink { 0 };
-    bool mapClickArmed { true };
 };
 
 // The lobby: the area the player stands in, nine pages behind page buttons, the player card and the chat. Every
