@@ -79,6 +79,18 @@ void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
         component->SetVisible(shown);
 }
 
+// Every grid of the lobby: no background or cell colours, a grey selector, selectable, at its place in the parent.
+IntrusivePtr<GUIGrid> StyleLobbyGrid(const IntrusivePtr<GUIGrid>& grid, const Vector3& position)
+{
+    grid->SetBackgroundColor(0);
+    grid->SetSelectorColor(kLobbyGridSelector, 0);
+    grid->SetCellColors(0, 0);
+    grid->SetSelectable(true);
+    if (IntrusivePtr<GUIComponent> root = grid->GetRoot())
+        root->SetPositionVec(position);
+    return grid;
+}
+
 IntrusivePtr<SceneNode> StartLobbyEffect(const char* path, int32_t layer, const Vector3& position)
 {
     IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(path, CoreNow());
@@ -202,19 +214,6 @@ void LocationScreen::BindComponents()
     m_chatTabs = GetObject<GUITab>("chattab");
 }
 
-IntrusivePtr<GUIGrid> LocationScreen::MakeGrid(
-    GUIComponent& parent, int32_t columns, int32_t rows, float cellWidth, float cellHeight, const Vector3& position)
-{
-    auto grid = MakeCounted<GUIGrid>(parent, columns, rows, cellWidth, cellHeight);
-    grid->SetBackgroundColor(0);
-    grid->SetSelectorColor(kLobbyGridSelector, 0);
-    grid->SetCellColors(0, 0);
-    grid->SetSelectable(true);
-    if (IntrusivePtr<GUIComponent> root = grid->GetRoot())
-        root->SetPositionVec(position);
-    return grid;
-}
-
 void LocationScreen::BuildPlayerGrids()
 {
     IntrusivePtr<GUIComponent> root = GetComponent("playerlistroot");
@@ -222,7 +221,8 @@ void LocationScreen::BuildPlayerGrids()
         return;
     const auto rows = static_cast<int32_t>(std::floor((ScreenHeight - 152.0f) / kLobbyRowHeight + 0.5f));
     for (IntrusivePtr<GUIGrid>& grid : m_playerGrids) {
-        grid = MakeGrid(*root, 1, rows, kPlayerCellWidth, kLobbyRowHeight, Vector3(-6, 0, -1));
+        grid = StyleLobbyGrid(
+            MakeCounted<GUIGrid>(*root, 1, rows, kPlayerCellWidth, kLobbyRowHeight), Vector3(-6, 0, -1));
         if (IntrusivePtr<GUIComponent> gridRoot = grid->GetRoot())
             gridRoot->SetVisible(false);
     }
@@ -282,14 +282,9 @@ void LocationScreen::BuildRankGrids()
     for (int32_t group = 0; group < 2; ++group) {
         const int32_t count = group == 0 ? kClanRankGrids : kPlayerRankGrids;
         for (int32_t index = 0; index < count; ++index) {
-            auto grid = MakeCounted<GUIGrid>(*page, ScreenWidth - 280.0f, height);
-            grid->SetBackgroundColor(0);
-            grid->SetSelectorColor(kLobbyGridSelector, 0);
-            grid->SetCellColors(0, 0);
-            grid->SetSelectable(true);
+            IntrusivePtr<GUIGrid> grid = StyleLobbyGrid(
+                MakeCounted<GUIGrid>(*page, ScreenWidth - 280.0f, height), Vector3(-79, 57 - 0.5f * height, -1));
             grid->SetUserData(index);
-            if (IntrusivePtr<GUIComponent> root = grid->GetRoot())
-                root->SetPositionVec(Vector3(-79, 57 - 0.5f * height, -1));
             m_rankGrids.push_back(grid);
         }
     }
@@ -335,8 +330,9 @@ void LocationScreen::BuildBlockpostClanGrid()
     IntrusivePtr<GUIComponent> page = GetPage(3);
     IntrusivePtr<GUIComponent> clans = page ? page->FindChild("blockpostclans", true) : nullptr;
     if (clans)
-        m_blockpostClanGrid = MakeGrid(
-            *clans, 1, kBlockpostClanRows, kBlockpostCellWidth, kLobbyRowHeight, Vector3(-10, 100, -1));
+        m_blockpostClanGrid
+            = StyleLobbyGrid(MakeCounted<GUIGrid>(*clans, 1, kBlockpostClanRows, kBlockpostCellWidth, kLobbyRowHeight),
+                Vector3(-10, 100, -1));
 }
 
 void LocationScreen::BuildGameGrid()
@@ -346,8 +342,8 @@ void LocationScreen::BuildGameGrid()
         return;
     const float height = 0.5f * ScreenHeight - 55.0f;
     const auto rows = static_cast<int32_t>(std::floor(height / kLobbyRowHeight + 0.5f));
-    m_gameGrid = MakeGrid(
-        *page, 1, rows, ScreenWidth - 240.0f, kLobbyRowHeight, Vector3(-100, 43 - 0.5f * height, -1));
+    m_gameGrid = StyleLobbyGrid(MakeCounted<GUIGrid>(*page, 1, rows, ScreenWidth - 240.0f, kLobbyRowHeight),
+        Vector3(-100, 43 - 0.5f * height, -1));
 }
 
 void LocationScreen::BindChat()

@@ -177,8 +177,6 @@ private:
     void ShowStar(int64_t now);
     void ShowGameTip(int64_t now);
     void BlinkMarket(int64_t now);
-    IntrusivePtr<GUIGrid> MakeGrid(GUIComponent& parent, int32_t columns, int32_t rows, float cellWidth,
-        float cellHeight, const Vector3& position);
 
     IntrusivePtr<GUIEditBox> m_messageList;
     IntrusivePtr<GUITab> m_chatTabs;
