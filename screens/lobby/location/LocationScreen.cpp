@@ -399,9 +399,11 @@ void LocationScreen::RefreshLocation(bool force)
     GameClient* client = GameClient::Instance();
     const Player* player = LobbyOwnPlayer();
     const uint16_t areaId = player ? player->locationId : kNoArea;
-    client->currentArea = player ? LocationManager::Instance()->GetArea(static_cast<int16_t>(areaId)) : nullptr;
-    if (areaId != m_lastArea && client->currentArea)
-        RefreshArea(*client->currentArea);
+    if (areaId != m_lastArea) {
+        client->currentArea = player ? LocationManager::Instance()->GetArea(static_cast<int16_t>(areaId)) : nullptr;
+        if (client->currentArea)
+            RefreshArea(*client->currentArea);
+    }
     m_lastArea = areaId;
 
     bool filled = false;
