@@ -483,6 +483,10 @@ void LocationScreen::Execute()
 bool LocationScreen::ShowPopup()
 {
     GameClient* client = GameClient::Instance();
+    const Tournament* tournament = client->tournament.Get();
+    const bool match = tournament && tournament->matchState.state == TournamentMatchState::kStateMatch;
+    if (!match)
+        Shared.tourTimeRound.reset();
     const Player* player = LobbyOwnPlayer();
     ScreenManager* screens = ScreenManager::Instance();
     if (client->previousLevel == 0 || !player || !screens->IsTop(this))
@@ -496,9 +500,9 @@ bool LocationScreen::ShowPopup()
         client->previousLevel = player->level;
         return true;
     }
-    const Tournament* tournament = client->tournament.Get();
-    if (tournament && tournament->matchState.state == TournamentMatchState::kStateMatch
-        && tournament->matchState.gameMask == 0) {
+    // Offered once a match: closing it without a choice does not bring it back.
+    if (match && tournament->matchState.gameMask == 0 && Shared.tourTimeRound != tournament->matchState.round) {
+        Shared.tourTimeRound = tournament->matchState.round;
         screens->Push(MakeCounted<TourTimeScreen>(), 0, true);
         return true;
     }

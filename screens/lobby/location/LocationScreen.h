@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct LocationSharedState {
     int32_t previousKey { 0 };
     int64_t lastTipTime { 0 };
     int64_t lastMarketBlink { 0 };
+    // The tournament round whose battle time was last offered; none outside a match.
+    std::optional<int8_t> tourTimeRound;
 };
 
 // The lobby: the area the player stands in, nine pages behind page buttons, the player card and the chat. Every

@@ -57,6 +57,18 @@ protected:
         FrameAt(now);
     }
 
+    // Answers the pop-up on top and lets its closing run out.
+    void CloseTopPopup()
+    {
+        auto popup = IntrusivePtr<PopupScreen>(dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get()));
+        ASSERT_TRUE(popup);
+        const std::string name = popup->name;
+        popup->OnYesClick(nullptr, 0, 0);
+        for (int frame = 0; frame < 200 && TopName() == name; ++frame)
+            Frame();
+        ASSERT_NE(TopName(), name);
+    }
+
     int32_t ShownPage(const LocationScreen& location) const
     {
         int32_t shown = -1;
@@ -193,6 +205,43 @@ TEST_F(LocationScreenTest, OnePopupAFrameRewardBeforeLevelUpBeforeTourTime)
     Frame();
     EXPECT_EQ(TopName(), "LevelupScreen");
     EXPECT_EQ(client->previousLevel, 4);
+}
+
+TEST_F(LocationScreenTest, TheTourTimeIsOfferedOncePerMatch)
+{
+    IntrusivePtr<LocationScreen> location = Open();
+    client->tournament = MakeCounted<Tournament>();
+    TournamentMatchState& match = client->tournament->matchState;
+    match.state = TournamentMatchState::kStateMatch;
+    match.round = 1;
+    Frame();
+    ASSERT_EQ(TopName(), "TourTimeScreen");
+    CloseTopPopup();
+    struct MatchCase {
+        const char* name;
+        uint8_t state;
+        int8_t round;
+        int8_t mask;
+        const char* top;
+    };
+    const MatchCase cases[] = {
+        { "closed without a choice", TournamentMatchState::kStateMatch, 1, 0, "LocationScreen" },
+        { "the next round", TournamentMatchState::kStateMatch, 2, 0, "TourTimeScreen" },
+        { "out of the match", 0, 2, 0, "LocationScreen" },
+        { "a new match of the same round", TournamentMatchState::kStateMatch, 2, 0, "TourTimeScreen" },
+        { "a time chosen", 0, 3, 0, "LocationScreen" },
+        { "a match with its time", TournamentMatchState::kStateMatch, 3, 1, "LocationScreen" },
+    };
+    for (const MatchCase& c : cases) {
+        match.state = c.state;
+        match.round = c.round;
+        match.gameMask = c.mask;
+        Frame();
+        Frame();
+        EXPECT_EQ(TopName(), c.top) << c.name;
+        if (TopName() == "TourTimeScreen")
+            CloseTopPopup();
+    }
 }
 
 TEST_F(LocationScreenTest, TheWelcomeFollowsTheBattleCounterOnTheFirstInput)
