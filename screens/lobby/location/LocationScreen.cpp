@@ -22,6 +22,8 @@
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
 #include "media/SceneGraph.h"
+#include "media/input/InputManager.h"
+#include "media/input/Keyboard.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/commerce/TourTimeScreen.h"
 #include "screens/lobby/common/AmbienceManager.h"
@@ -513,9 +515,12 @@ void LocationScreen::ProcessInput()
 {
     GUIScreen::ProcessInput();
     const int64_t now = CoreNow();
-    const FrameInput& input = GetInput();
-    const bool enterPressed = input.key == kEnterKey && Shared.previousKey != kEnterKey;
-    Shared.previousKey = input.key;
+    // The key held now, not the key event: a held Enter says once however the keyboard repeats it.
+    int32_t modifier = 0;
+    IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
+    const int32_t key = keyboard ? keyboard->ScanKeys(modifier) : 0;
+    const bool enterPressed = key == kEnterKey && Shared.previousKey != kEnterKey;
+    Shared.previousKey = key;
 
     if (Shared.firstInputPending) {
         ShowWelcome();

@@ -9,9 +9,12 @@
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
 #include "support/ProjectData.h"
 #include "../ScreenFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,15 @@ protected:
     {
         now += ms;
         FrameAt(now);
+    }
+
+    // A frame through the engine's main loop, which takes the queued keyboard and mouse events in.
+    void EngineFrame()
+    {
+        now += 10;
+        clock.AdvanceMilliseconds(now - elapsed);
+        elapsed = now;
+        RunTasksAt(graph->GetEngine(), kWidth / 2, kHeight / 2);
     }
 
     // Answers the pop-up on top and lets its closing run out.
@@ -263,6 +275,35 @@ TEST_F(LocationScreenTest, TheWelcomeFollowsTheBattleCounterOnTheFirstInput)
         EXPECT_TRUE(UserConfig::Instance()->settings.descriptionShown[0]) << c.battles;
         EXPECT_FALSE(LocationScreen::Shared.firstInputPending);
     }
+}
+
+TEST_F(LocationScreenTest, EnterSaysOnItsEdgeNotWhileHeld)
+{
+    LocationScreen::Shared.firstInputPending = false;
+    IntrusivePtr<LocationScreen> location = Open();
+    IntrusivePtr<GUIComponent> say = location->GetComponent("saybutton");
+    ASSERT_TRUE(say);
+    int32_t says = 0;
+    say->SetHandler(GUIComponent::kClick, [&says](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++says; });
+    const struct {
+        const char* step;
+        std::function<void()> keys;
+        int32_t says;
+    } steps[] = {
+        { "pressed", [] { engine_events::PressNamedKey("Return"); }, 1 },
+        { "held", [] { }, 1 },
+        { "repeated by the keyboard", [] { engine_events::PressNamedKey("Return"); }, 1 },
+        { "released", [] { engine_events::ReleaseNamedKey("Return"); }, 1 },
+        { "pressed again", [] { engine_events::PressNamedKey("Return"); }, 2 },
+    };
+    for (const auto& s : steps) {
+        s.keys();
+        EngineFrame();
+        EngineFrame();
+        EXPECT_EQ(says, s.says) << s.step;
+    }
+    engine_events::ReleaseNamedKey("Return");
+    EngineFrame();
 }
 
 TEST_F(LocationScreenTest, AFirstVisitHintShowsOncePerFlag)
