@@ -9,6 +9,7 @@
 #include "client/NameTables.h"
 #include "client/config/UserConfig.h"
 #include "core/app/Application.h"
+#include "gui/EventData.h"
 #include "gui/GUIEditBox.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
@@ -30,7 +31,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -54,6 +57,9 @@ constexpr size_t kTutorialProgress = 2;
 constexpr size_t kBattleCounter = 8;
 constexpr int16_t kClanCreateLevel = 5;
 constexpr const char* kRankTypeTemplate = "/-gui/component/tabsheet-left-create.xml";
+constexpr const char* kRankTypeHighlighted = "/-gui/component/tabsheet-left-highlighted.xml";
+constexpr const char* kRankTypeSelected = "/-gui/component/tabsheet-left-selected.xml";
+constexpr const char* kGameTypeMouseIn = "/-gui/component/gametype-mousein.xml";
 constexpr const char* kGameTypeMouseOut = "/-gui/component/gametype-mouseout.xml";
 constexpr const char* kGameTypeIconFormat = "/-object/status/gametype%d.xml";
 
@@ -91,6 +97,14 @@ IntrusivePtr<GUIGrid> StyleLobbyGrid(const IntrusivePtr<GUIGrid>& grid, const Ve
     if (IntrusivePtr<GUIComponent> root = grid->GetRoot())
         root->SetPositionVec(position);
     return grid;
+}
+
+// The looks of a button built here: each GUI event shows a copy of its node template.
+void BindLooks(GUIComponent& button, std::initializer_list<std::pair<int32_t, const char*>> looks)
+{
+    NodeTemplateCache* templates = NodeTemplateCache::Instance();
+    for (const auto& [event, path] : looks)
+        button.BindEvent(event, MakeCounted<EventData>(nullptr, nullptr, templates->CreateNode(path)));
 }
 
 IntrusivePtr<SceneNode> StartLobbyEffect(const char* path, int32_t layer, const Vector3& position)
@@ -268,6 +282,10 @@ void LocationScreen::BuildRankTypeButtons()
         button->SetHeight(static_cast<int32_t>(kRankButtonHeight));
         button->SetForceHint(true);
         button->SetTag(k);
+        // The selected rank type is the disabled button.
+        BindLooks(*button,
+            { { GUIComponent::kMouseIn, kRankTypeHighlighted }, { GUIComponent::kMouseOut, kRankTypeTemplate },
+                { GUIComponent::kOnEnable, kRankTypeTemplate }, { GUIComponent::kOnDisable, kRankTypeSelected } });
         m_rankTypeButtons[static_cast<size_t>(k)] = button;
     }
     m_rankTabs = GetObject<GUITab>("ranktab");
@@ -300,6 +318,9 @@ void LocationScreen::BuildGameTypeButtons()
     for (int32_t k = 0; k < kGameTypeCount; ++k) {
         IntrusivePtr<GUIComponent> button = GUIComponent::ConstructChild(
             *page, NodeTemplateCache::Instance()->Spawn(kGameTypeMouseOut, 0), GUIComponent::kTypeButton);
+        BindLooks(*button,
+            { { GUIComponent::kMouseIn, kGameTypeMouseIn }, { GUIComponent::kMouseOut, kGameTypeMouseOut },
+                { GUIComponent::kOnEnable, kGameTypeMouseOut }, { GUIComponent::kOnDisable, kGameTypeMouseOut } });
         button->SetVisible(false);
         button->SetForceHint(true);
         button->SetWidth(static_cast<int32_t>(kGameTypeButtonSize));

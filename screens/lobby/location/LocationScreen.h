@@ -129,6 +129,10 @@ public:
     {
         return m_gameTypeButtons;
     }
+    const std::array<IntrusivePtr<GUIComponent>, kRankTypeCount>& GetRankTypeButtons() const
+    {
+        return m_rankTypeButtons;
+    }
     const GameParamsHeader& GetNewGameParams() const { return m_newGame; }
     uint16_t GetLastArea() const { return m_lastArea; }
     int64_t GetLastStar() const { return m_lastStar; }

@@ -129,6 +129,54 @@ TEST_F(LocationScreenTest, BuildsTheFrameFromItsLayout)
     EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
 }
 
+// The colour of the look a component shows now.
+uint32_t LookColor(const GUIComponent& component)
+{
+    IntrusivePtr<SceneNode> node = component.GetNode();
+    return node ? node->GetGeometry().colors[0] : 0;
+}
+
+TEST_F(LocationScreenTest, RankAndGameTypeButtonsChangeTheirLooksByEvent)
+{
+    // The colours of the looks in the data tree's templates.
+    constexpr uint32_t kRankNormal = 0xFF2A4A6A;
+    constexpr uint32_t kRankHighlighted = 0xFF3C6C9A;
+    constexpr uint32_t kRankSelected = 0xFF6A8AAA;
+    constexpr uint32_t kGameOut = 0xFF243A52;
+    constexpr uint32_t kGameIn = 0xFF36587A;
+    IntrusivePtr<LocationScreen> location = Open();
+    struct LookCase {
+        const char* step;
+        std::function<void(GUIComponent&)> act;
+        uint32_t rank;
+        uint32_t game;
+    };
+    const LookCase cases[] = {
+        { "built", [](GUIComponent&) { }, kRankNormal, kGameOut },
+        { "mouse in", [](GUIComponent& b) { b.FireEvent(GUIComponent::kMouseIn, 0, 0); }, kRankHighlighted, kGameIn },
+        { "mouse out", [](GUIComponent& b) { b.FireEvent(GUIComponent::kMouseOut, 0, 0); }, kRankNormal, kGameOut },
+        { "disabled", [](GUIComponent& b) { b.SetEnabled(false); }, kRankSelected, kGameOut },
+        { "enabled", [](GUIComponent& b) { b.SetEnabled(true); }, kRankNormal, kGameOut },
+    };
+    location->SelectPage(7);
+    for (const LookCase& c : cases) {
+        for (const IntrusivePtr<GUIComponent>& button : location->GetRankTypeButtons()) {
+            ASSERT_TRUE(button);
+            c.act(*button);
+            EXPECT_EQ(LookColor(*button), c.rank) << c.step;
+        }
+    }
+    location->SelectPage(2);
+    for (const LookCase& c : cases) {
+        for (const IntrusivePtr<GUIComponent>& button : location->GetGameTypeButtons()) {
+            ASSERT_TRUE(button);
+            button->SetVisible(true);
+            c.act(*button);
+            EXPECT_EQ(LookColor(*button), c.game) << c.step;
+        }
+    }
+}
+
 TEST_F(LocationScreenTest, MessagesStayHeldFromTheSwitchToTheFirstFrame)
 {
     SwitchToLocationScreen();
