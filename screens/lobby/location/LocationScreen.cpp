@@ -99,6 +99,19 @@ IntrusivePtr<GUIGrid> StyleLobbyGrid(const IntrusivePtr<GUIGrid>& grid, const Ve
     return grid;
 }
 
+void ClickIfPresent(const IntrusivePtr<GUIComponent>& button)
+{
+    if (button)
+        button->Click(true);
+}
+
+// The rank tab strip's switch: the tab's index is the rank group.
+void OnRankTab(const IntrusivePtr<GUITab>& tabs, int32_t index)
+{
+    if (auto* lobby = dynamic_cast<LocationScreen*>(tabs ? tabs->GetScreen() : nullptr))
+        lobby->SelectRankGroup(index);
+}
+
 // The looks of a button built here: each GUI event shows a copy of its node template.
 void BindLooks(GUIComponent& button, std::initializer_list<std::pair<int32_t, const char*>> looks)
 {
@@ -208,6 +221,7 @@ void LocationScreen::BindComponents()
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnSkipTutorial(); });
     SetHandler("privatesaybutton", GUIComponent::kClick,
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnPrivateSay(); });
+    m_playerInfoButton = GetComponent("playerinfobutton");
     m_sayButton = GetComponent("saybutton");
     SetHandler("saybutton", GUIComponent::kClick,
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnSay(); });
@@ -220,8 +234,12 @@ void LocationScreen::BindComponents()
         if (tab) {
             tab->SetVisible(true);
             tab->SetTag(k);
+            tab->SetHandler(GUIComponent::kClick,
+                [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) { OnPlayerListTab(clicked); });
         }
     }
+    if (IntrusivePtr<GUIEditBox> search = GetObject<GUIEditBox>("searcheditbox"))
+        search->SetHandler(GUIComponent::kChange, [this](const IntrusivePtr<GUIEditBox>&) { OnRankSearch(); });
     for (const char* help : { "bp_helpteam0", "bp_helpteam1" })
         SetHandler(help, GUIComponent::kClick,
             [this](const IntrusivePtr<GUIComponent>& button, int32_t, int32_t) { OnBlockpostHelp(button); });
@@ -239,6 +257,11 @@ void LocationScreen::BuildPlayerGrids()
     for (IntrusivePtr<GUIGrid>& grid : m_playerGrids) {
         grid = StyleLobbyGrid(
             MakeCounted<GUIGrid>(*root, 1, rows, kPlayerCellWidth, kLobbyRowHeight), Vector3(-6, 0, -1));
+        grid->SetHandler(GUIComponent::kChange, [this](const IntrusivePtr<GUIGrid>&, int32_t) { UpdatePlayerButtons(); });
+        grid->SetHandler(GUIComponent::kDoubleClick,
+            [this](const IntrusivePtr<GUIGrid>&, int32_t) { ClickIfPresent(m_playerInfoButton); });
+        grid->SetHandler(GUIComponent::kRightClick,
+            [this](const IntrusivePtr<GUIGrid>&, int32_t row) { OnPlayerRowRightClick(row); });
         if (IntrusivePtr<GUIComponent> gridRoot = grid->GetRoot())
             gridRoot->SetVisible(false);
     }
@@ -282,6 +305,8 @@ void LocationScreen::BuildRankTypeButtons()
         button->SetHeight(static_cast<int32_t>(kRankButtonHeight));
         button->SetForceHint(true);
         button->SetTag(k);
+        button->SetHandler(GUIComponent::kClick,
+            [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) { OnRankType(clicked); });
         // The selected rank type is the disabled button.
         BindLooks(*button,
             { { GUIComponent::kMouseIn, kRankTypeHighlighted }, { GUIComponent::kMouseOut, kRankTypeTemplate },
@@ -289,8 +314,10 @@ void LocationScreen::BuildRankTypeButtons()
         m_rankTypeButtons[static_cast<size_t>(k)] = button;
     }
     m_rankTabs = GetObject<GUITab>("ranktab");
-    if (m_rankTabs)
+    if (m_rankTabs) {
         m_rankTabs->SetWidth(ScreenWidth - 250.0f);
+        m_rankTabs->SetHandler(GUIComponent::kChange, &OnRankTab);
+    }
 }
 
 void LocationScreen::BuildRankGrids()
@@ -305,6 +332,8 @@ void LocationScreen::BuildRankGrids()
             IntrusivePtr<GUIGrid> grid = StyleLobbyGrid(
                 MakeCounted<GUIGrid>(*page, ScreenWidth - 280.0f, height), Vector3(-79, 57 - 0.5f * height, -1));
             grid->SetUserData(index);
+            grid->SetHandler(
+                GUIComponent::kDoubleClick, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnRankRowActivated(); });
             m_rankGrids.push_back(grid);
         }
     }
@@ -326,6 +355,8 @@ void LocationScreen::BuildGameTypeButtons()
         button->SetWidth(static_cast<int32_t>(kGameTypeButtonSize));
         button->SetHeight(static_cast<int32_t>(kGameTypeButtonSize));
         button->SetTag(k);
+        button->SetHandler(GUIComponent::kClick,
+            [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) { OnGameType(clicked); });
         char path[64];
         std::snprintf(path, sizeof(path), kGameTypeIconFormat, k);
         GUIComponent::ConstructChild(*button, NodeTemplateCache::Instance()->Spawn(path, 0), kLobbyPanelType);
@@ -352,10 +383,13 @@ void LocationScreen::BuildBlockpostClanGrid()
 {
     IntrusivePtr<GUIComponent> page = GetPage(3);
     IntrusivePtr<GUIComponent> clans = page ? page->FindChild("blockpostclans", true) : nullptr;
-    if (clans)
-        m_blockpostClanGrid
-            = StyleLobbyGrid(MakeCounted<GUIGrid>(*clans, 1, kBlockpostClanRows, kBlockpostCellWidth, kLobbyRowHeight),
-                Vector3(-10, 100, -1));
+    if (!clans)
+        return;
+    m_blockpostClanGrid = StyleLobbyGrid(
+        MakeCounted<GUIGrid>(*clans, 1, kBlockpostClanRows, kBlockpostCellWidth, kLobbyRowHeight),
+        Vector3(-10, 100, -1));
+    m_blockpostClanGrid->SetHandler(
+        GUIComponent::kDoubleClick, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnBlockpostClanRowActivated(); });
 }
 
 void LocationScreen::BuildGameGrid()
@@ -367,6 +401,11 @@ void LocationScreen::BuildGameGrid()
     const auto rows = static_cast<int32_t>(std::floor(height / kLobbyRowHeight + 0.5f));
     m_gameGrid = StyleLobbyGrid(MakeCounted<GUIGrid>(*page, 1, rows, ScreenWidth - 240.0f, kLobbyRowHeight),
         Vector3(-100, 43 - 0.5f * height, -1));
+    m_gameGrid->SetHandler(GUIComponent::kChange, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnGameRowSelected(); });
+    m_gameGrid->SetHandler(
+        GUIComponent::kDoubleClick, [this](const IntrusivePtr<GUIGrid>&, int32_t) { ClickIfPresent(m_joinGameButton); });
+    m_gameGrid->SetHandler(
+        GUIComponent::kRightClick, [this](const IntrusivePtr<GUIGrid>&, int32_t row) { OnGameRowRightClick(row); });
 }
 
 void LocationScreen::BindChat()
@@ -739,6 +778,43 @@ void LocationScreen::OnPrivateSay() { }
 void LocationScreen::OnSkipTutorial() { }
 
 void LocationScreen::OnBlockpostHelp(const IntrusivePtr<GUIComponent>&) { }
+
+void LocationScreen::OnPlayerListTab(const IntrusivePtr<GUIComponent>& tab)
+{
+    if (tab)
+        SelectPlayerList(static_cast<int32_t>(tab->GetTag()));
+}
+
+void LocationScreen::UpdatePlayerButtons() { }
+
+void LocationScreen::OnPlayerRowRightClick(int32_t) { }
+
+void LocationScreen::OnGameRowSelected() { }
+
+void LocationScreen::OnGameRowRightClick(int32_t) { }
+
+void LocationScreen::OnGameType(const IntrusivePtr<GUIComponent>& button)
+{
+    if (!button)
+        return;
+    m_newGame.gametype = static_cast<int32_t>(button->GetTag());
+    UserConfig::Instance()->settings.gameType = m_newGame.gametype;
+    UpdateGameTypeSwitch();
+}
+
+void LocationScreen::OnRankType(const IntrusivePtr<GUIComponent>& button)
+{
+    if (!button || currentRankGroup < 0 || currentRankGroup >= static_cast<int32_t>(rankKinds.size()))
+        return;
+    rankKinds[static_cast<size_t>(currentRankGroup)] = static_cast<int32_t>(button->GetTag());
+    SelectRankGroup(currentRankGroup);
+}
+
+void LocationScreen::OnRankRowActivated() { }
+
+void LocationScreen::OnRankSearch() { }
+
+void LocationScreen::OnBlockpostClanRowActivated() { }
 
 void SwitchToLocationAction::Execute()
 {

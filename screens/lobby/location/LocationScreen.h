@@ -115,6 +115,20 @@ public:
     void OnSkipTutorial();
     void OnBlockpostHelp(const IntrusivePtr<GUIComponent>& button);
 
+    // The rows and tabs of the player lists.
+    void OnPlayerListTab(const IntrusivePtr<GUIComponent>& tab);
+    void UpdatePlayerButtons();
+    void OnPlayerRowRightClick(int32_t row);
+    // The game list and the game types of the new game page.
+    void OnGameRowSelected();
+    void OnGameRowRightClick(int32_t row);
+    void OnGameType(const IntrusivePtr<GUIComponent>& button);
+    // The ranking page.
+    void OnRankType(const IntrusivePtr<GUIComponent>& button);
+    void OnRankRowActivated();
+    void OnRankSearch();
+    void OnBlockpostClanRowActivated();
+
     IntrusivePtr<GUIComponent> GetPage(int32_t page) const { return m_pages[static_cast<size_t>(page)]; }
     IntrusivePtr<GUIComponent> GetPageButton(int32_t page) const
     {
@@ -209,6 +223,7 @@ private:
     IntrusivePtr<GUIComponent> m_clanEnlargeButton;
     IntrusivePtr<GUIComponent> m_marketButton;
     IntrusivePtr<GUIComponent> m_sayButton;
+    IntrusivePtr<GUIComponent> m_playerInfoButton;
     IntrusivePtr<GUIComponent> m_separator;
     GameParamsHeader m_newGame;
     uint16_t m_lastArea { kNoArea };

@@ -1,6 +1,8 @@
 #include "client/GameClient.h"
 #include "client/config/UserConfig.h"
+#include "gui/GUIGridItem.h"
 #include "gui/GUIRepository.h"
+#include "gui/GUITab.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/LanguageResources.h"
@@ -175,6 +177,56 @@ TEST_F(LocationScreenTest, RankAndGameTypeButtonsChangeTheirLooksByEvent)
             EXPECT_EQ(LookColor(*button), c.game) << c.step;
         }
     }
+}
+
+// A row event on the first cell of a grid that shows one row.
+void FireOnFirstRow(GUIGrid& grid, int32_t event)
+{
+    if (grid.GetItemCount() == 0)
+        grid.AddItem(MakeCounted<GUIGridItem>(MakeCounted<SceneNode>(), "", 0, 0));
+    ASSERT_FALSE(grid.GetCells().empty());
+    grid.GetCells().front()->FireEvent(event, 0, 0);
+}
+
+TEST_F(LocationScreenTest, GridsTabsAndBuiltButtonsReachTheirHandlers)
+{
+    IntrusivePtr<LocationScreen> location = Open();
+    int32_t joins = 0;
+    int32_t infos = 0;
+    location->GetComponent("joingamebutton")
+        ->SetHandler(GUIComponent::kClick, [&joins](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++joins; });
+    location->GetComponent("playerinfobutton")
+        ->SetHandler(GUIComponent::kClick, [&infos](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++infos; });
+
+    location->SelectPage(1);
+    FireOnFirstRow(*location->GetGameGrid(), GUIComponent::kDoubleClick);
+    EXPECT_EQ(joins, 1) << "a game row's double click joins";
+
+    IntrusivePtr<GUIGrid> players = location->GetPlayerGrids()[0];
+    players->GetRoot()->SetVisible(true);
+    FireOnFirstRow(*players, GUIComponent::kDoubleClick);
+    EXPECT_EQ(infos, 1) << "a player row's double click asks for the player's information";
+
+    location->GetComponent("playerlistfriend")->Click(true);
+    EXPECT_EQ(location->currentPlayerList, 1) << "a player-list tab selects its list";
+
+    location->SelectPage(7);
+    IntrusivePtr<GUITab> rankTabs = location->GetObject<GUITab>("ranktab");
+    ASSERT_TRUE(rankTabs);
+    rankTabs->InsertItem(MakeCounted<GUITabItem>("clans", "", 0, false), 0);
+    rankTabs->InsertItem(MakeCounted<GUITabItem>("players", "", 1, false), 1);
+    rankTabs->Select(1);
+    EXPECT_EQ(location->currentRankGroup, 1) << "the rank tab selects its group";
+    location->GetRankTypeButtons()[3]->Click(true);
+    EXPECT_EQ(location->rankKinds[1], 3) << "a rank-type button selects its type in the current group";
+    EXPECT_EQ(location->rankKinds[0], 0);
+
+    location->SelectPage(2);
+    IntrusivePtr<GUIComponent> gameType = location->GetGameTypeButtons()[2];
+    gameType->SetVisible(true);
+    gameType->Click(true);
+    EXPECT_EQ(location->GetNewGameParams().gametype, 2) << "a game-type button selects its type";
+    EXPECT_EQ(UserConfig::Instance()->settings.gameType, 2);
 }
 
 TEST_F(LocationScreenTest, MessagesStayHeldFromTheSwitchToTheFirstFrame)
