@@ -18,13 +18,17 @@
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
 #include "lobby/AbilityTypeNames.h"
+#include "lobby/MarketPage.h"
 #include "lobby/MSGData.h"
 #include "lobby/MessageQueue.h"
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
+#include "media/Keyframe.h"
 #include "media/SceneGraph.h"
+#include "media/SpriteGeometry.h"
 #include "media/input/InputManager.h"
 #include "media/input/Keyboard.h"
+#include "rules/GameRules.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/commerce/TourTimeScreen.h"
 #include "screens/lobby/common/AmbienceManager.h"
@@ -56,6 +60,13 @@ constexpr int32_t kEffectLayer = 50;
 constexpr size_t kTutorialProgress = 2;
 constexpr size_t kBattleCounter = 8;
 constexpr int16_t kClanCreateLevel = 5;
+// The account flag of a confirmed e-mail address: the shop and the market are open to it.
+constexpr int8_t kAccountCommerce = 0x02;
+constexpr uint16_t kPlayerWarningMark = 0x1000;
+constexpr uint16_t kPlayerModerator3 = Player::kFlagKeepsMarkup;
+constexpr uint32_t kMarketFlashColor = 0xAA00FF00;
+constexpr uint32_t kMarketFlashFaded = 0x0000FF00;
+constexpr int64_t kMarketFlashMs = 500;
 constexpr const char* kRankTypeTemplate = "/-gui/component/tabsheet-left-create.xml";
 constexpr const char* kRankTypeHighlighted = "/-gui/component/tabsheet-left-highlighted.xml";
 constexpr const char* kRankTypeSelected = "/-gui/component/tabsheet-left-selected.xml";
@@ -217,6 +228,12 @@ void LocationScreen::BindComponents()
         shop->SetEnabled(true);
     }
     m_marketButton = GetComponent("marketbutton");
+    if (m_marketButton) {
+        const Player* player = LobbyOwnPlayer();
+        const bool commerce = (GameClient::Instance()->account.flags & kAccountCommerce) != 0;
+        m_marketButton->SetVisible(commerce && player && (player->flags & kPlayerWarningMark) == 0
+            && ((player->flags & kPlayerModerator3) != 0 || player->level >= GameRules::Instance()->market_minlevel));
+    }
     SetHandler("skiptutorialbtn", GUIComponent::kClick,
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnSkipTutorial(); });
     SetHandler("privatesaybutton", GUIComponent::kClick,
@@ -429,7 +446,7 @@ void LocationScreen::LookUpRemaining()
     for (int32_t k = 0; k < kTourComponentCount; ++k)
         m_tourComponents[static_cast<size_t>(k)] = GetComponent(kTourNames[k]);
     const Player* player = LobbyOwnPlayer();
-    SetShown(m_tourComponents[0], player && (player->flags & 0x0080) != 0);
+    SetShown(m_tourComponents[0], player && (player->flags & kPlayerModerator3) != 0);
 }
 
 void LocationScreen::SelectPage(int32_t page)
@@ -671,9 +688,32 @@ void LocationScreen::ShowGameTip(int64_t now)
         queue->Push(MakeCounted<MSGData>("", "$t", Text("msg.tradewarn")));
 }
 
-void LocationScreen::BlinkMarket(int64_t)
+void LocationScreen::BlinkMarket(int64_t now)
 {
-    // The reminder of a concluded deal comes with the market's page.
+    if (now <= Shared.lastMarketBlink + kMarketBlinkMs || (now / 1000) % 2 == 0)
+        return;
+    if (!m_marketButton || !m_marketButton->IsVisible())
+        return;
+    const IntrusivePtr<MarketPage>& deals = GameClient::Instance()->marketPage2;
+    IntrusivePtr<SceneNode> node = m_marketButton->GetNode();
+    if (!deals || !deals->FindConcluded() || !node)
+        return;
+    Shared.lastMarketBlink = now;
+    // A green flash over the button that fades out.
+    auto flash = MakeCounted<SceneNode>();
+    SpriteGeometry geometry;
+    const auto width = static_cast<float>(m_marketButton->GetWidth());
+    const auto height = static_cast<float>(m_marketButton->GetHeight());
+    geometry.Init(width, height, width, height);
+    geometry.SetColor(kMarketFlashColor);
+    flash->SetGeometry(geometry);
+    flash->SetPosition(0, 0, -0.1f);
+    flash->SetLayer(node->GetLayer(), false);
+    auto fade = MakeCounted<Keyframe>(flash->Now() + kMarketFlashMs);
+    fade->SetColor(kMarketFlashFaded);
+    flash->AddKeyframe(fade);
+    flash->SetLifetime(kMarketFlashMs);
+    node->Attach(flash);
 }
 
 void LocationScreen::OnBecameTop()

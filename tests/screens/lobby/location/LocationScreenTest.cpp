@@ -7,6 +7,8 @@
 #include "gui/PopupScreen.h"
 #include "gui/LanguageResources.h"
 #include "battle/world/LocationManager.h"
+#include "rules/GameRules.h"
+#include "lobby/MarketPage.h"
 #include "lobby/MessageQueue.h"
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
@@ -14,6 +16,7 @@
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/ProjectData.h"
+#include "support/SceneChildren.h"
 #include "../ScreenFixture.h"
 
 #include <functional>
@@ -506,6 +509,79 @@ TEST_F(LocationScreenTest, AGameTipAtOnceThenEveryHalfHourWithTheTradeWarning)
     ASSERT_TRUE(warning);
     EXPECT_EQ(warning->channel, "$t");
     EXPECT_EQ(warning->text, Text("msg.tradewarn"));
+}
+
+TEST_F(LocationScreenTest, TheMarketButtonShowsForCommerceAndTheLevel)
+{
+    const int16_t minLevel = static_cast<int16_t>(GameRules::Instance()->market_minlevel);
+    const struct {
+        const char* name;
+        int8_t account;
+        uint16_t flags;
+        int16_t level;
+        bool shown;
+    } cases[] = {
+        { "commerce at the level", 0x02, 0, minLevel, true },
+        { "no commerce", 0, 0, minLevel, false },
+        { "a warning mark", 0x02, 0x1000, minLevel, false },
+        { "below the level", 0x02, 0, static_cast<int16_t>(minLevel - 1), false },
+        { "a moderator below the level", 0x02, 0x0080, static_cast<int16_t>(minLevel - 1), true },
+    };
+    for (const auto& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        client->account.flags = c.account;
+        client->ownPlayer->flags = c.flags;
+        client->ownPlayer->level = c.level;
+        client->previousLevel = c.level;
+        IntrusivePtr<LocationScreen> location = Open();
+        EXPECT_EQ(location->GetComponent("marketbutton")->IsVisible(), c.shown) << c.name;
+    }
+}
+
+TEST_F(LocationScreenTest, AConcludedDealBlinksTheMarketButtonInOddSeconds)
+{
+    LocationScreen::Shared.firstInputPending = false;
+    client->account.flags = 0x02;
+    client->ownPlayer->level = static_cast<int16_t>(GameRules::Instance()->market_minlevel);
+    client->previousLevel = client->ownPlayer->level;
+    IntrusivePtr<LocationScreen> location = Open();
+    IntrusivePtr<GUIComponent> market = location->GetComponent("marketbutton");
+    ASSERT_TRUE(market->IsVisible());
+    auto deal = MakeCounted<MarketItem>();
+    client->marketPage2 = MakeCounted<MarketPage>();
+    client->marketPage2->AddItem(deal);
+    const struct {
+        int64_t at;
+        int64_t bought;
+        bool blinks;
+    } cases[] = {
+        { 1100, 0, false },
+        { 1200, 1, true },
+        { 1900, 1, false },
+        { 2300, 1, false },
+        { 3100, 1, true },
+        { 5300, 0, false },
+        { 7300, 1, true },
+    };
+    for (const auto& c : cases) {
+        deal->boughtTime = c.bought;
+        const int64_t before = LocationScreen::Shared.lastMarketBlink;
+        FrameIn(c.at - now);
+        EXPECT_EQ(LocationScreen::Shared.lastMarketBlink != before, c.blinks) << c.at;
+    }
+    // The flash: a green sprite of the button's size on the button, fading out within 500 ms.
+    size_t flashes = 0;
+    for (const IntrusivePtr<SceneNode>& child : Children(*market->GetNode())) {
+        if (child->GetGeometry().colors[0] != 0xAA00FF00 || !child->IsAlive())
+            continue;
+        ++flashes;
+        EXPECT_EQ(child->GetGeometry().displayWidth, static_cast<float>(market->GetWidth()));
+        EXPECT_EQ(child->GetGeometry().displayHeight, static_cast<float>(market->GetHeight()));
+    }
+    EXPECT_EQ(flashes, 1u);
+    FrameIn(600);
+    for (const IntrusivePtr<SceneNode>& child : Children(*market->GetNode()))
+        EXPECT_FALSE(child->GetGeometry().colors[0] == 0xAA00FF00 && child->IsAlive());
 }
 
 TEST_F(LocationScreenTest, ABlockpostAreaSwapsThePageButtonsWithoutTheAppearEffect)
