@@ -458,6 +458,7 @@ void LocationScreen::SelectPage(int32_t page)
     UpdateClanPanel();
     UpdateGameTypeSwitch();
     UpdateRankGrids();
+    areaMap.Reset();
     if (m_areaRoot) {
         if (IntrusivePtr<SceneNode> node = m_areaRoot->GetNode())
             node->DetachAll();
@@ -528,6 +529,8 @@ void LocationScreen::RefreshArea(const LocationArea& area)
     }
     UpdateBlockpostPanel();
     UpdateGameTypeButtons();
+    if (areaMap)
+        areaMap->PlanRouteTo(area.position);
 }
 
 void LocationScreen::UpdateCreateClanButton()

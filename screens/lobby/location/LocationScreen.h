@@ -9,6 +9,7 @@
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
+#include "lobby/GlobalMapManager.h"
 #include "screens/lobby/GameParamsHeaderList.h"
 
 #include <array>
@@ -158,6 +159,8 @@ public:
     int32_t starWidth { 0 };
     int32_t starHeight { 0 };
 
+    // The location page's area map; it exists only while that page is shown.
+    IntrusivePtr<GlobalMapManager> areaMap;
     IntrusivePtr<GameParamsHeaderList> gameList { MakeCounted<GameParamsHeaderList>() };
     // The ids of the games shown, in the list's order.
     std::vector<int64_t> shownGameIds;

@@ -616,6 +616,28 @@ TEST_F(LocationScreenTest, ABlockpostAreaSwapsThePageButtonsWithoutTheAppearEffe
     EXPECT_TRUE(location->GetPageButton(1)->IsVisible());
 }
 
+TEST_F(LocationScreenTest, TheAreaMapPlansTheRouteToANewArea)
+{
+    LocationManager::Instance()->Load(kLocationsFileName);
+    LocationScreen::Shared.firstInputPending = false;
+    client->ownPlayer->locationId = 1;
+    IntrusivePtr<LocationScreen> location = Open();
+    auto mapParent = MakeCounted<SceneNode>();
+    location->areaMap = MakeCounted<GlobalMapManager>(mapParent, 640, 360);
+    const CellPoint first = LocationManager::Instance()->GetArea(1)->position;
+    const CellPoint second = LocationManager::Instance()->GetArea(2)->position;
+    location->areaMap->SetPartyPosition(Vector2(static_cast<float>(first.x), static_cast<float>(first.y)));
+    Frame();
+    EXPECT_TRUE(location->areaMap->GetRoute().empty()) << "no route while the area stays";
+    client->ownPlayer->locationId = 2;
+    Frame();
+    ASSERT_FALSE(location->areaMap->GetRoute().empty());
+    EXPECT_EQ(location->areaMap->GetRoute().back(), second);
+    // Another page lets the map go.
+    location->SelectPage(4);
+    EXPECT_FALSE(location->areaMap);
+}
+
 TEST_F(LocationScreenWithoutLayout, DoesNothingButLetTheMessagesThrough)
 {
     LocationScreen::Shared.firstInputPending = false;
