@@ -872,9 +872,8 @@ void SwitchToLocationScreen()
     GameClient::Instance()->SetPauseIncoming(true);
     BattleController::Instance()->ClosePopups();
     IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
-    // A room without a layout goes with the transition's removal of the top screen.
-    if (top && top->name == ScreenNames[kPreGameScreen] && top->IsGUIScreen())
-        static_cast<GUIScreen*>(top.Get())->Close(nullptr);
+    if (top && top->name == ScreenNames[kPreGameScreen])
+        top->Close();
     auto transition = MakeCounted<TransitionScreen>(true);
     transition->SetAction(std::make_unique<SwitchToLocationAction>());
     ScreenManager::Instance()->Push(transition, 0, true);

@@ -12,6 +12,7 @@
 #include "lobby/MessageQueue.h"
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
+#include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
@@ -243,6 +244,35 @@ TEST_F(LocationScreenTest, MessagesStayHeldFromTheSwitchToTheFirstFrame)
     ASSERT_TRUE(screens->FindByName("LocationScreen"));
     Frame();
     EXPECT_FALSE(client->IsIncomingPaused());
+}
+
+TEST_F(LocationScreenTest, TheSwitchClosesAPreGameRoomOnTop)
+{
+    auto layoutRoom = [] {
+        auto room = MakeCounted<PopupScreen>(kPopupInfo, "");
+        room->name = "PreGameScreen";
+        return IntrusivePtr<Screen>(room);
+    };
+    const struct {
+        const char* name;
+        std::function<IntrusivePtr<Screen>()> make;
+    } rooms[] = {
+        { "a room without a layout", [] { return IntrusivePtr<Screen>(MakeCounted<PreGameScreen>()); } },
+        { "a layout room", layoutRoom },
+    };
+    ScreenManager* screens = ScreenManager::Instance();
+    for (const auto& r : rooms) {
+        screens->RemoveAll();
+        IntrusivePtr<Screen> room = r.make();
+        screens->Push(room, 0, true);
+        SwitchToLocationScreen();
+        auto* layout = dynamic_cast<GUIScreen*>(room.Get());
+        EXPECT_TRUE(layout ? layout->IsClosing() : !screens->Contains(room.Get())) << r.name;
+        for (int frame = 0; frame < 200 && !screens->FindByName("LocationScreen"); ++frame)
+            Frame();
+        EXPECT_FALSE(screens->Contains(room.Get())) << r.name;
+        EXPECT_TRUE(screens->FindByName("LocationScreen")) << r.name;
+    }
 }
 
 TEST_F(LocationScreenTest, ANewLobbyOpensOnThePageLastShown)
