@@ -342,6 +342,8 @@ void LocationScreen::BuildRankGrids()
     IntrusivePtr<GUIComponent> page = GetComponent("ratingpage");
     if (!page)
         return;
+    // The toolkit's list rows stay this tall from here on.
+    GUIGrid::DefaultRowHeight = kLobbyRowHeight;
     const float height = 0.5f * ScreenHeight - 55.0f;
     for (int32_t group = 0; group < 2; ++group) {
         const int32_t count = group == 0 ? kClanRankGrids : kPlayerRankGrids;

@@ -120,6 +120,11 @@ TEST_F(LocationScreenTest, BuildsTheFrameFromItsLayout)
     }
     EXPECT_EQ(location->GetPlayerGrids()[0]->GetRows(), static_cast<int32_t>((kHeight - 152) / 17.0f + 0.5f));
     EXPECT_EQ(location->GetRankGrids().size(), 11u);
+    for (const IntrusivePtr<GUIGrid>& grid : location->GetRankGrids()) {
+        EXPECT_EQ(grid->GetCellHeight(), 17.0f);
+        EXPECT_EQ(grid->GetRows(), static_cast<int32_t>((0.5f * kHeight - 55) / 17.0f + 0.5f));
+    }
+    EXPECT_EQ(GUIGrid::DefaultRowHeight, 17.0f);
     ASSERT_TRUE(location->GetGameGrid());
     EXPECT_EQ(location->GetGameGrid()->GetCellWidth(), kWidth - 240.0f);
     ASSERT_TRUE(location->GetBlockpostClanGrid());
