@@ -274,7 +274,8 @@ void LocationScreen::BuildPlayerGrids()
     for (IntrusivePtr<GUIGrid>& grid : m_playerGrids) {
         grid = StyleLobbyGrid(
             MakeCounted<GUIGrid>(*root, 1, rows, kPlayerCellWidth, kLobbyRowHeight), Vector3(-6, 0, -1));
-        grid->SetHandler(GUIComponent::kChange, [this](const IntrusivePtr<GUIGrid>&, int32_t) { UpdatePlayerButtons(); });
+        grid->SetHandler(
+            GUIComponent::kChange, [this](const IntrusivePtr<GUIGrid>&, int32_t) { UpdatePlayerButtons(); });
         grid->SetHandler(GUIComponent::kDoubleClick,
             [this](const IntrusivePtr<GUIGrid>&, int32_t) { ClickIfPresent(m_playerInfoButton); });
         grid->SetHandler(GUIComponent::kRightClick,
@@ -420,9 +421,10 @@ void LocationScreen::BuildGameGrid()
     const auto rows = static_cast<int32_t>(std::floor(height / kLobbyRowHeight + 0.5f));
     m_gameGrid = StyleLobbyGrid(MakeCounted<GUIGrid>(*page, 1, rows, ScreenWidth - 240.0f, kLobbyRowHeight),
         Vector3(-100, 43 - 0.5f * height, -1));
-    m_gameGrid->SetHandler(GUIComponent::kChange, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnGameRowSelected(); });
     m_gameGrid->SetHandler(
-        GUIComponent::kDoubleClick, [this](const IntrusivePtr<GUIGrid>&, int32_t) { ClickIfPresent(m_joinGameButton); });
+        GUIComponent::kChange, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnGameRowSelected(); });
+    m_gameGrid->SetHandler(GUIComponent::kDoubleClick,
+        [this](const IntrusivePtr<GUIGrid>&, int32_t) { ClickIfPresent(m_joinGameButton); });
     m_gameGrid->SetHandler(
         GUIComponent::kRightClick, [this](const IntrusivePtr<GUIGrid>&, int32_t row) { OnGameRowRightClick(row); });
 }
