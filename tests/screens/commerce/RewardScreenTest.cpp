@@ -1,11 +1,8 @@
 #include "client/GameClient.h"
 #include "gui/FormatText.h"
-#include "gui/GUIRepository.h"
 #include "gui/LanguageResources.h"
-#include "gui/PopupLayoutPaths.h"
 #include "lobby/ClanMedalProto.h"
 #include "screens/commerce/RewardScreen.h"
-#include "support/ProjectData.h"
 #include "../lobby/ScreenFixture.h"
 
 #include <string>
@@ -18,10 +15,9 @@ class RewardScreenTest : public ScreenFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LinkProjectData(), "");
-        StartGraph();
-        SetStartupPopupLayouts();
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
+        StartOnProjectData();
+        if (HasFatalFailure())
+            return;
         GameClient::Instance()->Reset();
         auto clan = MakeCounted<ClanTag>();
         clan->clanId = kKnownClan;

@@ -1,7 +1,6 @@
 #include "client/GameClient.h"
 #include "client/config/UserConfig.h"
 #include "gui/GUIGridItem.h"
-#include "gui/GUIRepository.h"
 #include "gui/GUITab.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
@@ -30,10 +29,9 @@ class LocationScreenTest : public ScreenFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(cutFiles.empty() ? LinkProjectData() : LinkDamagedProjectData(cutFiles), "");
-        StartGraph();
-        SetStartupPopupLayouts();
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
+        StartOnProjectData(cutFiles);
+        if (HasFatalFailure())
+            return;
         client->Reset();
         client->ownPlayer = MakeCounted<Player>();
         client->ownPlayer->level = 3;
