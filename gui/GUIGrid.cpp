@@ -85,9 +85,9 @@ GUIGrid::GUIGrid(GUIComponent& parent, int32_t columns, int32_t rows, float cell
 
 GUIGrid::GUIGrid(GUIComponent& parent, float width, float height)
     : m_type(kList)
-    , m_rows(std::clamp(SaturatingInt(std::floor(height / kListRowHeight + 0.5f)), 0, kMaxCells - 1))
+    , m_rows(std::clamp(SaturatingInt(std::floor(height / DefaultRowHeight + 0.5f)), 0, kMaxCells - 1))
     , m_cellWidth(width)
-    , m_cellHeight(kListRowHeight)
+    , m_cellHeight(DefaultRowHeight)
     , m_width(width)
     , m_height(height)
 {
@@ -152,9 +152,9 @@ void GUIGrid::ReadElement(GUIComponent& parent, const XMLElement& element)
     m_height = Bounded(m_height);
     if (m_type == kList) {
         m_cellWidth = m_width;
-        m_cellHeight = kListRowHeight;
+        m_cellHeight = DefaultRowHeight;
         m_columns = 1;
-        m_rows = std::min(SaturatingInt(std::floor(m_height / kListRowHeight + 0.5f)), kMaxCells - 1);
+        m_rows = std::min(SaturatingInt(std::floor(m_height / DefaultRowHeight + 0.5f)), kMaxCells - 1);
     } else {
         SettleMatrixCells(fixedCell);
     }
@@ -373,8 +373,7 @@ float GUIGrid::RowHeight(int32_t index) const
     IntrusivePtr<GUIGridItem> item = GetItem(index);
     if (m_type != kList || !item)
         return m_cellHeight;
-    float height = static_cast<float>(item->rowHeight) >= kListRowHeight ? static_cast<float>(item->rowHeight)
-                                                                          : m_cellHeight;
+    float height = std::max(static_cast<float>(item->rowHeight), m_cellHeight);
     if (index == m_selected)
         height += std::fabs(m_selectedExtraHeight);
     return height;

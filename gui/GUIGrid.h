@@ -25,8 +25,6 @@ public:
     static constexpr int32_t kType = 4;
     static constexpr int32_t kMatrix = 0;
     static constexpr int32_t kList = 1;
-    // Rows of a list grid are at least this tall.
-    static constexpr float kListRowHeight = 16.0f;
     static constexpr float kDefaultScrollBarOffset = 2.0f;
 
     // Read when a grid is constructed; code may change them before it makes grids.
@@ -34,6 +32,8 @@ public:
     static inline uint32_t DefaultCellColor1 = 0x22000000;
     static inline uint32_t DefaultCellColor2 = 0x44000000;
     static inline uint32_t DefaultSelectorColor = 0x44FFFF00;
+    // The rows of a list grid are at least this tall.
+    static inline float DefaultRowHeight = 16.0f;
 
     GUIGrid(GUIComponent& parent, int32_t columns, int32_t rows, float cellWidth, float cellHeight);
     GUIGrid(GUIComponent& parent, float width, float height);

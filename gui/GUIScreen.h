@@ -54,6 +54,8 @@ public:
     void ProcessInput() override;
     void OnBecameTop() override;
     void Close(ClosedHandler onClosed);
+    // With no on-closed callback.
+    void Close() override { Close(nullptr); }
 
     IntrusivePtr<GUIComponent> GetRootComponent() const { return m_root; }
     IntrusivePtr<GUIComponent> GetComponent(const std::string& name) const;

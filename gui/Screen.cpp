@@ -31,3 +31,8 @@ void Screen::Execute()
     if (isTop || popup == this || always)
         ProcessInput();
 }
+
+void Screen::Close()
+{
+    ScreenManager::Instance()->Remove(IntrusivePtr<Screen>(this));
+}

@@ -26,6 +26,8 @@ public:
     virtual void ProcessInput() = 0;
     virtual void OnBecameTop() { }
     virtual void OnLostTop() { }
+    // Leaves the stack: this one at once; a layout screen after its closing looks.
+    virtual void Close();
 
     int32_t GetInputMode() const { return m_inputMode; }
     void SetInputMode(int32_t mode) { m_inputMode = mode; }

@@ -3,7 +3,6 @@
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
-#include "gui/GUIScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
 
@@ -25,12 +24,8 @@ void SwitchToGameScreen()
     client->SetPauseIncoming(true);
     ScreenManager* screens = ScreenManager::Instance();
     IntrusivePtr<Screen> top = screens->Top();
-    if (top && top->name == ScreenNames[kPreGameScreen]) {
-        if (auto* screen = dynamic_cast<GUIScreen*>(top.Get()))
-            screen->Close(nullptr);
-        else
-            screens->Remove(top);
-    }
+    if (top && top->name == ScreenNames[kPreGameScreen])
+        top->Close();
     auto transition = MakeCounted<TransitionScreen>(true);
     transition->SetAction(std::make_unique<SwitchToGameAction>());
     screens->Push(transition, 0, true);

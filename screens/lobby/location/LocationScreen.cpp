@@ -9,6 +9,7 @@
 #include "client/NameTables.h"
 #include "client/config/UserConfig.h"
 #include "core/app/Application.h"
+#include "gui/EventData.h"
 #include "gui/GUIEditBox.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
@@ -17,18 +18,26 @@
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
 #include "lobby/AbilityTypeNames.h"
+#include "lobby/MarketPage.h"
 #include "lobby/MSGData.h"
 #include "lobby/MessageQueue.h"
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
+#include "media/Keyframe.h"
 #include "media/SceneGraph.h"
+#include "media/SpriteGeometry.h"
+#include "media/input/InputManager.h"
+#include "media/input/Keyboard.h"
+#include "rules/GameRules.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/commerce/TourTimeScreen.h"
 #include "screens/lobby/common/AmbienceManager.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -51,7 +60,17 @@ constexpr int32_t kEffectLayer = 50;
 constexpr size_t kTutorialProgress = 2;
 constexpr size_t kBattleCounter = 8;
 constexpr int16_t kClanCreateLevel = 5;
+// The account flag of a confirmed e-mail address: the shop and the market are open to it.
+constexpr int8_t kAccountCommerce = 0x02;
+constexpr uint16_t kPlayerWarningMark = 0x1000;
+constexpr uint16_t kPlayerModerator3 = Player::kFlagKeepsMarkup;
+constexpr uint32_t kMarketFlashColor = 0xAA00FF00;
+constexpr uint32_t kMarketFlashFaded = 0x0000FF00;
+constexpr int64_t kMarketFlashMs = 500;
 constexpr const char* kRankTypeTemplate = "/-gui/component/tabsheet-left-create.xml";
+constexpr const char* kRankTypeHighlighted = "/-gui/component/tabsheet-left-highlighted.xml";
+constexpr const char* kRankTypeSelected = "/-gui/component/tabsheet-left-selected.xml";
+constexpr const char* kGameTypeMouseIn = "/-gui/component/gametype-mousein.xml";
 constexpr const char* kGameTypeMouseOut = "/-gui/component/gametype-mouseout.xml";
 constexpr const char* kGameTypeIconFormat = "/-object/status/gametype%d.xml";
 
@@ -73,20 +92,48 @@ uint16_t LobbyTutorialProgress()
     return player ? player->shortValues[kTutorialProgress] : 0;
 }
 
-int64_t LobbyNow()
-{
-    return Application::Instance()->GetTimer()->GetTime();
-}
-
 void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
 {
     if (component)
         component->SetVisible(shown);
 }
 
+// Every grid of the lobby: no background or cell colours, a grey selector, selectable, at its place in the parent.
+IntrusivePtr<GUIGrid> StyleLobbyGrid(const IntrusivePtr<GUIGrid>& grid, const Vector3& position)
+{
+    grid->SetBackgroundColor(0);
+    grid->SetSelectorColor(kLobbyGridSelector, 0);
+    grid->SetCellColors(0, 0);
+    grid->SetSelectable(true);
+    if (IntrusivePtr<GUIComponent> root = grid->GetRoot())
+        root->SetPositionVec(position);
+    return grid;
+}
+
+void ClickIfPresent(const IntrusivePtr<GUIComponent>& button)
+{
+    if (button)
+        button->Click(true);
+}
+
+// The rank tab strip's switch: the tab's index is the rank group.
+void OnRankTab(const IntrusivePtr<GUITab>& tabs, int32_t index)
+{
+    if (auto* lobby = dynamic_cast<LocationScreen*>(tabs ? tabs->GetScreen() : nullptr))
+        lobby->SelectRankGroup(index);
+}
+
+// The looks of a button built here: each GUI event shows a copy of its node template.
+void BindLooks(GUIComponent& button, std::initializer_list<std::pair<int32_t, const char*>> looks)
+{
+    NodeTemplateCache* templates = NodeTemplateCache::Instance();
+    for (const auto& [event, path] : looks)
+        button.BindEvent(event, MakeCounted<EventData>(nullptr, nullptr, templates->CreateNode(path)));
+}
+
 IntrusivePtr<SceneNode> StartLobbyEffect(const char* path, int32_t layer, const Vector3& position)
 {
-    IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(path, LobbyNow());
+    IntrusivePtr<SceneNode> effect = NodeTemplateCache::Instance()->Spawn(path, CoreNow());
     if (!effect)
         return nullptr;
     effect->SetPositionVec(position, true);
@@ -122,7 +169,7 @@ const std::array<LocationScreen::FirstVisitHint, 6> LocationScreen::FirstVisitHi
 LocationScreen::LocationScreen()
 {
     name = ScreenNames[kLocationScreen];
-    m_created = LobbyNow();
+    m_created = CoreNow();
     if (!Load(kLayoutPath))
         return;
     name = ScreenNames[kLocationScreen];
@@ -181,10 +228,17 @@ void LocationScreen::BindComponents()
         shop->SetEnabled(true);
     }
     m_marketButton = GetComponent("marketbutton");
+    if (m_marketButton) {
+        const Player* player = LobbyOwnPlayer();
+        const bool commerce = (GameClient::Instance()->account.flags & kAccountCommerce) != 0;
+        m_marketButton->SetVisible(commerce && player && (player->flags & kPlayerWarningMark) == 0
+            && ((player->flags & kPlayerModerator3) != 0 || player->level >= GameRules::Instance()->market_minlevel));
+    }
     SetHandler("skiptutorialbtn", GUIComponent::kClick,
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnSkipTutorial(); });
     SetHandler("privatesaybutton", GUIComponent::kClick,
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnPrivateSay(); });
+    m_playerInfoButton = GetComponent("playerinfobutton");
     m_sayButton = GetComponent("saybutton");
     SetHandler("saybutton", GUIComponent::kClick,
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnSay(); });
@@ -197,27 +251,18 @@ void LocationScreen::BindComponents()
         if (tab) {
             tab->SetVisible(true);
             tab->SetTag(k);
+            tab->SetHandler(GUIComponent::kClick,
+                [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) { OnPlayerListTab(clicked); });
         }
     }
+    if (IntrusivePtr<GUIEditBox> search = GetObject<GUIEditBox>("searcheditbox"))
+        search->SetHandler(GUIComponent::kChange, [this](const IntrusivePtr<GUIEditBox>&) { OnRankSearch(); });
     for (const char* help : { "bp_helpteam0", "bp_helpteam1" })
         SetHandler(help, GUIComponent::kClick,
             [this](const IntrusivePtr<GUIComponent>& button, int32_t, int32_t) { OnBlockpostHelp(button); });
     m_inputBox = GetObject<GUIEditBox>("inputbox");
     m_messageList = GetObject<GUIEditBox>("messagelist");
     m_chatTabs = GetObject<GUITab>("chattab");
-}
-
-IntrusivePtr<GUIGrid> LocationScreen::MakeGrid(
-    GUIComponent& parent, int32_t columns, int32_t rows, float cellWidth, float cellHeight, const Vector3& position)
-{
-    auto grid = MakeCounted<GUIGrid>(parent, columns, rows, cellWidth, cellHeight);
-    grid->SetBackgroundColor(0);
-    grid->SetSelectorColor(kLobbyGridSelector, 0);
-    grid->SetCellColors(0, 0);
-    grid->SetSelectable(true);
-    if (IntrusivePtr<GUIComponent> root = grid->GetRoot())
-        root->SetPositionVec(position);
-    return grid;
 }
 
 void LocationScreen::BuildPlayerGrids()
@@ -227,7 +272,14 @@ void LocationScreen::BuildPlayerGrids()
         return;
     const auto rows = static_cast<int32_t>(std::floor((ScreenHeight - 152.0f) / kLobbyRowHeight + 0.5f));
     for (IntrusivePtr<GUIGrid>& grid : m_playerGrids) {
-        grid = MakeGrid(*root, 1, rows, kPlayerCellWidth, kLobbyRowHeight, Vector3(-6, 0, -1));
+        grid = StyleLobbyGrid(
+            MakeCounted<GUIGrid>(*root, 1, rows, kPlayerCellWidth, kLobbyRowHeight), Vector3(-6, 0, -1));
+        grid->SetHandler(
+            GUIComponent::kChange, [this](const IntrusivePtr<GUIGrid>&, int32_t) { UpdatePlayerButtons(); });
+        grid->SetHandler(GUIComponent::kDoubleClick,
+            [this](const IntrusivePtr<GUIGrid>&, int32_t) { ClickIfPresent(m_playerInfoButton); });
+        grid->SetHandler(GUIComponent::kRightClick,
+            [this](const IntrusivePtr<GUIGrid>&, int32_t row) { OnPlayerRowRightClick(row); });
         if (IntrusivePtr<GUIComponent> gridRoot = grid->GetRoot())
             gridRoot->SetVisible(false);
     }
@@ -271,11 +323,19 @@ void LocationScreen::BuildRankTypeButtons()
         button->SetHeight(static_cast<int32_t>(kRankButtonHeight));
         button->SetForceHint(true);
         button->SetTag(k);
+        button->SetHandler(GUIComponent::kClick,
+            [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) { OnRankType(clicked); });
+        // The selected rank type is the disabled button.
+        BindLooks(*button,
+            { { GUIComponent::kMouseIn, kRankTypeHighlighted }, { GUIComponent::kMouseOut, kRankTypeTemplate },
+                { GUIComponent::kOnEnable, kRankTypeTemplate }, { GUIComponent::kOnDisable, kRankTypeSelected } });
         m_rankTypeButtons[static_cast<size_t>(k)] = button;
     }
     m_rankTabs = GetObject<GUITab>("ranktab");
-    if (m_rankTabs)
+    if (m_rankTabs) {
         m_rankTabs->SetWidth(ScreenWidth - 250.0f);
+        m_rankTabs->SetHandler(GUIComponent::kChange, &OnRankTab);
+    }
 }
 
 void LocationScreen::BuildRankGrids()
@@ -283,18 +343,17 @@ void LocationScreen::BuildRankGrids()
     IntrusivePtr<GUIComponent> page = GetComponent("ratingpage");
     if (!page)
         return;
+    // The toolkit's list rows stay this tall from here on.
+    GUIGrid::DefaultRowHeight = kLobbyRowHeight;
     const float height = 0.5f * ScreenHeight - 55.0f;
     for (int32_t group = 0; group < 2; ++group) {
         const int32_t count = group == 0 ? kClanRankGrids : kPlayerRankGrids;
         for (int32_t index = 0; index < count; ++index) {
-            auto grid = MakeCounted<GUIGrid>(*page, ScreenWidth - 280.0f, height);
-            grid->SetBackgroundColor(0);
-            grid->SetSelectorColor(kLobbyGridSelector, 0);
-            grid->SetCellColors(0, 0);
-            grid->SetSelectable(true);
+            IntrusivePtr<GUIGrid> grid = StyleLobbyGrid(
+                MakeCounted<GUIGrid>(*page, ScreenWidth - 280.0f, height), Vector3(-79, 57 - 0.5f * height, -1));
             grid->SetUserData(index);
-            if (IntrusivePtr<GUIComponent> root = grid->GetRoot())
-                root->SetPositionVec(Vector3(-79, 57 - 0.5f * height, -1));
+            grid->SetHandler(
+                GUIComponent::kDoubleClick, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnRankRowActivated(); });
             m_rankGrids.push_back(grid);
         }
     }
@@ -308,11 +367,16 @@ void LocationScreen::BuildGameTypeButtons()
     for (int32_t k = 0; k < kGameTypeCount; ++k) {
         IntrusivePtr<GUIComponent> button = GUIComponent::ConstructChild(
             *page, NodeTemplateCache::Instance()->Spawn(kGameTypeMouseOut, 0), GUIComponent::kTypeButton);
+        BindLooks(*button,
+            { { GUIComponent::kMouseIn, kGameTypeMouseIn }, { GUIComponent::kMouseOut, kGameTypeMouseOut },
+                { GUIComponent::kOnEnable, kGameTypeMouseOut }, { GUIComponent::kOnDisable, kGameTypeMouseOut } });
         button->SetVisible(false);
         button->SetForceHint(true);
         button->SetWidth(static_cast<int32_t>(kGameTypeButtonSize));
         button->SetHeight(static_cast<int32_t>(kGameTypeButtonSize));
         button->SetTag(k);
+        button->SetHandler(GUIComponent::kClick,
+            [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) { OnGameType(clicked); });
         char path[64];
         std::snprintf(path, sizeof(path), kGameTypeIconFormat, k);
         GUIComponent::ConstructChild(*button, NodeTemplateCache::Instance()->Spawn(path, 0), kLobbyPanelType);
@@ -339,9 +403,13 @@ void LocationScreen::BuildBlockpostClanGrid()
 {
     IntrusivePtr<GUIComponent> page = GetPage(3);
     IntrusivePtr<GUIComponent> clans = page ? page->FindChild("blockpostclans", true) : nullptr;
-    if (clans)
-        m_blockpostClanGrid = MakeGrid(
-            *clans, 1, kBlockpostClanRows, kBlockpostCellWidth, kLobbyRowHeight, Vector3(-10, 100, -1));
+    if (!clans)
+        return;
+    m_blockpostClanGrid = StyleLobbyGrid(
+        MakeCounted<GUIGrid>(*clans, 1, kBlockpostClanRows, kBlockpostCellWidth, kLobbyRowHeight),
+        Vector3(-10, 100, -1));
+    m_blockpostClanGrid->SetHandler(
+        GUIComponent::kDoubleClick, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnBlockpostClanRowActivated(); });
 }
 
 void LocationScreen::BuildGameGrid()
@@ -351,8 +419,14 @@ void LocationScreen::BuildGameGrid()
         return;
     const float height = 0.5f * ScreenHeight - 55.0f;
     const auto rows = static_cast<int32_t>(std::floor(height / kLobbyRowHeight + 0.5f));
-    m_gameGrid = MakeGrid(
-        *page, 1, rows, ScreenWidth - 240.0f, kLobbyRowHeight, Vector3(-100, 43 - 0.5f * height, -1));
+    m_gameGrid = StyleLobbyGrid(MakeCounted<GUIGrid>(*page, 1, rows, ScreenWidth - 240.0f, kLobbyRowHeight),
+        Vector3(-100, 43 - 0.5f * height, -1));
+    m_gameGrid->SetHandler(
+        GUIComponent::kChange, [this](const IntrusivePtr<GUIGrid>&, int32_t) { OnGameRowSelected(); });
+    m_gameGrid->SetHandler(GUIComponent::kDoubleClick,
+        [this](const IntrusivePtr<GUIGrid>&, int32_t) { ClickIfPresent(m_joinGameButton); });
+    m_gameGrid->SetHandler(
+        GUIComponent::kRightClick, [this](const IntrusivePtr<GUIGrid>&, int32_t row) { OnGameRowRightClick(row); });
 }
 
 void LocationScreen::BindChat()
@@ -376,7 +450,7 @@ void LocationScreen::LookUpRemaining()
     for (int32_t k = 0; k < kTourComponentCount; ++k)
         m_tourComponents[static_cast<size_t>(k)] = GetComponent(kTourNames[k]);
     const Player* player = LobbyOwnPlayer();
-    SetShown(m_tourComponents[0], player && (player->flags & 0x0080) != 0);
+    SetShown(m_tourComponents[0], player && (player->flags & kPlayerModerator3) != 0);
 }
 
 void LocationScreen::SelectPage(int32_t page)
@@ -388,6 +462,7 @@ void LocationScreen::SelectPage(int32_t page)
     UpdateClanPanel();
     UpdateGameTypeSwitch();
     UpdateRankGrids();
+    areaMap.Reset();
     if (m_areaRoot) {
         if (IntrusivePtr<SceneNode> node = m_areaRoot->GetNode())
             node->DetachAll();
@@ -404,13 +479,15 @@ void LocationScreen::OnPageButton(const IntrusivePtr<GUIComponent>& button)
 
 void LocationScreen::RefreshLocation(bool force)
 {
-    const int64_t now = LobbyNow();
+    const int64_t now = CoreNow();
     GameClient* client = GameClient::Instance();
     const Player* player = LobbyOwnPlayer();
     const uint16_t areaId = player ? player->locationId : kNoArea;
-    client->currentArea = player ? LocationManager::Instance()->GetArea(static_cast<int16_t>(areaId)) : nullptr;
-    if (areaId != m_lastArea && client->currentArea)
-        RefreshArea(*client->currentArea);
+    if (areaId != m_lastArea) {
+        client->currentArea = player ? LocationManager::Instance()->GetArea(static_cast<int16_t>(areaId)) : nullptr;
+        if (client->currentArea)
+            RefreshArea(*client->currentArea);
+    }
     m_lastArea = areaId;
 
     bool filled = false;
@@ -456,6 +533,8 @@ void LocationScreen::RefreshArea(const LocationArea& area)
     }
     UpdateBlockpostPanel();
     UpdateGameTypeButtons();
+    if (areaMap)
+        areaMap->PlanRouteTo(area.position);
 }
 
 void LocationScreen::UpdateCreateClanButton()
@@ -490,11 +569,14 @@ void LocationScreen::Execute()
 bool LocationScreen::ShowPopup()
 {
     GameClient* client = GameClient::Instance();
+    const Tournament* tournament = client->tournament.Get();
+    const bool match = tournament && tournament->matchState.state == TournamentMatchState::kStateMatch;
+    if (!match)
+        Shared.tourTimeRound.reset();
     const Player* player = LobbyOwnPlayer();
-    IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
-    if (client->previousLevel == 0 || !player || !top || top->name != ScreenNames[kLocationScreen])
-        return false;
     ScreenManager* screens = ScreenManager::Instance();
+    if (client->previousLevel == 0 || !player || !screens->IsTop(this))
+        return false;
     if (IntrusivePtr<PrizeNotify> notice = PrizeNotifyQueue::Instance()->Pop()) {
         screens->Push(MakeCounted<RewardScreen>(notice), 0, true);
         return true;
@@ -504,9 +586,9 @@ bool LocationScreen::ShowPopup()
         client->previousLevel = player->level;
         return true;
     }
-    const Tournament* tournament = client->tournament.Get();
-    if (tournament && tournament->matchState.state == TournamentMatchState::kStateMatch
-        && tournament->matchState.gameMask == 0) {
+    // Offered once a match: closing it without a choice does not bring it back.
+    if (match && tournament->matchState.gameMask == 0 && Shared.tourTimeRound != tournament->matchState.round) {
+        Shared.tourTimeRound = tournament->matchState.round;
         screens->Push(MakeCounted<TourTimeScreen>(), 0, true);
         return true;
     }
@@ -516,15 +598,13 @@ bool LocationScreen::ShowPopup()
 void LocationScreen::ProcessInput()
 {
     GUIScreen::ProcessInput();
-    const int64_t now = LobbyNow();
-    const FrameInput& input = GetInput();
-    Shared.pointerX = static_cast<int16_t>(input.x);
-    Shared.pointerY = static_cast<int16_t>(input.y);
-    Shared.previousPointerX = Shared.pointerX;
-    Shared.previousPointerY = Shared.pointerY;
-    Shared.leftWasDown = input.leftDown;
-    const bool enterPressed = input.key == kEnterKey && Shared.previousKey != kEnterKey;
-    Shared.previousKey = input.key;
+    const int64_t now = CoreNow();
+    // The key held now, not the key event: a held Enter says once however the keyboard repeats it.
+    int32_t modifier = 0;
+    IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
+    const int32_t key = keyboard ? keyboard->ScanKeys(modifier) : 0;
+    const bool enterPressed = key == kEnterKey && Shared.previousKey != kEnterKey;
+    Shared.previousKey = key;
 
     if (Shared.firstInputPending) {
         ShowWelcome();
@@ -615,9 +695,32 @@ void LocationScreen::ShowGameTip(int64_t now)
         queue->Push(MakeCounted<MSGData>("", "$t", Text("msg.tradewarn")));
 }
 
-void LocationScreen::BlinkMarket(int64_t)
+void LocationScreen::BlinkMarket(int64_t now)
 {
-    // The reminder of a concluded deal comes with the market's page.
+    if (now <= Shared.lastMarketBlink + kMarketBlinkMs || (now / 1000) % 2 == 0)
+        return;
+    if (!m_marketButton || !m_marketButton->IsVisible())
+        return;
+    const IntrusivePtr<MarketPage>& deals = GameClient::Instance()->marketPage2;
+    IntrusivePtr<SceneNode> node = m_marketButton->GetNode();
+    if (!deals || !deals->FindConcluded() || !node)
+        return;
+    Shared.lastMarketBlink = now;
+    // A green flash over the button that fades out.
+    auto flash = MakeCounted<SceneNode>();
+    SpriteGeometry geometry;
+    const auto width = static_cast<float>(m_marketButton->GetWidth());
+    const auto height = static_cast<float>(m_marketButton->GetHeight());
+    geometry.Init(width, height, width, height);
+    geometry.SetColor(kMarketFlashColor);
+    flash->SetGeometry(geometry);
+    flash->SetPosition(0, 0, -0.1f);
+    flash->SetLayer(node->GetLayer(), false);
+    auto fade = MakeCounted<Keyframe>(flash->Now() + kMarketFlashMs);
+    fade->SetColor(kMarketFlashFaded);
+    flash->AddKeyframe(fade);
+    flash->SetLifetime(kMarketFlashMs);
+    node->Attach(flash);
 }
 
 void LocationScreen::OnBecameTop()
@@ -723,6 +826,43 @@ void LocationScreen::OnSkipTutorial() { }
 
 void LocationScreen::OnBlockpostHelp(const IntrusivePtr<GUIComponent>&) { }
 
+void LocationScreen::OnPlayerListTab(const IntrusivePtr<GUIComponent>& tab)
+{
+    if (tab)
+        SelectPlayerList(static_cast<int32_t>(tab->GetTag()));
+}
+
+void LocationScreen::UpdatePlayerButtons() { }
+
+void LocationScreen::OnPlayerRowRightClick(int32_t) { }
+
+void LocationScreen::OnGameRowSelected() { }
+
+void LocationScreen::OnGameRowRightClick(int32_t) { }
+
+void LocationScreen::OnGameType(const IntrusivePtr<GUIComponent>& button)
+{
+    if (!button)
+        return;
+    m_newGame.gametype = static_cast<int32_t>(button->GetTag());
+    UserConfig::Instance()->settings.gameType = m_newGame.gametype;
+    UpdateGameTypeSwitch();
+}
+
+void LocationScreen::OnRankType(const IntrusivePtr<GUIComponent>& button)
+{
+    if (!button || currentRankGroup < 0 || currentRankGroup >= static_cast<int32_t>(rankKinds.size()))
+        return;
+    rankKinds[static_cast<size_t>(currentRankGroup)] = static_cast<int32_t>(button->GetTag());
+    SelectRankGroup(currentRankGroup);
+}
+
+void LocationScreen::OnRankRowActivated() { }
+
+void LocationScreen::OnRankSearch() { }
+
+void LocationScreen::OnBlockpostClanRowActivated() { }
+
 void SwitchToLocationAction::Execute()
 {
     BattleController::Instance()->EndBattle();
@@ -736,9 +876,8 @@ void SwitchToLocationScreen()
     GameClient::Instance()->SetPauseIncoming(true);
     BattleController::Instance()->ClosePopups();
     IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
-    // A room without a layout goes with the transition's removal of the top screen.
-    if (top && top->name == ScreenNames[kPreGameScreen] && top->IsGUIScreen())
-        static_cast<GUIScreen*>(top.Get())->Close(nullptr);
+    if (top && top->name == ScreenNames[kPreGameScreen])
+        top->Close();
     auto transition = MakeCounted<TransitionScreen>(true);
     transition->SetAction(std::make_unique<SwitchToLocationAction>());
     ScreenManager::Instance()->Push(transition, 0, true);

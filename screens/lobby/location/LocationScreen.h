@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/world/GameParamsHeader.h"
+#include "client/GameClient.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/Vector3.h"
 #include "gui/Action.h"
@@ -8,10 +9,12 @@
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
+#include "lobby/GlobalMapManager.h"
 #include "screens/lobby/GameParamsHeaderList.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,14 +30,10 @@ struct LocationSharedState {
     std::array<std::string, kLocationPageCount> pageCaptions;
     bool firstInputPending { true };
     int32_t previousKey { 0 };
-    bool leftWasDown { false };
-    int16_t pointerX { 0 };
-    int16_t pointerY { 0 };
-    int16_t previousPointerX { 0 };
-    int16_t previousPointerY { 0 };
     int64_t lastTipTime { 0 };
     int64_t lastMarketBlink { 0 };
-    bool mapClickArmed { true };
+    // The tournament round whose battle time was last offered; none outside a match.
+    std::optional<int8_t> tourTimeRound;
 };
 
 // The lobby: the area the player stands in, nine pages behind page buttons, the player card and the chat. Every
@@ -45,7 +44,7 @@ public:
     static constexpr int32_t kPageCount = kLocationPageCount;
     // A star page of this value twinkles on every page.
     static constexpr int32_t kStarOnEveryPage = 9;
-    static constexpr int32_t kPlayerListCount = 4;
+    static constexpr int32_t kPlayerListCount = static_cast<int32_t>(GameClient::kPlayerListCount);
     static constexpr int32_t kClanRankGrids = 6;
     static constexpr int32_t kPlayerRankGrids = 5;
     static constexpr int32_t kRankTypeCount = 6;
@@ -117,6 +116,20 @@ public:
     void OnSkipTutorial();
     void OnBlockpostHelp(const IntrusivePtr<GUIComponent>& button);
 
+    // The rows and tabs of the player lists.
+    void OnPlayerListTab(const IntrusivePtr<GUIComponent>& tab);
+    void UpdatePlayerButtons();
+    void OnPlayerRowRightClick(int32_t row);
+    // The game list and the game types of the new game page.
+    void OnGameRowSelected();
+    void OnGameRowRightClick(int32_t row);
+    void OnGameType(const IntrusivePtr<GUIComponent>& button);
+    // The ranking page.
+    void OnRankType(const IntrusivePtr<GUIComponent>& button);
+    void OnRankRowActivated();
+    void OnRankSearch();
+    void OnBlockpostClanRowActivated();
+
     IntrusivePtr<GUIComponent> GetPage(int32_t page) const { return m_pages[static_cast<size_t>(page)]; }
     IntrusivePtr<GUIComponent> GetPageButton(int32_t page) const
     {
@@ -131,6 +144,10 @@ public:
     {
         return m_gameTypeButtons;
     }
+    const std::array<IntrusivePtr<GUIComponent>, kRankTypeCount>& GetRankTypeButtons() const
+    {
+        return m_rankTypeButtons;
+    }
     const GameParamsHeader& GetNewGameParams() const { return m_newGame; }
     uint16_t GetLastArea() const { return m_lastArea; }
     int64_t GetLastStar() const { return m_lastStar; }
@@ -142,6 +159,8 @@ public:
     int32_t starWidth { 0 };
     int32_t starHeight { 0 };
 
+    // The location page's area map; it exists only while that page is shown.
+    IntrusivePtr<GlobalMapManager> areaMap;
     IntrusivePtr<GameParamsHeaderList> gameList { MakeCounted<GameParamsHeaderList>() };
     // The ids of the games shown, in the list's order.
     std::vector<int64_t> shownGameIds;
@@ -182,8 +201,6 @@ private:
     void ShowStar(int64_t now);
     void ShowGameTip(int64_t now);
     void BlinkMarket(int64_t now);
-    IntrusivePtr<GUIGrid> MakeGrid(GUIComponent& parent, int32_t columns, int32_t rows, float cellWidth,
-        float cellHeight, const Vector3& position);
 
     IntrusivePtr<GUIEditBox> m_messageList;
     IntrusivePtr<GUITab> m_chatTabs;
@@ -209,6 +226,7 @@ private:
     IntrusivePtr<GUIComponent> m_clanEnlargeButton;
     IntrusivePtr<GUIComponent> m_marketButton;
     IntrusivePtr<GUIComponent> m_sayButton;
+    IntrusivePtr<GUIComponent> m_playerInfoButton;
     IntrusivePtr<GUIComponent> m_separator;
     GameParamsHeader m_newGame;
     uint16_t m_lastArea { kNoArea };

@@ -2,10 +2,13 @@
 
 #include "core/app/Application.h"
 #include "core/app/Config.h"
+#include "gui/GUIRepository.h"
+#include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/ProjectData.h"
 #include "support/SceneGraphSetUp.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,15 @@ protected:
         ASSERT_TRUE(graph->IsInitialised());
         log = LogCapture::AttachToMainLog();
         FrameAt(0);
+    }
+
+    // The window over the project's data tree, less the cut files, with the popup layouts and the GUI repository.
+    void StartOnProjectData(const std::vector<std::string>& cutFiles = {})
+    {
+        ASSERT_EQ(cutFiles.empty() ? LinkProjectData() : LinkDamagedProjectData(cutFiles), "");
+        StartGraph();
+        SetStartupPopupLayouts();
+        GUIRepository::Instance()->Load(GUIRepository::kFileName);
     }
 
     // The task list lets go of the removed screens in its next pass, before the log ends at exit.

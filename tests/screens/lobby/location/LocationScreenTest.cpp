@@ -1,17 +1,25 @@
 #include "client/GameClient.h"
 #include "client/config/UserConfig.h"
-#include "gui/GUIRepository.h"
+#include "gui/GUIGridItem.h"
+#include "gui/GUITab.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/LanguageResources.h"
 #include "battle/world/LocationManager.h"
+#include "rules/GameRules.h"
+#include "lobby/MarketPage.h"
 #include "lobby/MessageQueue.h"
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
+#include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
 #include "support/ProjectData.h"
+#include "support/SceneChildren.h"
 #include "../ScreenFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +29,9 @@ class LocationScreenTest : public ScreenFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(cutFiles.empty() ? LinkProjectData() : LinkDamagedProjectData(cutFiles), "");
-        StartGraph();
-        SetStartupPopupLayouts();
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
+        StartOnProjectData(cutFiles);
+        if (HasFatalFailure())
+            return;
         client->Reset();
         client->ownPlayer = MakeCounted<Player>();
         client->ownPlayer->level = 3;
@@ -55,6 +62,27 @@ protected:
     {
         now += ms;
         FrameAt(now);
+    }
+
+    // A frame through the engine's main loop, which takes the queued keyboard and mouse events in.
+    void EngineFrame()
+    {
+        now += 10;
+        clock.AdvanceMilliseconds(now - elapsed);
+        elapsed = now;
+        RunTasksAt(graph->GetEngine(), kWidth / 2, kHeight / 2);
+    }
+
+    // Answers the pop-up on top and lets its closing run out.
+    void CloseTopPopup()
+    {
+        auto popup = IntrusivePtr<PopupScreen>(dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get()));
+        ASSERT_TRUE(popup);
+        const std::string name = popup->name;
+        popup->OnYesClick(nullptr, 0, 0);
+        for (int frame = 0; frame < 200 && TopName() == name; ++frame)
+            Frame();
+        ASSERT_NE(TopName(), name);
     }
 
     int32_t ShownPage(const LocationScreen& location) const
@@ -90,6 +118,11 @@ TEST_F(LocationScreenTest, BuildsTheFrameFromItsLayout)
     }
     EXPECT_EQ(location->GetPlayerGrids()[0]->GetRows(), static_cast<int32_t>((kHeight - 152) / 17.0f + 0.5f));
     EXPECT_EQ(location->GetRankGrids().size(), 11u);
+    for (const IntrusivePtr<GUIGrid>& grid : location->GetRankGrids()) {
+        EXPECT_EQ(grid->GetCellHeight(), 17.0f);
+        EXPECT_EQ(grid->GetRows(), static_cast<int32_t>((0.5f * kHeight - 55) / 17.0f + 0.5f));
+    }
+    EXPECT_EQ(GUIGrid::DefaultRowHeight, 17.0f);
     ASSERT_TRUE(location->GetGameGrid());
     EXPECT_EQ(location->GetGameGrid()->GetCellWidth(), kWidth - 240.0f);
     ASSERT_TRUE(location->GetBlockpostClanGrid());
@@ -105,6 +138,104 @@ TEST_F(LocationScreenTest, BuildsTheFrameFromItsLayout)
     EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
 }
 
+// The colour of the look a component shows now.
+uint32_t LookColor(const GUIComponent& component)
+{
+    IntrusivePtr<SceneNode> node = component.GetNode();
+    return node ? node->GetGeometry().colors[0] : 0;
+}
+
+TEST_F(LocationScreenTest, RankAndGameTypeButtonsChangeTheirLooksByEvent)
+{
+    // The colours of the looks in the data tree's templates.
+    constexpr uint32_t kRankNormal = 0xFF2A4A6A;
+    constexpr uint32_t kRankHighlighted = 0xFF3C6C9A;
+    constexpr uint32_t kRankSelected = 0xFF6A8AAA;
+    constexpr uint32_t kGameOut = 0xFF243A52;
+    constexpr uint32_t kGameIn = 0xFF36587A;
+    IntrusivePtr<LocationScreen> location = Open();
+    struct LookCase {
+        const char* step;
+        std::function<void(GUIComponent&)> act;
+        uint32_t rank;
+        uint32_t game;
+    };
+    const LookCase cases[] = {
+        { "built", [](GUIComponent&) { }, kRankNormal, kGameOut },
+        { "mouse in", [](GUIComponent& b) { b.FireEvent(GUIComponent::kMouseIn, 0, 0); }, kRankHighlighted, kGameIn },
+        { "mouse out", [](GUIComponent& b) { b.FireEvent(GUIComponent::kMouseOut, 0, 0); }, kRankNormal, kGameOut },
+        { "disabled", [](GUIComponent& b) { b.SetEnabled(false); }, kRankSelected, kGameOut },
+        { "enabled", [](GUIComponent& b) { b.SetEnabled(true); }, kRankNormal, kGameOut },
+    };
+    location->SelectPage(7);
+    for (const LookCase& c : cases) {
+        for (const IntrusivePtr<GUIComponent>& button : location->GetRankTypeButtons()) {
+            ASSERT_TRUE(button);
+            c.act(*button);
+            EXPECT_EQ(LookColor(*button), c.rank) << c.step;
+        }
+    }
+    location->SelectPage(2);
+    for (const LookCase& c : cases) {
+        for (const IntrusivePtr<GUIComponent>& button : location->GetGameTypeButtons()) {
+            ASSERT_TRUE(button);
+            button->SetVisible(true);
+            c.act(*button);
+            EXPECT_EQ(LookColor(*button), c.game) << c.step;
+        }
+    }
+}
+
+// A row event on the first cell of a grid that shows one row.
+void FireOnFirstRow(GUIGrid& grid, int32_t event)
+{
+    if (grid.GetItemCount() == 0)
+        grid.AddItem(MakeCounted<GUIGridItem>(MakeCounted<SceneNode>(), "", 0, 0));
+    ASSERT_FALSE(grid.GetCells().empty());
+    grid.GetCells().front()->FireEvent(event, 0, 0);
+}
+
+TEST_F(LocationScreenTest, GridsTabsAndBuiltButtonsReachTheirHandlers)
+{
+    IntrusivePtr<LocationScreen> location = Open();
+    int32_t joins = 0;
+    int32_t infos = 0;
+    location->GetComponent("joingamebutton")
+        ->SetHandler(GUIComponent::kClick, [&joins](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++joins; });
+    location->GetComponent("playerinfobutton")
+        ->SetHandler(GUIComponent::kClick, [&infos](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++infos; });
+
+    location->SelectPage(1);
+    FireOnFirstRow(*location->GetGameGrid(), GUIComponent::kDoubleClick);
+    EXPECT_EQ(joins, 1) << "a game row's double click joins";
+
+    IntrusivePtr<GUIGrid> players = location->GetPlayerGrids()[0];
+    players->GetRoot()->SetVisible(true);
+    FireOnFirstRow(*players, GUIComponent::kDoubleClick);
+    EXPECT_EQ(infos, 1) << "a player row's double click asks for the player's information";
+
+    location->GetComponent("playerlistfriend")->Click(true);
+    EXPECT_EQ(location->currentPlayerList, 1) << "a player-list tab selects its list";
+
+    location->SelectPage(7);
+    IntrusivePtr<GUITab> rankTabs = location->GetObject<GUITab>("ranktab");
+    ASSERT_TRUE(rankTabs);
+    rankTabs->InsertItem(MakeCounted<GUITabItem>("clans", "", 0, false), 0);
+    rankTabs->InsertItem(MakeCounted<GUITabItem>("players", "", 1, false), 1);
+    rankTabs->Select(1);
+    EXPECT_EQ(location->currentRankGroup, 1) << "the rank tab selects its group";
+    location->GetRankTypeButtons()[3]->Click(true);
+    EXPECT_EQ(location->rankKinds[1], 3) << "a rank-type button selects its type in the current group";
+    EXPECT_EQ(location->rankKinds[0], 0);
+
+    location->SelectPage(2);
+    IntrusivePtr<GUIComponent> gameType = location->GetGameTypeButtons()[2];
+    gameType->SetVisible(true);
+    gameType->Click(true);
+    EXPECT_EQ(location->GetNewGameParams().gametype, 2) << "a game-type button selects its type";
+    EXPECT_EQ(UserConfig::Instance()->settings.gameType, 2);
+}
+
 TEST_F(LocationScreenTest, MessagesStayHeldFromTheSwitchToTheFirstFrame)
 {
     SwitchToLocationScreen();
@@ -116,6 +247,35 @@ TEST_F(LocationScreenTest, MessagesStayHeldFromTheSwitchToTheFirstFrame)
     ASSERT_TRUE(screens->FindByName("LocationScreen"));
     Frame();
     EXPECT_FALSE(client->IsIncomingPaused());
+}
+
+TEST_F(LocationScreenTest, TheSwitchClosesAPreGameRoomOnTop)
+{
+    auto layoutRoom = [] {
+        auto room = MakeCounted<PopupScreen>(kPopupInfo, "");
+        room->name = "PreGameScreen";
+        return IntrusivePtr<Screen>(room);
+    };
+    const struct {
+        const char* name;
+        std::function<IntrusivePtr<Screen>()> make;
+    } rooms[] = {
+        { "a room without a layout", [] { return IntrusivePtr<Screen>(MakeCounted<PreGameScreen>()); } },
+        { "a layout room", layoutRoom },
+    };
+    ScreenManager* screens = ScreenManager::Instance();
+    for (const auto& r : rooms) {
+        screens->RemoveAll();
+        IntrusivePtr<Screen> room = r.make();
+        screens->Push(room, 0, true);
+        SwitchToLocationScreen();
+        auto* layout = dynamic_cast<GUIScreen*>(room.Get());
+        EXPECT_TRUE(layout ? layout->IsClosing() : !screens->Contains(room.Get())) << r.name;
+        for (int frame = 0; frame < 200 && !screens->FindByName("LocationScreen"); ++frame)
+            Frame();
+        EXPECT_FALSE(screens->Contains(room.Get())) << r.name;
+        EXPECT_TRUE(screens->FindByName("LocationScreen")) << r.name;
+    }
 }
 
 TEST_F(LocationScreenTest, ANewLobbyOpensOnThePageLastShown)
@@ -195,6 +355,43 @@ TEST_F(LocationScreenTest, OnePopupAFrameRewardBeforeLevelUpBeforeTourTime)
     EXPECT_EQ(client->previousLevel, 4);
 }
 
+TEST_F(LocationScreenTest, TheTourTimeIsOfferedOncePerMatch)
+{
+    IntrusivePtr<LocationScreen> location = Open();
+    client->tournament = MakeCounted<Tournament>();
+    TournamentMatchState& match = client->tournament->matchState;
+    match.state = TournamentMatchState::kStateMatch;
+    match.round = 1;
+    Frame();
+    ASSERT_EQ(TopName(), "TourTimeScreen");
+    CloseTopPopup();
+    struct MatchCase {
+        const char* name;
+        uint8_t state;
+        int8_t round;
+        int8_t mask;
+        const char* top;
+    };
+    const MatchCase cases[] = {
+        { "closed without a choice", TournamentMatchState::kStateMatch, 1, 0, "LocationScreen" },
+        { "the next round", TournamentMatchState::kStateMatch, 2, 0, "TourTimeScreen" },
+        { "out of the match", 0, 2, 0, "LocationScreen" },
+        { "a new match of the same round", TournamentMatchState::kStateMatch, 2, 0, "TourTimeScreen" },
+        { "a time chosen", 0, 3, 0, "LocationScreen" },
+        { "a match with its time", TournamentMatchState::kStateMatch, 3, 1, "LocationScreen" },
+    };
+    for (const MatchCase& c : cases) {
+        match.state = c.state;
+        match.round = c.round;
+        match.gameMask = c.mask;
+        Frame();
+        Frame();
+        EXPECT_EQ(TopName(), c.top) << c.name;
+        if (TopName() == "TourTimeScreen")
+            CloseTopPopup();
+    }
+}
+
 TEST_F(LocationScreenTest, TheWelcomeFollowsTheBattleCounterOnTheFirstInput)
 {
     struct WelcomeCase {
@@ -214,6 +411,35 @@ TEST_F(LocationScreenTest, TheWelcomeFollowsTheBattleCounterOnTheFirstInput)
         EXPECT_TRUE(UserConfig::Instance()->settings.descriptionShown[0]) << c.battles;
         EXPECT_FALSE(LocationScreen::Shared.firstInputPending);
     }
+}
+
+TEST_F(LocationScreenTest, EnterSaysOnItsEdgeNotWhileHeld)
+{
+    LocationScreen::Shared.firstInputPending = false;
+    IntrusivePtr<LocationScreen> location = Open();
+    IntrusivePtr<GUIComponent> say = location->GetComponent("saybutton");
+    ASSERT_TRUE(say);
+    int32_t says = 0;
+    say->SetHandler(GUIComponent::kClick, [&says](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++says; });
+    const struct {
+        const char* step;
+        std::function<void()> keys;
+        int32_t says;
+    } steps[] = {
+        { "pressed", [] { engine_events::PressNamedKey("Return"); }, 1 },
+        { "held", [] { }, 1 },
+        { "repeated by the keyboard", [] { engine_events::PressNamedKey("Return"); }, 1 },
+        { "released", [] { engine_events::ReleaseNamedKey("Return"); }, 1 },
+        { "pressed again", [] { engine_events::PressNamedKey("Return"); }, 2 },
+    };
+    for (const auto& s : steps) {
+        s.keys();
+        EngineFrame();
+        EngineFrame();
+        EXPECT_EQ(says, s.says) << s.step;
+    }
+    engine_events::ReleaseNamedKey("Return");
+    EngineFrame();
 }
 
 TEST_F(LocationScreenTest, AFirstVisitHintShowsOncePerFlag)
@@ -318,6 +544,79 @@ TEST_F(LocationScreenTest, AGameTipAtOnceThenEveryHalfHourWithTheTradeWarning)
     EXPECT_EQ(warning->text, Text("msg.tradewarn"));
 }
 
+TEST_F(LocationScreenTest, TheMarketButtonShowsForCommerceAndTheLevel)
+{
+    const int16_t minLevel = static_cast<int16_t>(GameRules::Instance()->market_minlevel);
+    const struct {
+        const char* name;
+        int8_t account;
+        uint16_t flags;
+        int16_t level;
+        bool shown;
+    } cases[] = {
+        { "commerce at the level", 0x02, 0, minLevel, true },
+        { "no commerce", 0, 0, minLevel, false },
+        { "a warning mark", 0x02, 0x1000, minLevel, false },
+        { "below the level", 0x02, 0, static_cast<int16_t>(minLevel - 1), false },
+        { "a moderator below the level", 0x02, 0x0080, static_cast<int16_t>(minLevel - 1), true },
+    };
+    for (const auto& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        client->account.flags = c.account;
+        client->ownPlayer->flags = c.flags;
+        client->ownPlayer->level = c.level;
+        client->previousLevel = c.level;
+        IntrusivePtr<LocationScreen> location = Open();
+        EXPECT_EQ(location->GetComponent("marketbutton")->IsVisible(), c.shown) << c.name;
+    }
+}
+
+TEST_F(LocationScreenTest, AConcludedDealBlinksTheMarketButtonInOddSeconds)
+{
+    LocationScreen::Shared.firstInputPending = false;
+    client->account.flags = 0x02;
+    client->ownPlayer->level = static_cast<int16_t>(GameRules::Instance()->market_minlevel);
+    client->previousLevel = client->ownPlayer->level;
+    IntrusivePtr<LocationScreen> location = Open();
+    IntrusivePtr<GUIComponent> market = location->GetComponent("marketbutton");
+    ASSERT_TRUE(market->IsVisible());
+    auto deal = MakeCounted<MarketItem>();
+    client->marketPage2 = MakeCounted<MarketPage>();
+    client->marketPage2->AddItem(deal);
+    const struct {
+        int64_t at;
+        int64_t bought;
+        bool blinks;
+    } cases[] = {
+        { 1100, 0, false },
+        { 1200, 1, true },
+        { 1900, 1, false },
+        { 2300, 1, false },
+        { 3100, 1, true },
+        { 5300, 0, false },
+        { 7300, 1, true },
+    };
+    for (const auto& c : cases) {
+        deal->boughtTime = c.bought;
+        const int64_t before = LocationScreen::Shared.lastMarketBlink;
+        FrameIn(c.at - now);
+        EXPECT_EQ(LocationScreen::Shared.lastMarketBlink != before, c.blinks) << c.at;
+    }
+    // The flash: a green sprite of the button's size on the button, fading out within 500 ms.
+    size_t flashes = 0;
+    for (const IntrusivePtr<SceneNode>& child : Children(*market->GetNode())) {
+        if (child->GetGeometry().colors[0] != 0xAA00FF00 || !child->IsAlive())
+            continue;
+        ++flashes;
+        EXPECT_EQ(child->GetGeometry().displayWidth, static_cast<float>(market->GetWidth()));
+        EXPECT_EQ(child->GetGeometry().displayHeight, static_cast<float>(market->GetHeight()));
+    }
+    EXPECT_EQ(flashes, 1u);
+    FrameIn(600);
+    for (const IntrusivePtr<SceneNode>& child : Children(*market->GetNode()))
+        EXPECT_FALSE(child->GetGeometry().colors[0] == 0xAA00FF00 && child->IsAlive());
+}
+
 TEST_F(LocationScreenTest, ABlockpostAreaSwapsThePageButtonsWithoutTheAppearEffect)
 {
     LocationManager::Instance()->Load(kLocationsFileName);
@@ -348,6 +647,28 @@ TEST_F(LocationScreenTest, ABlockpostAreaSwapsThePageButtonsWithoutTheAppearEffe
     EXPECT_FALSE(client->currentArea);
     EXPECT_EQ(location->GetLastArea(), 999);
     EXPECT_TRUE(location->GetPageButton(1)->IsVisible());
+}
+
+TEST_F(LocationScreenTest, TheAreaMapPlansTheRouteToANewArea)
+{
+    LocationManager::Instance()->Load(kLocationsFileName);
+    LocationScreen::Shared.firstInputPending = false;
+    client->ownPlayer->locationId = 1;
+    IntrusivePtr<LocationScreen> location = Open();
+    auto mapParent = MakeCounted<SceneNode>();
+    location->areaMap = MakeCounted<GlobalMapManager>(mapParent, 640, 360);
+    const CellPoint first = LocationManager::Instance()->GetArea(1)->position;
+    const CellPoint second = LocationManager::Instance()->GetArea(2)->position;
+    location->areaMap->SetPartyPosition(Vector2(static_cast<float>(first.x), static_cast<float>(first.y)));
+    Frame();
+    EXPECT_TRUE(location->areaMap->GetRoute().empty()) << "no route while the area stays";
+    client->ownPlayer->locationId = 2;
+    Frame();
+    ASSERT_FALSE(location->areaMap->GetRoute().empty());
+    EXPECT_EQ(location->areaMap->GetRoute().back(), second);
+    // Another page lets the map go.
+    location->SelectPage(4);
+    EXPECT_FALSE(location->areaMap);
 }
 
 TEST_F(LocationScreenWithoutLayout, DoesNothingButLetTheMessagesThrough)
