@@ -4,11 +4,11 @@
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
+#include "support/ClanInfoWire.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
 #include "support/LobbyPeerFixture.h"
-#include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
 #include "support/SoundCheck.h"
 #include "support/SourceTree.h"
@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,47 +32,7 @@ constexpr int64_t kDay = 864000000000LL;
 // The fixture's wall clock, which is also the server's.
 constexpr int64_t kNow = 133000000000000000LL;
 
-struct Member {
-    std::string nick;
-    uint16_t flags { 0 };
-    uint8_t state { 0 };
-    uint8_t away { 0 };
-    uint16_t clanId { kClanId };
-    uint8_t rank { 0 };
-    // With an outfit, when the member was last online on the server's clock.
-    std::optional<int64_t> lastOnline {};
-};
-
-Bytes MemberWire(const Member& member)
-{
-    Wire wire;
-    const auto flags = static_cast<uint16_t>(member.flags | (member.lastOnline ? 0x4000 : 0));
-    wire << WireText(member.nick) << uint8_t { 5 } << int8_t { 0 } << member.clanId;
-    if (member.clanId != 0)
-        wire << member.rank;
-    wire << flags;
-    if (member.lastOnline) {
-        // Each unit without weapons and armour, and with no face elements.
-        for (int unit = 0; unit < 3; ++unit) {
-            wire << int16_t { 0 } << int16_t { 0 } << int16_t { 0 };
-            for (int face = 0; face < 13; ++face)
-                wire << int16_t { 0 };
-        }
-        wire << *member.lastOnline;
-    }
-    wire << member.away << member.state << uint8_t { 0 } << int16_t { -1 };
-    return wire.Get();
-}
-
-Bytes ClanInfoWire(uint16_t clanId, const std::vector<Member>& members, const std::string& name = "Wolves")
-{
-    Wire wire;
-    wire << ClanDataWire(false, clanId, name, "Howl") << static_cast<uint16_t>(members.size());
-    for (const Member& member : members)
-        wire << MemberWire(member);
-    wire << uint16_t { 1 } << uint16_t { 3 } << int8_t { 3 };
-    return wire.Get();
-}
+using Member = ClanMemberSpec;
 
 // A member online a day ago keeps a clan active.
 const std::vector<Member> kActive = { { .nick = "Ann", .rank = 7, .lastOnline = kNow - kDay } };
