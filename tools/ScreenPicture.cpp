@@ -631,7 +631,8 @@ bool OpenClanInfo(Stage& stage)
     const int64_t now = GetFileTimeNow(true);
     const int64_t day = 864000000000LL;
     const std::vector<ClanMemberSpec> members = { { .nick = "Eve", .rank = 7, .lastOnline = now },
-        { .nick = "Ann", .rank = 3, .lastOnline = now - day }, { .nick = "Bob", .state = 4, .lastOnline = now - 7 * day } };
+        { .nick = "Ann", .rank = 3, .lastOnline = now - day },
+        { .nick = "Bob", .state = 4, .lastOnline = now - 7 * day } };
     if (!client->Dispatch(ReceivedMessage(123, ClanInfoWire(8, members, "Grey Wolves", "We hunt together."))))
         return false;
     stage.Run(kSettleMs);

@@ -31,8 +31,8 @@ Bytes ClanMemberWire(const ClanMemberSpec& member)
     return wire.Get();
 }
 
-Bytes ClanInfoWire(
-    uint16_t clanId, const std::vector<ClanMemberSpec>& members, const std::string& name, const std::string& description)
+Bytes ClanInfoWire(uint16_t clanId, const std::vector<ClanMemberSpec>& members, const std::string& name,
+    const std::string& description)
 {
     Wire wire;
     wire << ClanDataWire(false, clanId, name, description) << static_cast<uint16_t>(members.size());

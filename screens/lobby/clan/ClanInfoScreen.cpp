@@ -13,7 +13,6 @@
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 namespace {
@@ -28,7 +27,6 @@ constexpr float kDiplomacyCellHeight = 18.0f;
 constexpr uint32_t kGridSelector = 0xFF999999;
 constexpr int32_t kGridSelected = 8;
 constexpr int32_t kGridActivated = 15;
-constexpr float kAwardScrollBarLength = 360.0f;
 constexpr int32_t kAwardScrollBarPageStep = 40;
 constexpr float kHalfAwardFrame = 0.5f * ClanInfoScreen::kAwardFrameHeight;
 
@@ -38,12 +36,11 @@ void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
         component->SetVisible(shown);
 }
 
-// A whole number of pixels for the scroll bar, which clamps it to its range.
+// A whole number of pixels for the scroll bar, which clamps it to its range; far-off rows stay a number.
 int32_t ToBarValue(float value)
 {
-    constexpr auto kLow = static_cast<float>(std::numeric_limits<int32_t>::min());
-    constexpr auto kHigh = static_cast<float>(std::numeric_limits<int32_t>::max() / 2);
-    return static_cast<int32_t>(std::clamp(value, kLow, kHigh));
+    constexpr float kLimit = 1.0e9f;
+    return static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
 }
 
 }
@@ -90,7 +87,8 @@ void ClanInfoScreen::BindMemberTools()
 {
     m_faceRoot = GetComponent("faceroot");
     m_toolPanel = GetComponent("toolpanel");
-    const auto onStatus = [this](const IntrusivePtr<GUIComponent>& button, int32_t, int32_t) { OnStatusButton(button); };
+    const auto onStatus
+        = [this](const IntrusivePtr<GUIComponent>& button, int32_t, int32_t) { OnStatusButton(button); };
     for (int32_t rank = 0; rank < kStatusButtonCount; ++rank) {
         IntrusivePtr<GUIComponent>& button = m_statusButtons[static_cast<size_t>(rank)];
         button = m_toolPanel ? m_toolPanel->FindChild("statusbtn" + std::to_string(rank), true) : nullptr;
@@ -110,19 +108,20 @@ void ClanInfoScreen::BindMemberTools()
 
 void ClanInfoScreen::BindButtons()
 {
+    const auto clicks = [this](void (ClanInfoScreen::*handler)()) {
+        return [this, handler](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { (this->*handler)(); };
+    };
     m_ownerButton = GetComponent("ownerbutton");
     if (m_ownerButton)
-        m_ownerButton->SetHandler(GUIComponent::kClick, [this](const auto&, int32_t, int32_t) { OnOwnerButton(); });
+        m_ownerButton->SetHandler(GUIComponent::kClick, clicks(&ClanInfoScreen::OnOwnerButton));
     SetHandler("okbutton", GUIComponent::kClick, &CloseOwnerScreen);
     m_infoEditButton = GetComponent("infoeditbtn");
     if (m_infoEditButton)
-        m_infoEditButton->SetHandler(GUIComponent::kClick, [this](const auto&, int32_t, int32_t) { OnInfoEditButton(); });
+        m_infoEditButton->SetHandler(GUIComponent::kClick, clicks(&ClanInfoScreen::OnInfoEditButton));
     m_clanMessageButton = GetComponent("clanmessagebutton");
-    if (m_clanMessageButton) {
-        m_clanMessageButton->SetHandler(
-            GUIComponent::kClick, [this](const auto&, int32_t, int32_t) { OnClanMessageButton(); });
-    }
-    SetHandler("awardarrangebtn", GUIComponent::kClick, [this](const auto&, int32_t, int32_t) { OnAwardArrangeButton(); });
+    if (m_clanMessageButton)
+        m_clanMessageButton->SetHandler(GUIComponent::kClick, clicks(&ClanInfoScreen::OnClanMessageButton));
+    SetHandler("awardarrangebtn", GUIComponent::kClick, clicks(&ClanInfoScreen::OnAwardArrangeButton));
 }
 
 void ClanInfoScreen::BindDiplomacy()
@@ -155,7 +154,7 @@ void ClanInfoScreen::BuildAwardScrollBar()
     if (!frame)
         return;
     m_awardScrollBar = MakeCounted<GUIScrollBar>(
-        *frame, "scrollbar", true, kAwardScrollBarLength, [this](const IntrusivePtr<GUIScrollBar>&) { OnAwardScroll(); });
+        *frame, "scrollbar", true, kAwardFrameHeight, [this](const IntrusivePtr<GUIScrollBar>&) { OnAwardScroll(); });
     if (IntrusivePtr<GUIComponent> root = m_awardScrollBar->GetComponent())
         root->SetPositionVec(Vector3(350, 33, -100));
     m_awardScrollBar->SetPageStep(kAwardScrollBarPageStep);
