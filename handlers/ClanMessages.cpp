@@ -7,7 +7,7 @@
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
 #include "handlers/FindScreen.h"
-#include "screens/lobby/ClanInfoScreen.h"
+#include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 
 #include <algorithm>
@@ -222,7 +222,7 @@ bool HandleClanInfo(const IntrusivePtr<DataGram>& message)
         info = MakeCounted<ClanInfoScreen>();
         ScreenManager::Instance()->Push(info, 0, true);
     }
-    info->Fill(relations, members, clan);
+    info->Fill(clan, members, relations);
     return true;
 }
 

@@ -46,6 +46,8 @@ public:
     static constexpr uint16_t kFlagDiagnostics = kFlagKeepsMarkup;
     // The same bit lets a player judge tournament matches.
     static constexpr uint16_t kFlagTournamentJudge = kFlagKeepsMarkup;
+    // And it gives every clan's tools.
+    static constexpr uint16_t kFlagClanAdministrator = kFlagKeepsMarkup;
 
     // Level 1, created now on the local clock, male unless told otherwise.
     explicit Player(int64_t extra = 0, const std::string& nick = std::string(), bool male = true);

@@ -32,6 +32,7 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
+#include "lobby/ClanTagBlock.h"
 #include "lobby/GlobalMapManager.h"
 #include "lobby/MessageManager.h"
 #include "lobby/Player.h"
@@ -44,9 +45,11 @@
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"
+#include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/team/MakeTeamScreen.h"
 #include "support/AccountWire.h"
 #include "support/BattleStartWire.h"
+#include "support/ClanInfoWire.h"
 #include "support/Bytes.h"
 #include "support/DataItems.h"
 #include "support/ManualClock.h"
@@ -635,6 +638,31 @@ bool OpenMarket(Stage& stage)
     return MarketScreen::currentTab == MarketScreen::kTabSearch && deals && deals->IsOwnVisible();
 }
 
+// The clan window that message 123 opens for the own clan, whose leader "Eve" is: three members, the last one
+// online a week ago, on the award tab.
+bool OpenClanInfo(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->SetNick("Eve");
+    client->allClans = MakeCounted<ClanTagBlock>();
+    auto clan = MakeCounted<ClanTag>();
+    clan->clanId = 8;
+    clan->name = "Grey Wolves";
+    client->allClans->Add(clan);
+    const int64_t now = GetFileTimeNow(true);
+    const int64_t day = 864000000000LL;
+    const std::vector<ClanMemberSpec> members = { { .nick = "Eve", .rank = 7, .lastOnline = now },
+        { .nick = "Ann", .rank = 3, .lastOnline = now - day },
+        { .nick = "Bob", .state = 4, .lastOnline = now - 7 * day } };
+    if (!client->Dispatch(ReceivedMessage(123, ClanInfoWire(8, members, "Grey Wolves", "We hunt together."))))
+        return false;
+    stage.Run(kSettleMs);
+    auto screen = IntrusivePtr<ClanInfoScreen>(
+        dynamic_cast<ClanInfoScreen*>(ScreenManager::Instance()->FindByName("ClanInfoScreen").Get()));
+    return screen && screen->IsLoaded() && ClanInfoScreen::Shared.currentTab == 0 && !screen->clanInactive;
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -801,6 +829,8 @@ const std::vector<Entry>& Entries()
             OpenTournament },
         { "market", "The market's search tab for a level 13 player with a deal: the filter and the empty results.",
             OpenMarket },
+        { "clan-info", "The clan window of the own clan's leader on its award tab: three members, one a week away.",
+            OpenClanInfo },
     };
     return entries;
 }

@@ -516,6 +516,53 @@ def levelup_parts():
     return pictures
 
 
+# The clan window: the frames of its award rows, member list, relation list and relation panel, and the clan rank
+# icons of its member rows and rank buttons (fighter, coordinator, recruiter, diplomat, leader).
+CLAN_RANK_COLOURS = {
+    "fighter": (150, 150, 160, 255),
+    "coord": (90, 170, 230, 255),
+    "recruiter": (100, 200, 110, 255),
+    "diplomat": (200, 140, 230, 255),
+    "leader": (240, 200, 70, 255),
+}
+
+
+def clan_rank_icon(kind):
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    colour = CLAN_RANK_COLOURS[kind]
+    shield = [(2, 2), (13, 2), (13, 8), (8, 14), (7, 14), (2, 8)]
+    draw.polygon(shield, fill=colour, outline=BLACK)
+    if kind == "leader":
+        draw.polygon([(4, 6), (5, 4), (7, 6), (8, 3), (9, 6), (11, 4), (12, 6), (11, 9), (5, 9)], fill=WHITE)
+    elif kind == "diplomat":
+        draw.line((4, 8, 11, 8), fill=WHITE, width=2)
+        draw.line((5, 6, 5, 10), fill=WHITE)
+        draw.line((10, 6, 10, 10), fill=WHITE)
+    elif kind == "recruiter":
+        draw.line((5, 7, 10, 7), fill=WHITE, width=2)
+        draw.line((7, 4, 7, 10), fill=WHITE, width=2)
+    elif kind == "coord":
+        draw.ellipse((4, 4, 11, 11), outline=WHITE, width=2)
+    else:
+        draw.line((5, 5, 10, 10), fill=WHITE, width=2)
+        draw.line((5, 10, 10, 5), fill=WHITE, width=2)
+    return picture
+
+
+def clan_parts():
+    pictures = {"clan%s16.png" % kind: (lambda k=kind: clan_rank_icon(k)) for kind in CLAN_RANK_COLOURS}
+    frames = {
+        "clan_award_frame.png": (640, 360, (20, 30, 42, 255)),
+        "clan_list_frame.png": (172, 334, (14, 22, 32, 255)),
+        "clan_diplomacy_frame.png": (412, 408, (14, 22, 32, 255)),
+        "clan_diplomacy_panel.png": (280, 300, (26, 38, 54, 255)),
+    }
+    for name, (width, height, fill) in frames.items():
+        pictures[name] = lambda w=width, h=height, f=fill: game_panel(w, h, f)
+    return pictures
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -550,6 +597,7 @@ PICTURES.update(player_list_parts())
 PICTURES.update(action_point_parts())
 PICTURES.update(levelup_parts())
 PICTURES.update(game_menu_parts())
+PICTURES.update(clan_parts())
 PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})
 
 

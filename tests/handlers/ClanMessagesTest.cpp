@@ -1,7 +1,6 @@
 #include "gui/ScreenManager.h"
 #include "handlers/FindScreen.h"
-#include "screens/lobby/ClanInfoScreen.h"
-#include "screens/lobby/PlayerInfoScreen.h"
+#include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/LobbyTagWire.h"
@@ -222,25 +221,46 @@ TEST_F(ClanMessages, OwnClanDataIsReadOverInPlace)
     EXPECT_EQ(first->name, "Renamed");
 }
 
-TEST_F(ClanMessages, ClanInformationOpensTheClanScreenUnlessABlockerIsOnTop)
+// A screen of the stack known only by its name.
+class NamedScreen : public Screen {
+public:
+    explicit NamedScreen(const char* screenName) { name = screenName; }
+    void ProcessInput() override { }
+};
+
+TEST_F(ClanMessages, ClanInformationOpensOneClanScreenUnlessABlockerIsOnTopOrTheBodyIsWrong)
 {
     const Bytes body = Concat({ ClanDataWire(false, 8, "Other", ""), TagsWire({ { .nick = "Amy" } }),
         Bytes { 1, 0 }, RelationWire(3, 3) });
-    ScreenManager::Instance()->Push(MakeCounted<PlayerInfoScreen>(), 0, true);
-    EXPECT_FALSE(Deliver(123, body));
-    EXPECT_FALSE(FindScreen<ClanInfoScreen>(kClanInfoScreen));
-    ScreenManager::Instance()->RemoveAll();
-
+    for (const char* blocker : { "ApproveScreen", "PopupScreen", "PlayerInfoScreen" }) {
+        ScreenManager::Instance()->Push(MakeCounted<NamedScreen>(blocker), 0, true);
+        EXPECT_FALSE(Deliver(123, body)) << blocker;
+        EXPECT_FALSE(FindScreen<ClanInfoScreen>(kClanInfoScreen)) << blocker;
+        ScreenManager::Instance()->RemoveAll();
+    }
     EXPECT_FALSE(Deliver(123, Concat({ body, { 0 } })));
+    EXPECT_FALSE(Deliver(123, Bytes(body.begin(), body.end() - 1)));
     EXPECT_FALSE(FindScreen<ClanInfoScreen>(kClanInfoScreen));
 
     ASSERT_TRUE(Deliver(123, body));
     IntrusivePtr<ClanInfoScreen> info = FindScreen<ClanInfoScreen>(kClanInfoScreen);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->clan->name, "Other");
-    EXPECT_EQ(info->members->tags[0]->nick, "Amy");
-    ASSERT_TRUE(info->relations->Find(3));
+    EXPECT_EQ(info->clanData->name, "Other");
+    EXPECT_EQ(info->members->GetTag(0)->nick, "Amy");
+    ASSERT_TRUE(info->diplomacy->Find(3));
     EXPECT_EQ(client->clanData, nullptr);
+
+    // Under the open window a blocker still holds the message back.
+    ScreenManager::Instance()->Push(MakeCounted<NamedScreen>("PopupScreen"), 0, true);
+    EXPECT_FALSE(Deliver(123, Concat({ ClanDataWire(false, 9, "Third", ""), TagsWire({}), Bytes { 0, 0 } })));
+    EXPECT_EQ(info->clanData->name, "Other");
+    ScreenManager::Instance()->Remove(ScreenManager::Instance()->Top());
+
+    ASSERT_TRUE(Deliver(123, Concat({ ClanDataWire(false, 9, "Third", ""), TagsWire({}), Bytes { 0, 0 } })));
+    EXPECT_EQ(FindScreen<ClanInfoScreen>(kClanInfoScreen), info);
+    EXPECT_EQ(ScreenManager::Instance()->GetScreens().size(), 1u);
+    EXPECT_EQ(info->clanData->name, "Third");
+    EXPECT_EQ(info->members->GetCount(), 0u);
 }
 
 }

@@ -1,0 +1,471 @@
+#include "gui/LanguageResources.h"
+#include "handlers/FindScreen.h"
+#include "lobby/ClanTagBlock.h"
+#include "media/SceneGraph.h"
+#include "platform/HGE.h"
+#include "screens/lobby/clan/ClanInfoScreen.h"
+#include "support/ClanInfoWire.h"
+#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
+#include "support/GuiScene.h"
+#include "support/LobbyPeerFixture.h"
+#include "support/MessageDelivery.h"
+#include "support/SoundCheck.h"
+#include "support/SourceTree.h"
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr uint16_t kClanInfo = 123;
+constexpr uint16_t kClanId = 8;
+constexpr const char* kOwnNick = "Eve";
+constexpr const char* kLayout = "-gui/claninfoscreen.xml";
+constexpr int64_t kDay = 864000000000LL;
+// The fixture's wall clock, which is also the server's.
+constexpr int64_t kNow = 133000000000000000LL;
+
+using Member = ClanMemberSpec;
+
+// A member online a day ago keeps a clan active.
+const std::vector<Member> kActive = { { .nick = "Ann", .rank = 7, .lastOnline = kNow - kDay } };
+const std::vector<Member> kInactive = { { .nick = "Ann", .rank = 7, .lastOnline = kNow - 11 * kDay } };
+
+// The clan window that message 123 opens over an empty stack, in a window of 800 x 600, on a session connected to
+// the scripted peer.
+class ClanInfoScreenTest : public LobbyPeerFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LinkLayout(), "");
+        SceneGraph* graph = StartGuiScene(folder, kWidth, kHeight);
+        ASSERT_TRUE(graph);
+        hge = graph->GetEngine();
+        ClanInfoScreen::Shared = ClanInfoSharedState();
+        Connect();
+        EnterLobby();
+        client->ownPlayer->SetNick(kOwnNick);
+        client->allClans = MakeCounted<ClanTagBlock>();
+        Advance(1000);
+    }
+
+    void TearDown() override
+    {
+        ScreenManager::Instance()->RemoveAll();
+        Application::Instance()->GetTaskManager()->Update();
+    }
+
+    virtual std::string LinkLayout() { return LinkProjectData(); }
+
+    IntrusivePtr<ClanInfoScreen> Open(const std::vector<Member>& members, uint16_t clanId = kClanId)
+    {
+        EXPECT_TRUE(DeliverFrame(peer, *client, Message(kClanInfo, ClanInfoWire(clanId, members))));
+        IntrusivePtr<ClanInfoScreen> screen = FindScreen<ClanInfoScreen>(kClanInfoScreen);
+        Frame();
+        return screen;
+    }
+
+    // One frame of the screens with the mouse at a GUI point; the session's task does not run.
+    void Frame(float x = 0, float y = 0)
+    {
+        Advance(10);
+        hge->Input_SetMousePos(x + kWidth / 2.0f, y + kHeight / 2.0f);
+        RunOneFrame(hge, [] {
+            for (const IntrusivePtr<Screen>& screen : std::vector(ScreenManager::Instance()->GetScreens()))
+                screen->Execute();
+        });
+    }
+
+    // Ctrl+Tab, with Shift when asked: a frame with the modifiers, one with Tab pressed, one with all released.
+    void CtrlTab(bool shift)
+    {
+        engine_events::PressKey(engine_events::Key::LeftCtrl);
+        if (shift)
+            engine_events::PressKey(engine_events::Key::RightShift);
+        Frame();
+        engine_events::PressKey(engine_events::Key::Tab);
+        Frame();
+        engine_events::ReleaseKey(engine_events::Key::Tab);
+        if (shift)
+            engine_events::ReleaseKey(engine_events::Key::RightShift);
+        engine_events::ReleaseKey(engine_events::Key::LeftCtrl);
+        Frame();
+    }
+
+    static int32_t ShownPage(const ClanInfoScreen& screen)
+    {
+        int32_t shown = -1;
+        for (int32_t page = 0; page < ClanInfoScreen::kTabCount; ++page) {
+            if (screen.GetPage(page)->IsOwnVisible())
+                shown = shown == -1 ? page : -2;
+        }
+        return shown;
+    }
+
+    HGE* hge { nullptr };
+};
+
+TEST_F(ClanInfoScreenTest, BuildsEveryComponentOfItsLayout)
+{
+    IntrusivePtr<ClanInfoScreen> screen = Open(kActive);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->IsLoaded());
+    EXPECT_EQ(screen->name, "ClanInfoScreen");
+    for (const char* name : { "tab1", "tab2", "tab3", "tab4", "page1", "page2", "page3", "page4", "faceroot",
+             "toolpanel", "clanstatus", "clandelbtn", "ownerbutton", "okbutton", "infoeditbtn", "clanmessagebutton",
+             "awardarrangebtn", "clanmates", "diplomacypanel", "diplomacyroot", "dipstatustitle", "dipcounter",
+             "awardlistroot", "awardframe", "awardholder", "slogan", "separator", "bonusroot", "awardroot",
+             "awardtitle", "clanfeatures", "title" })
+        EXPECT_TRUE(screen->GetRootComponent()->FindChild(name, true)) << name;
+    const std::string warnings = capture->TextsFromLevel(LogLevelWarning.value);
+    EXPECT_EQ(warnings.find(ClanInfoScreen::kLayoutPath), std::string::npos) << warnings;
+    for (int32_t tab = 0; tab < ClanInfoScreen::kTabCount; ++tab)
+        EXPECT_EQ(screen->GetTab(tab)->GetTag(), tab);
+    for (int32_t rank = 0; rank < ClanInfoScreen::kStatusButtonCount; ++rank) {
+        ASSERT_TRUE(screen->GetStatusButton(rank)) << rank;
+        EXPECT_EQ(screen->GetStatusButton(rank)->GetTag(), rank);
+        EXPECT_FALSE(screen->GetStatusButton(rank)->IsOwnVisible()) << rank;
+    }
+    EXPECT_EQ(screen->GetDeleteButton()->GetTag(), 8);
+    EXPECT_FALSE(screen->GetDeleteButton()->IsOwnVisible());
+    for (int32_t relation = 0; relation < ClanInfoScreen::kRelationButtonCount; ++relation)
+        EXPECT_EQ(screen->GetRelationButton(relation)->GetTag(), relation);
+    const struct {
+        IntrusivePtr<GUIGrid> grid;
+        int32_t rows;
+        float width;
+        float height;
+        Vector3 position;
+    } grids[] = {
+        { screen->GetMemberGrid(), 19, 160, 17, Vector3(-6, -45, -1) },
+        { screen->GetDiplomacyGrid(), 22, 400, 18, Vector3(-6, 10, -1) },
+    };
+    for (const auto& g : grids) {
+        ASSERT_TRUE(g.grid);
+        EXPECT_EQ(g.grid->GetColumns(), 1);
+        EXPECT_EQ(g.grid->GetRows(), g.rows);
+        EXPECT_EQ(g.grid->GetCellWidth(), g.width);
+        EXPECT_EQ(g.grid->GetCellHeight(), g.height);
+        EXPECT_TRUE(g.grid->IsSelectable());
+        EXPECT_EQ(g.grid->GetRoot()->GetPosition(), g.position);
+    }
+    IntrusivePtr<GUIScrollBar> bar = screen->GetAwardScrollBar();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(bar->GetPageStep(), 40);
+    EXPECT_EQ(bar->GetLength(), 360.0f);
+    EXPECT_TRUE(screen->GetAwardListRoot()->HasAncestor(screen->GetPage(0).Get()));
+}
+
+TEST_F(ClanInfoScreenTest, OneWindowRefilledByEveryMessageAndItsPagesBuiltOnce)
+{
+    IntrusivePtr<ClanInfoScreen> screen = Open(kActive);
+    ASSERT_TRUE(screen);
+    IntrusivePtr<ClanInfoScreen> again = Open({ { .nick = "Bob" }, { .nick = "Cid", .state = 4 } }, 9);
+    EXPECT_EQ(again, screen);
+    EXPECT_EQ(ScreenManager::Instance()->GetScreens().size(), 1u);
+    EXPECT_EQ(screen->clanData->GetId(), 9);
+    EXPECT_EQ(screen->members->GetCount(), 2u);
+    EXPECT_TRUE(screen->diplomacy->Find(3));
+    for (int32_t count : { screen->summaryUpdates, screen->memberListFills, screen->memberToolUpdates,
+             screen->awardsPageUpdates, screen->diplomacyUpdates })
+        EXPECT_EQ(count, 2);
+}
+
+TEST_F(ClanInfoScreenTest, TheTabOutlivesTheWindowAndAnInactiveClanOpensOnTheFirstTab)
+{
+    KeepPlayingOnceStarted(ClanInfoScreen::kTabSound);
+    IntrusivePtr<ClanInfoScreen> first = Open(kActive);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ShownPage(*first), 0);
+    first->GetTab(3)->Click(true);
+    EXPECT_EQ(ClanInfoScreen::Shared.currentTab, 3);
+    EXPECT_EQ(ShownPage(*first), 3);
+    EXPECT_FALSE(first->GetTab(3)->IsOwnEnabled());
+    EXPECT_TRUE(first->GetTab(0)->IsOwnEnabled());
+    EXPECT_TRUE(IsSoundPlaying(ClanInfoScreen::kTabSound));
+    StopSound(ClanInfoScreen::kTabSound);
+
+    ScreenManager::Instance()->RemoveAll();
+    IntrusivePtr<ClanInfoScreen> second = Open(kActive, 9);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ShownPage(*second), 3);
+    EXPECT_FALSE(IsSoundPlaying(ClanInfoScreen::kTabSound)) << "the tab did not change";
+
+    ScreenManager::Instance()->RemoveAll();
+    IntrusivePtr<ClanInfoScreen> inactive = Open(kInactive, 10);
+    ASSERT_TRUE(inactive);
+    EXPECT_TRUE(inactive->clanInactive);
+    EXPECT_FALSE(inactive->GetTab(2)->IsOwnVisible());
+    EXPECT_FALSE(inactive->GetTab(3)->IsOwnVisible());
+    EXPECT_EQ(ClanInfoScreen::Shared.currentTab, 0);
+    EXPECT_EQ(ShownPage(*inactive), 0);
+}
+
+TEST_F(ClanInfoScreenTest, CtrlTabWalksTheShownTabsBothWaysAndWraps)
+{
+    struct Case {
+        const char* name;
+        bool inactive;
+        int32_t from;
+        bool shift;
+        int32_t to;
+    };
+    const Case cases[] = {
+        { "forward", false, 0, false, 1 },
+        { "forward from the last", false, 3, false, 0 },
+        { "backward", false, 2, true, 1 },
+        { "backward from the first", false, 0, true, 3 },
+        { "forward past the hidden tabs", true, 1, false, 0 },
+        { "backward past the hidden tabs", true, 0, true, 1 },
+    };
+    KeepPlayingOnceStarted(ClanInfoScreen::kTabSound);
+    for (const Case& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        IntrusivePtr<ClanInfoScreen> screen = Open(c.inactive ? kInactive : kActive);
+        ASSERT_TRUE(screen) << c.name;
+        screen->SelectTab(c.from);
+        StopSound(ClanInfoScreen::kTabSound);
+        CtrlTab(c.shift);
+        EXPECT_EQ(ClanInfoScreen::Shared.currentTab, c.to) << c.name;
+        EXPECT_EQ(ShownPage(*screen), c.to) << c.name;
+        EXPECT_TRUE(IsSoundPlaying(ClanInfoScreen::kTabSound)) << c.name;
+    }
+}
+
+TEST_F(ClanInfoScreenTest, TabWithoutCtrlDoesNothingAndAHeldTabSwitchesOnce)
+{
+    IntrusivePtr<ClanInfoScreen> screen = Open(kActive);
+    ASSERT_TRUE(screen);
+    engine_events::PressKey(engine_events::Key::Tab);
+    Frame();
+    engine_events::ReleaseKey(engine_events::Key::Tab);
+    Frame();
+    EXPECT_EQ(ClanInfoScreen::Shared.currentTab, 0);
+
+    engine_events::PressKey(engine_events::Key::LeftCtrl);
+    engine_events::PressKey(engine_events::Key::Tab);
+    for (int frame = 0; frame < 5; ++frame) {
+        Frame();
+        EXPECT_EQ(ClanInfoScreen::Shared.currentTab, 1) << frame;
+    }
+    engine_events::ReleaseKey(engine_events::Key::Tab);
+    Frame();
+    engine_events::PressKey(engine_events::Key::Tab);
+    Frame();
+    EXPECT_EQ(ClanInfoScreen::Shared.currentTab, 2);
+    engine_events::ReleaseKey(engine_events::Key::Tab);
+    engine_events::ReleaseKey(engine_events::Key::LeftCtrl);
+    Frame();
+}
+
+TEST_F(ClanInfoScreenTest, TheWheelMovesTheAwardRowsOnTheFirstTabWhileTheirBarShows)
+{
+    IntrusivePtr<ClanInfoScreen> screen = Open(kActive);
+    ASSERT_TRUE(screen);
+    IntrusivePtr<GUIComponent> rows = screen->GetAwardListRoot();
+    const float start = rows->GetPosition().y;
+    engine_events::TurnWheel(1);
+    Frame();
+    EXPECT_EQ(rows->GetPosition().y, start) << "the bar is hidden";
+
+    screen->GetAwardScrollBar()->SetVisible(true);
+    engine_events::TurnWheel(2);
+    Frame();
+    EXPECT_EQ(rows->GetPosition().y, start + 100);
+    engine_events::TurnWheel(3);
+    Frame();
+    EXPECT_EQ(rows->GetPosition().y, start + 180) << "rows shorter than the frame stay inside it";
+    EXPECT_EQ(screen->GetAwardScrollBar()->GetValue(), 0);
+
+    screen->SelectTab(1);
+    engine_events::TurnWheel(-1);
+    Frame();
+    EXPECT_EQ(rows->GetPosition().y, start + 180) << "another tab";
+}
+
+TEST_F(ClanInfoScreenTest, InvisibleMembersShowOfflineUnlessTheViewerOutranksThem)
+{
+    constexpr uint16_t kHidden = 0x0400;
+    struct Case {
+        const char* name;
+        uint16_t viewer;
+        uint16_t member;
+        bool offline;
+    };
+    const Case cases[] = {
+        { "ordinary viewer", 0, kHidden, true },
+        { "helper below a moderator", 0x0008, kHidden | 0x0040, true },
+        { "moderator beside a moderator", 0x0040, kHidden | 0x0040, false },
+        { "administrator", 0x0080, kHidden | 0x0040, false },
+        { "helper beside an ordinary player", 0x0008, kHidden, false },
+        { "not hidden", 0, 0, false },
+    };
+    for (const Case& c : cases) {
+        client->ownPlayer->flags = c.viewer;
+        IntrusivePtr<ClanInfoScreen> screen
+            = Open({ { .nick = "Ann", .flags = c.member, .state = 1, .away = 1, .lastOnline = kNow } });
+        ASSERT_TRUE(screen) << c.name;
+        IntrusivePtr<PlayerTag> tag = screen->members->FindByNick("Ann");
+        ASSERT_TRUE(tag) << c.name;
+        EXPECT_EQ(tag->locationState, c.offline ? 4 : 1) << c.name;
+        EXPECT_EQ(tag->away, c.offline ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(ClanInfoScreenTest, AClanIsInactiveWithoutAMemberOnlineInTheLastTenDays)
+{
+    struct Case {
+        const char* name;
+        std::vector<Member> members;
+        bool inactive;
+    };
+    const Case cases[] = {
+        { "no members", {}, true },
+        { "no outfits", { { .nick = "Ann" }, { .nick = "Bob" } }, true },
+        { "eleven days", kInactive, true },
+        { "one of two nine days ago",
+            { { .nick = "Ann", .lastOnline = kNow - 11 * kDay }, { .nick = "Bob", .lastOnline = kNow - 9 * kDay } },
+            false },
+        { "far off", { { .nick = "Ann", .lastOnline = std::numeric_limits<int64_t>::max() } }, false },
+    };
+    for (const Case& c : cases) {
+        IntrusivePtr<ClanInfoScreen> screen = Open(c.members);
+        ASSERT_TRUE(screen) << c.name;
+        EXPECT_EQ(screen->clanInactive, c.inactive) << c.name;
+        EXPECT_EQ(screen->GetTab(2)->IsOwnVisible(), !c.inactive) << c.name;
+        EXPECT_EQ(screen->GetTab(3)->IsOwnVisible(), !c.inactive) << c.name;
+    }
+}
+
+TEST_F(ClanInfoScreenTest, TheOwnRecordFollowsItsTagInTheListOrStaysAlone)
+{
+    Player& own = *client->ownPlayer;
+    own.flags = 0x0008;
+    IntrusivePtr<ClanInfoScreen> screen = Open({ { .nick = "Ann", .rank = 7 } });
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(own.clanId, 0);
+    EXPECT_EQ(own.flags, 0x0008);
+    EXPECT_FALSE(screen->viewerInClan);
+    EXPECT_EQ(screen->viewerRank, 0);
+
+    Open({ { .nick = "Ann", .rank = 7 }, { .nick = kOwnNick, .flags = 0x0080, .rank = 3 } });
+    EXPECT_EQ(own.clanId, kClanId);
+    EXPECT_EQ(own.clanRank, 3);
+    EXPECT_EQ(own.flags, 0x0080);
+    EXPECT_TRUE(screen->viewerInClan);
+    EXPECT_TRUE(screen->viewerIsAdmin);
+    EXPECT_EQ(screen->viewerRank, 3);
+    EXPECT_FALSE(screen->IsClanChangeLocked()) << "the change is timed on the local clock, the server's is not later";
+
+    Open({ { .nick = "eve", .rank = 7 } });
+    EXPECT_EQ(own.clanRank, 3) << "the nick must match exactly";
+}
+
+TEST_F(ClanInfoScreenTest, TheSloganButtonIsTheLeadersWhileNoClanChangeLocksIt)
+{
+    struct Case {
+        const char* name;
+        uint16_t clanId;
+        uint8_t rank;
+        uint16_t flags;
+        int64_t lastChange;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "leader", kClanId, 7, 0, 0, true },
+        { "leader of another clan", 9, 7, 0, 0, false },
+        { "locked leader", kClanId, 7, 0, kNow + kDay, false },
+        { "fighter", kClanId, 0, 0, 0, false },
+        { "administrator outside", 0, 0, 0x0080, kNow + kDay, true },
+    };
+    for (const Case& c : cases) {
+        Player& own = *client->ownPlayer;
+        own.clanId = c.clanId;
+        own.clanRank = c.rank;
+        own.flags = c.flags;
+        own.times[Player::kTimeClanChange] = c.lastChange;
+        IntrusivePtr<ClanInfoScreen> screen = Open(kActive);
+        ASSERT_TRUE(screen) << c.name;
+        EXPECT_EQ(screen->IsClanChangeLocked(), c.lastChange > kNow) << c.name;
+        EXPECT_EQ(screen->GetInfoEditButton()->IsOwnVisible(), c.shown) << c.name;
+    }
+}
+
+TEST_F(ClanInfoScreenTest, TheTitleShowsAKnownClanWithItsNameAsText)
+{
+    IntrusivePtr<ClanInfoScreen> screen = Open(kActive);
+    ASSERT_TRUE(screen);
+    IntrusivePtr<GUIComponent> title = screen->GetComponent("title");
+    EXPECT_EQ(title->GetCaption(), Text("claninfo.title")) << "an unknown clan keeps the title";
+    auto clan = MakeCounted<ClanTag>();
+    clan->clanId = kClanId;
+    clan->name = "Red#{gold}";
+    client->allClans->Add(clan);
+    Open(kActive);
+    EXPECT_EQ(title->GetCaption(), "#{clan8} Red##{<0}{gold}");
+}
+
+TEST_F(ClanInfoScreenTest, TheOkButtonClosesTheWindow)
+{
+    IntrusivePtr<ClanInfoScreen> screen = Open(kActive);
+    ASSERT_TRUE(screen);
+    const Vector3 ok = screen->GetComponent("okbutton")->GetWorldPosition();
+    Frame(ok.x, ok.y);
+    engine_events::PressButton(1);
+    Frame(ok.x, ok.y);
+    engine_events::ReleaseButton(1);
+    Frame(ok.x, ok.y);
+    for (int frame = 0; frame < 100 && FindScreen<ClanInfoScreen>(kClanInfoScreen); ++frame)
+        Frame();
+    EXPECT_FALSE(FindScreen<ClanInfoScreen>(kClanInfoScreen));
+}
+
+// The layout with all four tabs hidden.
+class ClanInfoScreenWithoutTabs : public ClanInfoScreenTest {
+protected:
+    std::string LinkLayout() override
+    {
+        std::string linked = LinkDamagedProjectData({ kLayout });
+        std::ifstream in(std::filesystem::path(ProjectDataFolder()) / kLayout, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        std::string text = content.str();
+        for (int tab = 1; tab <= 4; ++tab) {
+            const std::string name = "<name>tab" + std::to_string(tab) + "</name>";
+            const size_t at = text.find(name);
+            if (at == std::string::npos)
+                return "no " + name;
+            text.insert(at + name.size(), "<visible>0</visible>");
+        }
+        std::ofstream(std::filesystem::path("data") / kLayout, std::ios::binary | std::ios::trunc) << text;
+        return linked;
+    }
+};
+
+TEST_F(ClanInfoScreenWithoutTabs, KeepsTheCurrentTabAndEnds)
+{
+    ClanInfoScreen::Shared.currentTab = 1;
+    IntrusivePtr<ClanInfoScreen> screen = Open(kInactive);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->IsLoaded());
+    EXPECT_EQ(ClanInfoScreen::Shared.currentTab, 1);
+    EXPECT_EQ(ShownPage(*screen), 1);
+    screen->SelectTab(3);
+    CtrlTab(false);
+    CtrlTab(true);
+    EXPECT_EQ(ClanInfoScreen::Shared.currentTab, 1);
+
+    Open(kActive);
+    EXPECT_EQ(ClanInfoScreen::Shared.currentTab, 2) << "the first tab shown from the current one on";
+}
+
+}
