@@ -11,6 +11,7 @@ namespace {
 
 constexpr int32_t kDefaultPrecision = 6;
 constexpr size_t kMaxPrecisionDigits = 2;
+constexpr size_t kMaxWidthDigits = 2;
 // Room for the longest fixed-point double (309 digits) with the largest precision.
 constexpr size_t kRealBufferSize = 512;
 constexpr const char* kLongSigned = "I64d";
@@ -18,12 +19,34 @@ constexpr const char* kLongSigned = "I64d";
 struct Placeholder {
     char conversion { 0 }; // 'd', 'u', 's', 'f', '%', or 0 for a form we do not know
     int32_t precision { kDefaultPrecision };
+    // Digits of a whole number, padded with zeros after the sign ("%02d").
+    size_t width { 0 };
     size_t length { 1 };
 };
 
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// "%0Nd" or "%0Nu" at position start; an unknown form otherwise.
+Placeholder ReadPaddedPlaceholder(const std::string& format, size_t start)
+{
+    Placeholder p;
+    size_t at = start + 2;
+    size_t digits = 0;
+    size_t width = 0;
+    while (at + digits < format.size() && IsDigit(format[at + digits]) && digits < kMaxWidthDigits) {
+        width = width * 10 + static_cast<size_t>(format[at + digits] - '0');
+        ++digits;
+    }
+    size_t end = at + digits;
+    if (digits == 0 || end >= format.size() || (format[end] != 'd' && format[end] != 'u'))
+        return p;
+    p.conversion = format[end];
+    p.width = width;
+    p.length = end + 1 - start;
+    return p;
 }
 
 // The placeholder that begins at the "%" at position start.
@@ -44,6 +67,8 @@ Placeholder ReadPlaceholder(const std::string& format, size_t start)
         p.length = 5;
         return p;
     }
+    if (c == '0')
+        return ReadPaddedPlaceholder(format, start);
     if (c != '.')
         return p;
     size_t digits = 0;
@@ -106,6 +131,14 @@ bool Convert(const Placeholder& p, const FormatArgument& argument, std::string& 
     }
 }
 
+void PadWithZeros(std::string& number, size_t width)
+{
+    if (number.size() >= width)
+        return;
+    size_t sign = !number.empty() && number[0] == '-' ? 1 : 0;
+    number.insert(sign, width - number.size(), '0');
+}
+
 void ReportOnce(const std::string& format)
 {
     static std::set<std::string> reported;
@@ -138,6 +171,8 @@ std::string FormatText(const std::string& format, std::initializer_list<FormatAr
         }
         std::string converted;
         bool matched = p.conversion != 0 && next != arguments.end() && Convert(p, *next, converted);
+        if (matched)
+            PadWithZeros(converted, p.width);
         if (p.conversion != 0 && next != arguments.end())
             ++next;
         if (!matched) {

@@ -57,7 +57,7 @@ struct FormatArgument {
     std::string text;
 };
 
-// The printf conversions that language texts use: %d, %u, %s, %f, %.Nf, %I64d and %%, placeholder n taking
-// argument n. A placeholder without a matching argument, or one of another form, stays in the text as written;
-// the first time a text does that, it is logged. No language text reaches the C library's formatting.
+// The printf conversions that language texts use: %d, %u, %s, %f, %.Nf, %I64d, %% and the zero-padded %0Nd and
+// %0Nu, placeholder n taking argument n. A placeholder without a matching argument, or one of another form, stays
+// in the text as written; the first time a text does that, it is logged. No language text reaches the C library's formatting.
 std::string FormatText(const std::string& format, std::initializer_list<FormatArgument> arguments);

@@ -585,6 +585,13 @@ void GUIGrid::SetCellColors(uint32_t color1, uint32_t color2)
     Rebuild();
 }
 
+void GUIGrid::SetCellCursors(int32_t active, int32_t inactive)
+{
+    m_activeCursor = active;
+    m_inactiveCursor = inactive;
+    Rebuild();
+}
+
 void GUIGrid::SetBackgroundColor(uint32_t color)
 {
     m_backgroundColor = color;

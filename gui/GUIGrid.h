@@ -82,6 +82,8 @@ public:
     // A tint of 0 gives the selected item a shadow instead.
     void SetSelectorColor(uint32_t color, uint32_t tint);
     void SetCellColors(uint32_t color1, uint32_t color2);
+    // The cursors of the cells of active and of inactive items; 0 is the default cursor.
+    void SetCellCursors(int32_t active, int32_t inactive);
     void SetBackgroundColor(uint32_t color);
     void SetSelectedExtraHeight(float extra) { m_selectedExtraHeight = extra; }
     void SetHandler(int32_t index, Handler handler);

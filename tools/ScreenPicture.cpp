@@ -26,6 +26,7 @@
 #include "gui/GUIEditBox.h"
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
+#include "gui/IconManager.h"
 #include "gui/GUITab.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
@@ -38,6 +39,8 @@
 #include "lobby/Player.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
+#include "platform/WallClock.h"
+#include "screens/commerce/MapScreen.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/IntroScreen.h"
@@ -62,6 +65,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -663,6 +667,61 @@ bool OpenClanInfo(Stage& stage)
     return screen && screen->IsLoaded() && ClanInfoScreen::Shared.currentTab == 0 && !screen->clanInactive;
 }
 
+// The map screen over the project's areas at 12:00:20 on the server: players in the ordinary areas, the own clan
+// holding the bridge blockpost twice and another clan the north one, the second area selected.
+bool OpenMap(Stage& stage)
+{
+    platform::SetFileTimeOverride(MakeFileTime(2012, 6, 18, 12, 0, 20));
+    GameClient* client = GameClient::Instance();
+    client->timeSync = MakeCounted<TimeSynchronizer>(MakeFileTime(2012, 6, 18, 12, 0, 20));
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->level = 15;
+    client->ownPlayer->clanId = 5;
+    client->ownPlayer->locationId = 1;
+    client->allClans = MakeCounted<ClanTagBlock>();
+    for (const auto& [id, name] : { std::pair<uint16_t, const char*> { 5, "Wolves" }, { 7, "Ravens" } }) {
+        auto clan = MakeCounted<ClanTag>();
+        clan->clanId = id;
+        clan->name = name;
+        client->allClans->Add(clan);
+    }
+    LocationManager* areas = LocationManager::Instance();
+    areas->Load(kLocationsFileName);
+    const struct {
+        int16_t id;
+        int16_t online;
+        uint16_t clan;
+        uint16_t count;
+    } counts[] = { { 1, 23, 0, 0 }, { 2, 8, 0, 0 }, { 3, 4, 7, 1 }, { 6, 11, 5, 2 } };
+    for (const auto& c : counts) {
+        IntrusivePtr<LocationArea> area = areas->GetArea(c.id);
+        if (!area)
+            return false;
+        area->onlineCount = c.online;
+        area->topClanId = c.clan;
+        area->topClanCount = c.count;
+    }
+    // Clan emblems come from the server; two of the GUI's own pictures stand in for them.
+    {
+        std::ofstream emblems("clan-emblems.xml");
+        emblems << "<icons>\n";
+        for (const auto& [id, art] : { std::pair<int, const char*> { 5, "list_flag" }, { 7, "list_team" } }) {
+            emblems << "<icon name=\"clan" << id << "\" fixedsize=\"true\" fixedcolor=\"true\"><node><texture>"
+                    << "/-gui/art/" << art << ".png</texture><mesh width=\"12\" height=\"12\"/></node></icon>\n";
+        }
+        emblems << "</icons>\n";
+    }
+    if (!IconManager::Instance()->LoadIconSet("clan-emblems.xml"))
+        return false;
+    auto screen = MakeCounted<MapScreen>();
+    if (!screen->IsLoaded() || !screen->GetAreaGrid())
+        return false;
+    screen->GetAreaGrid()->Select(1);
+    stage.Push(screen);
+    stage.Run(kSettleMs);
+    return screen->GetBlockpostGrid()->GetItemCount() == 3;
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -831,6 +890,8 @@ const std::vector<Entry>& Entries()
             OpenMarket },
         { "clan-info", "The clan window of the own clan's leader on its award tab: three members, one a week away.",
             OpenClanInfo },
+        { "map", "The map screen: the project's areas and blockposts at noon, the own clan holding one of them.",
+            OpenMap },
     };
     return entries;
 }

@@ -563,6 +563,24 @@ def clan_parts():
     return pictures
 
 
+# The clan perks of the data tree, shown as a blockpost's bonus on the map screen.
+def clan_perk_icon(kind):
+    picture = image(20, 20)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((0, 0, 19, 19), fill=(36, 44, 60, 255), outline=GAME_FRAME)
+    if kind == "banner":
+        draw.line((5, 2, 5, 17), fill=(200, 200, 200, 255), width=2)
+        draw.polygon([(6, 3), (16, 6), (6, 10)], fill=(210, 60, 50, 255), outline=BLACK)
+    else:
+        for y in (4, 9, 14):
+            draw.polygon([(4, y + 3), (10, y - 1), (16, y + 3)], outline=(240, 200, 60, 255))
+    return picture
+
+
+def clan_perk_parts():
+    return {"perk_clan_%s.png" % kind: (lambda k=kind: clan_perk_icon(k)) for kind in ("banner", "drill")}
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -598,6 +616,7 @@ PICTURES.update(action_point_parts())
 PICTURES.update(levelup_parts())
 PICTURES.update(game_menu_parts())
 PICTURES.update(clan_parts())
+PICTURES.update(clan_perk_parts())
 PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})
 
 

@@ -35,6 +35,8 @@ TEST(FormatText, Conversions)
         { "%s: %s", [](const std::string& f) { return FormatText(f, { "Nick", std::string("hi") }); }, "Nick: hi",
             false },
         { "100%% sure", [](const std::string& f) { return FormatText(f, {}); }, "100% sure", false },
+        { "%02d:%02d|%03d|%02u|%01d", [](const std::string& f) { return FormatText(f, { 1, 24, -5, 7u, 123 }); },
+            "01:24|-05|07|123", false },
         { "no placeholders", [](const std::string& f) { return FormatText(f, { 1, "extra" }); }, "no placeholders",
             false },
     };
@@ -55,6 +57,7 @@ TEST(FormatText, MismatchesStayAsWrittenAndAreLoggedOnce)
         { "%d and %d", [](const std::string& f) { return FormatText(f, { 1 }); }, "1 and %d", true },
         { "%s then %d", [](const std::string& f) { return FormatText(f, { 4, 5 }); }, "%s then 5", true },
         { "%n%x%5d%", [](const std::string& f) { return FormatText(f, { 1 }); }, "%n%x%5d%", true },
+        { "%02s %0d", [](const std::string& f) { return FormatText(f, { "a", 1 }); }, "%02s %0d", true },
         { "%.123f", [](const std::string& f) { return FormatText(f, { 1.0 }); }, "%.123f", true },
         { "%I32d %ls", [](const std::string& f) { return FormatText(f, { 1, "a" }); }, "%I32d %ls", true },
     };

@@ -184,6 +184,9 @@ TEST_F(GridArea, PressingAndMovingWithTheButtonHeldSelects)
     EXPECT_EQ(matrix->GetSelected(), 0) << "an inactive item is not selected";
     EXPECT_EQ(matrix->GetCells()[2]->GetCursor(), 0);
     EXPECT_EQ(matrix->GetCells()[1]->GetCursor(), 1);
+    matrix->SetCellCursors(0, 3);
+    EXPECT_EQ(matrix->GetCells()[1]->GetCursor(), 0) << "the cursors that the grid's owner chose";
+    EXPECT_EQ(matrix->GetCells()[2]->GetCursor(), 3);
     Release(kCellX + 2 * kCell, kCellY);
     Frame(kCellX + kCell, kCellY);
     EXPECT_EQ(matrix->GetSelected(), 0) << "moving without the button selects nothing";

@@ -199,6 +199,7 @@ TEST_F(LocationMessages, OnlineCountersClearEveryOtherAreaAndARefusedBodyKeepsTh
     auto map = MakeCounted<MapScreen>();
     ScreenManager::Instance()->Push(map, 0, true);
 
+    Advance(5000);
     Wire both;
     both << uint16_t { 3 } << int16_t { 1 } << uint16_t { 40 } << int16_t { 7 } << int16_t { 2 } << int16_t { 2 }
          << uint16_t { 5 } << int16_t { 0 } << int16_t { 99 } << uint16_t { 1 } << int16_t { 0 };
@@ -208,7 +209,7 @@ TEST_F(LocationMessages, OnlineCountersClearEveryOtherAreaAndARefusedBodyKeepsTh
     EXPECT_EQ(first->topClanCount, 2);
     EXPECT_EQ(second->onlineCount, 5);
     EXPECT_EQ(location->onlineCounterUpdates, 1);
-    EXPECT_EQ(map->fills, 1);
+    EXPECT_EQ(map->GetLastFill(), Application::Instance()->GetTimer()->GetTime()) << "refilled";
 
     Wire one;
     one << uint16_t { 1 } << int16_t { 2 } << uint16_t { 6 } << int16_t { 0 };

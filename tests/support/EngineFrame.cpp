@@ -2,12 +2,14 @@
 
 #include "core/app/Application.h"
 #include "gui/GUIComponent.h"
+#include "gui/ScreenManager.h"
 #include "platform/HGE.h"
 #include "support/EngineEvents.h"
 
 #include <SDL.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,15 @@ void RunTasksAt(HGE* hge, int x, int y)
 {
     hge->Input_SetMousePos(static_cast<float>(x), static_cast<float>(y));
     RunOneFrame(hge, [] { Application::Instance()->GetTaskManager()->Update(); });
+}
+
+void RunScreensAt(HGE* hge, WindowPoint at)
+{
+    hge->Input_SetMousePos(static_cast<float>(at.x), static_cast<float>(at.y));
+    RunOneFrame(hge, [] {
+        for (const IntrusivePtr<Screen>& screen : std::vector(ScreenManager::Instance()->GetScreens()))
+            screen->Execute();
+    });
 }
 
 WindowPoint WindowPointOf(const GUIComponent& component, int width, int height)

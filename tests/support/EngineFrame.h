@@ -16,6 +16,10 @@ struct WindowPoint {
     int y { 0 };
 };
 
+// One frame in which every screen on the stack runs once, with the mouse at the window point; the other tasks (the
+// session's among them) do not run. The caller advances the clocks.
+void RunScreensAt(HGE* hge, WindowPoint at);
+
 // The window point under the component's middle, on a window of the given size.
 WindowPoint WindowPointOf(const GUIComponent& component, int width, int height);
 
