@@ -7,6 +7,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/TextBlock.h"
+#include "gui/TextMarkup.h"
 #include "lobby/ChatWordFilter.h"
 #include "media/SceneGraph.h"
 #include "screens/lobby/location/LocationScreen.h"
@@ -425,6 +426,18 @@ TEST_F(LobbyListsOnScreen, PrivateSayNeedsAListARowAndAShownNick)
     ExpectReceived(kMessageChatText, Concat({ WireText("Bob"), WireText("psst") }));
     EXPECT_TRUE(client->messages.FindChannel("Bob"));
     EXPECT_EQ(Input().GetText(), "");
+
+    // The private tab of a nick holding markup shows the nick as typed.
+    const std::string marked = "#{warning16}Mole";
+    SetList(0, { { marked } });
+    location->FillPlayerList(0);
+    Grid(0).Select(0);
+    button->Click(true);
+    IntrusivePtr<MsgChannelData> channel = client->messages.GetSelectedChannel();
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(channel->name, marked);
+    const GUITab& tabs = *client->messages.GetTabs();
+    EXPECT_EQ(tabs.GetItem(tabs.GetSelected())->captions[0], EscapeMarkup(marked));
 }
 
 }
