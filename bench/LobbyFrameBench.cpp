@@ -67,8 +67,6 @@ public:
             client->messages.DeliverMessage(MakeCounted<MSGData>("Player" + std::to_string(i % kPlayers), "",
                 "line " + std::to_string(i) + " of the area's chat, with some words after the name"));
         }
-        if (IntrusivePtr<GUIComponent> root = location->GetPlayerGrids()[0]->GetRoot())
-            root->SetVisible(true);
         for (int frame = 0; frame < 10; ++frame)
             Frame();
         while (MessageQueue::Instance()->Pop()) { }

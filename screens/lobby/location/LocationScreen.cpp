@@ -854,7 +854,17 @@ void LocationScreen::UpdatePlayerListTabs() { }
 
 void LocationScreen::SelectPlayerList(int32_t kind)
 {
+    if (kind == currentPlayerList)
+        return;
     currentPlayerList = kind;
+    // The list shown under a pressed tab.
+    for (int32_t list = 0; list < kPlayerListCount; ++list) {
+        const auto slot = static_cast<size_t>(list);
+        if (m_playerGrids[slot])
+            SetShown(m_playerGrids[slot]->GetRoot(), list == kind);
+        if (m_playerListTabs[slot])
+            m_playerListTabs[slot]->SetEnabled(list != kind);
+    }
 }
 
 void LocationScreen::SelectRankGroup(int32_t group)

@@ -321,6 +321,18 @@ TEST_F(LobbyListsOnScreen, TheOnlineCounterFollowsMessage205)
     EXPECT_EQ(location->GetComponent("onlinecounter")->GetCaption(), text);
 }
 
+TEST_F(LobbyListsOnScreen, OneListShowsUnderItsPressedTab)
+{
+    const char* const tabs[] = { "playerlistall", "playerlistfriend", "playerlistignore", "playerlistclan" };
+    for (int32_t kind : { 0, 2 }) {
+        location->SelectPlayerList(kind);
+        for (int32_t list = 0; list < LocationScreen::kPlayerListCount; ++list) {
+            EXPECT_EQ(Grid(list).GetRoot()->IsVisible(), list == kind) << kind << " " << list;
+            EXPECT_EQ(location->GetComponent(tabs[list])->IsEnabled(), list != kind) << kind << " " << list;
+        }
+    }
+}
+
 struct SayCase {
     const char* what;
     std::string typed;
