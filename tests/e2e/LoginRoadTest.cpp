@@ -81,7 +81,8 @@ protected:
 TEST_F(LobbyRoad, TheLobbyListsNicksAsTypedAndSendsOneChatLineUnderTheFloodRule)
 {
     ASSERT_NO_FATAL_FAILURE(SignInToLobby({ 0 }));
-    IntrusivePtr<LocationScreen> location = DynamicPtrCast<LocationScreen>(ScreenManager::Instance()->FindByName("LocationScreen"));
+    IntrusivePtr<LocationScreen> location
+        = DynamicPtrCast<LocationScreen>(ScreenManager::Instance()->FindByName("LocationScreen"));
     ASSERT_TRUE(location);
     ASSERT_TRUE(game.Send(Message(201, LobbyEntryWire(kNick))));
     ASSERT_TRUE(game.Send(Message(205, LobbyOnlineWire())));

@@ -172,6 +172,8 @@ IntrusivePtr<SceneNode> MakeListSeparator()
     line->SetTextureFile(kListSeparatorTexture);
     SpriteGeometry geometry;
     geometry.Init(kListSeparatorWidth, kListSeparatorHeight, kListSeparatorWidth, kListSeparatorHeight);
+    // Held at its right end, the line runs across the whole row.
+    geometry.anchorX = kListSeparatorWidth;
     line->SetGeometry(geometry);
     line->SetPosition(kListSeparatorX, kListSeparatorY, 0);
     return line;

@@ -182,12 +182,13 @@ TEST_F(LobbyListsOnScreen, FillsFollowTheOptionTheViewerAndTheGroups)
         { "invisible helper to a helper", 0, 0x08, false, { { "Ann" }, { "Eve", 0, 0x0408 } }, { "Eve", "Ann" }, {} },
         { "invisible moderator to a helper", 0, 0x08, false, { { "Ann" }, { "Eve", 0, 0x0440 } }, { "Ann" }, {} },
         { "invisible moderator to the top level", 0, 0x80, false, { { "Eve", 0, 0x0440 } }, { "Eve" }, {} },
-        { "friends: offline after the rest", 1, 0, true, { { "Ann" }, { "Cid", 1 }, { "Dan", 4 }, { "Eve", 0, 0x0400 } },
+        { "friends: offline after the rest", 1, 0, true,
+            { { "Ann" }, { "Cid", 1 }, { "Dan", 4 }, { "Eve", 0, 0x0400 } },
             { "Ann", "Eve", "Cid", "Dan" }, { 3 } },
         { "ignored: every tag, no separator", 2, 0, true, { { "Bob" }, { "Dan", 4 }, { "Eve", 0, 0x0400 } },
             { "Bob", "Eve", "Dan" }, {} },
-        { "clan: offline after the rest", 3, 0, false, { { "Ann" }, { "Cid", 1 }, { "Dan", 4 } }, { "Ann", "Cid", "Dan" },
-            { 2 } },
+        { "clan: offline after the rest", 3, 0, false, { { "Ann" }, { "Cid", 1 }, { "Dan", 4 } },
+            { "Ann", "Cid", "Dan" }, { 2 } },
     };
     for (const FillCase& c : cases) {
         client->ownPlayer->flags = c.ownFlags;
