@@ -99,9 +99,9 @@ public:
         auto scene = MakeCounted<SceneNode>();
         if (!Open())
             return nullptr;
+        IntrusivePtr<GUIEditBox> messages = location->GetObject<GUIEditBox>("messagelist");
         for (const IntrusivePtr<GUIComponent>& part :
-            { location->GetPlayerGrids()[0]->GetRoot(), IntrusivePtr<GUIComponent>(location->GetObject<GUIEditBox>(
-                                                           "messagelist")) }) {
+            { location->GetPlayerGrids()[0]->GetRoot(), messages ? messages->GetComponent() : nullptr }) {
             if (!part || !part->GetNode())
                 return nullptr;
             IntrusivePtr<SceneNode> copy = DynamicPtrCast<SceneNode>(part->GetNode()->CloneTree(false));
