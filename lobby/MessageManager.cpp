@@ -11,6 +11,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextMarkup.h"
 #include "lobby/ChannelCode.h"
 #include "lobby/ClanTagBlock.h"
 #include "lobby/MessageQueue.h"
@@ -110,7 +111,8 @@ bool IsOwnStatusPlain()
 IntrusivePtr<GUITabItem> MakeTab(const MsgChannelData& channel)
 {
     const int32_t code = channel.GetCode();
-    std::string caption = channel.key;
+    // A private channel is named by another player's nick: drawn as typed.
+    std::string caption = code == kChannelPrivate ? EscapeMarkup(channel.key) : channel.key;
     std::string text;
     if (code < static_cast<int32_t>(kTabLooks.size())) {
         const TabLook& look = kTabLooks[static_cast<size_t>(code)];

@@ -1,12 +1,15 @@
 // A small authorization and game server for the screenshot road: it refuses every login but the right
 // password, then offers two nicks and two game servers, takes the sign-in and brings the player into the lobby
-// after play. With --battle it then starts the end-to-end road's battle and gives the player the turn. It prints
+// after play, where others stand and talk; a player comes and one goes, and the player's chat lines come back as
+// the area's. With --battle it then starts the end-to-end road's battle and gives the player the turn. It prints
 // its two ports and runs until it is killed.
+#include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "core/util/file/BaseFile.h"
 #include "support/AccountWire.h"
 #include "support/BattleRoad.h"
 #include "support/LobbyWire.h"
+#include "support/LoginRoad.h"
 #include "support/ScriptedPeer.h"
 
 #include <chrono>
@@ -25,10 +28,11 @@ constexpr auto kReplyDelay = std::chrono::milliseconds(1500);
 constexpr int64_t kCharacterId = 77;
 constexpr uint16_t kCharacterLevel = 3;
 constexpr int64_t kServerTime = 133000000000000000LL;
-constexpr uint16_t kAreaId = 1;
 constexpr const char* kNick = "Kestrel";
-// The battle starts this long after the lobby opened; the turn and the battle's time left.
-constexpr auto kBattleDelay = std::chrono::milliseconds(3000);
+// The lobby's players change this long after it opened; the battle starts after the road has chatted there.
+constexpr auto kChangesDelay = std::chrono::milliseconds(1000);
+// The turn and the battle's time left.
+constexpr auto kBattleDelay = std::chrono::milliseconds(12000);
 constexpr uint32_t kTurnMs = 90000;
 constexpr int64_t kBattleLeftMs = 540000;
 constexpr int64_t kOwnId = 700;
@@ -62,6 +66,7 @@ public:
         for (;;) {
             ServeAuthorization();
             ServeGame();
+            ChangePlayersWhenDue();
             StartBattleWhenDue();
         }
     }
@@ -94,14 +99,15 @@ private:
             return;
         m_game.Pump();
         for (const IntrusivePtr<DataGram>& message : m_game.GetMessages())
-            Answer(message->type);
+            Answer(*message);
         m_game.ClearReceived();
         if (m_game.HasClientClosed())
             m_game.Close();
     }
 
-    void Answer(uint16_t type)
+    void Answer(const DataGram& message)
     {
+        const uint16_t type = message.type;
         const char* nick = kNick;
         if (type == 13) {
             std::this_thread::sleep_for(kReplyDelay);
@@ -110,16 +116,43 @@ private:
         } else if (type == 103) {
             // The battle's player needs its id and its unit.
             m_game.Send(Message(105, m_battle ? BattleRoad::OwnPlayerWire(kOwnId, nick) : Bytes { 0 }));
-            Wire area;
-            area << kAreaId << uint16_t(0) << uint8_t(0);
-            m_game.Send(Message(201, area.Get()));
+            m_game.Send(Message(201, LoginRoad::LobbyEntryWire(nick)));
+            m_game.Send(Message(205, LoginRoad::LobbyOnlineWire()));
+            m_changesDue = true;
             m_battleDue = m_battle;
             m_lobbyOpened = std::chrono::steady_clock::now();
+        } else if (type == kMessageChatText) {
+            EchoChatLine(message);
         } else if (type == 513 && m_battle) {
             // The turn's end closes the battle: the result, and at once the lobby's entry.
             m_game.Send(Message(502, BattleRoad::WonResultWire(nick)));
             m_game.Send(Message(201, BattleRoad::LocationEntryWire()));
         }
+    }
+
+    // The line said in the area comes back from the server with the sender's nick.
+    void EchoChatLine(const DataGram& message)
+    {
+        IntrusivePtr<BaseFile> body = message.body;
+        if (!body)
+            return;
+        body->Seek(0, BaseFile::kSeekBegin);
+        uint16_t type = 0;
+        std::string target;
+        std::string text;
+        *body >> type >> target >> text;
+        if (!target.empty() || text.empty() || text.front() == '/')
+            return;
+        m_game.Send(Message(kMessageChatText, Concat({ WireText(kNick), WireText(""), WireText(text) })));
+    }
+
+    void ChangePlayersWhenDue()
+    {
+        if (!m_changesDue || !m_game.IsConnected() || std::chrono::steady_clock::now() < m_lobbyOpened + kChangesDelay)
+            return;
+        m_changesDue = false;
+        m_game.Send(Message(202, LoginRoad::LobbyArrivalWire()));
+        m_game.Send(Message(203, LoginRoad::LobbyLeaverWire()));
     }
 
     // The own unit stands armed, with points to spend in its turn.
@@ -143,6 +176,7 @@ private:
     ScriptedPeer m_game;
     bool m_battle { false };
     bool m_battleDue { false };
+    bool m_changesDue { false };
     std::chrono::steady_clock::time_point m_lobbyOpened;
 };
 

@@ -620,10 +620,27 @@ PICTURES.update(clan_perk_parts())
 PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})
 
 
+def list_separator():
+    """The dotted line between the two groups of a lobby player list."""
+    picture = image(152, 1)
+    draw = ImageDraw.Draw(picture)
+    for x in range(0, 152, 4):
+        draw.line((x, 0, x + 1, 0), fill=(150, 170, 190, 255))
+    return picture
+
+
+# Pictures outside the repository's art folder, by their path under data/.
+SCREEN_TEXTURES = {
+    "texture/gui/screen/dot.png": list_separator,
+}
+
+
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
     for name, draw in PICTURES.items():
         draw().save(os.path.join(OUTPUT, name))
+    for path, draw in SCREEN_TEXTURES.items():
+        draw().save(os.path.join("data", path))
 
 
 if __name__ == "__main__":

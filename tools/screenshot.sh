@@ -229,6 +229,12 @@ if ((road)); then
   snap road-9-entered
   click 0 -60
   sleep 2.5
+  # The welcome's OK; then a line typed into the chat and sent with Enter. The list shows the player who came.
+  click 0 43
+  click -180 278
+  DISPLAY=$display xdotool type --delay 60 "Evening, harbour!"
+  DISPLAY=$display xdotool key Return
+  sleep 3
   snap road-10-lobby
   if ((battle)); then
     wait_log "* Battle started"

@@ -1,9 +1,21 @@
+#include "client/ChatSender.h"
 #include "client/GameClient.h"
+#include "gui/FormatText.h"
+#include "gui/GUIEditBox.h"
+#include "gui/LanguageResources.h"
+#include "gui/ScreenManager.h"
+#include "screens/lobby/location/LocationScreen.h"
+#include "support/EngineEvents.h"
+#include "support/InProcessRoad.h"
 #include "support/LoginRoad.h"
+#include "support/SceneChildren.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +43,96 @@ TEST(LoginRoad, CommandLineLoginRunsIntoTheLobbyWithoutInput)
         at = log.find(step, at);
         EXPECT_NE(at, std::string::npos) << step << "\n" << log;
     }
+}
+
+// The colours a node's subtree draws with.
+bool DrawsColour(const SceneNode& node, uint32_t colour)
+{
+    if (node.GetGeometry().colors[0] == colour)
+        return true;
+    for (const IntrusivePtr<SceneNode>& child : Children(node)) {
+        if (DrawsColour(*child, colour))
+            return true;
+    }
+    return false;
+}
+
+class LobbyRoad : public InProcessRoad {
+protected:
+    bool RunUntil(const std::function<bool()>& done) { return RunUntilAt(done, kWidth / 2.0f, kHeight / 2.0f); }
+
+    size_t ChatLinesSent() const
+    {
+        size_t count = 0;
+        for (const IntrusivePtr<DataGram>& message : game.GetMessages())
+            count += message->type == kMessageChatText ? 1 : 0;
+        return count;
+    }
+
+    void PressEnter()
+    {
+        engine_events::PressKey(engine_events::Key::Return);
+        StepAt(kWidth / 2.0f, kHeight / 2.0f);
+        engine_events::ReleaseKey(engine_events::Key::Return);
+        StepAt(kWidth / 2.0f, kHeight / 2.0f);
+    }
+};
+
+TEST_F(LobbyRoad, TheLobbyListsNicksAsTypedAndSendsOneChatLineUnderTheFloodRule)
+{
+    ASSERT_NO_FATAL_FAILURE(SignInToLobby({ 0 }));
+    IntrusivePtr<LocationScreen> location
+        = DynamicPtrCast<LocationScreen>(ScreenManager::Instance()->FindByName("LocationScreen"));
+    ASSERT_TRUE(location);
+    ASSERT_TRUE(game.Send(Message(201, LobbyEntryWire(kNick))));
+    ASSERT_TRUE(game.Send(Message(205, LobbyOnlineWire())));
+    ASSERT_TRUE(game.Send(Message(202, LobbyArrivalWire())));
+    ASSERT_TRUE(game.Send(Message(203, LobbyLeaverWire())));
+    const std::vector<std::string> expected = LobbyListAfterChanges(kNick);
+    ASSERT_TRUE(RunUntil([&] { return location->shownNicks[0] == expected; }))
+        << testing::PrintToString(location->shownNicks[0]);
+
+    // The nicks' markup is drawn as text: no warning icon, no red.
+    const GUIGrid& grid = *location->GetPlayerGrids()[0];
+    for (int32_t row = 0; row < grid.GetItemCount(); ++row) {
+        EXPECT_FALSE(DrawsColour(*grid.GetItem(row)->node, 0xFFE84030)) << expected[static_cast<size_t>(row)];
+        EXPECT_FALSE(DrawsColour(*grid.GetItem(row)->node, 0xFFFF0000)) << expected[static_cast<size_t>(row)];
+        EXPECT_EQ(grid.GetItem(row)->GetValue(), row);
+    }
+    // The player in a battle starts the second group.
+    EXPECT_EQ(Children(*grid.GetItem(grid.GetItemCount() - 1)->node).size(), 2u);
+    const std::string online = FormatText(Text("Screen.Main.online"),
+        { int32_t { kAreaOnline }, int32_t { kAreaOnline + kOtherAreaOnline } });
+    EXPECT_EQ(location->GetComponent("onlinecounter")->GetCaption(), online);
+    IntrusivePtr<GUIEditBox> chat = location->GetObject<GUIEditBox>("messagelist");
+    ASSERT_TRUE(RunUntil([&] { return chat->GetText().find(kFirstHistoryLine) != std::string::npos; }));
+
+    // Typed into the chat line and sent with Enter; a second Enter within the flood time sends nothing.
+    IntrusivePtr<GUIEditBox> input = location->GetObject<GUIEditBox>("inputbox");
+    input->SetFocus(true);
+    engine_events::TypeText("Hello, harbour!");
+    StepAt(kWidth / 2.0f, kHeight / 2.0f);
+    ASSERT_EQ(input->GetText(), "Hello, harbour!");
+    PressEnter();
+    EXPECT_EQ(input->GetText(), "");
+    engine_events::TypeText("again");
+    StepAt(kWidth / 2.0f, kHeight / 2.0f);
+    PressEnter();
+    ASSERT_TRUE(RunUntil([&] { return ChatLinesSent() == 1; }));
+    for (int frame = 0; frame < 10; ++frame) {
+        game.Pump();
+        StepAt(kWidth / 2.0f, kHeight / 2.0f);
+    }
+    game.Pump();
+    EXPECT_EQ(ChatLinesSent(), 1u);
+    const auto& messages = game.GetMessages();
+    const auto sent = std::find_if(messages.begin(), messages.end(),
+        [](const IntrusivePtr<DataGram>& message) { return message->type == kMessageChatText; });
+    ASSERT_NE(sent, messages.end());
+    // The payload starts with the message type.
+    EXPECT_EQ(Payload(*sent), Concat({ { kMessageChatText & 0xFF, kMessageChatText >> 8 }, WireText(""),
+                                  WireText("Hello, harbour!") }));
+    EXPECT_EQ(input->GetText(), "again");
 }
 
 }

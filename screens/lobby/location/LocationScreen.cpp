@@ -5,17 +5,21 @@
 #include "battle/view/HintScreen.h"
 #include "battle/world/LocationArea.h"
 #include "battle/world/LocationManager.h"
+#include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/config/UserConfig.h"
 #include "core/app/Application.h"
 #include "gui/EventData.h"
+#include "gui/FormatText.h"
 #include "gui/GUIEditBox.h"
+#include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextBlock.h"
 #include "gui/TransitionScreen.h"
 #include "lobby/AbilityTypeNames.h"
 #include "lobby/MarketPage.h"
@@ -28,6 +32,7 @@
 #include "media/SpriteGeometry.h"
 #include "media/input/InputManager.h"
 #include "media/input/Keyboard.h"
+#include "media/input/KeyCodes.h"
 #include "rules/GameRules.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/commerce/TourTimeScreen.h"
@@ -141,6 +146,99 @@ IntrusivePtr<SceneNode> StartLobbyEffect(const char* path, int32_t layer, const 
     if (SceneGraph* graph = SceneGraph::Current())
         graph->RegisterNode(effect, true, true);
     return effect;
+}
+
+}
+
+namespace {
+
+constexpr int32_t kPlayerRowFont = 0;
+constexpr float kPlayerNickWidth = 125.0f;
+constexpr int32_t kAllListColorMode = 2;
+constexpr int32_t kOtherListColorMode = 3;
+constexpr uint32_t kPlayerRowColor = 0xFFFFFFFF;
+constexpr int32_t kPlayerRowShadowType = -1;
+constexpr uint32_t kPlayerRowShadowColor = 0xFF000000;
+constexpr float kPlayerRowTextX = -64.0f;
+constexpr float kPlayerRowTextY = -9.0f;
+constexpr float kPlayerRowTextZ = -0.2f;
+constexpr const char* kListSeparatorTexture = "/texture/gui/screen/dot.png";
+constexpr float kListSeparatorWidth = 152.0f;
+constexpr float kListSeparatorHeight = 1.0f;
+constexpr float kListSeparatorX = 69.0f;
+constexpr float kListSeparatorY = 9.0f;
+// The icon kinds of the nick line: the clan list's member mark and the blockpost's two sides.
+constexpr int32_t kIconNone = 0;
+constexpr int32_t kIconClanMember = 3;
+constexpr int32_t kIconDefenceSide = 4;
+
+// The all list leaves out ignored players while the option says so, and invisible players the viewer does not
+// outrank or match.
+bool HiddenFromAllList(const PlayerTag& tag, int32_t ownStatus, bool hideIgnored)
+{
+    if (hideIgnored && GameClient::Instance()->IsInPlayerList(GameClient::kListIgnore, tag.nick))
+        return true;
+    return (tag.flags & PlayerTag::kFlagHidden) != 0 && !(ownStatus != 0 && ownStatus >= PlayerStatusLevel(tag.flags));
+}
+
+int32_t PlayerRowIconKind(int32_t kind, const PlayerTag& tag)
+{
+    const GameClient* client = GameClient::Instance();
+    switch (kind) {
+    case GameClient::kListLocation: {
+        const int32_t side = client->blockpostInfo ? client->blockpostInfo->FindSide(tag.nick) : -1;
+        if (side == 0 || side == 1)
+            return kIconDefenceSide + side;
+        return client->GetRelation(tag.nick);
+    }
+    case GameClient::kListClan:
+        return kIconClanMember;
+    default:
+        return kIconNone;
+    }
+}
+
+// Players elsewhere follow those in the location; offline friends and clan members follow the others.
+bool StartsSecondGroup(int32_t kind, const PlayerTag& tag)
+{
+    switch (kind) {
+    case GameClient::kListLocation:
+        return tag.locationState != PlayerTag::kStateInLocation;
+    case GameClient::kListFriends:
+    case GameClient::kListClan:
+        return tag.locationState == PlayerTag::kStateOffline;
+    default:
+        return false;
+    }
+}
+
+IntrusivePtr<SceneNode> MakeListSeparator()
+{
+    auto line = MakeCounted<SceneNode>();
+    line->SetTextureFile(kListSeparatorTexture);
+    SpriteGeometry geometry;
+    geometry.Init(kListSeparatorWidth, kListSeparatorHeight, kListSeparatorWidth, kListSeparatorHeight);
+    // Held at its right end, the line runs across the whole row.
+    geometry.anchorX = kListSeparatorWidth;
+    line->SetGeometry(geometry);
+    line->SetPosition(kListSeparatorX, kListSeparatorY, 0);
+    return line;
+}
+
+// The nick of the selected row of the list shown; empty without a list, a selection or a row value naming a
+// shown nick.
+std::string SelectedPlayerNick(const LocationScreen& screen)
+{
+    const int32_t kind = screen.currentPlayerList;
+    if (kind < 0 || kind >= LocationScreen::kPlayerListCount)
+        return "";
+    const auto slot = static_cast<size_t>(kind);
+    const IntrusivePtr<GUIGrid>& grid = screen.GetPlayerGrids()[slot];
+    IntrusivePtr<GUIGridItem> item = grid ? grid->GetItem(grid->GetSelected()) : nullptr;
+    const std::vector<std::string>& nicks = screen.shownNicks[slot];
+    if (!item || item->GetValue() < 0 || static_cast<uint64_t>(item->GetValue()) >= nicks.size())
+        return "";
+    return nicks[static_cast<size_t>(item->GetValue())];
 }
 
 }
@@ -770,6 +868,17 @@ void LocationScreen::UpdateClanPanel()
 void LocationScreen::UpdateOnlineCounter()
 {
     ++onlineCounterUpdates;
+    const IntrusivePtr<LocationArea>& area = GameClient::Instance()->currentArea;
+    if (!area)
+        return;
+    const std::string text = FormatText(Text("Screen.Main.online"),
+        { int32_t { area->onlineCount }, LocationManager::Instance()->GetTotalOnline() });
+    if (IntrusivePtr<GUIComponent> counter = GetComponent("onlinecounter"))
+        counter->SetCaption(text);
+    if (IntrusivePtr<GUIComponent> title = GetComponent("areatitle")) {
+        title->SetHint(text);
+        title->SetCaption(area->title.empty() ? std::string() : Text(area->title));
+    }
 }
 
 void LocationScreen::UpdateTournamentPanel()
@@ -792,15 +901,74 @@ void LocationScreen::UpdateGameInfo()
 
 void LocationScreen::FillPlayerList(int32_t kind)
 {
-    if (kind >= 0 && kind < kPlayerListCount)
-        ++playerListFills[static_cast<size_t>(kind)];
+    if (kind < 0 || kind >= kPlayerListCount)
+        return;
+    const auto slot = static_cast<size_t>(kind);
+    ++playerListFills[slot];
+    const GameClient* client = GameClient::Instance();
+    const IntrusivePtr<PlayerTagSortedBlock>& block = client->playerLists[slot];
+    const IntrusivePtr<GUIGrid>& grid = m_playerGrids[slot];
+    if (!block || !grid)
+        return;
+
+    std::vector<std::string>& nicks = shownNicks[slot];
+    const int32_t scroll = grid->GetScrollPos();
+    const int32_t selected = grid->GetSelected();
+    const bool hadSelection = selected >= 0 && static_cast<size_t>(selected) < nicks.size();
+    const std::string selectedNick = hadSelection ? nicks[static_cast<size_t>(selected)] : std::string();
+    grid->BeginUpdate();
+    grid->Clear();
+    nicks.clear();
+    int32_t newSelection = -1;
+
+    const Player* own = LobbyOwnPlayer();
+    const int32_t ownStatus = own ? PlayerStatusLevel(own->flags) : 0;
+    const bool hideIgnored = UserConfig::Instance()->settings.ignore[UserSettings::kIgnorePlayerList];
+    bool separatorPlaced = false;
+    int32_t position = -1;
+    for (const IntrusivePtr<PlayerTag>& tag : block->GetTags()) {
+        ++position;
+        if (kind == GameClient::kListLocation && HiddenFromAllList(*tag, ownStatus, hideIgnored))
+            continue;
+        const auto row = static_cast<int32_t>(nicks.size());
+        nicks.push_back(tag->nick);
+        if (hadSelection && tag->nick == selectedNick)
+            newSelection = row;
+
+        auto rowNode = MakeCounted<SceneNode>();
+        auto text = MakeCounted<SceneNode>();
+        const int32_t colorMode = kind == GameClient::kListLocation ? kAllListColorMode : kOtherListColorMode;
+        BuildTextBlock(tag->FormatNickLine(kPlayerRowFont, kPlayerNickWidth, colorMode, PlayerRowIconKind(kind, *tag)),
+            text, kPlayerRowFont, kPlayerRowColor, kPlayerRowShadowType, kPlayerRowShadowColor);
+        text->SetPosition(kPlayerRowTextX, kPlayerRowTextY, kPlayerRowTextZ);
+        rowNode->Attach(text);
+        if (!separatorPlaced && StartsSecondGroup(kind, *tag)) {
+            if (position > 0)
+                rowNode->Attach(MakeListSeparator());
+            separatorPlaced = true;
+        }
+        grid->AddItem(MakeCounted<GUIGridItem>(rowNode, tag->FormatHint(), row, 0));
+    }
+    grid->SetScrollPos(scroll);
+    grid->Select(newSelection);
+    grid->EndUpdate();
 }
 
 void LocationScreen::UpdatePlayerListTabs() { }
 
 void LocationScreen::SelectPlayerList(int32_t kind)
 {
+    if (kind == currentPlayerList)
+        return;
     currentPlayerList = kind;
+    // The list shown under a pressed tab.
+    for (int32_t list = 0; list < kPlayerListCount; ++list) {
+        const auto slot = static_cast<size_t>(list);
+        if (m_playerGrids[slot])
+            SetShown(m_playerGrids[slot]->GetRoot(), list == kind);
+        if (m_playerListTabs[slot])
+            m_playerListTabs[slot]->SetEnabled(list != kind);
+    }
 }
 
 void LocationScreen::SelectRankGroup(int32_t group)
@@ -818,9 +986,52 @@ void LocationScreen::UpdateRankGrids() { }
 
 void LocationScreen::BuildAreaMap() { }
 
-void LocationScreen::OnSay() { }
+void LocationScreen::OnSay()
+{
+    IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
+    const int modifier = keyboard ? keyboard->GetModifierKey() : 0;
+    if (modifier == KEY_LCONTROL || modifier == KEY_RCONTROL) {
+        if (IntrusivePtr<GUIComponent> privateSay = GetComponent("privatesaybutton"))
+            privateSay->Click(true);
+        return;
+    }
+    if (!m_inputBox)
+        return;
+    const std::string text = m_inputBox->GetText();
+    std::string target;
+    std::string body;
+    GameClient::Instance()->messages.ParseChatTarget(text, target, body, true);
+    bool blocked = false;
+    if (!SendChatText(target, body, blocked, true))
+        return;
+    if (!blocked)
+        InputHistory::Instance()->Add(text);
+    m_inputBox->SetText("");
+}
 
-void LocationScreen::OnPrivateSay() { }
+void LocationScreen::OnPrivateSay()
+{
+    // A copy: sending may refill the lists.
+    const std::string nick = SelectedPlayerNick(*this);
+    if (nick.empty() || !m_inputBox)
+        return;
+    const std::string text = m_inputBox->GetText();
+    std::string target;
+    std::string body;
+    MessageManager& chat = GameClient::Instance()->messages;
+    chat.ParseChatTarget(text, target, body, false);
+    bool blocked = false;
+    if (!body.empty() && !SendChatText(nick, body, blocked, true))
+        return;
+    IntrusivePtr<MsgChannelData> channel = chat.FindChannel(nick);
+    if (!channel)
+        channel = chat.CreateChannel(nick, false, false);
+    if (channel)
+        channel->CreateTab(true);
+    if (!blocked)
+        InputHistory::Instance()->Add(text);
+    m_inputBox->SetText("");
+}
 
 void LocationScreen::OnSkipTutorial() { }
 
