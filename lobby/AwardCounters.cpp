@@ -22,16 +22,13 @@ void AwardCounters::Read(BaseFile& stream)
     stream >> hasMarks;
     if (hasMarks == 0)
         return;
-    for (bool& mark : fresh) {
-        uint8_t value = 0;
-        stream >> value;
-        mark = value != 0;
-    }
+    for (uint8_t& level : fresh)
+        stream >> level;
 }
 
 bool AwardCounters::HasNew() const
 {
-    return std::ranges::any_of(fresh, [](bool mark) { return mark; });
+    return std::ranges::any_of(fresh, [](uint8_t level) { return level != 0; });
 }
 
 int32_t AwardCounters::GetValue(int32_t kind) const

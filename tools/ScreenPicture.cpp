@@ -40,9 +40,11 @@
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "platform/WallClock.h"
+#include "rules/GameRules.h"
 #include "screens/commerce/MapScreen.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/TournamentScreen.h"
+#include "screens/lobby/AwardScreen.h"
 #include "screens/lobby/IntroScreen.h"
 #include "screens/lobby/LoaderScreen.h"
 #include "screens/lobby/LoginScreen.h"
@@ -722,6 +724,36 @@ bool OpenMap(Stage& stage)
     return screen->GetBlockpostGrid()->GetItemCount() == 3;
 }
 
+// The award screen of a player holding six awards at different levels, packed into the first slots, with the
+// stars of the second burst over them.
+bool OpenAwards(Stage& stage)
+{
+    struct Held {
+        size_t index;
+        uint8_t level;
+        uint16_t counter;
+    };
+    constexpr Held kHeld[] = {
+        { 0, 2, 120 }, { 3, 1, 30 }, { 5, 1, 15 }, { 9, 4, 1000 }, { 14, 3, 700 }, { 17, 2, 0 },
+    };
+    // The award settings come with the rules preset.
+    GameRules::Instance();
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    for (const Held& held : kHeld) {
+        client->ownPlayer->awards.fresh[held.index] = held.level;
+        client->ownPlayer->awards.counters[held.index] = held.counter;
+    }
+    std::srand(3);
+    auto screen = MakeCounted<AwardScreen>();
+    if (!screen->IsLoaded())
+        return false;
+    stage.Push(screen);
+    stage.Run(2 * kSettleMs);
+    const IntrusivePtr<GUIComponent>& last = screen->GetSlots()[std::size(kHeld) - 1];
+    return last && last->IsVisible();
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -892,6 +924,8 @@ const std::vector<Entry>& Entries()
             OpenClanInfo },
         { "map", "The map screen: the project's areas and blockposts at noon, the own clan holding one of them.",
             OpenMap },
+        { "awards", "The award screen with six awards held at different levels, under a star burst.",
+            OpenAwards },
     };
     return entries;
 }

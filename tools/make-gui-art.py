@@ -5,6 +5,7 @@ Every picture is white or grey on a transparent ground where the game tints it (
 background colours), and coloured where it keeps its own look (cursors, tabs, progress bars).
 Run from the repository root: /usr/bin/python3 tools/make-gui-art.py
 """
+import math
 import os
 
 from PIL import Image, ImageDraw
@@ -581,6 +582,152 @@ def clan_perk_parts():
     return {"perk_clan_%s.png" % kind: (lambda k=kind: clan_perk_icon(k)) for kind in ("banner", "drill")}
 
 
+# The personal awards: one medal per award and level in two atlases (32 and 16 px cells, a column per award, a row
+# per level), the award screen's window and slot, and the progress bar with its fill.
+AWARD_COUNT = 18
+AWARD_LEVELS = 4
+AWARD_CELL = 32
+AWARD_SMALL_CELL = 16
+AWARD_RIMS = [(176, 110, 60, 255), (200, 205, 215, 255), (236, 196, 70, 255), (170, 225, 240, 255)]
+AWARD_GROUNDS = [
+    (150, 40, 40, 255), (110, 30, 30, 255), (170, 130, 30, 255), (40, 130, 70, 255), (70, 80, 100, 255),
+    (50, 90, 150, 255), (120, 100, 60, 255), (90, 50, 130, 255), (160, 70, 40, 255), (190, 90, 20, 255),
+    (60, 130, 40, 255), (200, 200, 120, 255), (100, 70, 50, 255), (150, 120, 40, 255), (40, 140, 160, 255),
+    (80, 80, 80, 255), (170, 60, 110, 255), (40, 60, 120, 255),
+]
+
+
+def award_symbol(draw, index, box):
+    # A plain white sign per award inside the box (left, top, right, bottom).
+    left, top, right, bottom = box
+    cx, cy = (left + right) / 2, (top + bottom) / 2
+    r = (right - left) / 2
+    ink = WHITE
+    kind = index % 6
+    turns = index // 6
+    if kind == 0:
+        points = []
+        for k in range(10):
+            a = math.pi / 2 + k * math.pi / 5 + turns * 0.3
+            d = r if k % 2 == 0 else r * 0.45
+            points.append((cx + d * math.cos(a), cy - d * math.sin(a)))
+        draw.polygon(points, fill=ink)
+    elif kind == 1:
+        w = r * (0.3 + 0.1 * turns)
+        draw.rectangle((cx - w, top, cx + w, bottom), fill=ink)
+        draw.rectangle((left, cy - w, right, cy + w), fill=ink)
+    elif kind == 2:
+        draw.ellipse((left, top, right, bottom), outline=ink, width=2)
+        draw.line((cx, top - 1, cx, bottom + 1), fill=ink, width=1 + turns)
+        draw.line((left - 1, cy, right + 1, cy), fill=ink, width=1 + turns)
+    elif kind == 3:
+        if turns == 1:
+            draw.polygon([(cx, top), (right, bottom), (left, bottom)], fill=ink)
+        else:
+            draw.polygon([(cx, bottom), (right, top), (left, top)], fill=ink)
+    elif kind == 4:
+        bars = 2 + turns
+        step = (right - left) / (2 * bars - 1)
+        for k in range(bars):
+            x = left + 2 * k * step
+            draw.rectangle((x, top + (k % 2) * r * 0.4, x + step, bottom), fill=ink)
+    else:
+        draw.ellipse((left + r * 0.3, top + r * 0.3, right - r * 0.3, bottom - r * 0.3), fill=ink)
+        for k in range(turns + 1):
+            draw.arc((left, top, right, bottom), 40 + 120 * k, 100 + 120 * k, fill=ink, width=2)
+
+
+def award_medal(index, level):
+    size = AWARD_CELL
+    picture = image(size, size)
+    draw = ImageDraw.Draw(picture)
+    rim = AWARD_RIMS[level - 1]
+    draw.ellipse((1, 1, size - 2, size - 2), fill=rim, outline=BLACK)
+    draw.ellipse((5, 5, size - 6, size - 6), fill=AWARD_GROUNDS[index], outline=BLACK)
+    award_symbol(draw, index, (10, 10, size - 11, size - 11))
+    # Higher levels carry more dots on the rim.
+    for k in range(level):
+        x = size // 2 - 3 * (level - 1) + 6 * k
+        draw.ellipse((x - 1, size - 5, x + 1, size - 3), fill=WHITE)
+    return picture
+
+
+def award_atlas(cell):
+    atlas = image(cell * AWARD_COUNT, cell * AWARD_LEVELS)
+    for index in range(AWARD_COUNT):
+        for level in range(1, AWARD_LEVELS + 1):
+            medal = award_medal(index, level)
+            if cell != AWARD_CELL:
+                medal = medal.resize((cell, cell), Image.LANCZOS)
+            atlas.paste(medal, (index * cell, (level - 1) * cell))
+    return atlas
+
+
+def award_slot():
+    picture = image(40, 40)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((0, 0, 39, 39), fill=(20, 26, 38, 200), outline=(90, 84, 60, 255))
+    return picture
+
+
+def progress_bar_back():
+    picture = image(200, 10)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((0, 0, 199, 9), fill=(30, 30, 36, 255), outline=(120, 120, 130, 255))
+    return picture
+
+
+def progress_bar_fill():
+    picture = image(8, 10)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((0, 2, 7, 7), fill=(90, 200, 80, 255))
+    draw.line((0, 2, 7, 2), fill=(160, 240, 150, 255))
+    return picture
+
+
+def sparkle_star():
+    # A four-pointed glint, white so that the effect's colour tints it.
+    size = 16
+    picture = image(size, size)
+    draw = ImageDraw.Draw(picture)
+    c = size / 2 - 0.5
+    draw.polygon([(c, 0), (c + 2, c - 2), (size - 1, c), (c + 2, c + 2), (c, size - 1), (c - 2, c + 2), (0, c),
+                  (c - 2, c - 2)], fill=WHITE)
+    draw.ellipse((c - 2, c - 2, c + 2, c + 2), fill=WHITE)
+    return picture
+
+
+def award_parts():
+    return {
+        "star.png": sparkle_star,
+        "awards.png": lambda: award_atlas(AWARD_CELL),
+        "awards_small.png": lambda: award_atlas(AWARD_SMALL_CELL),
+        "award_slot.png": award_slot,
+        "award_panel.png": lambda: game_panel(320, 236, (24, 32, 48, 232)),
+        "pbar.png": progress_bar_back,
+        "pbar_line.png": progress_bar_fill,
+    }
+
+
+def write_award_icons():
+    # The icon set of the atlases: "award" + two-digit index + level, and the same with "s" for the small one.
+    lines = ["<icons>"]
+    for index in range(AWARD_COUNT):
+        for level in range(1, AWARD_LEVELS + 1):
+            for suffix, cell, atlas in (("", AWARD_CELL, "awards.png"), ("s", AWARD_SMALL_CELL, "awards_small.png")):
+                lines.append(
+                    '  <icon name="award%02d%d%s" fixedsize="true" fixedcolor="true"><node><texture>/-gui/art/%s'
+                    '</texture><mesh width="%d" height="%d" textureoffsetx="%d" textureoffsety="%d"/></node></icon>'
+                    % (index, level, suffix, atlas, cell, cell, index * cell, (level - 1) * cell))
+    lines.append('  <icon name="pbar" fixedsize="true" fixedcolor="true"><node><texture>/-gui/art/pbar.png</texture>'
+                 '<mesh width="200" height="10"/></node></icon>')
+    lines.append('  <icon name="pbar_line" fixedsize="true" fixedcolor="true"><node><texture>/-gui/art/pbar_line.png'
+                 '</texture><mesh width="8" height="10"/></node></icon>')
+    lines.append("</icons>")
+    with open("data/-gui/icons/awards.xml", "w") as icons:
+        icons.write("\n".join(lines) + "\n")
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -617,6 +764,7 @@ PICTURES.update(levelup_parts())
 PICTURES.update(game_menu_parts())
 PICTURES.update(clan_parts())
 PICTURES.update(clan_perk_parts())
+PICTURES.update(award_parts())
 PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})
 
 
@@ -641,6 +789,7 @@ def main():
         draw().save(os.path.join(OUTPUT, name))
     for path, draw in SCREEN_TEXTURES.items():
         draw().save(os.path.join("data", path))
+    write_award_icons()
 
 
 if __name__ == "__main__":

@@ -114,18 +114,18 @@ TEST(AwardCounters, KindsOutsideTheTableGiveNothing)
     EXPECT_EQ(counters.GetStage(AWARD_SIDE_BY_SIDE), 4);
 }
 
-TEST(AwardCounters, MarksAreReadOnlyWhenPresent)
+TEST(AwardCounters, LevelBytesAreReadOnlyWhenPresentAndKeptAsSent)
 {
     struct Case {
         uint8_t presence;
         int32_t length;
-        bool mark3;
-        bool mark4;
+        uint8_t level3;
+        uint8_t level4;
     };
     const Case cases[] = {
-        { 0, 37, false, true },
-        { 1, 55, true, false },
-        { 2, 55, true, false },
+        { 0, 37, 0, 2 },
+        { 1, 55, 255, 0 },
+        { 2, 55, 255, 0 },
     };
     for (const Case& c : cases) {
         Bytes bytes;
@@ -134,18 +134,19 @@ TEST(AwardCounters, MarksAreReadOnlyWhenPresent)
             bytes.push_back(0);
         }
         bytes.push_back(c.presence);
-        for (size_t mark = 0; mark < AwardCounters::kCount; ++mark)
-            bytes.push_back(mark == 3 ? 1 : 0);
+        for (size_t level = 0; level < AwardCounters::kCount; ++level)
+            bytes.push_back(level == 3 ? 255 : 0);
         AwardCounters counters;
-        counters.fresh[4] = true;
+        counters.fresh[4] = 2;
         IntrusivePtr<MemoryFile> stream = Stream(bytes);
         stream->Seek(0, BaseFile::kSeekBegin);
         counters.Read(*stream);
         EXPECT_EQ(stream->GetPosition(), c.length) << int { c.presence };
         EXPECT_EQ(counters.counters[0], 1) << int { c.presence };
         EXPECT_EQ(counters.counters[17], 18) << int { c.presence };
-        EXPECT_EQ(counters.fresh[3], c.mark3) << int { c.presence };
-        EXPECT_EQ(counters.fresh[4], c.mark4) << int { c.presence };
+        EXPECT_EQ(int { counters.fresh[3] }, int { c.level3 }) << int { c.presence };
+        EXPECT_EQ(int { counters.fresh[4] }, int { c.level4 }) << int { c.presence };
+        EXPECT_TRUE(counters.HasNew()) << int { c.presence };
     }
 }
 

@@ -34,8 +34,8 @@ Bytes PlayerWire(const Player& player, bool withMarks, bool withExtra)
         wire << counter;
     wire << static_cast<uint8_t>(withMarks ? 1 : 0);
     if (withMarks) {
-        for (bool mark : player.awards.fresh)
-            wire << static_cast<uint8_t>(mark ? 1 : 0);
+        for (uint8_t level : player.awards.fresh)
+            wire << level;
     }
     for (const PlayerAddressLog::Entry& address : player.addresses.entries)
         wire << address.ip << address.time;

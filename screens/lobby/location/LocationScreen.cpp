@@ -145,6 +145,9 @@ IntrusivePtr<SceneNode> StartLobbyEffect(const char* path, int32_t layer, const 
     effect->SetLayer(layer, true);
     if (SceneGraph* graph = SceneGraph::Current())
         graph->RegisterNode(effect, true, true);
+    // A spawner's own times are not moved: what it shows are the copies it emits.
+    if (effect->HasPrototype())
+        effect->TriggerSpawn(0, false);
     return effect;
 }
 

@@ -19,6 +19,7 @@
 #include "support/SceneChildren.h"
 #include "../ScreenFixture.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -513,6 +514,30 @@ TEST_F(LocationScreenTest, TheStarTwinklesOnlyAboveOneByOneEvery500Ms)
         FrameIn(c.afterMs);
         EXPECT_EQ(location->GetLastStar() != before, c.shown) << c.width << "x" << c.height << " page " << c.page;
     }
+}
+
+TEST_F(LocationScreenTest, TheStarIsSeenWhereItTwinkles)
+{
+    LocationScreen::Shared.firstInputPending = false;
+    IntrusivePtr<LocationScreen> location = Open();
+    location->starWidth = 20;
+    location->starHeight = 20;
+    location->starPage = LocationScreen::kStarOnEveryPage;
+    location->starPosition = Vector3(100, 50, 0);
+    FrameIn(600);
+    graph->BeginFrame();
+    graph->Render();
+    graph->EndFrame();
+    int32_t stars = 0;
+    for (const IntrusivePtr<HierarchyNode>& node : graph->GetRenderOrder()) {
+        auto* scene = dynamic_cast<SceneNode*>(node.Get());
+        if (!scene || !scene->IsAlive() || scene->GetWorldPosition().z != -100.0f)
+            continue;
+        ++stars;
+        EXPECT_LE(std::abs(scene->GetWorldPosition().x - 100.0f), 10.0f);
+        EXPECT_LE(std::abs(scene->GetWorldPosition().y - 50.0f), 10.0f);
+    }
+    EXPECT_EQ(stars, 1);
 }
 
 TEST_F(LocationScreenTest, AGameTipAtOnceThenEveryHalfHourWithTheTradeWarning)
