@@ -602,6 +602,11 @@ def slot_machine_light():
     return picture
 
 
+# The button sizes of the storage screen's layout.
+STORAGE_BUTTONS = ((22, 22), (36, 20), (64, 22), (100, 22), (110, 22), (110, 26), (120, 22), (120, 24),
+                   (130, 30), (250, 22), (40, 40), (90, 22))
+
+
 def storage_parts():
     pictures = {"storage_kind_%s.png" % kind: (lambda k=kind: storage_kind_icon(k))
                 for kind in ("all", "weapon", "armor", "medkit", "trap", "supply", "other", "special")}
@@ -612,6 +617,10 @@ def storage_parts():
     pictures["slotstuff_luck.png"] = lambda: slot_mark("luck")
     pictures["slotstuff_locked.png"] = lambda: slot_mark("locked")
     pictures["sm_light.png"] = slot_machine_light
+    for width, height in STORAGE_BUTTONS:
+        pictures["storage_button_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_button(w, h)
+    for width, height in ((130, 65), (110, 56)):
+        pictures["storage_slot_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_slot(w, h)
     return pictures
 
 
