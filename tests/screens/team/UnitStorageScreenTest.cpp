@@ -9,6 +9,7 @@
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "rules/GameRules.h"
+#include "rules/StuffHint.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
 #include "screens/team/UnitStorageScreen.h"
@@ -559,6 +560,90 @@ TEST_F(UnitStorageStage, AnOwnPlayerUpdateEmptiesTheHandBeforeTheContainersChang
     EXPECT_EQ(screen->GetUnitContainer(), client->unitContainers[0]);
     EXPECT_EQ(GridIds(screen->GetGrid(0)), std::vector<int64_t>({ kRifle, kVest, kMedkit }));
     EXPECT_EQ(screen->GetEquippedIds(), (Unit::EquipSlots { kVest, kRifle, 0 }));
+}
+
+}
+
+namespace unit_storage_screen_test {
+
+TEST_F(UnitStorageStage, PresetButtonsFollowTheAccountsPresetSlots)
+{
+    const struct {
+        int16_t slots;
+        std::array<bool, 3> visible;
+    } cases[] = {
+        { 0, { false, false, false } },
+        { 2, { true, true, false } },
+        { 3, { true, true, true } },
+    };
+    for (const auto& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        client->ownPlayer->abilities->values = { { 0, c.slots } };
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        for (size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(screen->GetComponent("presetloadbtn" + std::to_string(j + 1))->IsOwnVisible(), c.visible[j])
+                << c.slots << " " << j;
+        }
+    }
+}
+
+TEST_F(UnitStorageStage, ArchLightsStartOnStaggeredFrames)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    const auto& lights = screen->GetArchLights();
+    for (size_t i = 0; i < lights.size(); ++i) {
+        ASSERT_TRUE(lights[i]) << i;
+        EXPECT_EQ(lights[i]->GetPosition().x, UnitStorageScreen::kArchTable[i][0]) << i;
+        EXPECT_EQ(lights[i]->GetPosition().y, UnitStorageScreen::kArchTable[i][1]) << i;
+        EXPECT_EQ(lights[i]->GetParent(), screen->GetComponent("slotmachine")->GetNode().Get()) << i;
+    }
+    // They play on together, each its own number of frames ahead of the first.
+    const int32_t first = lights[0]->GetAnimation().currentFrame;
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const int32_t ahead = (lights[i]->GetAnimation().currentFrame - first + 8) % 8;
+        EXPECT_EQ(ahead, static_cast<int32_t>(i % 8)) << i;
+    }
+}
+
+TEST_F(UnitStorageStage, AnUnusableWornItemIsDroppedFromItsSlotWithAPopupOnlyOnceOpen)
+{
+    // The first unit cannot use its rifle yet: the screen under construction says nothing.
+    client->units[0]->stats->skills.fill(0);
+    client->units[1]->equipSlots = { 0, 301, 0 };
+    client->units[1]->stats->skills.fill(0);
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    EXPECT_EQ(ScreenManager::Instance()->Top(), screen);
+    EXPECT_FALSE(screen->GetSlotNode(1));
+    EXPECT_EQ(screen->GetEquippedIds(), (Unit::EquipSlots { kVest, 0, 0 }));
+    EXPECT_TRUE(screen->IsChanged());
+    EXPECT_EQ(OverlayOf(*GridItemOf(screen->GetGrid(0), kRifle)), "");
+
+    Click(screen, "nextunitbutton");
+    auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
+    ASSERT_TRUE(popup);
+    const std::string expected = GetStuffRequirementError(client->unitContainers[1]->FindById(301),
+        &screen->GetUnitBonus(), client->ownPlayer->level, nullptr, false);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(popup->GetComponent("messagetext")->GetCaption(), expected);
+    EXPECT_EQ(screen->GetEquippedIds(), (Unit::EquipSlots { 0, 0, 0 }));
+    // The first unit's record kept the vest; the rifle it could not use is gone from it.
+    EXPECT_EQ(client->units[0]->equipSlots, (Unit::EquipSlots { kVest, 0, 0 }));
+}
+
+TEST_F(UnitStorageStage, FallenUnitsShowFaintDuringABattle)
+{
+    BattleController::Instance()->SetRunning(true);
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    for (int32_t unit = 0; unit < 3; ++unit) {
+        EXPECT_FALSE(screen->IsUnitAlive(unit)) << "no unit of the battle is known";
+        ASSERT_TRUE(screen->GetFaceNode(unit));
+        EXPECT_EQ(screen->GetFaceNode(unit)->GetGeometry().colors[0], UnitStorageScreen::kFallenFaceColor);
+    }
+    BattleController::Instance()->SetRunning(false);
+    ScreenManager::Instance()->Remove(screen);
+    IntrusivePtr<UnitStorageScreen> later = Open();
+    EXPECT_TRUE(later->IsUnitAlive(0));
+    EXPECT_NE(later->GetFaceNode(0)->GetGeometry().colors[0], UnitStorageScreen::kFallenFaceColor);
 }
 
 }
