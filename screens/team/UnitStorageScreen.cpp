@@ -263,6 +263,7 @@ void UnitStorageScreen::ShowUnits()
     const IntrusivePtr<GameUnitManager> units = battle ? BattleController::Instance()->unitManager : nullptr;
     for (size_t i = 0; i < kUnits; ++i) {
         const IntrusivePtr<Unit>& unit = client.units[i];
+        m_unitIcons[i] = GetComponent("icon" + std::to_string(i + 1));
         if (!unit)
             continue;
         if (battle) {
@@ -271,8 +272,7 @@ void UnitStorageScreen::ShowUnits()
         } else {
             m_unitAlive[i] = true;
         }
-        IntrusivePtr<GUIComponent> icon = GetComponent("icon" + std::to_string(i + 1));
-        m_unitIcons[i] = icon;
+        const IntrusivePtr<GUIComponent>& icon = m_unitIcons[i];
         if (!icon)
             continue;
         icon->SetHint(unit->BuildHint(m_playerLevel, true));
