@@ -321,7 +321,7 @@ bool HandleStuffUpdate(const IntrusivePtr<DataGram>& message)
     if (update) {
         *holder->FindById(itemId) = *read;
         if (storageScreen)
-            storageScreen->ShowUpgradeResult(false);
+            storageScreen->ShowGambleResult(false);
     } else {
         if (remove)
             holder->RemoveStuff(itemId);

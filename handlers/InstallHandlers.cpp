@@ -119,7 +119,7 @@ void RefreshBlockpostPanel()
 void WithholdStorageChanges()
 {
     if (IntrusivePtr<UnitStorageScreen> storage = FindScreen<UnitStorageScreen>(kUnitStorageScreen))
-        storage->withholdChanges = true;
+        storage->SetBattlePending(true);
 }
 
 void RefreshItemScreen()

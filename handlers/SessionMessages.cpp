@@ -121,7 +121,7 @@ void RefreshTeamScreens(GameClient& client)
         perks->SelectUnit(shown);
     }
     if (IntrusivePtr<UnitStorageScreen> storage = FindScreen<UnitStorageScreen>(kUnitStorageScreen)) {
-        const int32_t slot = storage->shownUnit;
+        const int32_t slot = storage->GetSelectedUnit();
         const bool valid = slot >= 0 && static_cast<size_t>(slot) < GameClient::kTeamSize;
         storage->SetContainers(valid ? client.unitContainers[static_cast<size_t>(slot)] : nullptr, client.storage);
         storage->Refresh();

@@ -19,6 +19,7 @@
 #include "battle/world/LocationManager.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
+#include "client/config/UserConfig.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
 #include "core/util/FileTime.h"
@@ -52,10 +53,11 @@
 #include "screens/lobby/OptionsScreen.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/team/MakeTeamScreen.h"
+#include "screens/team/UnitStorageScreen.h"
 #include "support/AccountWire.h"
 #include "support/BattleStartWire.h"
-#include "support/ClanInfoWire.h"
 #include "support/Bytes.h"
+#include "support/ClanInfoWire.h"
 #include "support/DataItems.h"
 #include "support/ManualClock.h"
 #include "support/ProjectData.h"
@@ -492,6 +494,52 @@ bool OpenChangeStuff(Stage& stage)
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 3 && screen->GetRightNode();
 }
 
+// The unit storage of a level 5 player with the shop enabled: the first of three units wears a vest and holds a rifle
+// and a medkit; the storage holds weapons, traps, medkits, ammunition and a grenade, one medkit offered on the market.
+bool OpenUnitStorage(Stage& stage)
+{
+    constexpr int64_t kOwn = 700;
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    Player& own = *client->ownPlayer;
+    own.id = kOwn;
+    own.SetNick("Kestrel");
+    own.level = 5;
+    own.flags = Player::kFlagMale;
+    own.counters[Player::kCounterCoins1] = 1250;
+    own.unitIds = { 7001, 7002, 7003 };
+    client->account.flags = AccountInfo::kFlagShopEnabled;
+    UserConfig::Instance()->settings.descriptionShown.fill(true);
+    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
+    for (size_t slot = 0; slot < names.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
+        client->units[slot]->name = names[slot];
+        client->units[slot]->face.FixDefaults(true);
+        client->units[slot]->stats->skills.fill(20);
+        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
+    }
+    client->units[0]->equipSlots = { 102, 101, 0 };
+    client->unitContainers[0]->AddStuff(MakeItem(101, kRifleProto));
+    client->unitContainers[0]->AddStuff(MakeItem(102, kVestProto));
+    client->unitContainers[0]->AddStuff(MakeItem(103, kMedkitProto));
+    client->storage = MakeCounted<GameContainer>(kOwn, 60);
+    const std::array<uint16_t, 8> stored = { kSecondRifleProto, 60201, kMedkitProto, kAmmoProto, 60201, 59001,
+        kVestProto, kAmmoProto };
+    for (size_t i = 0; i < stored.size(); ++i) {
+        IntrusivePtr<Stuff> item = MakeItem(static_cast<int64_t>(201 + i), stored[i]);
+        if (stored[i] == kAmmoProto)
+            item->count = 30;
+        client->storage->AddStuff(item);
+    }
+    client->marketIds = { 203 };
+    auto screen = MakeCounted<UnitStorageScreen>(0);
+    if (!screen->IsLoaded())
+        return false;
+    stage.Push(screen);
+    stage.Run(kSettleMs);
+    return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 8;
+}
+
 // The battle menu over a team battle of six players that began ten minutes ago: both switches shown, the abort
 // wish ticked.
 bool OpenGameMenu(Stage& stage)
@@ -926,6 +974,9 @@ const std::vector<Entry>& Entries()
             OpenMap },
         { "awards", "The award screen with six awards held at different levels, under a star burst.",
             OpenAwards },
+        { "unit-storage", "The unit storage: the first unit's vest, rifle and medkit beside the storage, a medkit on "
+                          "the market.",
+            OpenUnitStorage },
     };
     return entries;
 }

@@ -728,6 +728,114 @@ def write_award_icons():
         icons.write("\n".join(lines) + "\n")
 
 
+def storage_kind_icon(kind):
+    # A kind filter button of the storage: a dark pictogram on a light face that the layout tints.
+    picture = game_button(29, 22)
+    draw = ImageDraw.Draw(picture)
+    ink = (20, 20, 30, 255)
+    if kind == "all":
+        for x in (8, 14, 20):
+            draw.rectangle((x - 2, 7, x + 1, 14), fill=ink)
+    elif kind == "weapon":
+        draw.rectangle((5, 9, 23, 11), fill=ink)
+        draw.rectangle((8, 12, 11, 16), fill=ink)
+    elif kind == "armor":
+        draw.polygon([(9, 5), (19, 5), (21, 9), (19, 17), (9, 17), (7, 9)], fill=ink)
+    elif kind == "medkit":
+        draw.rectangle((12, 5, 16, 17), fill=(170, 20, 20, 255))
+        draw.rectangle((8, 9, 20, 13), fill=(170, 20, 20, 255))
+    elif kind == "trap":
+        draw.ellipse((8, 7, 20, 17), outline=ink, width=2)
+        draw.line((14, 4, 14, 8), fill=ink, width=2)
+    elif kind == "supply":
+        for x in (9, 13, 17):
+            draw.rectangle((x, 7, x + 2, 16), fill=ink)
+    elif kind == "other":
+        draw.ellipse((9, 6, 19, 16), outline=ink, width=2)
+        draw.line((17, 14, 22, 18), fill=ink, width=2)
+    else:
+        draw.polygon([(14, 4), (16, 9), (21, 9), (17, 12), (19, 17), (14, 14), (9, 17), (11, 12), (7, 9), (12, 9)], fill=ink)
+    return picture
+
+
+def storage_empty_slot(kind, width, height):
+    # The grey silhouette an empty equipment slot shows.
+    picture = image(width, height)
+    draw = ImageDraw.Draw(picture)
+    shade = (200, 200, 200, 150)
+    middle_x, middle_y = width // 2, height // 2
+    if kind == "armor":
+        draw.polygon([(middle_x - 14, 4), (middle_x + 14, 4), (middle_x + 20, 12), (middle_x + 14, height - 4),
+                      (middle_x - 14, height - 4), (middle_x - 20, 12)], fill=shade)
+    elif kind == "weapon":
+        draw.rectangle((8, middle_y - 4, width - 8, middle_y + 1), fill=shade)
+        draw.rectangle((18, middle_y + 1, 26, middle_y + 12), fill=shade)
+        draw.rectangle((width - 30, middle_y - 8, width - 20, middle_y - 4), fill=shade)
+    else:
+        draw.polygon([(middle_x, 3), (middle_x + 6, middle_y - 3), (middle_x + 16, middle_y), (middle_x + 6, middle_y + 4),
+                      (middle_x, height - 3), (middle_x - 6, middle_y + 4), (middle_x - 16, middle_y),
+                      (middle_x - 6, middle_y - 3)], fill=shade)
+    return picture
+
+
+def storage_machine():
+    # The body of the slot machine: a cabinet with a rounded top and the window of its three reels.
+    width, height = 220, 200
+    picture = image(width, height)
+    draw = ImageDraw.Draw(picture)
+    draw.rounded_rectangle((4, 4, width - 5, height - 5), radius=60, fill=(90, 60, 40, 230), outline=(200, 160, 80, 255),
+                           width=3)
+    draw.rectangle((20, 20, width - 21, 80), fill=(20, 24, 30, 255), outline=(200, 160, 80, 255))
+    return picture
+
+
+def slot_mark(kind):
+    # The mark over an item that lies in the artefact slot (a clover) or is offered on the market (a padlock).
+    picture = slot_frame((90, 220, 110, 255) if kind == "luck" else (200, 200, 210, 255))
+    draw = ImageDraw.Draw(picture)
+    if kind == "luck":
+        for dx, dy in ((-4, -4), (4, -4), (-4, 4), (4, 4)):
+            draw.ellipse((58 + dx - 4, 10 + dy - 4, 58 + dx + 4, 10 + dy + 4), fill=(60, 190, 80, 255))
+    else:
+        draw.arc((52, 2, 64, 14), 180, 360, fill=(220, 220, 230, 255), width=2)
+        draw.rectangle((50, 8, 66, 20), fill=(220, 190, 60, 255), outline=BLACK)
+    return picture
+
+
+def slot_machine_light():
+    # Eight frames of an arch light of the slot machine, from dark to bright and back.
+    size, frames = 16, 8
+    picture = image(size * frames, size)
+    draw = ImageDraw.Draw(picture)
+    for frame in range(frames):
+        glow = 80 + 175 * (frames // 2 - abs(frame - frames // 2)) // (frames // 2)
+        left = frame * size
+        draw.ellipse((left + 3, 3, left + size - 4, size - 4), fill=(255, glow, 40, 255), outline=(90, 50, 10, 255))
+    return picture
+
+
+# The button sizes of the storage screen's layout.
+STORAGE_BUTTONS = ((22, 22), (36, 20), (64, 22), (100, 22), (110, 22), (110, 26), (120, 22), (120, 24),
+                   (130, 30), (250, 22), (40, 40), (90, 22))
+
+
+def storage_parts():
+    pictures = {"storage_kind_%s.png" % kind: (lambda k=kind: storage_kind_icon(k))
+                for kind in ("all", "weapon", "armor", "medkit", "trap", "supply", "other", "special")}
+    pictures["storage_empty_armor.png"] = lambda: storage_empty_slot("armor", 90, 45)
+    pictures["storage_empty_weapon.png"] = lambda: storage_empty_slot("weapon", 90, 45)
+    pictures["storage_empty_art.png"] = lambda: storage_empty_slot("art", 70, 36)
+    pictures["storage_machine.png"] = storage_machine
+    pictures["slotstuff_luck.png"] = lambda: slot_mark("luck")
+    pictures["slotstuff_locked.png"] = lambda: slot_mark("locked")
+    pictures["sm_light.png"] = slot_machine_light
+    for width, height in STORAGE_BUTTONS:
+        pictures["storage_button_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_button(w, h)
+    for width, height in ((130, 65), (110, 56)):
+        pictures["storage_slot_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_slot(w, h)
+    return pictures
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -765,6 +873,7 @@ PICTURES.update(game_menu_parts())
 PICTURES.update(clan_parts())
 PICTURES.update(clan_perk_parts())
 PICTURES.update(award_parts())
+PICTURES.update(storage_parts())
 PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})
 
 

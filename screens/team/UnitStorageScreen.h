@@ -1,34 +1,256 @@
 #pragma once
 
 #include "battle/world/GameContainer.h"
-#include "gui/Screen.h"
+#include "battle/world/Unit.h"
+#include "battle/world/UnitFaceManager.h"
+#include "core/object/IntrusivePtr.h"
+#include "gui/GUIComponent.h"
+#include "gui/GUIGrid.h"
+#include "gui/GUIScreen.h"
+#include "media/SceneNode.h"
+#include "rules/StatBonus.h"
+#include "rules/Stuff.h"
 
-// Moves items between the account's storage and the units.
-class UnitStorageScreen : public Screen {
+#include <array>
+#include <cstdint>
+
+// The filter group of an item on the storage screen: 7 modified or special, 1 weapons and upgrades, 2 armour,
+// 3 medkits, 4 traps, 5 supplies, 6 the rest; 0 for no item.
+int32_t GetStorageKind(const IntrusivePtr<Stuff>& item);
+
+// The choices every storage screen starts from; they outlive the screens.
+struct UnitStorageRemembered {
+    // 0 the outfit, 1 the slot machine; -1 until the first screen chooses.
+    int32_t page { -1 };
+    // The storage filter, 0 for all.
+    int32_t kind { 0 };
+    int64_t artItemId { 0 };
+    int32_t payMode { 0 };
+    // The storage grid's scroll when the last screen ended.
+    int32_t storageScroll { 0 };
+    int32_t presetToSave { 0 };
+    int32_t pressedTag { -1 };
+    int32_t pressedCell { -10 };
+    int32_t cursorX { 0 };
+    int32_t cursorY { 0 };
+    bool rightDown { false };
+};
+
+// Where the player equips the three units between battles: the selected unit's inventory and its armour and weapon
+// slots beside the account's storage, on the outfit page (0) or the slot machine page (1). Edits go into the game
+// client's containers and unit records.
+class UnitStorageScreen : public GUIScreen {
 public:
-    UnitStorageScreen();
+    static constexpr const char* kLayoutPath = "/-gui/unitstoragescreen.xml";
+    static constexpr const char* kSwitchSound = "/sound/switchweapon.ogg";
+    static constexpr const char* kArchLightPath = "/-object/effect/gui/sm-light.xml";
+    static constexpr size_t kUnits = 3;
+    static constexpr size_t kPages = 2;
+    static constexpr size_t kKinds = 8;
+    static constexpr size_t kPresetButtons = 3;
+    static constexpr size_t kChanceRows = 3;
+    static constexpr size_t kArchLights = 25;
+    static constexpr int32_t kArchLightFrames = 8;
+    static constexpr size_t kReels = 3;
+    static constexpr int32_t kGridColumns = 2;
+    static constexpr int32_t kInventoryRows = 6;
+    static constexpr int32_t kStorageRows = 8;
+    static constexpr float kCellWidth = 130;
+    static constexpr float kCellHeight = 65;
+    static constexpr uint32_t kCaptionColor = 0xFFFFFFFF;
+    static constexpr uint32_t kFullCountColor = 0xFFFF7711;
+    static constexpr uint32_t kMarkedColor = 0x88FFFFFF;
+    static constexpr uint32_t kFallenFaceColor = 0x55FFFFFF;
+    static constexpr uint8_t kIconFlags = 1;
+    static constexpr int32_t kSlotMachineLevel = 3;
 
-    void ProcessInput() override { }
+    // Drop targets by the components' tags; equipment slot k has tag k + 2.
+    enum ETag : int32_t {
+        kTagNone = -1,
+        kTagInventory = 0,
+        kTagStorage = 1,
+        kTagArmor = 2,
+        kTagWeapon1 = 3,
+        kTagWeapon2 = 4,
+        kTagArt = 5,
+    };
 
+    // Overlays of the grid items, by mark: the three equipment slots, the artefact slot, on the market.
+    enum EMark : int32_t {
+        kMarkNone = -1,
+        kMarkArt = 3,
+        kMarkMarket = 4,
+    };
+    static constexpr std::array<const char*, 5> kMarkOverlays = { "/-object/slotstuff-armor.xml",
+        "/-object/slotstuff-weapon1.xml", "/-object/slotstuff-weapon2.xml", "/-object/slotstuff-luck.xml",
+        "/-object/slotstuff-locked.xml" };
+
+    // Slot machine arch lights relative to the "slotmachine" node.
+    static constexpr std::array<std::array<int16_t, 2>, kArchLights> kArchTable = { { { -190, -150 }, { -190, -118 },
+        { -190, -86 }, { -190, -54 }, { -190, -22 }, { -189, 10 }, { -186, 43 }, { -178, 76 }, { -162, 109 },
+        { -130, 136 }, { -90, 147 }, { -49, 152 }, { -10, 153 }, { 29, 152 }, { 70, 147 }, { 109, 136 },
+        { 141, 109 }, { 157, 76 }, { 165, 43 }, { 168, 10 }, { 169, -22 }, { 169, -54 }, { 169, -86 },
+        { 169, -118 }, { 169, -150 } } };
+
+    static inline UnitStorageRemembered Shared;
+
+    // The openers pass unit 0.
+    explicit UnitStorageScreen(int32_t firstUnit = 0);
+    ~UnitStorageScreen() override;
+
+    void ProcessInput() override;
+
+    // False for an index outside 0..2 and for a unit the client has no record or container of; the shown unit stays.
+    bool SelectUnit(int32_t unit);
+    // Rebuilds both grids, the slots, the weights and counts and the overload notice.
+    void Refresh();
+    // False when the item may not go into the slot or the unit fails its requirements; none empties the slot.
+    bool SetEquipmentSlot(int32_t slot, const IntrusivePtr<Stuff>& item);
+    void SetPage(int32_t page);
+    // Filters the storage grid; its count and weight still cover the whole storage.
+    void SetStorageKind(int32_t kind);
+    void UpdateMoney();
+    // The selected unit's face in the outfit as edited.
+    void RefreshFace();
+    // The new containers of a player update: the hand is emptied first, its item belongs to the old container.
+    void SetContainers(const IntrusivePtr<GameContainer>& unitItems, const IntrusivePtr<GameContainer>& storageItems);
+
+    // The item the cursor carries, taken from the source; none empties the hand without putting the item back.
+    void SetHeldItem(const IntrusivePtr<Stuff>& item, int32_t sourceTag = kTagNone, int32_t sourceCell = -1);
+    // The held item back where it came from.
+    void ReturnHeldItem();
+    // The screen's equipment into the unit record; false while nothing is sent.
+    bool CommitChanges(bool send);
     // Sends the moves between storage and units not yet sent; false when there were none.
     bool SaveChanges() { return false; }
-    // Both grids, weights, counts and overload texts.
-    void Refresh() { ++refreshes; }
-    void UpdateMoney() { ++moneyUpdates; }
-    void ShowUpgradeResult(bool withSound) { upgradeResults += withSound ? 0 : 1; }
-    void SetContainers(const IntrusivePtr<GameContainer>& unitItems, const IntrusivePtr<GameContainer>& storageItems)
-    {
-        unitContainer = unitItems;
-        storageContainer = storageItems;
-    }
+    // None empties the artefact slot; false for an item that may not go into it.
+    bool SetArtSlot(const IntrusivePtr<Stuff>& item);
+    bool CanUseArtSlot(const IntrusivePtr<Stuff>& item) const;
+    void ShowGambleResult(bool /*final*/) { }
+    void AnimateReels() { }
+    void UpdatePayMode(int32_t /*mode*/) { }
+    void RefreshPresetButtons() { }
+
+    void OnNextUnitClick();
+    void OnKindButtonClick(const IntrusivePtr<GUIComponent>& button);
+    void OnPageButtonClick(const IntrusivePtr<GUIComponent>& button);
+    void OnSortClick(const IntrusivePtr<GUIComponent>&) { }
+    void OnMoveAllClick(const IntrusivePtr<GUIComponent>&) { }
+    void OnPackAmmoClick(const IntrusivePtr<GUIComponent>&) { }
+    void OnDropButtonReleased() { }
+    void OnPresetClick(const IntrusivePtr<GUIComponent>&) { }
+    void OnPresetRightClick(const IntrusivePtr<GUIComponent>&) { }
+    void OnStartGambleClick() { }
+    void OnStartGamble2Click() { }
+    void OnSlotPressed(const IntrusivePtr<GUIComponent>&) { }
+    void OnSlotReleased(const IntrusivePtr<GUIComponent>&) { }
+    void OnSlotRightClick(const IntrusivePtr<GUIComponent>&) { }
+    void OnGridPressed(int32_t, int32_t) { }
+    void OnGridReleased(int32_t, int32_t) { }
+    void OnGridRightClick(int32_t, int32_t) { }
+    void OnUnitIconReleased(const IntrusivePtr<GUIComponent>&) { }
+    void OnUnitIconMouseIn(const IntrusivePtr<GUIComponent>&) { }
 
     // Set when a battle replaces the screen: it goes away without sending its pending changes.
-    bool withholdChanges { false };
-    // The slot of the unit shown.
-    int32_t shownUnit { 0 };
-    IntrusivePtr<GameContainer> unitContainer;
-    IntrusivePtr<GameContainer> storageContainer;
-    int32_t refreshes { 0 };
-    int32_t moneyUpdates { 0 };
-    int32_t upgradeResults { 0 };
+    void SetBattlePending(bool pending) { m_battlePending = pending; }
+    bool IsBattlePending() const { return m_battlePending; }
+    bool IsChanged() const { return m_changed; }
+    int32_t GetSelectedUnit() const { return m_selectedUnit; }
+    bool IsSlotMachineAvailable() const { return m_slotMachineAvailable; }
+    bool IsUnitAlive(int32_t unit) const { return unit >= 0 && unit < 3 && m_unitAlive[static_cast<size_t>(unit)]; }
+    bool IsOverloadShown() const { return m_overloadShown; }
+    int32_t GetWeightLimit() const { return m_weightLimit; }
+    const StatBonus& GetUnitBonus() const { return m_unitBonus; }
+    const Unit::EquipSlots& GetEquippedIds() const { return m_equipped; }
+    const IntrusivePtr<GameContainer>& GetUnitContainer() const { return m_unitContainer; }
+    const IntrusivePtr<GameContainer>& GetStorage() const { return m_storage; }
+    const IntrusivePtr<Stuff>& GetHeldItem() const { return m_heldItem; }
+    const IntrusivePtr<SceneNode>& GetHeldNode() const { return m_heldNode; }
+    // Inventory grid (tag 0) or storage grid (tag 1).
+    const IntrusivePtr<GUIGrid>& GetGrid(int32_t tag) const { return m_grids[tag == kTagStorage ? 1 : 0]; }
+    // The node shown in an equipment slot, null while it is empty.
+    const IntrusivePtr<SceneNode>& GetSlotNode(int32_t slot) const { return m_slotNodes[static_cast<size_t>(slot)]; }
+    const IntrusivePtr<SceneNode>& GetArtSlotNode() const { return m_artNode; }
+    const IntrusivePtr<SceneNode>& GetFaceNode(int32_t unit) const { return m_faceNodes[static_cast<size_t>(unit)]; }
+    const std::array<IntrusivePtr<SceneNode>, kArchLights>& GetArchLights() const { return m_archLights; }
+
+private:
+    void TakeComponents();
+    void BuildArchLights();
+    void ShowUnits();
+    void BuildGrids();
+    void AnswerPendingTrade();
+    void BindUnitTargets();
+    void RefreshGrid(int32_t tag, bool noBonus, bool& artFound);
+    // The overlay mark of the item in its grid, placing it in a slot on the way; none without one.
+    int32_t MarkItem(int32_t tag, const IntrusivePtr<Stuff>& item, bool& artFound);
+    void RefreshLabels(int32_t tag);
+    void RefreshOverload();
+    IntrusivePtr<SceneNode> MakeItemNode(
+        const IntrusivePtr<Stuff>& item, const IntrusivePtr<GameContainer>& container, const StatBonus* bonus) const;
+    void PlaceInSlot(const IntrusivePtr<GUIComponent>& slot, IntrusivePtr<SceneNode>& shown,
+        const IntrusivePtr<SceneNode>& node);
+    const IntrusivePtr<GameContainer>& ContainerOf(int32_t tag) const;
+    bool CheckCloseKey();
+    bool ShowPrize();
+    bool ShowStorageDescription();
+
+    bool m_battlePending { false };
+    int32_t m_selectedUnit { -1 };
+    bool m_changed { false };
+    bool m_overloadShown { false };
+    IntrusivePtr<GameContainer> m_unitContainer;
+    IntrusivePtr<GameContainer> m_storage;
+    Unit::EquipSlots m_equipped {};
+    IntrusivePtr<Unit> m_unitRecord;
+    int32_t m_weightLimit { 0 };
+    int16_t m_playerLevel { 0 };
+    StatBonus m_unitBonus {};
+    std::array<IntrusivePtr<UnitFaceManager>, kUnits> m_faceManagers;
+    std::array<IntrusivePtr<SceneNode>, kUnits> m_faceNodes;
+    IntrusivePtr<Stuff> m_heldItem;
+    IntrusivePtr<GUIComponent> m_selector;
+    std::array<bool, kUnits> m_unitAlive {};
+    bool m_openingKeyDown { false };
+    bool m_closeArmed { false };
+    bool m_closing { false };
+    std::array<IntrusivePtr<GUIComponent>, kPages> m_pageButtons;
+    std::array<IntrusivePtr<GUIComponent>, kPages> m_pages;
+    bool m_slotMachineAvailable { false };
+    std::array<IntrusivePtr<GUIComponent>, kChanceRows> m_chanceLabels;
+    IntrusivePtr<GUIComponent> m_cashLabel;
+    IntrusivePtr<GUIComponent> m_coinLabel;
+    IntrusivePtr<GUIComponent> m_tryCostLabel;
+    IntrusivePtr<GUIComponent> m_rankLabel;
+    IntrusivePtr<GUIComponent> m_nameLabel;
+    std::array<IntrusivePtr<GUIComponent>, 2> m_startButtons;
+    IntrusivePtr<GUIComponent> m_storageTitle;
+    std::array<IntrusivePtr<GUIComponent>, kKinds> m_kindButtons;
+    std::array<IntrusivePtr<GUIComponent>, kPresetButtons> m_presetButtons;
+    int64_t m_spinDeadline { 0 };
+    int16_t m_artRank { 0 };
+    IntrusivePtr<Stuff> m_artItem;
+    IntrusivePtr<GUIComponent> m_payPanel;
+    std::array<IntrusivePtr<GUIComponent>, 2> m_paySwitches;
+    std::array<IntrusivePtr<SceneNode>, kArchLights> m_archLights;
+    std::array<IntrusivePtr<SceneNode>, kReels> m_reels;
+    int32_t m_cursorX { 0 };
+    int32_t m_cursorY { 0 };
+    int32_t m_heldSourceCell { -1 };
+    int32_t m_heldSourceTag { kTagNone };
+    IntrusivePtr<SceneNode> m_heldNode;
+    std::array<IntrusivePtr<GUIComponent>, kUnits> m_unitIcons;
+    IntrusivePtr<GUIComponent> m_dropButton;
+    std::array<IntrusivePtr<GUIComponent>, Unit::kEquipSlots> m_slots;
+    std::array<IntrusivePtr<GUIComponent>, Unit::kEquipSlots> m_slotFrames;
+    std::array<IntrusivePtr<GUIComponent>, Unit::kEquipSlots> m_slotIcons;
+    std::array<IntrusivePtr<SceneNode>, Unit::kEquipSlots> m_slotNodes;
+    IntrusivePtr<GUIComponent> m_artSlot;
+    IntrusivePtr<GUIComponent> m_artFrame;
+    IntrusivePtr<GUIComponent> m_artIcon;
+    IntrusivePtr<SceneNode> m_artNode;
+    std::array<IntrusivePtr<GUIGrid>, 2> m_grids;
+    std::array<IntrusivePtr<GUIComponent>, 2> m_weightLabels;
+    std::array<IntrusivePtr<GUIComponent>, 2> m_countLabels;
+    IntrusivePtr<GUIComponent> m_statusLabel;
 };

@@ -67,7 +67,7 @@ TEST_F(SwitchToGame, AStorageScreenGoesWithoutSendingItsChanges)
     auto options = MakeCounted<IdleScreen>(ScreenNames[kOptionsScreen]);
     ScreenManager::Instance()->Push(options, 0, true);
     SwitchToGameScreen();
-    EXPECT_TRUE(storage->withholdChanges);
+    EXPECT_TRUE(storage->IsBattlePending());
     EXPECT_FALSE(OnStack(storage)) << "the screens a battle hides are removed";
     EXPECT_FALSE(OnStack(options));
     EXPECT_TRUE(TransitionOnTop());

@@ -122,7 +122,6 @@ TEST_F(MarketMessages, OwnLotsKeepOnlyItemsOfTheStorage)
     EXPECT_EQ(lot->boughtTime, 0);
     EXPECT_EQ(client->marketIds, std::set<int64_t> { 500 });
     EXPECT_FALSE(client->IsOnMarket(501));
-    EXPECT_EQ(storageScreen->refreshes, 1);
     EXPECT_TRUE(search->IsOwnEnabled()) << "the market's tabs were refreshed";
 }
 

@@ -1,0 +1,649 @@
+#include "client/NameTables.h"
+#include "client/config/UserConfig.h"
+#include "gui/GUIGrid.h"
+#include "gui/LanguageResources.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
+#include "lobby/PlayerRequest.h"
+#include "lobby/PrizeNotify.h"
+#include "media/SceneGraph.h"
+#include "platform/HGE.h"
+#include "rules/GameRules.h"
+#include "rules/StuffHint.h"
+#include "screens/commerce/RewardScreen.h"
+#include "screens/lobby/player/ApproveScreen.h"
+#include "screens/team/UnitStorageScreen.h"
+#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
+#include "support/GuiScene.h"
+#include "support/LobbyPeerFixture.h"
+#include "support/LobbyWire.h"
+#include "support/MessageDelivery.h"
+#include "support/SceneChildren.h"
+#include "support/SceneGraphSetUp.h"
+#include "support/SoundCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace unit_storage_screen_test {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int64_t kFrameMs = 20;
+constexpr int64_t kOwnId = 700;
+constexpr std::array<int64_t, 3> kUnitIds = { 7001, 7002, 7003 };
+constexpr uint16_t kTrapProto = 60201;
+constexpr uint16_t kUpgradeProto = 50010;
+constexpr uint16_t kBinocularProto = 30001;
+constexpr uint16_t kSpecialProto = 101;
+constexpr int16_t kSkillPoints = 20;
+
+// The first unit's items: a rifle in its first weapon slot, a vest worn, a medkit.
+constexpr int64_t kRifle = 101;
+constexpr int64_t kVest = 102;
+constexpr int64_t kMedkit = 103;
+// The storage: a rifle, two traps, a medkit and ammunition.
+constexpr int64_t kStoredRifle = 201;
+constexpr int64_t kTrapA = 202;
+constexpr int64_t kTrapB = 203;
+constexpr int64_t kStoredMedkit = 204;
+constexpr int64_t kAmmo = 205;
+
+struct Held {
+    int64_t id;
+    uint16_t proto;
+};
+
+IntrusivePtr<GameContainer> MakeHeld(int64_t owner, int16_t capacity, const std::vector<Held>& items)
+{
+    auto container = MakeCounted<GameContainer>(owner, capacity);
+    for (const Held& held : items)
+        container->AddStuff(MakeItem(held.id, held.proto));
+    return container;
+}
+
+Bytes ContainerWire(const GameContainer& container)
+{
+    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
+    container.Write(*stream);
+    return Content(stream);
+}
+
+// Item ids of the grid's cells, in order.
+std::vector<int64_t> GridIds(const IntrusivePtr<GUIGrid>& grid)
+{
+    std::vector<int64_t> ids;
+    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i)
+        ids.push_back(grid->GetItem(i)->GetValue());
+    return ids;
+}
+
+IntrusivePtr<GUIGridItem> GridItemOf(const IntrusivePtr<GUIGrid>& grid, int64_t id)
+{
+    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i) {
+        if (grid->GetItem(i)->GetValue() == id)
+            return grid->GetItem(i);
+    }
+    return nullptr;
+}
+
+// The overlay texture attached to an item's icon ("" without one) and whether the icon is faded.
+std::string OverlayOf(const GUIGridItem& item)
+{
+    for (const IntrusivePtr<SceneNode>& node : Children(*item.node)) {
+        if (node && node->GetTextureName().find("slotstuff_") != std::string::npos)
+            return node->GetTextureName();
+    }
+    return "";
+}
+
+bool IsFaded(const GUIGridItem& item)
+{
+    return item.node->GetGeometry().colors[0] == UnitStorageScreen::kMarkedColor;
+}
+
+class NamedScreen : public Screen {
+public:
+    explicit NamedScreen(const std::string& screenName) { name = screenName; }
+    void ProcessInput() override { }
+};
+
+// The storage screen on a session with the scripted peer: a level 5 player with the shop enabled, three units
+// (the third without items), the storage; the GUI on a window of the default size, the manual clock.
+class UnitStorageStage : public LobbyPeerFixture {
+protected:
+    void SetUp() override
+    {
+        StartSceneGraph(folder, kWidth, kHeight);
+        ASSERT_NO_FATAL_FAILURE(EnterLobbyWithData());
+        graph = StartGuiScene(folder, kWidth, kHeight);
+        ASSERT_TRUE(graph);
+        SetStartupPopupLayouts();
+        Advance(100000);
+        Player& own = *client->ownPlayer;
+        own.id = kOwnId;
+        own.SetNick("Hero");
+        own.level = 5;
+        own.flags = Player::kFlagMale;
+        own.unitIds = kUnitIds;
+        client->account.flags = AccountInfo::kFlagShopEnabled;
+        UserConfig::Instance()->settings.descriptionShown.fill(true);
+        for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot) {
+            client->units[slot] = MakeCounted<Unit>(kOwnId, kUnitIds[slot]);
+            client->units[slot]->name = "Unit" + std::to_string(slot + 1);
+            client->units[slot]->face.FixDefaults(true);
+            client->units[slot]->stats->skills.fill(kSkillPoints);
+            client->unitContainers[slot] = MakeCounted<GameContainer>(kUnitIds[slot], 6);
+        }
+        client->units[0]->equipSlots = { kVest, kRifle, 0 };
+        client->unitContainers[0]
+            = MakeHeld(kUnitIds[0], 6, { { kRifle, kRifleProto }, { kVest, kVestProto }, { kMedkit, kMedkitProto } });
+        client->unitContainers[1] = MakeHeld(kUnitIds[1], 6, { { 301, kSecondRifleProto } });
+        client->storage = MakeHeld(kOwnId, 40,
+            { { kStoredRifle, kRifleProto }, { kTrapA, kTrapProto }, { kStoredMedkit, kMedkitProto },
+                { kTrapB, kTrapProto }, { kAmmo, kAmmoProto } });
+    }
+
+    void TearDown() override
+    {
+        ScreenManager::Instance()->RemoveAll();
+        Application::Instance()->GetTaskManager()->Update();
+        client->units = {};
+        client->unitContainers = {};
+        client->storage = nullptr;
+        client->clanData = nullptr;
+    }
+
+    IntrusivePtr<UnitStorageScreen> Open()
+    {
+        auto screen = MakeCounted<UnitStorageScreen>(0);
+        EXPECT_TRUE(screen->IsLoaded());
+        ScreenManager::Instance()->Push(screen, 0, true);
+        Frame();
+        // Presses count only a while after the window took the focus.
+        Advance(SceneGraph::kClickBlockOnFocusGain);
+        Frame();
+        return screen;
+    }
+
+    void Frame()
+    {
+        Advance(kFrameMs);
+        RunTasksAt(graph->GetEngine(), m_mouseX, m_mouseY);
+    }
+
+    void Click(const IntrusivePtr<GUIComponent>& component)
+    {
+        ASSERT_TRUE(component);
+        const WindowPoint at = WindowPointOf(*component, kWidth, kHeight);
+        m_mouseX = at.x;
+        m_mouseY = at.y;
+        ClickWithFrames(at, [this](WindowPoint) { Frame(); });
+    }
+
+    void Click(const IntrusivePtr<UnitStorageScreen>& screen, const std::string& name)
+    {
+        Click(screen->GetComponent(name));
+    }
+
+    static std::string CaptionOf(const IntrusivePtr<UnitStorageScreen>& screen, const char* name)
+    {
+        IntrusivePtr<GUIComponent> component = screen->GetComponent(name);
+        return component ? component->GetCaption() : "?";
+    }
+
+    static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
+
+    static std::string TopName()
+    {
+        IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+        return top ? top->name : std::string();
+    }
+
+    bool Deliver(uint16_t type, const Bytes& body) { return DeliverFrame(peer, *client, Message(type, body)); }
+
+    SceneGraph* graph { nullptr };
+    int m_mouseX { 0 };
+    int m_mouseY { 0 };
+};
+
+TEST_F(UnitStorageStage, StorageKindsFollowTheItemKinds)
+{
+    IntrusivePtr<Stuff> modified = MakeItem(1, kRifleProto);
+    modified->modifications.ids[0] = 1;
+    const struct {
+        IntrusivePtr<Stuff> item;
+        int32_t kind;
+    } cases[] = {
+        { nullptr, 0 },
+        { modified, 7 },
+        { MakeItem(2, kSpecialProto), 7 },
+        { MakeItem(3, kRifleProto), 1 },
+        { MakeItem(4, kUpgradeProto), 1 },
+        { MakeItem(5, kVestProto), 2 },
+        { MakeItem(6, kMedkitProto), 3 },
+        { MakeItem(7, kTrapProto), 4 },
+        { MakeItem(8, kAmmoProto), 5 },
+        { MakeItem(9, kBinocularProto), 6 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetStorageKind(c.item), c.kind) << (c.item ? c.item->protoId : 0);
+}
+
+TEST_F(UnitStorageStage, OpensOnTheFirstUnitWithItsSlotsAndBothGrids)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    EXPECT_EQ(screen->GetSelectedUnit(), 0);
+    EXPECT_EQ(GridIds(screen->GetGrid(0)), std::vector<int64_t>({ kRifle, kVest, kMedkit }));
+    EXPECT_EQ(GridIds(screen->GetGrid(1)), std::vector<int64_t>({ kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo }));
+    EXPECT_TRUE(screen->GetSlotNode(0)) << "the vest is worn";
+    EXPECT_TRUE(screen->GetSlotNode(1)) << "the rifle is in the first weapon slot";
+    EXPECT_FALSE(screen->GetSlotNode(2));
+    EXPECT_EQ(screen->GetComponent("weaponslot2")->GetHint(), Text("Screen.Inventory.slothint_weapon"));
+    EXPECT_TRUE(screen->GetComponent("weaponslot2icon")->IsOwnVisible());
+    EXPECT_FALSE(screen->GetComponent("armorsloticon")->IsOwnVisible());
+    EXPECT_EQ(OverlayOf(*GridItemOf(screen->GetGrid(0), kVest)), "/-gui/art/slotstuff_armor.png");
+    EXPECT_EQ(OverlayOf(*GridItemOf(screen->GetGrid(0), kRifle)), "/-gui/art/slotstuff_weapon1.png");
+    EXPECT_EQ(OverlayOf(*GridItemOf(screen->GetGrid(0), kMedkit)), "");
+    EXPECT_TRUE(IsFaded(*GridItemOf(screen->GetGrid(0), kVest)));
+    EXPECT_FALSE(IsFaded(*GridItemOf(screen->GetGrid(0), kMedkit)));
+    EXPECT_EQ(CaptionOf(screen, "storagecountvalue"), "5/40");
+    EXPECT_EQ(CaptionOf(screen, "cashvalue"), "0#{ec}");
+    EXPECT_EQ(CaptionOf(screen, "storagetitle"), Text("Screen.Main.storage"));
+    EXPECT_FALSE(screen->GetComponent("icon1")->IsOwnEnabled());
+    EXPECT_TRUE(screen->GetComponent("icon2")->IsOwnEnabled());
+    EXPECT_EQ(screen->GetComponent("unitselector")->GetPosition(),
+        screen->GetComponent("icon1")->GetPosition() - Vector3(0, 0, 2));
+    EXPECT_FALSE(screen->IsChanged());
+}
+
+TEST_F(UnitStorageStage, SlotMachineAvailability)
+{
+    const struct {
+        const char* what;
+        int16_t level;
+        uint16_t flags;
+        bool gamble;
+        int8_t account;
+        bool fromLobby;
+        bool available;
+    } cases[] = {
+        { "level 3 with everything", 3, 0, true, AccountInfo::kFlagShopEnabled, true, true },
+        { "level 2", 2, 0, true, AccountInfo::kFlagShopEnabled, true, false },
+        { "moderator at level 1, switch off", 1, 0x80, false, AccountInfo::kFlagShopEnabled, true, true },
+        { "switch off", 5, 0, false, AccountInfo::kFlagShopEnabled, true, false },
+        { "no shop bit", 5, 0x80, true, 0, true, false },
+        { "from the pre-game room", 5, 0x80, true, AccountInfo::kFlagShopEnabled, false, false },
+    };
+    for (const auto& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        if (c.fromLobby)
+            ScreenManager::Instance()->Push(MakeCounted<NamedScreen>(ScreenNames[kLocationScreen]), 0, true);
+        else
+            ScreenManager::Instance()->Push(MakeCounted<NamedScreen>(ScreenNames[kPreGameScreen]), 0, true);
+        client->ownPlayer->level = c.level;
+        client->ownPlayer->flags = c.flags;
+        client->account.flags = c.account;
+        GameRules::Instance()->gambleenabled = c.gamble;
+        // The last screen chose the slot machine page.
+        UnitStorageScreen::Shared.page = 1;
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        EXPECT_EQ(screen->IsSlotMachineAvailable(), c.available) << c.what;
+        EXPECT_EQ(screen->GetComponent("pagebutton1")->IsOwnVisible(), c.available) << c.what;
+        EXPECT_EQ(UnitStorageScreen::Shared.page, c.available ? 1 : 0) << c.what;
+        EXPECT_EQ(screen->GetComponent("page0")->IsOwnVisible(), !c.available) << c.what;
+        EXPECT_EQ(screen->GetComponent("rechargebutton")->IsOwnEnabled(), c.account != 0) << c.what;
+    }
+}
+
+TEST_F(UnitStorageStage, KindFilterShowsOnlyTrapsButCountsTheWholeStorage)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    const std::string weight = CaptionOf(screen, "storageweightvalue");
+    Click(screen, "kindbtn4");
+    EXPECT_EQ(UnitStorageScreen::Shared.kind, 4);
+    EXPECT_EQ(GridIds(screen->GetGrid(1)), std::vector<int64_t>({ kTrapA, kTrapB }));
+    EXPECT_EQ(GridIds(screen->GetGrid(0)), std::vector<int64_t>({ kRifle, kVest, kMedkit })) << "the unit is not filtered";
+    EXPECT_EQ(CaptionOf(screen, "storagecountvalue"), "5/40");
+    EXPECT_EQ(CaptionOf(screen, "storageweightvalue"), weight);
+    EXPECT_EQ(CaptionOf(screen, "storagetitle"), Text("Screen.Main.storage") + ": #{!0xFF00FF00}" + Text("Screen.Inventory.kind_trap"));
+    EXPECT_FALSE(screen->GetComponent("kindbtn4")->IsOwnEnabled());
+    EXPECT_TRUE(screen->GetComponent("kindbtn0")->IsOwnEnabled());
+
+    // The filter outlives the screen.
+    ScreenManager::Instance()->Remove(screen);
+    IntrusivePtr<UnitStorageScreen> again = Open();
+    EXPECT_EQ(GridIds(again->GetGrid(1)), std::vector<int64_t>({ kTrapA, kTrapB }));
+    Click(again, "kindbtn0");
+    EXPECT_EQ(GridIds(again->GetGrid(1)).size(), 5u);
+    EXPECT_EQ(CaptionOf(again, "storagetitle"), Text("Screen.Main.storage"));
+}
+
+TEST_F(UnitStorageStage, WeightLimitAndOverload)
+{
+    // A first-level unit carries without a limit: nothing is ever overloaded.
+    client->ownPlayer->level = 1;
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    const int32_t weight = client->unitContainers[0]->GetWeight();
+    ASSERT_GT(weight, 0);
+    EXPECT_EQ(screen->GetWeightLimit(), 0);
+    EXPECT_EQ(CaptionOf(screen, "inventoryweightvalue"), std::to_string(weight) + "/0");
+    EXPECT_EQ(CaptionOf(screen, "status"), "");
+    EXPECT_FALSE(screen->IsOverloadShown());
+    ScreenManager::Instance()->Remove(screen);
+
+    // The clan's bonus counts: a limit below the weight overloads, once.
+    client->clanData = MakeCounted<ClanData>();
+    client->clanData->bonus.stats[0] = static_cast<float>(weight - 1);
+    screen = Open();
+    EXPECT_EQ(screen->GetWeightLimit(), weight - 1);
+    EXPECT_EQ(CaptionOf(screen, "status"), Text("Screen.Inventory.Overloaded") + "\n\n");
+    IntrusivePtr<GUIComponent> label = screen->GetComponent("inventoryweightvalue");
+    EXPECT_EQ(label->GetLastEvent(), "highlight");
+    EXPECT_EQ(label->GetHint(), Text("hint.overweighthint"));
+    label->PlayEvent("create");
+    screen->Refresh();
+    EXPECT_EQ(label->GetLastEvent(), "create") << "the highlight plays only on a change";
+
+    client->unitContainers[0]->RemoveStuff(kRifle);
+    screen->Refresh();
+    EXPECT_EQ(CaptionOf(screen, "status"), "");
+    EXPECT_EQ(label->GetLastEvent(), "unhighlight");
+    EXPECT_EQ(label->GetHint(), "");
+}
+
+TEST_F(UnitStorageStage, CountAtCapacityTurnsOrange)
+{
+    client->unitContainers[0]->capacity = 3;
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    EXPECT_EQ(CaptionOf(screen, "inventorycountvalue"), "3/3");
+    EXPECT_EQ(screen->GetComponent("inventorycountvalue")->GetCaptionStyle().color, UnitStorageScreen::kFullCountColor);
+    EXPECT_EQ(screen->GetComponent("storagecountvalue")->GetCaptionStyle().color, UnitStorageScreen::kCaptionColor);
+}
+
+TEST_F(UnitStorageStage, AnIdInTwoSlotsShowsInTheFirstThatTakesIt)
+{
+    const struct {
+        Unit::EquipSlots slots;
+        int32_t shownIn;
+        Unit::EquipSlots kept;
+        bool changed;
+    } cases[] = {
+        // The armour slot refuses a rifle and forgets it.
+        { { kRifle, kRifle, 0 }, 1, { 0, kRifle, 0 }, true },
+        { { 0, kRifle, kRifle }, 1, { 0, kRifle, kRifle }, false },
+    };
+    for (const auto& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        client->units[0]->equipSlots = c.slots;
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        for (int32_t slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(screen->GetSlotNode(slot) != nullptr, slot == c.shownIn) << slot;
+        EXPECT_EQ(OverlayOf(*GridItemOf(screen->GetGrid(0), kRifle)), "/-gui/art/slotstuff_weapon1.png");
+        EXPECT_EQ(screen->GetEquippedIds(), c.kept);
+        EXPECT_EQ(screen->IsChanged(), c.changed);
+    }
+}
+
+TEST_F(UnitStorageStage, AnItemOnTheMarketIsFadedAndLocked)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    Wire lot;
+    lot << kStoredMedkit << int32_t { 250 } << false << WireText("") << int64_t { 9000 } << uint8_t { 0 };
+    Wire lots;
+    lots << uint16_t { 1 } << lot.Get();
+    ASSERT_TRUE(Deliver(126, lots.Get()));
+    ASSERT_TRUE(client->IsOnMarket(kStoredMedkit));
+    IntrusivePtr<GUIGridItem> item = GridItemOf(screen->GetGrid(1), kStoredMedkit);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(OverlayOf(*item), "/-gui/art/slotstuff_locked.png");
+    EXPECT_TRUE(IsFaded(*item));
+    EXPECT_FALSE(IsFaded(*GridItemOf(screen->GetGrid(1), kTrapA)));
+}
+
+TEST_F(UnitStorageStage, AKeyHeldAtOpeningMustBeReleasedFirst)
+{
+    engine_events::PressNamedKey("I");
+    // The engine takes the press in with the next frame.
+    Frame();
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    EXPECT_FALSE(screen->IsClosing());
+    engine_events::ReleaseNamedKey("I");
+    Frame();
+    Frame();
+    EXPECT_FALSE(screen->IsClosing());
+    engine_events::PressNamedKey("I");
+    Frame();
+    EXPECT_TRUE(screen->IsClosing());
+    engine_events::ReleaseNamedKey("I");
+    for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
+        Frame();
+    EXPECT_FALSE(OnStack(screen));
+}
+
+TEST_F(UnitStorageStage, TheKeyClosesAtOnceWhenNotHeldAtOpening)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    engine_events::PressNamedKey("I");
+    Frame();
+    engine_events::ReleaseNamedKey("I");
+    EXPECT_TRUE(screen->IsClosing());
+}
+
+TEST_F(UnitStorageStage, QueuedPrizesShowOnePerFrame)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    for (int32_t id = 1; id <= 3; ++id)
+        PrizeNotifyQueue::Instance()->Push(MakeCounted<PrizeNotify>(1, id, 10));
+    std::vector<int32_t> shown;
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+        auto* reward = dynamic_cast<RewardScreen*>(ScreenManager::Instance()->Top().Get());
+        ASSERT_TRUE(reward) << frame;
+        shown.push_back(reward->GetNotice()->id);
+        EXPECT_EQ(PrizeNotifyQueue::Instance()->GetCount(), static_cast<size_t>(2 - frame));
+        ScreenManager::Instance()->Remove(ScreenManager::Instance()->Top());
+    }
+    EXPECT_EQ(shown, std::vector<int32_t>({ 1, 2, 3 }));
+    Frame();
+    EXPECT_EQ(ScreenManager::Instance()->Top(), screen);
+}
+
+TEST_F(UnitStorageStage, FirstVisitShowsTheStorageHintOnce)
+{
+    UserConfig::Instance()->settings.descriptionShown[1] = false;
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    EXPECT_EQ(TopName(), ScreenNames[kHintScreen]);
+    EXPECT_TRUE(UserConfig::Instance()->settings.descriptionShown[1]);
+    ScreenManager::Instance()->Remove(ScreenManager::Instance()->Top());
+    ScreenManager::Instance()->Remove(screen);
+    IntrusivePtr<UnitStorageScreen> again = Open();
+    EXPECT_EQ(ScreenManager::Instance()->Top(), again);
+}
+
+TEST_F(UnitStorageStage, NextUnitSwitchesWithASoundAndTheUnitsOwnItems)
+{
+    KeepPlayingOnceStarted(UnitStorageScreen::kSwitchSound);
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    EXPECT_FALSE(IsSoundPlaying(UnitStorageScreen::kSwitchSound)) << "the first selection is silent";
+    Click(screen, "nextunitbutton");
+    EXPECT_EQ(screen->GetSelectedUnit(), 1);
+    EXPECT_TRUE(IsSoundPlaying(UnitStorageScreen::kSwitchSound));
+    StopSound(UnitStorageScreen::kSwitchSound);
+    EXPECT_EQ(GridIds(screen->GetGrid(0)), std::vector<int64_t>({ 301 }));
+    EXPECT_EQ(screen->GetUnitContainer(), client->unitContainers[1]);
+    EXPECT_FALSE(screen->GetComponent("icon2")->IsOwnEnabled());
+    EXPECT_TRUE(screen->GetComponent("icon1")->IsOwnEnabled());
+    EXPECT_EQ(screen->GetComponent("unitselector")->GetPosition(),
+        screen->GetComponent("icon2")->GetPosition() - Vector3(0, 0, 2));
+
+    // Choosing the shown unit again plays nothing and keeps it.
+    EXPECT_TRUE(screen->SelectUnit(1));
+    EXPECT_FALSE(IsSoundPlaying(UnitStorageScreen::kSwitchSound));
+    EXPECT_FALSE(screen->SelectUnit(3));
+    EXPECT_EQ(screen->GetSelectedUnit(), 1);
+}
+
+TEST_F(UnitStorageStage, AnsweringAPendingTradeRequest)
+{
+    auto trade = MakeCounted<PlayerRequest>(55, PlayerRequest::kKindTrade);
+    ASSERT_TRUE(PlayerRequestQueue::Instance()->Add(trade));
+    auto approve = MakeCounted<ApproveScreen>(trade);
+    ScreenManager::Instance()->Push(approve, 0, true);
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    Wire answer;
+    answer << static_cast<uint32_t>(trade->requestId) << uint32_t { 0 };
+    ExpectReceived(211, answer.Get());
+    EXPECT_FALSE(approve->GetRequest());
+    EXPECT_TRUE(approve->IsClosing());
+    EXPECT_EQ(PlayerRequestQueue::Instance()->GetCount(), 0u);
+
+    // Another kind of request waits for its own answer.
+    ScreenManager::Instance()->RemoveAll();
+    auto friendship = MakeCounted<PlayerRequest>(56, 1);
+    ASSERT_TRUE(PlayerRequestQueue::Instance()->Add(friendship));
+    auto other = MakeCounted<ApproveScreen>(friendship);
+    ScreenManager::Instance()->Push(other, 0, true);
+    Open();
+    EXPECT_EQ(other->GetRequest(), friendship);
+    EXPECT_FALSE(other->IsClosing());
+    ExpectNothingMoreSent();
+}
+
+TEST_F(UnitStorageStage, ACutOwnPlayerUpdateChangesNothing)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    IntrusivePtr<GameContainer> before = screen->GetUnitContainer();
+    Bytes body = Concat({ { 8 }, ContainerWire(*MakeHeld(kUnitIds[0], 6, { { 401, kMedkitProto } })) });
+    body.pop_back();
+    EXPECT_FALSE(Deliver(105, body));
+    EXPECT_EQ(screen->GetUnitContainer(), before);
+    EXPECT_EQ(GridIds(screen->GetGrid(0)), std::vector<int64_t>({ kRifle, kVest, kMedkit }));
+}
+
+TEST_F(UnitStorageStage, AnOwnPlayerUpdateWithoutAUnitsContainerKeepsTheShownUnit)
+{
+    client->unitContainers[2] = nullptr;
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    Click(screen, "nextunitbutton");
+    ASSERT_EQ(screen->GetSelectedUnit(), 1);
+    // The update names the third unit's record but brings no container for it.
+    Unit third(kOwnId, kUnitIds[2]);
+    third.name = "Third";
+    ASSERT_TRUE(Deliver(105, Concat({ { 64 }, UnitWire(third) })));
+    EXPECT_EQ(client->units[2]->name, "Third");
+    Click(screen, "nextunitbutton");
+    EXPECT_EQ(screen->GetSelectedUnit(), 1);
+    EXPECT_TRUE(capture->Contains("no record or container of unit 2"));
+    EXPECT_EQ(GridIds(screen->GetGrid(0)), std::vector<int64_t>({ 301 }));
+}
+
+TEST_F(UnitStorageStage, AnOwnPlayerUpdateEmptiesTheHandBeforeTheContainersChange)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    screen->SetHeldItem(client->unitContainers[0]->FindById(kMedkit), UnitStorageScreen::kTagInventory, 2);
+    screen->Refresh();
+    ASSERT_TRUE(screen->GetHeldNode());
+    EXPECT_EQ(GridIds(screen->GetGrid(0)), std::vector<int64_t>({ kRifle, kVest }));
+
+    // The server's containers: the same items, new objects.
+    IntrusivePtr<GameContainer> fresh
+        = MakeHeld(kUnitIds[0], 6, { { kRifle, kRifleProto }, { kVest, kVestProto }, { kMedkit, kMedkitProto } });
+    ASSERT_TRUE(Deliver(105, Concat({ { 8 }, ContainerWire(*fresh) })));
+    EXPECT_FALSE(screen->GetHeldItem());
+    EXPECT_FALSE(screen->GetHeldNode());
+    EXPECT_EQ(screen->GetUnitContainer(), client->unitContainers[0]);
+    EXPECT_EQ(GridIds(screen->GetGrid(0)), std::vector<int64_t>({ kRifle, kVest, kMedkit }));
+    EXPECT_EQ(screen->GetEquippedIds(), (Unit::EquipSlots { kVest, kRifle, 0 }));
+}
+
+}
+
+namespace unit_storage_screen_test {
+
+TEST_F(UnitStorageStage, PresetButtonsFollowTheAccountsPresetSlots)
+{
+    const struct {
+        int16_t slots;
+        std::array<bool, 3> visible;
+    } cases[] = {
+        { 0, { false, false, false } },
+        { 2, { true, true, false } },
+        { 3, { true, true, true } },
+    };
+    for (const auto& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        client->ownPlayer->abilities->values = { { 0, c.slots } };
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        for (size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(screen->GetComponent("presetloadbtn" + std::to_string(j + 1))->IsOwnVisible(), c.visible[j])
+                << c.slots << " " << j;
+        }
+    }
+}
+
+TEST_F(UnitStorageStage, ArchLightsStartOnStaggeredFrames)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    const auto& lights = screen->GetArchLights();
+    for (size_t i = 0; i < lights.size(); ++i) {
+        ASSERT_TRUE(lights[i]) << i;
+        EXPECT_EQ(lights[i]->GetPosition().x, UnitStorageScreen::kArchTable[i][0]) << i;
+        EXPECT_EQ(lights[i]->GetPosition().y, UnitStorageScreen::kArchTable[i][1]) << i;
+        EXPECT_EQ(lights[i]->GetParent(), screen->GetComponent("slotmachine")->GetNode().Get()) << i;
+    }
+    // They play on together, each its own number of frames ahead of the first.
+    const int32_t first = lights[0]->GetAnimation().currentFrame;
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const int32_t ahead = (lights[i]->GetAnimation().currentFrame - first + 8) % 8;
+        EXPECT_EQ(ahead, static_cast<int32_t>(i % 8)) << i;
+    }
+}
+
+TEST_F(UnitStorageStage, AnUnusableWornItemIsDroppedFromItsSlotWithAPopupOnlyOnceOpen)
+{
+    // The first unit cannot use its rifle yet: the screen under construction says nothing.
+    client->units[0]->stats->skills.fill(0);
+    client->units[1]->equipSlots = { 0, 301, 0 };
+    client->units[1]->stats->skills.fill(0);
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    EXPECT_EQ(ScreenManager::Instance()->Top(), screen);
+    EXPECT_FALSE(screen->GetSlotNode(1));
+    EXPECT_EQ(screen->GetEquippedIds(), (Unit::EquipSlots { kVest, 0, 0 }));
+    EXPECT_TRUE(screen->IsChanged());
+    EXPECT_EQ(OverlayOf(*GridItemOf(screen->GetGrid(0), kRifle)), "");
+
+    Click(screen, "nextunitbutton");
+    auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
+    ASSERT_TRUE(popup);
+    const std::string expected = GetStuffRequirementError(client->unitContainers[1]->FindById(301),
+        &screen->GetUnitBonus(), client->ownPlayer->level, nullptr, false);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(popup->GetComponent("messagetext")->GetCaption(), expected);
+    EXPECT_EQ(screen->GetEquippedIds(), (Unit::EquipSlots { 0, 0, 0 }));
+    // The first unit's record kept the vest; the rifle it could not use is gone from it.
+    EXPECT_EQ(client->units[0]->equipSlots, (Unit::EquipSlots { kVest, 0, 0 }));
+}
+
+TEST_F(UnitStorageStage, FallenUnitsShowFaintDuringABattle)
+{
+    BattleController::Instance()->SetRunning(true);
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    for (int32_t unit = 0; unit < 3; ++unit) {
+        EXPECT_FALSE(screen->IsUnitAlive(unit)) << "no unit of the battle is known";
+        ASSERT_TRUE(screen->GetFaceNode(unit));
+        EXPECT_EQ(screen->GetFaceNode(unit)->GetGeometry().colors[0], UnitStorageScreen::kFallenFaceColor);
+    }
+    BattleController::Instance()->SetRunning(false);
+    ScreenManager::Instance()->Remove(screen);
+    IntrusivePtr<UnitStorageScreen> later = Open();
+    EXPECT_TRUE(later->IsUnitAlive(0));
+    EXPECT_NE(later->GetFaceNode(0)->GetGeometry().colors[0], UnitStorageScreen::kFallenFaceColor);
+}
+
+}
