@@ -5,6 +5,7 @@
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
+#include "support/EngineFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,34 @@ namespace {
 
 class ChatLine : public ScreenOnPeer {
 protected:
+    // A window point over the map, away from the screen's components.
+    static constexpr int kRestX = 560;
+    static constexpr int kRestY = 260;
+
+    void SetUp() override
+    {
+        ScreenOnPeer::SetUp();
+        if (!HasFatalFailure())
+            ArrangeOwnTurn();
+    }
+
+    void Frame(int x = kRestX, int y = kRestY, int64_t milliseconds = 10) { ScreenOnPeer::Frame(x, y, milliseconds); }
+
+    // The key pressed and released, each with a frame, while the modifiers are held.
+    void Tap(const char* key, const std::vector<const char*>& held = {})
+    {
+        for (const char* modifier : held)
+            engine_events::PressNamedKey(modifier);
+        Frame();
+        engine_events::PressNamedKey(key);
+        Frame();
+        engine_events::ReleaseNamedKey(key);
+        Frame();
+        for (const char* modifier : held)
+            engine_events::ReleaseNamedKey(modifier);
+        Frame();
+    }
+
     bool LineOpen() const { return Screen().toolbar.inputBox->IsOwnVisible(); }
 
     // Enter on an open line with the text typed into it.

@@ -16,6 +16,15 @@ const std::vector<size_t> kBattleFeatures = { 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12
 
 class ClanBonusPanel : public ScreenOnPeer {
 protected:
+    void SetUp() override
+    {
+        ScreenOnPeer::SetUp();
+        if (!HasFatalFailure())
+            ArrangeOwnTurn();
+    }
+
+    void Frame() { ScreenOnPeer::Frame(400, 300); }
+
     // Only these features owned, each at the level.
     void Own(const std::vector<std::pair<size_t, int8_t>>& levels)
     {

@@ -10,9 +10,9 @@
 
 void ScreenOnPeer::SetUp()
 {
-    ASSERT_TRUE(StartSceneGraph(folder, kScreenWidth, kScreenHeight));
+    ASSERT_TRUE(StartSceneGraph(folder, m_width, m_height));
     UseDataPrototypes(folder);
-    graph = StartGuiScene(folder, kScreenWidth, kScreenHeight);
+    graph = StartGuiScene(folder, m_width, m_height);
     ASSERT_TRUE(graph);
     SetStartupPopupLayouts();
     ClickBlockedUntil = 0;
@@ -35,8 +35,17 @@ void ScreenOnPeer::SetUp()
     battle->startMessage = BattleStartStream(spec);
     battle->StartBattle();
     ASSERT_TRUE(battle->gameScreen && battle->gameScreen->IsLoaded());
-    Frame(kRestX, kRestY, 1000);
-    Frame();
+    // Its first run starts the screen, its input runs from the next frame on; the mouse in the middle, away from
+    // the edges that scroll the map.
+    Frame(m_width / 2, m_height / 2, 1000);
+    Frame(m_width / 2, m_height / 2);
+    GameScreen::onFloatingTextRequested = [this](const Vector3& position, const std::string& text) {
+        floated.emplace_back(text, position);
+    };
+}
+
+void ScreenOnPeer::ArrangeOwnTurn()
+{
     // The data tree's level 1 has no hit points: the start left the units at 0.
     for (const IntrusivePtr<GameUnit>& unit : { Actor(), Mate() }) {
         unit->bonus.stats[2] = 40;
@@ -46,9 +55,6 @@ void ScreenOnPeer::SetUp()
     battle->turnPlayerId = kOwnId;
     battle->selectedUnitId = kActor;
     battle->wayPointWalker = nullptr;
-    GameScreen::onFloatingTextRequested = [this](const Vector3& position, const std::string& text) {
-        floated.emplace_back(text, position);
-    };
 }
 
 void ScreenOnPeer::TearDown()
@@ -72,22 +78,7 @@ void ScreenOnPeer::Frame(int x, int y, int64_t milliseconds)
 
 void ScreenOnPeer::ClickOn(const GUIComponent& component)
 {
-    ClickWithFrames(
-        WindowPointOf(component, kScreenWidth, kScreenHeight), [this](WindowPoint at) { Frame(at.x, at.y); });
-}
-
-void ScreenOnPeer::Tap(const char* key, const std::vector<const char*>& held)
-{
-    for (const char* modifier : held)
-        engine_events::PressNamedKey(modifier);
-    Frame();
-    engine_events::PressNamedKey(key);
-    Frame();
-    engine_events::ReleaseNamedKey(key);
-    Frame();
-    for (const char* modifier : held)
-        engine_events::ReleaseNamedKey(modifier);
-    Frame();
+    ClickWithFrames(WindowPointOf(component, m_width, m_height), [this](WindowPoint at) { Frame(at.x, at.y); });
 }
 
 int64_t ScreenOnPeer::CoreNow()

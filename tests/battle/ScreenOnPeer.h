@@ -11,30 +11,26 @@
 #include <utility>
 #include <vector>
 
-// The battle screen on a window of the default size taking the mouse and keys, the session connected to the
-// scripted peer: the own actor and mate (40 hit points, 10 main points) against a rival unit, in the own turn
-// with the actor selected. The floating texts are kept instead of shown.
+// The battle screen taking the mouse and keys on a window of the given size, the session connected to the scripted
+// peer: the own actor and mate against a rival unit. The floating texts are kept instead of shown.
 class ScreenOnPeer : public LobbyPeerFixture {
 protected:
-    static constexpr int kScreenWidth = 800;
-    static constexpr int kScreenHeight = 600;
     static constexpr int64_t kOwnId = 700;
     static constexpr int64_t kRivalId = 701;
     static constexpr int64_t kActor = 7001;
     static constexpr int64_t kMate = 7002;
     static constexpr int64_t kRivalUnit = 7011;
-    // A window point over the map, away from the screen's components.
-    static constexpr int kRestX = 560;
-    static constexpr int kRestY = 260;
+
+    explicit ScreenOnPeer(int width = 800, int height = 600) : m_width(width), m_height(height) { }
 
     void SetUp() override;
     void TearDown() override;
 
-    // One pass of the main loop's tasks with the mouse at the window point.
-    void Frame(int x = kRestX, int y = kRestY, int64_t milliseconds = 10);
+    void Frame(int x, int y, int64_t milliseconds = 10);
+    // Presses and releases the left button over the component's middle.
     void ClickOn(const GUIComponent& component);
-    // The key pressed and released, each with a frame, while the modifiers are held.
-    void Tap(const char* key, const std::vector<const char*>& held = {});
+    // The own turn with the actor selected; actor and mate with 40 hit points, the actor with 10 main points.
+    void ArrangeOwnTurn();
 
 public:
     GameScreen& Screen() const { return *battle->gameScreen; }
@@ -47,4 +43,8 @@ public:
     BattleController* battle { BattleController::Instance() };
     // The floating texts asked for, with their positions.
     std::vector<std::pair<std::string, Vector3>> floated;
+
+private:
+    int m_width;
+    int m_height;
 };
