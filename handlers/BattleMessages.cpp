@@ -12,6 +12,7 @@
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextMarkup.h"
 #include "handlers/FindScreen.h"
 #include "lobby/MessageQueue.h"
 #include "lobby/TranslateSystemMessage.h"
@@ -138,10 +139,11 @@ void ApplyFlags(const FlagEntry& entry)
 
 std::string ColouredNick(const std::string& nick, int32_t colourIndex)
 {
+    const std::string shown = EscapeMarkup(nick);
     if (colourIndex < 0 || colourIndex >= static_cast<int32_t>(ParticipantColors.size()))
-        return nick;
+        return shown;
     const int32_t colour = static_cast<int32_t>(ParticipantColors[static_cast<size_t>(colourIndex)]);
-    return "#{!" + std::to_string(colour) + "}" + nick + "#{!}";
+    return "#{!" + std::to_string(colour) + "}" + shown + "#{!}";
 }
 
 bool HandlePlayerQuit(const IntrusivePtr<DataGram>& message)

@@ -54,5 +54,5 @@ bool HandleMarkObject(const IntrusivePtr<DataGram>& message);
 // Message 527: a participant's clan features after a use.
 bool HandleDangerZone(const IntrusivePtr<DataGram>& message);
 
-// A participant's nick in its colour for chat lines; the plain nick for a colour index outside the table.
+// A participant's nick, shown as typed, in its colour for chat lines; uncoloured for an index outside the table.
 std::string ColouredNick(const std::string& nick, int32_t colourIndex);

@@ -29,6 +29,7 @@
 #include "lobby/PlayerRequest.h"
 #include "screens/commerce/ShopScreen.h"
 #include "screens/lobby/common/AmbienceManager.h"
+#include "screens/lobby/common/ShowFloatingText.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"
@@ -195,6 +196,7 @@ void InstallHandlers()
     };
     GameScreen::onMusicRequested = PlayMusic;
     GameScreen::onAreaBackdropHideRequested = HideAreaBackdrop;
+    GameScreen::onFloatingTextRequested = ShowFloatingText;
     GameFinishScreen::onAreaBackdropRequested = ShowResultsBackdrop;
     GameFinishScreen::onFlyUpRequested = PlayFlyUp;
     GameMenuScreen::onOptionsRequested = OpenOptionsScreen;

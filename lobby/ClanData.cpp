@@ -48,8 +48,6 @@ constexpr std::array<EffectForm, ClanFeatures::kCount> kEffectForms = { {
 
 constexpr int8_t kLevelReadyToApply = -1;
 constexpr int8_t kLevelToDiscard = -2;
-constexpr int32_t kKindClanWide = 0;
-constexpr int32_t kKindPassive = 1;
 constexpr const char* kHighlightedTitle = "#[@1]#[*0]#{!0xFF00FFFF}";
 constexpr const char* kEffectLine = "\n#[*0]#[@2]#{!0xFFFFFF00!0xFFFFFF00!0xFFFFFFFF!0xFFFFFFFF}";
 constexpr int32_t kBaseMembers = 10;

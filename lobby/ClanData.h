@@ -21,10 +21,22 @@ public:
     static constexpr size_t kSatellite = 5;
     static constexpr size_t kTeleport = 6;
     static constexpr size_t kConcentration = 7;
+    static constexpr size_t kStunRecovery = 8;
+    static constexpr size_t kBlindRecovery = 9;
+    static constexpr size_t kPoisonRecovery = 10;
     static constexpr size_t kVampirism = 11;
     static constexpr size_t kRetaliation = 12;
+    static constexpr size_t kGainAction = 13;
+    static constexpr size_t kGainMovement = 14;
     static constexpr size_t kMarauder = 16;
     static constexpr size_t kExtraMembers = 19;
+
+    // Kinds: no place in a battle, working by itself, used in a battle.
+    static constexpr int32_t kKindClanWide = 0;
+    static constexpr int32_t kKindPassive = 1;
+    static constexpr int32_t kKindBattle = 2;
+    // A battle's copy marks a feature its player has too few living units for; it stays so for the battle.
+    static constexpr int8_t kLevelUnusable = -2;
 
     struct Entry {
         // 1 or more owned, 0 not owned, -1 ready to apply, -2 to be discarded.

@@ -638,6 +638,60 @@ bool OpenBattleToolbar(Stage& stage)
     return battle->gameScreen->toolbar.count > 0;
 }
 
+// The battle screen on the yard in the own turn with two own units, one of them down: the clan bonus panel open
+// with five usable features, a passive one and teleport greyed for want of a second living unit; two announcements
+// at the left edge, the chat line opened to the team and a notice in the middle.
+bool OpenBattleClanBonus(Stage& stage)
+{
+    constexpr int64_t kOwnId = 700;
+    constexpr int64_t kOwnUnit = 7001;
+    constexpr int64_t kFallenUnit = 7002;
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->id = kOwnId;
+    client->ownPlayer->SetNick("Kestrel");
+    client->ownPlayer->unitIds = { kOwnUnit, kFallenUnit, 0 };
+    client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
+    client->units[1] = MakeCounted<::Unit>(kOwnId, kFallenUnit);
+    BattleStartSpec spec;
+    spec.params.header.gametype = 1;
+    spec.params.settingId = 3;
+    spec.params.seed = 12345;
+    spec.participants = { { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } };
+    spec.units = { { kOwnId, kOwnUnit, 1 }, { kOwnId, kFallenUnit, 1 }, { 701, 7011, 2 } };
+    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
+    BattleController* battle = BattleController::Instance();
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    const IntrusivePtr<GameScreen> screen = battle->gameScreen;
+    const IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr;
+    const IntrusivePtr<GameUnit> unit = battle->unitManager ? battle->unitManager->FindUnit(kOwnUnit) : nullptr;
+    if (!screen || !screen->IsLoaded() || !own || !unit)
+        return false;
+    stage.Run(kSettleMs);
+    unit->status.hp = 40;
+    unit->bonus.stats[2] = 40;
+    unit->status.commonAp = 8;
+    for (const auto& [feature, level] : { std::pair<size_t, int8_t> { 5, 3 }, { 6, 1 }, { 7, 2 }, { 8, 1 },
+             { 13, 1 }, { 14, 1 }, { 15, 1 } })
+        own->clanFeatures.entries[feature].level = level;
+    battle->turnPlayerId = kOwnId;
+    battle->selectedUnitId = kOwnUnit;
+    screen->SetOwnTurn(true);
+    screen->clanBonusPanel->SetVisible(true);
+    screen->ShowClanBonusPanel();
+    screen->ShowAnnouncement("Turn of #{!0xFFFF8040}Wren#{!}.");
+    screen->ShowAnnouncement("Your turn.");
+    screen->sayToAll = false;
+    screen->toolbar.inputBox->SetVisible(true);
+    screen->UpdateChatPrompt();
+    screen->editBox->SetText("satellite first");
+    screen->ShowBattleNotice("Your turn.", 0);
+    MapView::Instance()->SetScrollPosition(Vector2(300, 150));
+    stage.Run(kSettleMs);
+    return screen->clanBonusPanel->IsOwnVisible();
+}
+
 // The tournament screen over an empty lobby on its bracket tab: eight players in three rounds, the own player
 // "Eve" in the second round's open match, "Ash" found by the search.
 bool OpenTournament(Stage& stage)
@@ -964,6 +1018,9 @@ const std::vector<Entry>& Entries()
         { "battle-toolbar", "The battle screen's toolbar for a unit with a rifle and its parts, grenades, binoculars, "
                             "a trap, medkits, the kamikaze perk and the clan bonus, in its own turn.",
             OpenBattleToolbar },
+        { "battle-clan-bonus", "The battle screen's clan bonus panel, announcements, the team's chat line and a "
+                               "notice, in its own turn with one unit down.",
+            OpenBattleClanBonus },
         { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
             OpenTournament },
         { "market", "The market's search tab for a level 13 player with a deal: the filter and the empty results.",

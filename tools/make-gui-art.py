@@ -319,7 +319,6 @@ def game_screen_parts():
         "game_chat.png": (380, 220, (0, 0, 0, 136)),
         "game_input.png": (380, 22, (0, 0, 0, 136)),
         "game_players.png": (260, 130, (0, 0, 0, 102)),
-        "game_bonus.png": (300, 180, (24, 32, 48, 204)),
         "change_portrait.png": (90, 120, (0, 0, 0, 120)),
         "change_frame.png": (290, 410, (0, 0, 0, 90)),
     }
@@ -836,6 +835,97 @@ def storage_parts():
     return pictures
 
 
+# The clan features of the battle's clan bonus panel: a tile in the colour of the feature's kind with its sign, and
+# the marks laid over a tile that waits to be applied or discarded.
+CLAN_FEATURES = [
+    ("lockout", 0, "lock"), ("reshuffle", 0, "swap"), ("intolerance", 0, "fist"), ("bleeding", 1, "drop"),
+    ("enclave", 1, "tower"), ("satellite", 2, "dish"), ("teleport", 2, "swap"), ("concentration", 2, "aim"),
+    ("stunrecovery", 2, "bolt"), ("blindrecovery", 2, "eye"), ("poisonrecovery", 2, "drop"),
+    ("vampirism", 2, "fang"), ("retaliation", 2, "fist"), ("gainaction", 2, "plus"), ("gainmovement", 2, "boot"),
+    ("armadillo", 1, "shield"), ("marauder", 2, "bag"), ("nakedtruth", 1, "eye"), ("nobility", 0, "crown"),
+    ("extramembers", 0, "plus"),
+]
+CLAN_KIND_COLOURS = [(70, 90, 130, 255), (60, 130, 80, 255), (170, 100, 40, 255)]
+CLAN_SIGN_COLOURS = {"drop": (200, 40, 40, 255), "eye": (120, 210, 255, 255), "bolt": (255, 230, 60, 255)}
+
+
+def clan_feature_sign(draw, sign, colour):
+    if sign == "lock":
+        draw.rectangle((15, 22, 32, 36), fill=colour)
+        draw.arc((17, 11, 30, 28), 180, 360, fill=colour, width=3)
+    elif sign == "swap":
+        draw.polygon([(12, 18), (24, 10), (24, 26)], fill=colour)
+        draw.polygon([(36, 30), (24, 22), (24, 38)], fill=colour)
+    elif sign == "fist":
+        draw.rounded_rectangle((13, 16, 35, 34), 4, fill=colour)
+        for x in (18, 24, 30):
+            draw.line((x, 17, x, 24), fill=BLACK)
+    elif sign == "drop":
+        draw.polygon([(24, 9), (15, 26), (33, 26)], fill=colour)
+        draw.ellipse((15, 20, 33, 38), fill=colour)
+    elif sign == "tower":
+        draw.rectangle((17, 16, 31, 38), fill=colour)
+        for x in (17, 23, 29):
+            draw.rectangle((x, 11, x + 2, 16), fill=colour)
+    elif sign == "dish":
+        draw.pieslice((10, 10, 38, 38), 135, 315, fill=colour)
+        draw.line((24, 24, 34, 14), fill=colour, width=2)
+        draw.ellipse((32, 11, 37, 16), fill=colour)
+    elif sign == "aim":
+        draw.ellipse((12, 12, 36, 36), outline=colour, width=3)
+        draw.line((24, 8, 24, 40), fill=colour, width=2)
+        draw.line((8, 24, 40, 24), fill=colour, width=2)
+    elif sign == "bolt":
+        draw.polygon([(27, 8), (14, 27), (23, 27), (19, 40), (34, 20), (25, 20)], fill=colour)
+    elif sign == "eye":
+        draw.ellipse((9, 16, 39, 32), fill=WHITE, outline=BLACK)
+        draw.ellipse((19, 17, 29, 31), fill=colour)
+        draw.ellipse((22, 21, 26, 27), fill=BLACK)
+    elif sign == "fang":
+        draw.polygon([(13, 14), (35, 14), (30, 22), (27, 36), (24, 22), (21, 36), (18, 22)], fill=colour)
+    elif sign == "plus":
+        draw.rectangle((21, 11, 27, 37), fill=colour)
+        draw.rectangle((11, 21, 37, 27), fill=colour)
+    elif sign == "boot":
+        draw.rectangle((17, 10, 26, 32), fill=colour)
+        draw.rounded_rectangle((17, 28, 37, 37), 3, fill=colour)
+    elif sign == "shield":
+        draw.polygon([(12, 12), (36, 12), (36, 24), (24, 38), (12, 24)], fill=colour)
+    elif sign == "bag":
+        draw.ellipse((12, 18, 36, 40), fill=colour)
+        draw.rectangle((20, 11, 28, 19), fill=colour)
+    elif sign == "crown":
+        draw.polygon([(11, 34), (11, 15), (18, 24), (24, 12), (30, 24), (37, 15), (37, 34)], fill=colour)
+
+
+def clan_feature_icon(kind, sign):
+    picture = image(48, 48)
+    draw = ImageDraw.Draw(picture)
+    draw.rounded_rectangle((1, 1, 46, 46), 6, fill=CLAN_KIND_COLOURS[kind], outline=BLACK, width=2)
+    clan_feature_sign(draw, sign, CLAN_SIGN_COLOURS.get(sign, (240, 235, 220, 255)))
+    return picture
+
+
+def clan_feature_mark(apply):
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((0, 0, 15, 15), fill=(40, 140, 60, 255) if apply else (170, 40, 40, 255), outline=WHITE)
+    if apply:
+        draw.line([(4, 8), (7, 11), (12, 4)], fill=WHITE, width=2)
+    else:
+        draw.line((4, 4, 11, 11), fill=WHITE, width=2)
+        draw.line((4, 11, 11, 4), fill=WHITE, width=2)
+    return picture
+
+
+def clan_feature_parts():
+    pictures = {"clanbonus_%s.png" % name: (lambda k=kind, s=sign: clan_feature_icon(k, s))
+                for name, kind, sign in CLAN_FEATURES}
+    pictures["clanbonus_apply.png"] = lambda: clan_feature_mark(True)
+    pictures["clanbonus_discard.png"] = lambda: clan_feature_mark(False)
+    return pictures
+
+
 PICTURES = {
     "cursor_arrow.png": arrow_cursor,
     "cursor_hand.png": hand_cursor,
@@ -875,6 +965,7 @@ PICTURES.update(clan_perk_parts())
 PICTURES.update(award_parts())
 PICTURES.update(storage_parts())
 PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})
+PICTURES.update(clan_feature_parts())
 
 
 def list_separator():

@@ -7,6 +7,7 @@
 #include "battle/view/UnitWayPointManager.h"
 #include "battle/world/GameTrap.h"
 #include "battle/world/TeamColorTable.h"
+#include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/messages/BattleRequests.h"
@@ -14,8 +15,10 @@
 #include "core/util/TextCase.h"
 #include "gui/FormatText.h"
 #include "gui/HintView.h"
+#include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/PanelFrame.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
@@ -50,8 +53,8 @@ constexpr float kEdgeShare = 0.47f;
 constexpr float kAnnouncementLeft = 10.0f;
 constexpr float kAnnouncementAboveBottom = 140.0f;
 
-// A translucent dark background behind the remaining time.
-constexpr const char* kRestCaptionPrefix = "#[!0x66000000]";
+// A translucent dark background behind the remaining time and the announcements.
+constexpr const char* kDarkParagraph = "#[!0x66000000]";
 constexpr int64_t kTenMinutesSeconds = 600;
 constexpr int64_t kHalfHourSeconds = 1800;
 constexpr int32_t kRestFontLarge = 2;
@@ -91,6 +94,43 @@ constexpr int32_t kFlagBattleKind = 2;
 constexpr uint32_t kFlagsFewColour = 0xFFFFFFFF;
 constexpr uint32_t kFlagsHalfColour = 0xFFFFFF00;
 constexpr uint32_t kFlagsMostColour = 0xFFFF2222;
+
+constexpr int32_t kAnnouncementFont = 0;
+constexpr uint32_t kAnnouncementColour = 0xFFFEFEBA;
+constexpr int32_t kTextShadowType = -1;
+constexpr uint32_t kTextShadowColour = 0xFF000000;
+
+constexpr int32_t kNoticeFont = 2;
+constexpr uint32_t kNoticeColour = 0xFFFFFFFF;
+constexpr uint32_t kNoticeBackground = 0xAA000000;
+constexpr float kNoticeMargin = 10.0f;
+constexpr float kNoticeBackgroundDepth = 0.01f;
+
+// The clan bonus panel around its buttons: the frame reaches kClanFrameTop above the first row and
+// kClanFrameBelow below the last, kClanFrameSide beyond the outer columns' centres.
+constexpr float kClanFrameSide = 38.0f;
+constexpr float kClanFrameTop = -70.0f;
+constexpr float kClanFrameBelow = 5.0f;
+constexpr float kClanFrameExtraWidth = -3.0f;
+constexpr float kClanFrameExtraHeight = -2.0f;
+constexpr float kClanLastRowRoom = 33.0f;
+constexpr float kClanPanelHeightExtra = 75.0f;
+// The panel's right edge lies kClanPanelLeft from the left edge, its bottom kClanPanelAboveBottom above the bottom.
+constexpr float kClanPanelLeft = 200.0f;
+constexpr float kClanPanelAboveBottom = 115.0f;
+constexpr float kClanPanelDepth = -144.0f;
+constexpr float kClanButtonRootDepth = -2.0f;
+constexpr float kClanButtonDepth = -1.0f;
+constexpr float kClanCloseInset = 20.0f;
+constexpr float kClanCloseY = -51.0f;
+constexpr float kClanCloseDepth = -10.2f;
+// The white frame round a feature under the pointer.
+constexpr float kClanHoverLow = -34.0f;
+constexpr float kClanHoverHigh = 35.0f;
+constexpr uint32_t kClanHoverColour = 0xFFFFFFFF;
+// Stunned and blinded above this.
+constexpr float kClanStatusThreshold = 0.01f;
+constexpr int32_t kNoClanFeature = -1;
 
 constexpr const char* kBattleTeamChannel = "$bt";
 constexpr const char* kBattleCommonChannel = "$bc";
@@ -216,7 +256,7 @@ constexpr float kToolbarMateReach = 1.6f;
 // The hover label's offset from the pointer.
 constexpr float kToolbarCostLabelDx = -30.0f;
 constexpr float kToolbarCostLabelDy = -2.0f;
-// Perk features, weapon classes and clan feature kinds the toolbar asks for.
+// Perk features and weapon classes the toolbar asks for.
 constexpr size_t kToolbarGrenadeAutouse = 6;
 constexpr size_t kToolbarGrenadeInventory = 7;
 constexpr size_t kToolbarTrapDisarm = 11;
@@ -224,8 +264,6 @@ constexpr size_t kToolbarCureOther = 13;
 constexpr int32_t kToolbarGrenadeClass = 6;
 constexpr int32_t kToolbarSwordClass = 0;
 constexpr int32_t kToolbarLauncherClass = 7;
-constexpr int32_t kToolbarClanKindBattle = 2;
-constexpr int32_t kToolbarClanKindPassive = 1;
 constexpr int32_t kToolbarPopupFont = 1;
 
 bool HasToolbarFeature(const GameUnit& unit, size_t feature)
@@ -601,8 +639,8 @@ void GameScreen::Toolbar::AddClanBonusButton()
     if (!participant)
         return;
     std::vector<int16_t> active;
-    participant->clanFeatures.CollectActive(kToolbarClanKindBattle, active);
-    participant->clanFeatures.CollectActive(kToolbarClanKindPassive, active);
+    participant->clanFeatures.CollectActive(ClanFeatures::kKindBattle, active);
+    participant->clanFeatures.CollectActive(ClanFeatures::kKindPassive, active);
     if (active.empty())
         return;
     const auto i = static_cast<size_t>(count);
@@ -1171,7 +1209,7 @@ void GameScreen::StepRestTimer(int64_t now)
     restTimerLabel->GetCaptionStyle().font = seconds < kTenMinutesSeconds ? kRestFontLarge
         : seconds < kHalfHourSeconds                                     ? kRestFontMedium
                                                                          : kRestFontSmall;
-    restTimerLabel->SetCaption(kRestCaptionPrefix + MinutesAndSeconds(seconds));
+    restTimerLabel->SetCaption(kDarkParagraph + MinutesAndSeconds(seconds));
     restTimerLabel->SetVisible(true);
 }
 
@@ -1193,10 +1231,60 @@ void GameScreen::RefreshUnitPanel(const IntrusivePtr<GameUnit>& unit)
     BattleController::Instance()->UpdateTutorialEquip(unit);
 }
 
-void GameScreen::ShowBattleNotice(const std::string& text, int32_t)
+void GameScreen::ShowBattleNotice(const std::string& text, int32_t delayMs)
 {
-    if (!text.empty())
-        m_notice = text;
+    if (text.empty())
+        return;
+    m_notice = text;
+    auto root = MakeCounted<SceneNode>();
+    root->SetTimer(Application::Instance()->GetTimer(), true, true);
+    const int64_t start = root->Now();
+    auto textNode = MakeCounted<SceneNode>();
+    BuildTextBlock(text, textNode, kNoticeFont, kNoticeColour, kTextShadowType, kTextShadowColour);
+    textNode->AlignAt(Vector2(0, 0), SceneNode::kAlignHorizontalCentre, -1, false);
+    root->Attach(textNode);
+    Vector2 low;
+    Vector2 high;
+    textNode->GetBounds(low, high, false, false);
+    auto background = MakeCounted<SceneNode>();
+    SpriteGeometry quad;
+    quad.Init(high.x - low.x + 2 * kNoticeMargin, high.y - low.y + 2 * kNoticeMargin, -1, -1);
+    quad.anchorX = kNoticeMargin;
+    quad.anchorY = kNoticeMargin;
+    quad.SetColor(kNoticeBackground);
+    background->SetGeometry(quad);
+    background->SetPosition(0, 0, kNoticeBackgroundDepth);
+    textNode->Attach(background);
+    root->SetLayer(kNoticeLayer, true);
+    root->SetPosition(0, 0, 0);
+    root->SetLifetime(delayMs + kNoticeLifetimeMs);
+    root->SetUniformScale(0);
+    const int64_t shown = start + delayMs;
+    root->AnimateScale(true, shown, shown + kNoticeScaleMs, Vector2(0, 0), Vector2(1, 1));
+    root->AnimateScale(true, shown + kNoticeLifetimeMs - kNoticeScaleMs, shown + kNoticeLifetimeMs, Vector2(1, 1),
+        Vector2(0, 0));
+    SceneGraph::Instance()->RegisterNode(root, true, true);
+    m_noticeNode = root;
+}
+
+void GameScreen::ShowAnnouncement(const std::string& text)
+{
+    if (text.empty() || IsComponentShown(chatRoot) || !announcementRoot)
+        return;
+    auto line = MakeCounted<SceneNode>();
+    const int64_t start = line->Now();
+    BuildTextBlock(kDarkParagraph + text, line, kAnnouncementFont, kAnnouncementColour, kTextShadowType,
+        kTextShadowColour);
+    line->SetPosition(0, kAnnouncementStep * static_cast<float>(announcementCount), 0);
+    line->SetLifetime(kAnnouncementLifetimeMs);
+    line->AddKeyframe(ColourKeyframe(start + kAnnouncementFadeFromMs, kOpaqueWhite));
+    line->AddKeyframe(ColourKeyframe(start + kAnnouncementLifetimeMs, kGameScreenClearWhite));
+    announcementRoot->Attach(line);
+    announcementRoot->SetLayer(kAnnouncementLayer, true);
+    const Vector3 at = announcementRoot->GetPosition();
+    announcementRoot->SetPosition(at.x, at.y - kAnnouncementStep, at.z);
+    ++announcementCount;
+    m_announcements.push_back(text);
 }
 
 void GameScreen::UpdateChatPrompt()
@@ -1211,17 +1299,43 @@ void GameScreen::UpdateChatPrompt()
 
 void GameScreen::OnChatButtonClicked()
 {
-    const IntrusivePtr<GUIComponent>& line = toolbar.inputBox;
-    if (!line || line->IsOwnVisible())
+    const IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
+    const int modifier = keyboard ? keyboard->GetModifierKey() : 0;
+    if (modifier == KEY_LSHIFT || modifier == KEY_RSHIFT)
         return;
-    sayToAll = true;
+    const bool ctrl = modifier == KEY_LCONTROL || modifier == KEY_RCONTROL;
+    const IntrusivePtr<GUIComponent>& line = toolbar.inputBox;
+    if (!line || !editBox)
+        return;
+    if (line->IsOwnVisible()) {
+        SendChatLine(ctrl);
+        return;
+    }
+    sayToAll = !ctrl;
     line->SetVisible(true);
     UpdateChatPrompt();
-    if (!editBox)
-        return;
     editBox->SetText("");
     editBox->SetTextColor(kChatLineColour);
     editBox->SetFocus(true);
+}
+
+void GameScreen::SendChatLine(bool toTeam)
+{
+    const std::string typed = editBox->GetText();
+    const bool chatShown = IsComponentShown(chatRoot);
+    std::string target;
+    std::string body;
+    GameClient::Instance()->messages.ParseChatTarget(typed, target, body, chatShown);
+    if (target.empty() && !chatShown)
+        target = !sayToAll || toTeam ? kBattleTeamChannel : kBattleCommonChannel;
+    bool blocked = false;
+    if (!body.empty() && !SendChatText(target, body, blocked, true))
+        return;
+    if (!chatShown)
+        ShowComponent(toolbar.inputBox, false);
+    if (!blocked)
+        InputHistory::Instance()->Add(typed);
+    editBox->SetText("");
 }
 
 void GameScreen::HideChat()
@@ -1350,8 +1464,192 @@ void GameScreen::OnToolbarMouseMove(const IntrusivePtr<GUIComponent>& component,
         Vector2(mousePos.x + kToolbarCostLabelDx, mousePos.y + kToolbarCostLabelDy), 0, cost, cost, false);
 }
 
-// The panel's rows come with the clan bonus panel's own work.
-void GameScreen::ShowClanBonusPanel() { }
+void GameScreen::ShowClanBonusPanel()
+{
+    BattleController& battle = *BattleController::Instance();
+    const IntrusivePtr<PlayerItem> participant
+        = battle.turnManager ? battle.turnManager->FindPlayer(battle.turnPlayerId) : nullptr;
+    if (!participant || !IsOwnId(battle.turnPlayerId))
+        ShowComponent(clanBonusPanel, false);
+    if (battle.usedClanFeature != kNoClanFeature)
+        battle.armedClanFeature = kNoClanFeature;
+    if (!participant || !clanBonusPanel || !clanBonusPanel->IsOwnVisible())
+        return;
+    const int32_t living = battle.unitManager ? battle.unitManager->CountLivingPlayerUnits(battle.turnPlayerId) : 0;
+    ClanFeatures& features = participant->clanFeatures;
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < ClanFeatures::kCount; ++i) {
+        const int32_t kind = ClanFeatures::GetKind(i);
+        int8_t& level = features.entries[i].level;
+        if (kind == ClanFeatures::kKindClanWide || level == 0)
+            continue;
+        if (level > 0 && living < ClanFeatures::GetRequiredUnits(i))
+            level = ClanFeatures::kLevelUnusable;
+        if (kind == ClanFeatures::kKindPassive || level < 0)
+            shown.push_back(i);
+        else if (kind == ClanFeatures::kKindBattle)
+            shown.insert(shown.begin(), i);
+    }
+    const auto count = static_cast<int32_t>(shown.size());
+    const auto fitting = static_cast<int32_t>((ScreenWidth - kClanBonusSideRoom) / kClanBonusStep);
+    const int32_t columns = std::max(kClanBonusMinColumns, std::min(fitting, count));
+    FillClanBonusButtons(shown, features, columns);
+
+    const int32_t rows = count / columns;
+    const int32_t rest = count % columns;
+    const float half = static_cast<float>((columns - 1) * kClanBonusStep) / 2;
+    const float outer = half + kClanFrameSide;
+    const float height = static_cast<float>((rest == 0 ? rows - 1 : rows) * kClanBonusStep) + kClanLastRowRoom;
+    if (IntrusivePtr<GUIComponent> close = clanBonusPanel->FindChild("bonuspanelclosebtn", true))
+        close->SetPosition(outer - kClanCloseInset, kClanCloseY, kClanCloseDepth);
+    clanBonusPanel->SetPosition(
+        outer + kClanPanelLeft - ScreenWidth / 2, ScreenHeight / 2 - kClanPanelAboveBottom - height, kClanPanelDepth);
+    clanBonusPanel->SetWidth(static_cast<int32_t>(2 * outer));
+    clanBonusPanel->SetHeight(static_cast<int32_t>(height + kClanPanelHeightExtra));
+    const IntrusivePtr<GUIComponent> framePanel = clanBonusPanel->FindChild("cbpanel", true);
+    if (!framePanel || !framePanel->GetNode())
+        return;
+    framePanel->GetNode()->DetachAll();
+    auto frame = MakeCounted<SceneNode>();
+    BuildPanelFrame(NodeTemplateCache::Instance()->Spawn(kClanBonusFrame, 0), kClanBonusFill, kClanFrameExtraWidth,
+        kClanFrameExtraHeight, *frame, -outer, kClanFrameTop, outer, height + kClanFrameBelow);
+    frame->SetLayer(GetLayer(), true);
+    framePanel->GetNode()->Attach(frame);
+}
+
+void GameScreen::FillClanBonusButtons(const std::vector<size_t>& features, const ClanFeatures& levels, int32_t columns)
+{
+    const IntrusivePtr<GUIComponent> root = clanBonusPanel->FindChild("bonusbtnroot", true);
+    if (!root)
+        return;
+    for (const IntrusivePtr<GUIComponent>& child : GUIComponent::List(root->GetChildren()))
+        root->RemoveChild(child);
+    root->SetPosition(-static_cast<float>((columns - 1) * kClanBonusStep) / 2, 0, kClanButtonRootDepth);
+
+    auto blank = MakeCounted<SceneNode>();
+    SpriteGeometry quad;
+    quad.Init(2, 2, -1, -1);
+    quad.SetColor(kGameScreenClearWhite);
+    quad.colorAppliesToChild = false;
+    blank->SetGeometry(quad);
+    auto hover = MakeCounted<SceneNode>();
+    if (IntrusivePtr<SceneNode> sample = NodeTemplateCache::Instance()->Spawn(kClanBonusFrame, 0)) {
+        sample->SetColorRecursive(kClanHoverColour, true);
+        BuildPanelFrame(sample, 0, 0, 0, *hover, kClanHoverLow, kClanHoverLow, kClanHoverHigh, kClanHoverHigh);
+    }
+    auto mouseOut = MakeCounted<EventData>(nullptr, nullptr, blank);
+    auto mouseIn = MakeCounted<EventData>(nullptr, nullptr, hover);
+    const GUIComponent::Handler onClick = [this](const IntrusivePtr<GUIComponent>& clicked, int32_t x, int32_t y) {
+        OnClanBonusClicked(clicked, x, y);
+    };
+    for (size_t k = 0; k < features.size(); ++k) {
+        const size_t feature = features[k];
+        IntrusivePtr<GUIComponent> button = GUIComponent::ConstructChild(*root, blank, GUIComponent::kTypeButton);
+        button->name = "cb" + std::to_string(feature);
+        button->SetWidth(kClanBonusButtonSize);
+        button->SetHeight(kClanBonusButtonSize);
+        button->SetForceHint(true);
+        button->BindEvent(GUIComponent::kMouseIn, mouseIn);
+        button->BindEvent(GUIComponent::kMouseOut, mouseOut);
+        button->SetHandler(GUIComponent::kClick, onClick);
+        button->SetTag(static_cast<int64_t>(feature));
+        const bool usable = ClanFeatures::GetKind(feature) == ClanFeatures::kKindBattle && levels.GetLevel(feature) > 0;
+        button->SetEnabled(usable);
+        button->SetCaptionColor(usable ? kClanBonusEnabledCaption : kClanBonusDisabledCaption, false);
+        button->SetCaption(levels.FormatButton(feature, true));
+        button->SetHint(levels.FormatHint(feature));
+        button->SetVisible(true);
+        const auto column = static_cast<int32_t>(k) % columns;
+        const auto row = static_cast<int32_t>(k) / columns;
+        button->SetPosition(static_cast<float>(column * kClanBonusStep), static_cast<float>(row * kClanBonusStep),
+            kClanButtonDepth);
+    }
+}
+
+void GameScreen::OnClanBonusClicked(const IntrusivePtr<GUIComponent>& component, int32_t, int32_t)
+{
+    if (!component)
+        return;
+    const auto feature = static_cast<size_t>(component->GetTag());
+    const Vector3 at = component->GetWorldPosition();
+    BattleController& battle = *BattleController::Instance();
+    battle.LockActions(kClanBonusLockMs);
+    if (battle.wayPointWalker)
+        return;
+    if (battle.usedClanFeature != kNoClanFeature) {
+        ShowClanBonusText(at, "ClanFeatures.clanbonusmsg0");
+        return;
+    }
+    const IntrusivePtr<PlayerItem> participant
+        = battle.turnManager ? battle.turnManager->FindPlayer(battle.turnPlayerId) : nullptr;
+    if (!participant || !IsOwnId(battle.turnPlayerId)) {
+        ShowClanBonusText(at, "ClanFeatures.clanbonusmsg2");
+        return;
+    }
+    if (participant->clanFeatures.GetLevel(feature) <= 0) {
+        ShowClanBonusText(at, "ClanFeatures.clanbonusmsg1");
+        return;
+    }
+    const IntrusivePtr<GameUnit> unit = battle.FindLivingUnit(battle.selectedUnitId);
+    const int16_t cost = participant->clanFeatures.GetBonus(feature);
+    if (cost != 0 && (!unit || cost > unit->GetActionPoints(GameUnit::kPointsCommon))) {
+        ShowClanBonusText(at, "ClanFeatures.clanbonusmsg3");
+        return;
+    }
+    battle.SetActionMode(BattleController::kModeNone, 0);
+    if (!UseClanFeature(feature, unit)) {
+        ShowClanBonusText(at, "ClanFeatures.clanbonusmsg5");
+        return;
+    }
+    ShowComponent(clanBonusPanel, false);
+}
+
+bool GameScreen::UseClanFeature(size_t feature, const IntrusivePtr<GameUnit>& unit)
+{
+    BattleController& battle = *BattleController::Instance();
+    // The unit is the selected one.
+    const auto send = [&battle, feature] {
+        SendBattleAction527(static_cast<uint8_t>(feature), battle.selectedUnitId, 0, CellPoint(0, 0));
+        return true;
+    };
+    switch (feature) {
+    case ClanFeatures::kSatellite:
+        battle.SetActionMode(BattleController::kModeSatellite, 0);
+        return true;
+    case ClanFeatures::kTeleport:
+    case ClanFeatures::kVampirism:
+        if (!unit)
+            return false;
+        battle.SetActionMode(
+            feature == ClanFeatures::kTeleport ? BattleController::kModeTeleport : BattleController::kModeVampirism, 0);
+        return true;
+    case ClanFeatures::kConcentration:
+    case ClanFeatures::kRetaliation:
+    case ClanFeatures::kMarauder:
+        if (!unit)
+            return false;
+        battle.armedClanFeature = static_cast<int32_t>(feature);
+        battle.SelectUnit(battle.selectedUnitId, true);
+        return true;
+    case ClanFeatures::kStunRecovery:
+        return unit && unit->status.shock > kClanStatusThreshold && send();
+    case ClanFeatures::kBlindRecovery:
+        return unit && unit->status.blindness > kClanStatusThreshold && send();
+    case ClanFeatures::kPoisonRecovery:
+        return unit && unit->status.poison > 0 && send();
+    case ClanFeatures::kGainAction:
+    case ClanFeatures::kGainMovement:
+        return unit && send();
+    default:
+        return true;
+    }
+}
+
+void GameScreen::ShowClanBonusText(const Vector3& position, const char* key) const
+{
+    if (onFloatingTextRequested)
+        onFloatingTextRequested(position, Text(key));
+}
 
 void GameScreen::ShowActionPoints(const IntrusivePtr<GameUnit>& unit, int32_t mode, int32_t pendingCost)
 {

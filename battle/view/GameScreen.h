@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class ClanFeatures;
 class PlayerItem;
 
 // What one toolbar button stands for.
@@ -78,6 +79,28 @@ public:
     static constexpr int64_t kSecondWeaponHintFromMs = 500;
     static constexpr int64_t kSecondWeaponHintToMs = 700;
     static constexpr int32_t kSecondWeaponHintLayer = 8;
+    // A click on a clan feature holds the battle's actions this long.
+    static constexpr int32_t kClanBonusLockMs = 500;
+    // The clan bonus panel's buttons: one every kClanBonusStep pixels, at least kClanBonusMinColumns to a row,
+    // as many as fit beside kClanBonusSideRoom pixels of the screen.
+    static constexpr int32_t kClanBonusStep = 66;
+    static constexpr int32_t kClanBonusButtonSize = 62;
+    static constexpr int32_t kClanBonusMinColumns = 3;
+    static constexpr float kClanBonusSideRoom = 210.0f;
+    static constexpr const char* kClanBonusFrame = "/-gui/component/frametemplate3.xml";
+    static constexpr uint32_t kClanBonusFill = 0xFFC5AC99;
+    static constexpr uint32_t kClanBonusEnabledCaption = 0xFFFFFFFF;
+    static constexpr uint32_t kClanBonusDisabledCaption = 0xFF777777;
+    // Announcements: lines kAnnouncementStep apart, shown kAnnouncementFadeFromMs, gone at kAnnouncementLifetimeMs.
+    static constexpr float kAnnouncementStep = 14.0f;
+    static constexpr int64_t kAnnouncementFadeFromMs = 7000;
+    static constexpr int64_t kAnnouncementLifetimeMs = 8000;
+    static constexpr int32_t kAnnouncementLayer = 6;
+    // A battle notice grows for kNoticeScaleMs from its delay, and shrinks in the last kNoticeScaleMs of
+    // kNoticeLifetimeMs.
+    static constexpr int64_t kNoticeScaleMs = 300;
+    static constexpr int64_t kNoticeLifetimeMs = 3000;
+    static constexpr int32_t kNoticeLayer = 20;
 
     // The toolbar and the references to the unit panel, the chat input line, the player list and the minimap.
     class Toolbar {
@@ -141,21 +164,25 @@ public:
     // The lobby's music and backdrop belong to the screens above the battle; the handlers install these.
     static inline std::function<void(const std::string& path)> onMusicRequested;
     static inline std::function<void()> onAreaBackdropHideRequested;
+    // A text that rises from a screen point and fades.
+    static inline std::function<void(const Vector3& position, const std::string& text)> onFloatingTextRequested;
 
     void SetOwnTurn(bool own);
     // The unit panel (toolbar, weapon slots, action points) for the unit; none hides the toolbar.
     void RefreshUnitPanel(const IntrusivePtr<GameUnit>& unit);
-    // A banner that fades in and out; kind 0 is the plain form. Nothing for an empty text.
-    void ShowBattleNotice(const std::string& text, int32_t kind);
-    // One line of the chat announcements above the map.
-    void ShowAnnouncement(const std::string& text) { m_announcements.push_back(text); }
+    // A framed text in the middle of the screen that grows in after the delay and shrinks away, on the core clock
+    // so that a held game timer does not stop it. Nothing for an empty text.
+    void ShowBattleNotice(const std::string& text, int32_t delayMs);
+    // One more line of the announcements at the left edge, above the earlier ones; they fade each after its own
+    // time. Dropped while the chat window is open.
+    void ShowAnnouncement(const std::string& text);
     // The turn's objective for a player new to the game; shown in place of the debug label.
     void ShowObjective(const std::string& text) { m_objective = text; }
     // The participants' list beside the map, in the turn order, with the turn player's row noted.
     void UpdatePlayerList();
     // The input line's prompt follows the chat window and the channel it goes to.
     void UpdateChatPrompt();
-    // Opens the chat line to the whole battle; sending the line comes with the chat line's own work.
+    // Enter: opens the line (to the own team with Ctrl), or sends the open one; nothing with Shift.
     void OnChatButtonClicked();
     // The second weapon's frame slides in beside the switch button with the switch cost previewed, or back out;
     // only while an own unit is selected.
@@ -189,13 +216,18 @@ public:
     void OnToolbarMouseMove(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
     // The kamikaze popup's yes; the popup may outlive the screen.
     static void OnKamikazeConfirmed(GUIScreen& popup);
-    // Fills the clan bonus panel.
+    // Rebuilds the clan bonus panel while it is shown in the own turn: the usable battle features first, then
+    // the passive ones and those that cannot be used; hides it outside the own turn.
     void ShowClanBonusPanel();
+    // A feature button: arms the feature, enters its action mode or sends it; a refusal floats up from the button.
+    void OnClanBonusClicked(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);
 
     int32_t GetPlayerListUpdateCount() const { return m_playerListUpdates; }
     const IntrusivePtr<GameUnit>& GetPanelUnit() const { return m_panelUnit; }
     int32_t GetPanelRefreshCount() const { return m_panelRefreshes; }
     const std::string& GetNotice() const { return m_notice; }
+    // The last battle notice's node; null before the first.
+    const IntrusivePtr<SceneNode>& GetNoticeNode() const { return m_noticeNode; }
     // The minimap shown on the screen; the marks hang their dots on it.
     const IntrusivePtr<SceneNode>& GetMinimapBase() const { return toolbar.minimapBase; }
     void SetMinimapBase(const IntrusivePtr<SceneNode>& minimap) { toolbar.minimapBase = minimap; }
@@ -251,6 +283,12 @@ private:
     // A battle key pressed while the input line is hidden.
     void RunBattleKey(int32_t key);
     bool IsInputLineShown() const;
+    // The open line goes out; a refused line stays as typed.
+    void SendChatLine(bool toTeam);
+    // The feature's action for the unit; false when it cannot be used on it.
+    bool UseClanFeature(size_t feature, const IntrusivePtr<GameUnit>& unit);
+    void ShowClanBonusText(const Vector3& position, const char* key) const;
+    void FillClanBonusButtons(const std::vector<size_t>& features, const ClanFeatures& levels, int32_t columns);
     // The row of one participant; empty when it is not listed.
     std::string FormatPlayerRow(const PlayerItem& participant, bool seesSpectators, bool mayAbort) const;
 
@@ -258,6 +296,7 @@ private:
     int32_t m_panelRefreshes { 0 };
     int32_t m_playerListUpdates { 0 };
     std::string m_notice;
+    IntrusivePtr<SceneNode> m_noticeNode;
     std::vector<std::string> m_announcements;
     std::string m_objective;
     bool m_ownTurn { false };

@@ -1,4 +1,5 @@
 #include "ActionBattle.h"
+#include "ScreenOnPeer.h"
 #include "battle/view/GameScreen.h"
 #include "battle/view/UnitWayPointManager.h"
 #include "battle/world/GameTrap.h"
@@ -30,7 +31,6 @@ constexpr int64_t kBarOwnId = 700;
 constexpr int64_t kBarRivalId = 701;
 constexpr int64_t kBarActor = 7001;
 constexpr int64_t kBarMate = 7002;
-constexpr int64_t kBarRivalUnit = 7011;
 constexpr uint16_t kBarClan = 12;
 
 // Data-tree prototypes: the assault rifle with its bayonet (slot 3), grenade launcher (slot 2) and fixed optic
@@ -56,66 +56,20 @@ constexpr float kBarCostDepth = -10.0f;
 
 // The battle screen in a window taking the mouse and keys, the session connected to the scripted peer; the actor
 // and a mate of the own team, a rival, in the own turn.
-class ToolbarOnScreen : public LobbyPeerFixture {
+class ToolbarOnScreen : public ScreenOnPeer {
 protected:
+    ToolbarOnScreen() : ScreenOnPeer(kBarWidth, kBarHeight) { }
+
     void SetUp() override
     {
-        ASSERT_TRUE(StartSceneGraph(folder, kBarWidth, kBarHeight));
-        UseDataPrototypes(folder);
-        graph = StartGuiScene(folder, kBarWidth, kBarHeight);
-        ASSERT_TRUE(graph);
-        SetStartupPopupLayouts();
-        ClickBlockedUntil = 0;
-        Connect();
-        EnterLobby();
-        Advance(100000);
-        client->ownPlayer->id = kBarOwnId;
-        client->ownPlayer->SetNick("Hero");
-        client->ownPlayer->unitIds = { kBarActor, kBarMate, 0 };
-        client->units[0] = MakeCounted<::Unit>(kBarOwnId, kBarActor);
-        client->units[1] = MakeCounted<::Unit>(kBarOwnId, kBarMate);
-        BattleStartSpec spec;
-        spec.params.header.gametype = 1;
-        spec.params.settingId = 3;
-        spec.params.seed = 12345;
-        spec.participants = { { kBarOwnId, "Hero", 1, 0, 0, 0 }, { kBarRivalId, "Rival", 2, 1, 0, 0 } };
-        spec.units = { { kBarOwnId, kBarActor, 1 }, { kBarOwnId, kBarMate, 1 }, { kBarRivalId, kBarRivalUnit, 2 } };
-        spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-        battle->startMessage = BattleStartStream(spec);
-        battle->StartBattle();
-        ASSERT_TRUE(battle->gameScreen);
-        Frame(kBarWidth / 2, kBarHeight / 2, 1000);
-        Frame(kBarWidth / 2, kBarHeight / 2);
+        ScreenOnPeer::SetUp();
+        if (HasFatalFailure())
+            return;
         battle->trapManager = MakeCounted<TrapManager>();
         Outfit(*Actor(), true);
     }
 
-    void TearDown() override
-    {
-        battle->SetEventProbe(nullptr);
-        battle->EndBattle();
-        ScreenManager::Instance()->RemoveAll();
-        Application::Instance()->GetTaskManager()->Update();
-        client->ownPlayer = nullptr;
-        client->clanData = nullptr;
-        client->units[0] = nullptr;
-        client->units[1] = nullptr;
-    }
-
-    void Frame(int x, int y, int64_t milliseconds = 10)
-    {
-        Advance(milliseconds);
-        RunTasksAt(graph->GetEngine(), x, y);
-    }
-
-    void ClickOn(const GUIComponent& component)
-    {
-        ClickWithFrames(WindowPointOf(component, kBarWidth, kBarHeight), [this](WindowPoint at) { Frame(at.x, at.y); });
-    }
-
 public:
-    IntrusivePtr<GameUnit> Actor() const { return battle->unitManager->FindUnit(kBarActor); }
-    IntrusivePtr<GameUnit> Mate() const { return battle->unitManager->FindUnit(kBarMate); }
     GameScreen::Toolbar& Bar() const { return battle->gameScreen->toolbar; }
 
     // The actor at (5, 5) with the rifle (its parts installed) and, when full, binoculars, 2 hand grenades, a trap
@@ -192,8 +146,6 @@ public:
         battle->turnManager->FindPlayer(kBarOwnId)->clanFeatures.entries[5].level = active ? 1 : 0;
     }
 
-    SceneGraph* graph { nullptr };
-    BattleController* battle { BattleController::Instance() };
 };
 
 constexpr int32_t kBarKamikaze = -10;

@@ -1,4 +1,5 @@
 #include "ActionBattle.h"
+#include "ScreenOnPeer.h"
 
 #include "battle/view/GameScreen.h"
 #include "battle/view/HintScreen.h"
@@ -365,73 +366,9 @@ TEST_F(UnitSelection, TheExchangeButtonHangsUnderTheMateAndAsksForTheExchange)
 
 // The battle screen in a window taking the mouse, the session connected to the scripted peer; two own units side
 // by side in the own turn.
-class ExchangeOnScreen : public LobbyPeerFixture {
+class ExchangeOnScreen : public ScreenOnPeer {
 protected:
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 600;
-    static constexpr int64_t kOwnId = 700;
-    static constexpr int64_t kRivalId = 701;
-    static constexpr int64_t kActor = 7001;
-    static constexpr int64_t kMate = 7002;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartSceneGraph(folder, kWidth, kHeight));
-        UseDataPrototypes(folder);
-        graph = StartGuiScene(folder, kWidth, kHeight);
-        ASSERT_TRUE(graph);
-        SetStartupPopupLayouts();
-        ClickBlockedUntil = 0;
-        Connect();
-        EnterLobby();
-        Advance(100000);
-        client->ownPlayer->id = kOwnId;
-        client->ownPlayer->SetNick("Hero");
-        client->ownPlayer->unitIds = { kActor, kMate, 0 };
-        client->units[0] = MakeCounted<::Unit>(kOwnId, kActor);
-        client->units[1] = MakeCounted<::Unit>(kOwnId, kMate);
-        BattleStartSpec spec;
-        spec.params.header.gametype = 1;
-        spec.params.settingId = 3;
-        spec.params.seed = 12345;
-        spec.participants = { { kOwnId, "Hero", 1, 0, 0, 0 }, { kRivalId, "Rival", 2, 1, 0, 0 } };
-        spec.units = { { kOwnId, kActor, 1 }, { kOwnId, kMate, 1 }, { kRivalId, 7011, 2 } };
-        spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-        battle->startMessage = BattleStartStream(spec);
-        battle->StartBattle();
-        ASSERT_TRUE(battle->gameScreen);
-        // Its first run starts the screen, its input runs from the next frame on; the mouse in the middle, away
-        // from the edges that scroll the map.
-        Frame(kWidth / 2, kHeight / 2, 1000);
-        Frame(kWidth / 2, kHeight / 2);
-    }
-
-    void TearDown() override
-    {
-        battle->EndBattle();
-        ScreenManager::Instance()->RemoveAll();
-        Application::Instance()->GetTaskManager()->Update();
-        client->ownPlayer = nullptr;
-        client->units[0] = nullptr;
-        client->units[1] = nullptr;
-    }
-
-    void Frame(int x, int y, int64_t milliseconds = 10)
-    {
-        Advance(milliseconds);
-        RunTasksAt(graph->GetEngine(), x, y);
-    }
-
-    // Presses and releases the left button over the component's middle.
-    void ClickOn(const GUIComponent& component)
-    {
-        ClickWithFrames(WindowPointOf(component, kWidth, kHeight), [this](WindowPoint at) { Frame(at.x, at.y); });
-    }
-
     IntrusivePtr<GameUnit> UnitOf(int64_t id) const { return battle->unitManager->FindUnit(id); }
-
-    SceneGraph* graph { nullptr };
-    BattleController* battle { BattleController::Instance() };
 };
 
 TEST_F(ExchangeOnScreen, AClickOnTheButtonOverTheMateAsksForTheExchange)

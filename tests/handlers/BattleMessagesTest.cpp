@@ -5,6 +5,7 @@
 #include "client/MessageDispatch.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextMarkup.h"
 #include "gui/TransitionScreen.h"
 #include "handlers/BattleMessages.h"
 #include "handlers/FindScreen.h"
@@ -381,6 +382,19 @@ TEST_F(BattleMessages, FlagCountsAnnounceNewCapturesAndTheWinner)
         battle->EndBattle();
         ScreenManager::Instance()->RemoveAll();
     }
+}
+
+TEST_F(BattleMessages, AWinnersNickWithMarkupIsShownAsTyped)
+{
+    const std::string nick = "#{!0xFF00FF00}#{clan1}Stray";
+    StartBattle();
+    Participant(kStrayId)->player->SetNick(nick);
+    Participant(kStrayId)->flagCount = 0;
+    EXPECT_TRUE(Replay(525, Concat({ Fields(uint16_t { 1 }), FlagEntry(kStrayId, 3, 3, true) })));
+    const std::vector<std::string> lines = TakeLines("");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], EscapeMarkup(nick) + " captured flags: 3.");
+    EXPECT_EQ(battle->gameScreen->GetNotice(), EscapeMarkup(nick) + " wins the battle!");
 }
 
 TEST_F(BattleMessages, FlagCountsWithBytesLeftOverApplyNoEntry)

@@ -1,0 +1,276 @@
+#include "ScreenOnPeer.h"
+
+#include "client/ChatSender.h"
+#include "core/task/Timer.h"
+#include "gui/InputHistory.h"
+#include "gui/LanguageResources.h"
+#include "gui/TextBlock.h"
+#include "support/EngineFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ChatLine : public ScreenOnPeer {
+protected:
+    // A window point over the map, away from the screen's components.
+    static constexpr int kRestX = 560;
+    static constexpr int kRestY = 260;
+
+    void SetUp() override
+    {
+        ScreenOnPeer::SetUp();
+        if (!HasFatalFailure())
+            ArrangeOwnTurn();
+    }
+
+    void Frame(int x = kRestX, int y = kRestY, int64_t milliseconds = 10) { ScreenOnPeer::Frame(x, y, milliseconds); }
+
+    // The key pressed and released, each with a frame, while the modifiers are held.
+    void Tap(const char* key, const std::vector<const char*>& held = {})
+    {
+        for (const char* modifier : held)
+            engine_events::PressNamedKey(modifier);
+        Frame();
+        engine_events::PressNamedKey(key);
+        Frame();
+        engine_events::ReleaseNamedKey(key);
+        Frame();
+        for (const char* modifier : held)
+            engine_events::ReleaseNamedKey(modifier);
+        Frame();
+    }
+
+    bool LineOpen() const { return Screen().toolbar.inputBox->IsOwnVisible(); }
+
+    // Enter on an open line with the text typed into it.
+    void Send(const std::string& text, const std::vector<const char*>& held = {})
+    {
+        Screen().editBox->SetText(text);
+        Tap("Return", held);
+    }
+
+    std::string LastHistory() const
+    {
+        const std::vector<std::string>& entries = InputHistory::Instance()->GetEntries();
+        return entries.empty() ? std::string() : entries.back();
+    }
+
+    std::vector<IntrusivePtr<SceneNode>> AnnouncementLines() const
+    {
+        std::vector<IntrusivePtr<SceneNode>> lines;
+        const IntrusivePtr<SceneNode>& root = Screen().announcementRoot;
+        if (!root->HasChildren())
+            return lines;
+        for (const IntrusivePtr<HierarchyNode>& node : root->GetChildren()->Nodes()) {
+            if (node && node->IsAlive())
+                lines.push_back(DynamicPtrCast<SceneNode>(node));
+        }
+        return lines;
+    }
+};
+
+TEST_F(ChatLine, EnterOpensALineToAllCtrlToTheTeamAndShiftNothing)
+{
+    struct Case {
+        std::vector<const char*> held;
+        bool opens;
+        bool toAll;
+        const char* prompt;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        { {}, true, true, "Screen.Game.saytoall", 0xFFFFFFFF },
+        { { "Left Ctrl" }, true, false, "Screen.Game.saytofriend", 0xFFFFFF00 },
+        { { "Right Ctrl" }, true, false, "Screen.Game.saytofriend", 0xFFFFFF00 },
+        { { "Left Shift" }, false, true, "", 0 },
+    };
+    for (const Case& c : cases) {
+        Screen().toolbar.inputBox->SetVisible(false);
+        Screen().sayToAll = true;
+        Tap("Return", c.held);
+        EXPECT_EQ(LineOpen(), c.opens) << c.prompt;
+        EXPECT_EQ(Screen().sayToAll, c.toAll) << c.prompt;
+        if (!c.opens)
+            continue;
+        EXPECT_EQ(Screen().toolbar.inputBox->GetCaption(), Text(c.prompt));
+        EXPECT_EQ(Screen().toolbar.inputBox->GetCaptionStyle().color, c.colour) << c.prompt;
+        EXPECT_TRUE(Screen().editBox->HasFocus());
+    }
+    // Shift keeps an open line as typed.
+    Tap("Return");
+    Send("still here", { "Left Shift" });
+    EXPECT_TRUE(LineOpen());
+    EXPECT_EQ(Screen().editBox->GetText(), "still here");
+    ExpectNothingMoreSent();
+}
+
+TEST_F(ChatLine, TheLineGoesToTheBattleOrTheTeamIntoTheHistoryAndCloses)
+{
+    struct Case {
+        std::vector<const char*> openHeld;
+        std::vector<const char*> sendHeld;
+        const char* text;
+        const char* target;
+        const char* body;
+    };
+    const Case cases[] = {
+        { {}, {}, "hello all", "$bc", "hello all" },
+        { { "Left Ctrl" }, {}, "hello team", "$bt", "hello team" },
+        { {}, { "Left Ctrl" }, "to the team after all", "$bt", "to the team after all" },
+        { {}, {}, "/bt typed prefix", "$bt", "typed prefix" },
+    };
+    for (const Case& c : cases) {
+        Frame(kRestX, kRestY, 1000);
+        Tap("Return", c.openHeld);
+        ASSERT_TRUE(LineOpen()) << c.text;
+        Send(c.text, c.sendHeld);
+        ExpectReceived(kMessageChatText, Concat({ WireText(c.target), WireText(c.body) }));
+        EXPECT_FALSE(LineOpen()) << c.text;
+        EXPECT_EQ(Screen().editBox->GetText(), "") << c.text;
+        EXPECT_EQ(LastHistory(), c.text);
+    }
+    ExpectNothingMoreSent();
+}
+
+TEST_F(ChatLine, AnEmptyLineClosesAndSendsNothingARefusedLineStaysAsTyped)
+{
+    Tap("Return");
+    Send("");
+    EXPECT_FALSE(LineOpen());
+    ExpectNothingMoreSent();
+
+    Frame(kRestX, kRestY, 1000);
+    Tap("Return");
+    Send("first");
+    ExpectReceived(kMessageChatText, Concat({ WireText("$bc"), WireText("first") }));
+    // Within the flood interval the next line is refused.
+    Tap("Return");
+    Send("second");
+    EXPECT_TRUE(LineOpen());
+    EXPECT_EQ(Screen().editBox->GetText(), "second");
+    EXPECT_EQ(LastHistory(), "first");
+    // The refusal reaches the announcements while the chat window is hidden.
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_FALSE(Screen().GetAnnouncements().empty());
+    EXPECT_NE(Screen().GetAnnouncements().back().find(Text("msg.antiflood")), std::string::npos);
+    ExpectNothingMoreSent();
+}
+
+TEST_F(ChatLine, WithTheChatWindowOpenTheLineGoesToTheSelectedTabAndStaysOpen)
+{
+    Tap("`");
+    ASSERT_TRUE(Screen().chatRoot->IsOwnVisible());
+    ASSERT_TRUE(LineOpen());
+    EXPECT_EQ(Screen().toolbar.inputBox->GetCaption(), "");
+    Frame(kRestX, kRestY, 1000);
+    Send("in the window");
+    ExpectReceived(kMessageChatText, Concat({ WireText("$bc"), WireText("in the window") }));
+    EXPECT_TRUE(LineOpen());
+    EXPECT_EQ(Screen().editBox->GetText(), "");
+    ExpectNothingMoreSent();
+}
+
+TEST_F(ChatLine, AnnouncementsStackFourteenPixelsApartAndFadeEachAtItsOwnTime)
+{
+    GameScreen& screen = Screen();
+    const float rootY = screen.announcementRoot->GetPosition().y;
+    const int32_t count = screen.announcementCount;
+    screen.ShowAnnouncement("first");
+    screen.ShowAnnouncement("second");
+    screen.ShowAnnouncement("");
+    Frame();
+    std::vector<IntrusivePtr<SceneNode>> lines = AnnouncementLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(screen.announcementCount, count + 2);
+    EXPECT_EQ(screen.announcementRoot->GetPosition().y, rootY - 28);
+    EXPECT_EQ(screen.announcementRoot->GetLayer(), 6);
+    // The newest line 154 pixels above the bottom edge, the one before 14 above it.
+    EXPECT_EQ(lines[1]->GetWorldPosition().y, ScreenHeight / 2 - 154);
+    EXPECT_EQ(lines[0]->GetWorldPosition().y, ScreenHeight / 2 - 168);
+    EXPECT_EQ(lines[0]->GetWorldPosition().x, 10 - ScreenWidth / 2);
+    EXPECT_EQ(screen.GetAnnouncements(), (std::vector<std::string> { "first", "second" }));
+
+    Frame(kRestX, kRestY, 3000);
+    screen.ShowAnnouncement("third");
+    Frame(kRestX, kRestY, 4500);
+    lines = AnnouncementLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_LT(lines[0]->GetAlpha(), 255);
+    EXPECT_EQ(lines[2]->GetAlpha(), 255);
+    Frame(kRestX, kRestY, 600);
+    EXPECT_EQ(AnnouncementLines().size(), 1u);
+
+    // Dropped, not kept, while the chat window is open.
+    screen.chatRoot->SetVisible(true);
+    screen.ShowAnnouncement("while reading");
+    EXPECT_EQ(AnnouncementLines().size(), 1u);
+    EXPECT_EQ(screen.GetAnnouncements().back(), "third");
+}
+
+TEST_F(ChatLine, ANoticeGrowsStaysAndShrinksOnTheCoreClockWhileTheGameTimerIsHeld)
+{
+    GameScreen& screen = Screen();
+    screen.ShowBattleNotice("", 0);
+    EXPECT_FALSE(screen.GetNoticeNode());
+
+    Application::Instance()->GetGameTimer()->AddHold();
+    screen.ShowBattleNotice("Your turn.", 0);
+    const IntrusivePtr<SceneNode> notice = screen.GetNoticeNode();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->GetLayer(), 20);
+    EXPECT_EQ(notice->GetScale(), Vector2(0, 0));
+
+    struct Step {
+        int64_t advance;
+        float scale;
+    };
+    for (const Step& step : { Step { 150, 0.5f }, Step { 150, 1.0f }, Step { 2400, 1.0f }, Step { 150, 0.5f } }) {
+        Frame(kRestX, kRestY, step.advance);
+        EXPECT_NEAR(notice->GetScale().x, step.scale, 0.05f) << step.advance;
+        EXPECT_NEAR(notice->GetScale().y, step.scale, 0.05f) << step.advance;
+    }
+    Frame(kRestX, kRestY, 200);
+    EXPECT_FALSE(notice->IsAlive());
+    Application::Instance()->GetGameTimer()->RemoveHold();
+}
+
+TEST_F(ChatLine, ANoticeHasATenPixelDarkMarginAndWaitsForItsDelay)
+{
+    Screen().ShowBattleNotice("Hold the line", 500);
+    const IntrusivePtr<SceneNode> notice = Screen().GetNoticeNode();
+    ASSERT_TRUE(notice);
+    const auto text = DynamicPtrCast<SceneNode>(notice->GetChildren()->Nodes().front());
+    // The text alone, laid out as the notice lays it out.
+    auto alone = MakeCounted<SceneNode>();
+    BuildTextBlock("Hold the line", alone, 2, 0xFFFFFFFF, -1, 0xFF000000);
+    Vector2 low;
+    Vector2 high;
+    alone->GetBounds(low, high, false, false);
+    IntrusivePtr<SceneNode> background;
+    for (const IntrusivePtr<HierarchyNode>& node : text->GetChildren()->Nodes()) {
+        auto scene = DynamicPtrCast<SceneNode>(node);
+        if (scene && scene->GetGeometry().colors[0] == 0xAA000000)
+            background = scene;
+    }
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->GetGeometry().width, high.x - low.x + 20);
+    EXPECT_EQ(background->GetGeometry().height, high.y - low.y + 20);
+    EXPECT_EQ(background->GetGeometry().anchorX, 10);
+    EXPECT_EQ(background->GetPosition(), Vector3(0, 0, 0.01f));
+
+    Frame(kRestX, kRestY, 400);
+    EXPECT_EQ(notice->GetScale().x, 0.0f);
+    Frame(kRestX, kRestY, 400);
+    EXPECT_EQ(notice->GetScale().x, 1.0f);
+    Frame(kRestX, kRestY, 2600);
+    EXPECT_TRUE(notice->IsAlive());
+    Frame(kRestX, kRestY, 200);
+    EXPECT_FALSE(notice->IsAlive());
+}
+
+} // namespace
