@@ -25,9 +25,9 @@ constexpr float kAreaRowHeight = 18.0f;
 constexpr int32_t kBlockpostRows = 10;
 constexpr float kBlockpostRowHeight = 32.0f;
 constexpr float kCellWidth = 600.0f;
-constexpr float kGridX = -6.0f;
+constexpr float kMapGridX = -6.0f;
 constexpr float kGridY = 10.0f;
-constexpr float kGridZ = -1.0f;
+constexpr float kMapGridZ = -1.0f;
 constexpr uint32_t kSelectorColor = 0xFF999999;
 constexpr float kTextInset = 3.0f;
 constexpr float kAreaTextY = -8.0f;
@@ -126,7 +126,7 @@ IntrusivePtr<GUIGrid> MapScreen::MakeGrid(const char* component, int32_t rows, f
         return nullptr;
     auto grid = MakeCounted<GUIGrid>(*parent, kColumns, rows, kCellWidth, rowHeight);
     if (IntrusivePtr<GUIComponent> root = grid->GetRoot())
-        root->SetPosition(kGridX, kGridY, kGridZ);
+        root->SetPosition(kMapGridX, kGridY, kMapGridZ);
     grid->SetSelectable(true);
     grid->SetBackgroundColor(0);
     grid->SetSelectorColor(kSelectorColor, 0);
