@@ -15,6 +15,7 @@
 #include "gui/TextBlock.h"
 #include "handlers/FindScreen.h"
 #include "handlers/MessagePopup.h"
+#include "media/SceneGraph.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
@@ -125,6 +126,7 @@ void RefreshTeamScreens(GameClient& client)
         const bool valid = slot >= 0 && static_cast<size_t>(slot) < GameClient::kTeamSize;
         storage->SetContainers(valid ? client.unitContainers[static_cast<size_t>(slot)] : nullptr, client.storage);
         storage->Refresh();
+        ClickBlockedUntil = 0;
     }
 }
 

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -554,7 +555,10 @@ TEST_F(UnitStorageStage, AnOwnPlayerUpdateEmptiesTheHandBeforeTheContainersChang
     // The server's containers: the same items, new objects.
     IntrusivePtr<GameContainer> fresh
         = MakeHeld(kUnitIds[0], 6, { { kRifle, kRifleProto }, { kVest, kVestProto }, { kMedkit, kMedkitProto } });
+    // A purchase's click block ends with the server's answer.
+    ClickBlockedUntil = INT64_MAX;
     ASSERT_TRUE(Deliver(105, Concat({ { 8 }, ContainerWire(*fresh) })));
+    EXPECT_EQ(ClickBlockedUntil, 0);
     EXPECT_FALSE(screen->GetHeldItem());
     EXPECT_FALSE(screen->GetHeldNode());
     EXPECT_EQ(screen->GetUnitContainer(), client->unitContainers[0]);
