@@ -493,12 +493,8 @@ void GameScreen::Toolbar::RebuildSlots(const IntrusivePtr<GameUnit>& unit)
 
     if (IntrusivePtr<Stuff> part = u3 ? MakeToolbarItem(u3) : nullptr)
         AddItemButton(*unit, part, -1, true);
-    if (IntrusivePtr<Stuff> part = u2 ? MakeToolbarItem(u2) : nullptr) {
-        int32_t stacked = 0;
-        if (const IntrusivePtr<Stuff> ammo = container ? container->FindAmmoFor(part) : nullptr)
-            container->CountProto(ammo->protoId, stacked);
-        AddItemButton(*unit, part, stacked, true);
-    }
+    if (IntrusivePtr<Stuff> part = u2 ? MakeToolbarItem(u2) : nullptr)
+        AddItemButton(*unit, part, BattleController::CountAmmo(*unit, part), true);
     if (IntrusivePtr<Stuff> part = u1 ? MakeToolbarItem(u1) : nullptr)
         AddItemButton(*unit, part, -1, true);
     if (!container)
