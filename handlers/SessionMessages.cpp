@@ -9,6 +9,7 @@
 #include "client/config/UserConfig.h"
 #include "core/log/LogLine.h"
 #include "core/util/FileTime.h"
+#include "core/util/MathHelpers.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
@@ -237,9 +238,7 @@ std::string BuildBanNotice(int64_t banEnd, const std::string& banText, int64_t s
     notice += "#[@2]";
     if (banEnd != kBanForever) {
         // A far-off end or clock from the server must not overflow the difference.
-        int64_t remaining = 0;
-        if (__builtin_sub_overflow(banEnd, serverNow, &remaining))
-            remaining = banEnd < serverNow ? INT64_MIN : INT64_MAX;
+        const int64_t remaining = SaturatingSub(banEnd, serverNow);
         const auto hours = static_cast<int32_t>(remaining / kHourUnits);
         const auto minutes = static_cast<int32_t>((remaining % kHourUnits) / kMinuteUnits);
         notice += FormatText(Text("playerlocationstatus.bannedfor"), { hours, minutes });

@@ -383,6 +383,9 @@ public:
     // Battle requests: an end of turn waits for the item screens.
     bool endTurnPending { false };
 
+    // The stacked count of the first ammunition the weapon takes from the unit's container.
+    static int32_t CountAmmo(const GameUnit& unit, const IntrusivePtr<Stuff>& weapon);
+
 private:
     void Probe(const char* operation, const std::vector<int64_t>& arguments) const;
     // The steps of OnShotResult: an own unit's points, ammunition and wear (false without the weapon that fired),
@@ -406,8 +409,6 @@ private:
     bool IsOwnTurn() const;
     // The weapon of the unit's first slot, or one of the action item's prototype when that is another weapon.
     IntrusivePtr<Stuff> GetActionWeapon(const GameUnit& unit) const;
-    // The stacked count of the first ammunition the weapon takes from the unit's container.
-    static int32_t CountAmmo(const GameUnit& unit, const IntrusivePtr<Stuff>& weapon);
     // The level of a clan feature of the unit's owner, or of the turn's participant; 0 when there is none.
     int8_t GetClanFeatureLevel(int64_t playerId, size_t feature) const;
     void SetHoverCursor(int32_t cursor);

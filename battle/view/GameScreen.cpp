@@ -493,12 +493,8 @@ void GameScreen::Toolbar::RebuildSlots(const IntrusivePtr<GameUnit>& unit)
 
     if (IntrusivePtr<Stuff> part = u3 ? MakeToolbarItem(u3) : nullptr)
         AddItemButton(*unit, part, -1, true);
-    if (IntrusivePtr<Stuff> part = u2 ? MakeToolbarItem(u2) : nullptr) {
-        int32_t stacked = 0;
-        if (const IntrusivePtr<Stuff> ammo = container ? container->FindAmmoFor(part) : nullptr)
-            container->CountProto(ammo->protoId, stacked);
-        AddItemButton(*unit, part, stacked, true);
-    }
+    if (IntrusivePtr<Stuff> part = u2 ? MakeToolbarItem(u2) : nullptr)
+        AddItemButton(*unit, part, BattleController::CountAmmo(*unit, part), true);
     if (IntrusivePtr<Stuff> part = u1 ? MakeToolbarItem(u1) : nullptr)
         AddItemButton(*unit, part, -1, true);
     if (!container)
@@ -509,27 +505,19 @@ void GameScreen::Toolbar::RebuildSlots(const IntrusivePtr<GameUnit>& unit)
         if (IntrusivePtr<Stuff> item = container->FindByProtoId(id))
             AddItemButton(*unit, item, -1, false);
     }
-    if (HasToolbarFeature(*unit, kToolbarGrenadeInventory)) {
-        prototypes.ListStuffOfKind(StuffProto::kKindWeapon);
-        for (uint16_t id : prototypes.ListWeaponsOfType(kToolbarGrenadeClass)) {
+    // A button for each prototype the container holds, with its item count or, for stacks, its stacked count.
+    const auto addHeld = [&](const std::vector<uint16_t>& ids, bool byStack) {
+        for (uint16_t id : ids) {
             int32_t stacked = 0;
             const int32_t items = container->CountProto(id, stacked);
-            if (items > 0)
-                AddItemButton(*unit, container->FindByProtoId(id), items, false);
+            if (const int32_t shown = byStack ? stacked : items; shown > 0)
+                AddItemButton(*unit, container->FindByProtoId(id), shown, false);
         }
-    }
-    for (uint16_t id : prototypes.ListStuffOfKind(StuffProto::kKindTrap)) {
-        int32_t stacked = 0;
-        const int32_t items = container->CountProto(id, stacked);
-        if (items > 0)
-            AddItemButton(*unit, container->FindByProtoId(id), items, false);
-    }
-    for (uint16_t id : prototypes.ListStuffOfKind(StuffProto::kKindMedkit)) {
-        int32_t stacked = 0;
-        container->CountProto(id, stacked);
-        if (stacked > 0)
-            AddItemButton(*unit, container->FindByProtoId(id), stacked, false);
-    }
+    };
+    if (HasToolbarFeature(*unit, kToolbarGrenadeInventory))
+        addHeld(prototypes.ListWeaponsOfType(kToolbarGrenadeClass), false);
+    addHeld(prototypes.ListStuffOfKind(StuffProto::kKindTrap), false);
+    addHeld(prototypes.ListStuffOfKind(StuffProto::kKindMedkit), true);
     AddClanBonusButton();
 }
 
