@@ -546,6 +546,8 @@ void LocationScreen::LookUpRemaining()
 {
     m_joinGameButton = GetComponent("joingamebutton");
     m_areaRoot = GetComponent("arearoot");
+    m_onlineCounter = GetComponent("onlinecounter");
+    m_areaTitle = GetComponent("areatitle");
     static const char* const kTourNames[kTourComponentCount] = { "tour_settingsbutton", "tour_getinfobutton",
         "tour_joinbutton", "tour_rules", "tour_state", "tour_battle", "tour_joinstatus" };
     for (int32_t k = 0; k < kTourComponentCount; ++k)
@@ -876,11 +878,11 @@ void LocationScreen::UpdateOnlineCounter()
         return;
     const std::string text = FormatText(Text("Screen.Main.online"),
         { int32_t { area->onlineCount }, LocationManager::Instance()->GetTotalOnline() });
-    if (IntrusivePtr<GUIComponent> counter = GetComponent("onlinecounter"))
-        counter->SetCaption(text);
-    if (IntrusivePtr<GUIComponent> title = GetComponent("areatitle")) {
-        title->SetHint(text);
-        title->SetCaption(area->title.empty() ? std::string() : Text(area->title));
+    if (m_onlineCounter)
+        m_onlineCounter->SetCaption(text);
+    if (m_areaTitle) {
+        m_areaTitle->SetHint(text);
+        m_areaTitle->SetCaption(area->title.empty() ? std::string() : Text(area->title));
     }
 }
 

@@ -221,6 +221,8 @@ private:
     std::array<IntrusivePtr<GUIComponent>, kGameTypeCount> m_gameTypeButtons;
     std::array<IntrusivePtr<GUIComponent>, kClanPowerCount> m_clanPowerButtons;
     IntrusivePtr<GUIComponent> m_areaRoot;
+    IntrusivePtr<GUIComponent> m_onlineCounter;
+    IntrusivePtr<GUIComponent> m_areaTitle;
     IntrusivePtr<GUIComponent> m_joinGameButton;
     IntrusivePtr<GUIComponent> m_createClanButton;
     IntrusivePtr<GUIComponent> m_clanEnlargeButton;
