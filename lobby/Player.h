@@ -48,6 +48,8 @@ public:
     static constexpr uint16_t kFlagTournamentJudge = kFlagKeepsMarkup;
     // And it gives every clan's tools.
     static constexpr uint16_t kFlagClanAdministrator = kFlagKeepsMarkup;
+    // And the market's test payment.
+    static constexpr uint16_t kFlagDebugPayment = kFlagKeepsMarkup;
 
     // Level 1, created now on the local clock, male unless told otherwise.
     explicit Player(int64_t extra = 0, const std::string& nick = std::string(), bool male = true);

@@ -9,6 +9,7 @@
 #include "gui/NodeTemplateCache.h"
 #include "gui/ScreenCallbacks.h"
 #include "gui/WidgetParts.h"
+#include "lobby/Player.h"
 #include "media/Keyframe.h"
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int32_t kLevelStep = 5;
-constexpr uint16_t kFlagDebugPayment = 0x0080;
 constexpr int32_t kEffectLayer = 50;
 constexpr float kEffectLift = 10.0f;
 constexpr float kGridCellHeight = 65.0f;
@@ -62,7 +62,7 @@ MarketScreen::MarketScreen()
     SetHandler("okbutton", GUIComponent::kClick, CloseOwnerScreen);
     SetHandler("cancelbutton", GUIComponent::kClick, CloseOwnerScreen);
     SetHandler("help", GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnHelp(); });
-    m_debug = player && (player->flags & kFlagDebugPayment) != 0;
+    m_debug = player && (player->flags & Player::kFlagDebugPayment) != 0;
     BindTabs();
     FindComponents();
     BuildGrids();
