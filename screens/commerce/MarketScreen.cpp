@@ -44,7 +44,7 @@ void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
 // The highest searched level for a player of that level: the next multiple of 5 above it, at most 50.
 uint8_t FirstHighestLevel(int16_t level)
 {
-    const auto next = static_cast<int8_t>((level / kLevelStep + 1) * kLevelStep);
+    const int32_t next = (level / kLevelStep + 1) * kLevelStep;
     return static_cast<uint8_t>(std::clamp<int32_t>(next, 0, MarketScreen::kHighestSearchLevel));
 }
 
