@@ -17,6 +17,8 @@ public:
     static constexpr uint16_t kFlagSilenced = 0x0002;
     static constexpr uint16_t kFlagDeserter = 0x0004;
     static constexpr uint16_t kFlagKeepsMarkup = 0x0080;
+    // The player's shop is locked.
+    static constexpr uint16_t kFlagShopLocked = 0x1000;
     // Moderator, helper or administrator: any of these bits.
     static constexpr uint16_t kFlagsStaff = 0x00C8;
     static constexpr uint16_t kFlagMale = 0x8000;
