@@ -17,6 +17,8 @@ public:
     static constexpr uint16_t kFlagSilenced = 0x0002;
     static constexpr uint16_t kFlagDeserter = 0x0004;
     static constexpr uint16_t kFlagKeepsMarkup = 0x0080;
+    // The player's shop is locked.
+    static constexpr uint16_t kFlagShopLocked = 0x1000;
     // Moderator, helper or administrator: any of these bits.
     static constexpr uint16_t kFlagsStaff = 0x00C8;
     static constexpr uint16_t kFlagMale = 0x8000;
@@ -48,6 +50,8 @@ public:
     static constexpr uint16_t kFlagTournamentJudge = kFlagKeepsMarkup;
     // And it gives every clan's tools.
     static constexpr uint16_t kFlagClanAdministrator = kFlagKeepsMarkup;
+    // And the market's test payment.
+    static constexpr uint16_t kFlagDebugPayment = kFlagKeepsMarkup;
 
     // Level 1, created now on the local clock, male unless told otherwise.
     explicit Player(int64_t extra = 0, const std::string& nick = std::string(), bool male = true);

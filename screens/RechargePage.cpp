@@ -7,11 +7,12 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "lobby/Player.h"
 
 void OpenRechargePage(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
 {
     GameClient* client = GameClient::Instance();
-    if (client->ownPlayer && (client->ownPlayer->flags & kPlayerFlagShopLocked) != 0) {
+    if (client->ownPlayer && (client->ownPlayer->flags & Player::kFlagShopLocked) != 0) {
         auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
         popup->SetMessageText(Text("Screen.Main.ShopLocked"), 0, 0);
         ScreenManager::Instance()->Push(popup, 0, true);

@@ -6,9 +6,6 @@
 
 class GUIComponent;
 
-// The own player's flag word bit of a player whose shop is locked.
-inline constexpr uint16_t kPlayerFlagShopLocked = 0x1000;
-
 // The recharge button of the shop, checkout and unit storage screens: the shop's charge page in the browser, or
 // the information popup "Screen.Main.ShopLocked" while the shop is locked. x and y are ignored.
 void OpenRechargePage(const IntrusivePtr<GUIComponent>& component, int32_t x, int32_t y);

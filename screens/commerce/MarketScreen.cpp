@@ -9,6 +9,7 @@
 #include "gui/NodeTemplateCache.h"
 #include "gui/ScreenCallbacks.h"
 #include "gui/WidgetParts.h"
+#include "lobby/Player.h"
 #include "media/Keyframe.h"
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int32_t kLevelStep = 5;
-constexpr uint16_t kFlagDebugPayment = 0x0080;
 constexpr int32_t kEffectLayer = 50;
 constexpr float kEffectLift = 10.0f;
 constexpr float kGridCellHeight = 65.0f;
@@ -44,7 +44,7 @@ void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
 // The highest searched level for a player of that level: the next multiple of 5 above it, at most 50.
 uint8_t FirstHighestLevel(int16_t level)
 {
-    const auto next = static_cast<int8_t>((level / kLevelStep + 1) * kLevelStep);
+    const int32_t next = (level / kLevelStep + 1) * kLevelStep;
     return static_cast<uint8_t>(std::clamp<int32_t>(next, 0, MarketScreen::kHighestSearchLevel));
 }
 
@@ -62,7 +62,7 @@ MarketScreen::MarketScreen()
     SetHandler("okbutton", GUIComponent::kClick, CloseOwnerScreen);
     SetHandler("cancelbutton", GUIComponent::kClick, CloseOwnerScreen);
     SetHandler("help", GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnHelp(); });
-    m_debug = player && (player->flags & kFlagDebugPayment) != 0;
+    m_debug = player && (player->flags & Player::kFlagDebugPayment) != 0;
     BindTabs();
     FindComponents();
     BuildGrids();

@@ -52,10 +52,11 @@ void AwardScreen::FillSlots()
         const uint8_t level = player->awards.fresh[i];
         const auto index = static_cast<int32_t>(i);
         // A level past the table's has no icon and takes no slot.
-        if (AwardIconMarkup(index, level, false).empty())
+        const std::string icon = AwardIconMarkup(index, level, false);
+        if (icon.empty())
             continue;
         if (const IntrusivePtr<GUIComponent>& slot = m_slots[output]) {
-            slot->SetCaption(AwardIconMarkup(index, level, false));
+            slot->SetCaption(icon);
             slot->SetHint(AwardTooltipText(index, level, false, false) + AwardProgressText(player, index));
             slot->SetVisible(true);
         }

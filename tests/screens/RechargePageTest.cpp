@@ -3,6 +3,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "lobby/Player.h"
 #include "platform/Shell.h"
 #include "screens/RechargePage.h"
 #include "support/GuiScene.h"
@@ -57,7 +58,7 @@ TEST_F(RechargeButton, OpensTheSignedChargePageUnlessTheShopIsLocked)
     const struct {
         uint16_t flags;
         bool opens;
-    } cases[] = { { kPlayerFlagShopLocked, false }, { kPlayerFlagShopLocked | 0x0002, false }, { 0x0002, true },
+    } cases[] = { { Player::kFlagShopLocked, false }, { Player::kFlagShopLocked | 0x0002, false }, { 0x0002, true },
         { 0, true } };
     for (const auto& c : cases) {
         opened.clear();

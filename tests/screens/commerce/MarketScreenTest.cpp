@@ -229,6 +229,7 @@ TEST_F(MarketScreenTest, FirstOpeningSetsTheHighestLevelAndAsksForTheFirstPage)
         { 13, 15, "/market show 65535 0 15 1 15 0 0" },
         { 47, 50, "/market show 65535 0 50 1 15 0 0" },
         { 0, 5, "/market show 65535 0 5 1 15 0 0" },
+        { 200, 50, "/market show 65535 0 50 1 15 0 0" },
     };
     for (const auto& c : cases) {
         MarketScreen::ResetSharedState();
