@@ -347,6 +347,7 @@ void UnitStorageScreen::BuildGrids()
         grid->SetUserData(static_cast<int64_t>(tag));
         m_grids[tag] = grid;
     }
+    BindUnitTargets();
 }
 
 void UnitStorageScreen::AnswerPendingTrade()
@@ -391,7 +392,6 @@ bool UnitStorageScreen::SelectUnit(int32_t unit)
         m_unitBonus.Add(client.clanData->bonus);
     m_weightLimit = static_cast<int16_t>(m_unitBonus.GetStat(kStuffWeightStat));
     m_equipped = record->equipSlots;
-    BindUnitTargets();
     Refresh();
     return true;
 }
