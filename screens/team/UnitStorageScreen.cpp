@@ -146,11 +146,12 @@ UnitStorageScreen::UnitStorageScreen(int32_t firstUnit)
         Shared.artItemId = 0;
     IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
     m_openingKeyDown = keyboard && keyboard->IsKeyDown(KEY_I);
-    SelectUnit(firstUnit);
     if (Shared.page == -1 || !m_slotMachineAvailable)
         Shared.page = kPageOutfit;
-    SetStorageKind(Shared.kind);
-    SetPage(Shared.page);
+    ShowStorageKind(Shared.kind);
+    ShowPage(Shared.page);
+    if (!SelectUnit(firstUnit))
+        Refresh();
     UpdateMoney();
     AnswerPendingTrade();
 }
@@ -635,6 +636,12 @@ bool UnitStorageScreen::SetArtSlot(const IntrusivePtr<Stuff>& item)
 
 void UnitStorageScreen::SetPage(int32_t page)
 {
+    ShowPage(page);
+    Refresh();
+}
+
+void UnitStorageScreen::ShowPage(int32_t page)
+{
     Shared.page = page;
     for (size_t i = 0; i < kPages; ++i) {
         const bool selected = static_cast<int32_t>(i) == page;
@@ -643,10 +650,15 @@ void UnitStorageScreen::SetPage(int32_t page)
         if (m_pages[i])
             m_pages[i]->SetVisible(selected);
     }
-    Refresh();
 }
 
 void UnitStorageScreen::SetStorageKind(int32_t kind)
+{
+    ShowStorageKind(kind);
+    Refresh();
+}
+
+void UnitStorageScreen::ShowStorageKind(int32_t kind)
 {
     Shared.kind = kind;
     for (size_t i = 0; i < kKinds; ++i) {
@@ -658,7 +670,6 @@ void UnitStorageScreen::SetStorageKind(int32_t kind)
     if (known && m_kindButtons[static_cast<size_t>(kind)])
         title += kKindMarkup + m_kindButtons[static_cast<size_t>(kind)]->GetHint();
     SetCaptionOf(m_storageTitle, title);
-    Refresh();
 }
 
 void UnitStorageScreen::UpdateMoney()
