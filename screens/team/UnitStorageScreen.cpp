@@ -29,6 +29,7 @@
 #include "screens/lobby/player/ApproveScreen.h"
 #include "sound/SoundRepository.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -326,14 +327,6 @@ void UnitStorageScreen::BuildGrids()
         }
     }
     m_artSlot = GetComponent("artslot");
-    if (m_artSlot) {
-        m_artSlot->SetHandler(GUIComponent::kLeftPressed,
-            [this](const IntrusivePtr<GUIComponent>& c, int32_t, int32_t) { OnSlotPressed(c); });
-        m_artSlot->SetHandler(GUIComponent::kLeftReleased,
-            [this](const IntrusivePtr<GUIComponent>& c, int32_t, int32_t) { OnSlotReleased(c); });
-        m_artSlot->SetHandler(GUIComponent::kRightClick,
-            [this](const IntrusivePtr<GUIComponent>& c, int32_t, int32_t) { OnSlotRightClick(c); });
-    }
     m_artIcon = GetComponent("artsloticon");
     m_artFrame = GetComponent("artframe");
 
@@ -399,7 +392,10 @@ bool UnitStorageScreen::SelectUnit(int32_t unit)
 
 void UnitStorageScreen::BindUnitTargets()
 {
-    for (const IntrusivePtr<GUIComponent>& slot : m_slots) {
+    std::array<IntrusivePtr<GUIComponent>, Unit::kEquipSlots + 1> slots;
+    std::copy(m_slots.begin(), m_slots.end(), slots.begin());
+    slots.back() = m_artSlot;
+    for (const IntrusivePtr<GUIComponent>& slot : slots) {
         if (!slot)
             continue;
         slot->SetHandler(GUIComponent::kLeftPressed,
