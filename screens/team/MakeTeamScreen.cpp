@@ -3,6 +3,7 @@
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
+#include "core/util/TextCase.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PopupLayoutPaths.h"
@@ -14,8 +15,6 @@
 #include "rules/UnitFaceRepository.h"
 #include "screens/lobby/MainMenuScreen.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -39,13 +38,6 @@ constexpr float kMakeTeamMarkerZ = 1.0f;
 // The face categories of rows 2 to 5; rows 0 and 1 are the hair and its colour.
 constexpr int32_t kMakeTeamHairCategory = 6;
 constexpr std::array<int32_t, 4> kMakeTeamRowCategories { 0, 7, 10, 9 };
-
-std::string MakeTeamUpperCased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-    return text;
-}
 
 int32_t MakeTeamDraw(size_t size)
 {
@@ -257,9 +249,9 @@ bool MakeTeamScreen::IsNameValid(const std::string& text) const
 {
     if (!ContainsOnlyChars(text, kNickCharacters))
         return false;
-    const std::string upper = MakeTeamUpperCased(text);
+    const std::string upper = ToUpper(text);
     for (int32_t unit = 0; unit <= m_unit; ++unit) {
-        if (MakeTeamUpperCased(m_team.names[static_cast<size_t>(unit)]) == upper)
+        if (ToUpper(m_team.names[static_cast<size_t>(unit)]) == upper)
             return false;
     }
     return true;

@@ -29,6 +29,7 @@
 #include "screens/lobby/player/ApproveScreen.h"
 #include "sound/SoundRepository.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -146,11 +147,12 @@ UnitStorageScreen::UnitStorageScreen(int32_t firstUnit)
         Shared.artItemId = 0;
     IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
     m_openingKeyDown = keyboard && keyboard->IsKeyDown(KEY_I);
-    SelectUnit(firstUnit);
     if (Shared.page == -1 || !m_slotMachineAvailable)
         Shared.page = kPageOutfit;
-    SetStorageKind(Shared.kind);
-    SetPage(Shared.page);
+    ShowStorageKind(Shared.kind);
+    ShowPage(Shared.page);
+    if (!SelectUnit(firstUnit))
+        Refresh();
     UpdateMoney();
     AnswerPendingTrade();
 }
@@ -325,14 +327,6 @@ void UnitStorageScreen::BuildGrids()
         }
     }
     m_artSlot = GetComponent("artslot");
-    if (m_artSlot) {
-        m_artSlot->SetHandler(GUIComponent::kLeftPressed,
-            [this](const IntrusivePtr<GUIComponent>& c, int32_t, int32_t) { OnSlotPressed(c); });
-        m_artSlot->SetHandler(GUIComponent::kLeftReleased,
-            [this](const IntrusivePtr<GUIComponent>& c, int32_t, int32_t) { OnSlotReleased(c); });
-        m_artSlot->SetHandler(GUIComponent::kRightClick,
-            [this](const IntrusivePtr<GUIComponent>& c, int32_t, int32_t) { OnSlotRightClick(c); });
-    }
     m_artIcon = GetComponent("artsloticon");
     m_artFrame = GetComponent("artframe");
 
@@ -347,6 +341,7 @@ void UnitStorageScreen::BuildGrids()
         grid->SetUserData(static_cast<int64_t>(tag));
         m_grids[tag] = grid;
     }
+    BindUnitTargets();
 }
 
 void UnitStorageScreen::AnswerPendingTrade()
@@ -391,14 +386,16 @@ bool UnitStorageScreen::SelectUnit(int32_t unit)
         m_unitBonus.Add(client.clanData->bonus);
     m_weightLimit = static_cast<int16_t>(m_unitBonus.GetStat(kStuffWeightStat));
     m_equipped = record->equipSlots;
-    BindUnitTargets();
     Refresh();
     return true;
 }
 
 void UnitStorageScreen::BindUnitTargets()
 {
-    for (const IntrusivePtr<GUIComponent>& slot : m_slots) {
+    std::array<IntrusivePtr<GUIComponent>, Unit::kEquipSlots + 1> slots;
+    std::copy(m_slots.begin(), m_slots.end(), slots.begin());
+    slots.back() = m_artSlot;
+    for (const IntrusivePtr<GUIComponent>& slot : slots) {
         if (!slot)
             continue;
         slot->SetHandler(GUIComponent::kLeftPressed,
@@ -635,6 +632,12 @@ bool UnitStorageScreen::SetArtSlot(const IntrusivePtr<Stuff>& item)
 
 void UnitStorageScreen::SetPage(int32_t page)
 {
+    ShowPage(page);
+    Refresh();
+}
+
+void UnitStorageScreen::ShowPage(int32_t page)
+{
     Shared.page = page;
     for (size_t i = 0; i < kPages; ++i) {
         const bool selected = static_cast<int32_t>(i) == page;
@@ -643,10 +646,15 @@ void UnitStorageScreen::SetPage(int32_t page)
         if (m_pages[i])
             m_pages[i]->SetVisible(selected);
     }
-    Refresh();
 }
 
 void UnitStorageScreen::SetStorageKind(int32_t kind)
+{
+    ShowStorageKind(kind);
+    Refresh();
+}
+
+void UnitStorageScreen::ShowStorageKind(int32_t kind)
 {
     Shared.kind = kind;
     for (size_t i = 0; i < kKinds; ++i) {
@@ -658,7 +666,6 @@ void UnitStorageScreen::SetStorageKind(int32_t kind)
     if (known && m_kindButtons[static_cast<size_t>(kind)])
         title += kKindMarkup + m_kindButtons[static_cast<size_t>(kind)]->GetHint();
     SetCaptionOf(m_storageTitle, title);
-    Refresh();
 }
 
 void UnitStorageScreen::UpdateMoney()

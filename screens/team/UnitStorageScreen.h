@@ -181,6 +181,9 @@ private:
     void BuildGrids();
     void AnswerPendingTrade();
     void BindUnitTargets();
+    // The page's or filter's buttons, panels and title, without rebuilding the grids.
+    void ShowPage(int32_t page);
+    void ShowStorageKind(int32_t kind);
     void RefreshGrid(int32_t tag, bool noBonus, bool& artFound);
     // The overlay mark of the item in its grid, placing it in a slot on the way; none without one.
     int32_t MarkItem(int32_t tag, const IntrusivePtr<Stuff>& item, bool& artFound);
