@@ -129,6 +129,16 @@ public:
 
     void Push(const IntrusivePtr<Screen>& screen) { ScreenManager::Instance()->Push(screen, 0, true); }
 
+    // Pushes the screen and runs frames for the given time; false when its layout did not load.
+    bool Show(const IntrusivePtr<GUIScreen>& screen, int64_t ms = kSettleMs)
+    {
+        if (!screen->IsLoaded())
+            return false;
+        Push(screen);
+        Run(ms);
+        return true;
+    }
+
     // The authorization server that the client's requests go to.
     ScriptedPeer& Auth()
     {
@@ -399,10 +409,8 @@ bool OpenGameFinish(Stage& stage, bool playersPage)
         LastGameResultItems.push_back(item);
     }
     auto screen = MakeCounted<GameFinishScreen>();
-    if (!screen->IsLoaded())
+    if (!stage.Show(screen, kCountedOutMs))
         return false;
-    stage.Push(screen);
-    stage.Run(kCountedOutMs);
     if (screen->GetDoneTime() == 0)
         return false;
     if (playersPage) {
@@ -422,11 +430,7 @@ bool OpenLevelup(Stage& stage)
     client->ownPlayer->level = 8;
     client->previousLevel = 2;
     auto screen = MakeCounted<LevelupScreen>();
-    if (!screen->IsLoaded())
-        return false;
-    stage.Push(screen);
-    stage.Run(kSettleMs);
-    return true;
+    return stage.Show(screen);
 }
 
 // The item change screen over a battle on the yard: the acting unit of a level 3 player with a rifle in its first
@@ -533,10 +537,8 @@ bool OpenUnitStorage(Stage& stage)
     }
     client->marketIds = { 203 };
     auto screen = MakeCounted<UnitStorageScreen>(0);
-    if (!screen->IsLoaded())
+    if (!stage.Show(screen))
         return false;
-    stage.Push(screen);
-    stage.Run(kSettleMs);
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 8;
 }
 
@@ -710,10 +712,8 @@ bool OpenTournament(Stage& stage)
         return false;
     client->tournament = tournament;
     auto screen = MakeCounted<TournamentScreen>();
-    if (!screen->IsLoaded())
+    if (!stage.Show(screen))
         return false;
-    stage.Push(screen);
-    stage.Run(kSettleMs);
     IntrusivePtr<GUIComponent> tab = screen->GetComponent("tab2");
     if (!tab)
         return false;
@@ -738,10 +738,8 @@ bool OpenMarket(Stage& stage)
     deal->stuff->id = 700;
     client->marketPage2->AddItem(deal);
     auto screen = MakeCounted<MarketScreen>();
-    if (!screen->IsLoaded())
+    if (!stage.Show(screen))
         return false;
-    stage.Push(screen);
-    stage.Run(kSettleMs);
     IntrusivePtr<GUIComponent> deals = screen->GetTab(MarketScreen::kTabDeals);
     return MarketScreen::currentTab == MarketScreen::kTabSearch && deals && deals->IsOwnVisible();
 }
@@ -848,10 +846,8 @@ bool OpenAwards(Stage& stage)
     }
     std::srand(3);
     auto screen = MakeCounted<AwardScreen>();
-    if (!screen->IsLoaded())
+    if (!stage.Show(screen, 2 * kSettleMs))
         return false;
-    stage.Push(screen);
-    stage.Run(2 * kSettleMs);
     const IntrusivePtr<GUIComponent>& last = screen->GetSlots()[std::size(kHeld) - 1];
     return last && last->IsVisible();
 }

@@ -85,26 +85,17 @@ protected:
             client->marketPage2->AddItem(deal);
     }
 
-    // One frame of the screens with the mouse at a GUI point (the window's centre is (0, 0)).
-    void Frame(float x = -390, float y = -290)
+    // One frame of the screens with the mouse at a window point.
+    void Frame(WindowPoint at = { 10, 10 })
     {
         Advance(kMarketFrameMs);
-        hge->Input_SetMousePos(x + kMarketWidth / 2.0f, y + kMarketHeight / 2.0f);
-        RunOneFrame(hge, [] {
-            for (const IntrusivePtr<Screen>& screen : std::vector(ScreenManager::Instance()->GetScreens()))
-                screen->Execute();
-        });
+        RunScreensAt(hge, at);
     }
 
     void Click(const IntrusivePtr<GUIComponent>& component)
     {
         ASSERT_TRUE(component);
-        const Vector3 at = component->GetWorldPosition();
-        Frame(at.x, at.y);
-        engine_events::PressButton(1);
-        Frame(at.x, at.y);
-        engine_events::ReleaseButton(1);
-        Frame(at.x, at.y);
+        ClickWithFrames(WindowPointOf(*component, kMarketWidth, kMarketHeight), [this](WindowPoint at) { Frame(at); });
     }
 
     void CtrlTab(bool shift)

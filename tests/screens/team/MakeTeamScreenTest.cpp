@@ -1,22 +1,16 @@
 #include "client/NameTables.h"
 #include "gui/GUIEditBox.h"
 #include "gui/LanguageResources.h"
-#include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/TextMarkup.h"
 #include "gui/TransitionScreen.h"
 #include "handlers/FindScreen.h"
 #include "lobby/ChatWordFilter.h"
-#include "media/SceneGraph.h"
-#include "platform/HGE.h"
 #include "rules/UnitFaceRepository.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/team/MakeTeamScreen.h"
 #include "support/EngineEvents.h"
-#include "support/EngineFrame.h"
-#include "support/GuiScene.h"
-#include "support/LobbyPeerFixture.h"
-#include "support/SceneGraphSetUp.h"
+#include "support/LobbyScreenStage.h"
 
 #include <gtest/gtest.h>
 
@@ -28,62 +22,29 @@
 
 namespace {
 
-constexpr int kMakeTeamWidth = 800;
-constexpr int kMakeTeamHeight = 600;
-constexpr int64_t kMakeTeamFrameMs = 20;
 constexpr size_t kMakeTeamHairRow = MakeTeamScreen::kHairRow;
 constexpr size_t kMakeTeamHairColorRow = MakeTeamScreen::kHairColorRow;
 // The data tree's male defaults: ids 100 + slot; hair styles 121, 131 and 141 in colours +0..+2.
 constexpr std::array<uint16_t, UnitFaceSet::kPlaces> kMakeTeamMaleDefaults { 100, 101, 102, 103, 104, 105, 106, 107, 108,
     109, 110, 111, 112 };
 
-// The team creation screen on a session with the scripted peer, on the manual clock, driven by the engine's mouse
-// and keys.
-class MakeTeamStage : public LobbyPeerFixture {
+// The team creation screen on the lobby stage.
+class MakeTeamStage : public LobbyScreenStage {
 protected:
     void SetUp() override
     {
-        // The window's size is set by the first start of the engine.
-        StartSceneGraph(folder, kMakeTeamWidth, kMakeTeamHeight);
-        ASSERT_NO_FATAL_FAILURE(EnterLobbyWithData());
-        graph = StartGuiScene(folder, kMakeTeamWidth, kMakeTeamHeight);
-        ASSERT_TRUE(graph);
-        SetStartupPopupLayouts();
+        ASSERT_NO_FATAL_FAILURE(StartStage());
         std::srand(11);
-    }
-
-    void TearDown() override
-    {
-        ScreenManager::Instance()->RemoveAll();
-        Application::Instance()->GetTaskManager()->Update();
     }
 
     IntrusivePtr<MakeTeamScreen> Open(bool male)
     {
         auto screen = MakeCounted<MakeTeamScreen>(male);
-        ScreenManager::Instance()->Push(screen, 0, true);
-        Frame();
-        // Presses count only a while after the window took the focus.
-        Advance(SceneGraph::kClickBlockOnFocusGain);
-        Frame();
+        Show(screen);
         return screen;
     }
 
-    void Frame()
-    {
-        Advance(kMakeTeamFrameMs);
-        RunTasksAt(graph->GetEngine(), m_mouseX, m_mouseY);
-    }
-
-    void Click(const IntrusivePtr<GUIComponent>& component)
-    {
-        ASSERT_TRUE(component);
-        const WindowPoint at = WindowPointOf(*component, kMakeTeamWidth, kMakeTeamHeight);
-        m_mouseX = at.x;
-        m_mouseY = at.y;
-        ClickWithFrames(at, [this](WindowPoint) { Frame(); });
-    }
-
+    using LobbyScreenStage::Click;
     void Click(const IntrusivePtr<MakeTeamScreen>& screen, const char* name) { Click(screen->GetComponent(name)); }
 
     // The row's left (step -1) or right (step 1) arrow.
@@ -157,11 +118,6 @@ protected:
         return wire;
     }
 
-    SceneGraph* graph { nullptr };
-
-private:
-    int m_mouseX { 0 };
-    int m_mouseY { 0 };
 };
 
 TEST_F(MakeTeamStage, BuildsTheRowsForTheGenderAndStartsEachUnitWithARandomLookAndName)

@@ -2,25 +2,19 @@
 #include "client/config/UserConfig.h"
 #include "gui/GUIGrid.h"
 #include "gui/LanguageResources.h"
-#include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "lobby/PlayerRequest.h"
 #include "lobby/PrizeNotify.h"
-#include "media/SceneGraph.h"
-#include "platform/HGE.h"
 #include "rules/GameRules.h"
 #include "rules/StuffHint.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/EngineEvents.h"
-#include "support/EngineFrame.h"
-#include "support/GuiScene.h"
-#include "support/LobbyPeerFixture.h"
+#include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
 #include "support/SceneChildren.h"
-#include "support/SceneGraphSetUp.h"
 #include "support/SoundCheck.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +25,6 @@
 
 namespace unit_storage_screen_test {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr int64_t kFrameMs = 20;
 constexpr int64_t kOwnId = 700;
 constexpr std::array<int64_t, 3> kUnitIds = { 7001, 7002, 7003 };
 constexpr uint16_t kTrapProto = 60201;
@@ -114,15 +105,11 @@ public:
 
 // The storage screen on a session with the scripted peer: a level 5 player with the shop enabled, three units
 // (the third without items), the storage; the GUI on a window of the default size, the manual clock.
-class UnitStorageStage : public LobbyPeerFixture {
+class UnitStorageStage : public LobbyScreenStage {
 protected:
     void SetUp() override
     {
-        StartSceneGraph(folder, kWidth, kHeight);
-        ASSERT_NO_FATAL_FAILURE(EnterLobbyWithData());
-        graph = StartGuiScene(folder, kWidth, kHeight);
-        ASSERT_TRUE(graph);
-        SetStartupPopupLayouts();
+        ASSERT_NO_FATAL_FAILURE(StartStage());
         Advance(100000);
         Player& own = *client->ownPlayer;
         own.id = kOwnId;
@@ -150,8 +137,7 @@ protected:
 
     void TearDown() override
     {
-        ScreenManager::Instance()->RemoveAll();
-        Application::Instance()->GetTaskManager()->Update();
+        LobbyScreenStage::TearDown();
         client->units = {};
         client->unitContainers = {};
         client->storage = nullptr;
@@ -162,29 +148,11 @@ protected:
     {
         auto screen = MakeCounted<UnitStorageScreen>(0);
         EXPECT_TRUE(screen->IsLoaded());
-        ScreenManager::Instance()->Push(screen, 0, true);
-        Frame();
-        // Presses count only a while after the window took the focus.
-        Advance(SceneGraph::kClickBlockOnFocusGain);
-        Frame();
+        Show(screen);
         return screen;
     }
 
-    void Frame()
-    {
-        Advance(kFrameMs);
-        RunTasksAt(graph->GetEngine(), m_mouseX, m_mouseY);
-    }
-
-    void Click(const IntrusivePtr<GUIComponent>& component)
-    {
-        ASSERT_TRUE(component);
-        const WindowPoint at = WindowPointOf(*component, kWidth, kHeight);
-        m_mouseX = at.x;
-        m_mouseY = at.y;
-        ClickWithFrames(at, [this](WindowPoint) { Frame(); });
-    }
-
+    using LobbyScreenStage::Click;
     void Click(const IntrusivePtr<UnitStorageScreen>& screen, const std::string& name)
     {
         Click(screen->GetComponent(name));
@@ -205,10 +173,6 @@ protected:
     }
 
     bool Deliver(uint16_t type, const Bytes& body) { return DeliverFrame(peer, *client, Message(type, body)); }
-
-    SceneGraph* graph { nullptr };
-    int m_mouseX { 0 };
-    int m_mouseY { 0 };
 };
 
 TEST_F(UnitStorageStage, StorageKindsFollowTheItemKinds)

@@ -72,15 +72,11 @@ protected:
         return screen;
     }
 
-    // One frame of the screens with the mouse at a GUI point; the session's task does not run.
-    void Frame(float x = 0, float y = 0)
+    // One frame of the screens with the mouse at a window point; the session's task does not run.
+    void Frame(WindowPoint at = { kWidth / 2, kHeight / 2 })
     {
         Advance(10);
-        hge->Input_SetMousePos(x + kWidth / 2.0f, y + kHeight / 2.0f);
-        RunOneFrame(hge, [] {
-            for (const IntrusivePtr<Screen>& screen : std::vector(ScreenManager::Instance()->GetScreens()))
-                screen->Execute();
-        });
+        RunScreensAt(hge, at);
     }
 
     // Ctrl+Tab, with Shift when asked: a frame with the modifiers, one with Tab pressed, one with all released.
@@ -418,12 +414,9 @@ TEST_F(ClanInfoScreenTest, TheOkButtonClosesTheWindow)
 {
     IntrusivePtr<ClanInfoScreen> screen = Open(kActive);
     ASSERT_TRUE(screen);
-    const Vector3 ok = screen->GetComponent("okbutton")->GetWorldPosition();
-    Frame(ok.x, ok.y);
-    engine_events::PressButton(1);
-    Frame(ok.x, ok.y);
-    engine_events::ReleaseButton(1);
-    Frame(ok.x, ok.y);
+    IntrusivePtr<GUIComponent> ok = screen->GetComponent("okbutton");
+    ASSERT_TRUE(ok);
+    ClickWithFrames(WindowPointOf(*ok, kWidth, kHeight), [this](WindowPoint at) { Frame(at); });
     for (int frame = 0; frame < 100 && FindScreen<ClanInfoScreen>(kClanInfoScreen); ++frame)
         Frame();
     EXPECT_FALSE(FindScreen<ClanInfoScreen>(kClanInfoScreen));

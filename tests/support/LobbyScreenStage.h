@@ -1,0 +1,70 @@
+#pragma once
+
+#include "gui/GUIComponent.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/ScreenManager.h"
+#include "media/SceneGraph.h"
+#include "platform/HGE.h"
+#include "support/EngineFrame.h"
+#include "support/GuiScene.h"
+#include "support/LobbyPeerFixture.h"
+#include "support/SceneGraphSetUp.h"
+
+#include <gtest/gtest.h>
+
+// A screen on a session with the scripted peer, on the manual clock, driven by the engine's mouse and keys; the GUI
+// on a window of the default size.
+class LobbyScreenStage : public LobbyPeerFixture {
+protected:
+    static constexpr int kStageWidth = 800;
+    static constexpr int kStageHeight = 600;
+    static constexpr int64_t kStageFrameMs = 20;
+
+    // The window, the session in the lobby with the data tree and the popup layouts.
+    void StartStage()
+    {
+        // The window's size is set by the first start of the engine.
+        StartSceneGraph(folder, kStageWidth, kStageHeight);
+        ASSERT_NO_FATAL_FAILURE(EnterLobbyWithData());
+        graph = StartGuiScene(folder, kStageWidth, kStageHeight);
+        ASSERT_TRUE(graph);
+        SetStartupPopupLayouts();
+    }
+
+    void TearDown() override
+    {
+        ScreenManager::Instance()->RemoveAll();
+        Application::Instance()->GetTaskManager()->Update();
+    }
+
+    // Pushes the screen and waits until presses count.
+    void Show(const IntrusivePtr<Screen>& screen)
+    {
+        ScreenManager::Instance()->Push(screen, 0, true);
+        Frame();
+        // Presses count only a while after the window took the focus.
+        Advance(SceneGraph::kClickBlockOnFocusGain);
+        Frame();
+    }
+
+    void Frame()
+    {
+        Advance(kStageFrameMs);
+        RunTasksAt(graph->GetEngine(), m_mouseX, m_mouseY);
+    }
+
+    void Click(const IntrusivePtr<GUIComponent>& component)
+    {
+        ASSERT_TRUE(component);
+        const WindowPoint at = WindowPointOf(*component, kStageWidth, kStageHeight);
+        m_mouseX = at.x;
+        m_mouseY = at.y;
+        ClickWithFrames(at, [this](WindowPoint) { Frame(); });
+    }
+
+    SceneGraph* graph { nullptr };
+
+private:
+    int m_mouseX { 0 };
+    int m_mouseY { 0 };
+};
