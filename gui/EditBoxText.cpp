@@ -113,7 +113,7 @@ IntrusivePtr<SceneNode> GUIEditBox::Chunk::CreateNode(const IntrusivePtr<Font>& 
 std::string GUIEditBox::Chunk::GetText(bool withCodes) const
 {
     if (kind == kCharacter)
-        return std::string(1, character);
+        return escaped && withCodes ? std::string(1, character) + std::string(kMarkupEscape) : std::string(1, character);
     bool code_written = withCodes && (!IsInternal() || owner->IsRelayingOut());
     if (code_written)
         return "#{" + code + "}";
@@ -379,6 +379,12 @@ size_t GUIEditBox::ReadFormatCode(const std::string& source, size_t at, Line& li
         tab = static_cast<int32_t>(ParseCodeNumber(body.substr(1)));
         return length;
     }
+    if (open == '{' && source.compare(at, length, kMarkupEscape) == 0) {
+        // The escape of a "#" in outside text: the "#" before it stays a plain character.
+        if (!line.chunks.empty() && line.chunks.back()->kind == Chunk::kCharacter && line.chunks.back()->character == '#')
+            line.chunks.back()->escaped = true;
+        return length;
+    }
     if (open == '[' && body.front() == '@') {
         if (IsMultiline())
             line.SetFont(static_cast<int32_t>(ParseCodeNumber(body.substr(1))));
@@ -509,7 +515,7 @@ int32_t GUIEditBox::FindCodeStart(const Line& line, int32_t from) const
     for (int32_t i = from; i + 1 < line.GetChunkCount(); ++i) {
         const Chunk& hash = *line.chunks[static_cast<size_t>(i)];
         const Chunk& brace = *line.chunks[static_cast<size_t>(i + 1)];
-        if (hash.kind == Chunk::kCharacter && hash.character == '#' && brace.kind == Chunk::kCharacter
+        if (hash.kind == Chunk::kCharacter && hash.character == '#' && !hash.escaped && brace.kind == Chunk::kCharacter
             && brace.character == '{')
             return i;
     }

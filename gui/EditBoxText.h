@@ -40,6 +40,8 @@ public:
     Vector2 boxMin;
     Vector2 boxMax;
     int32_t tab;
+    // A "#" that came escaped: it never opens a code and is written back with its escape.
+    bool escaped { false };
     // The icon name or the link code.
     std::string code;
     // The built icon or the link's object; null for a link without a handler.

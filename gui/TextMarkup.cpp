@@ -125,14 +125,13 @@ std::string StripMarkup(const std::string& text, uint32_t flags)
 
 std::string EscapeMarkup(const std::string& text)
 {
-    constexpr const char* kEmptyCode = "#{<0}";
     std::string escaped;
     escaped.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         escaped += text[i];
         const bool opensCode = i + 1 == text.size() || text[i + 1] == '{' || text[i + 1] == '[';
         if (text[i] == '#' && opensCode)
-            escaped += kEmptyCode;
+            escaped += kMarkupEscape;
     }
     return escaped;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // What StripMarkup removes; the bits combine.
 enum EStripFlags : uint32_t {
@@ -46,6 +47,8 @@ std::string TruncateOutsideCodes(const std::string& text, uint32_t length);
 // open a code, or complete one with what follows the text, is followed by an empty offset code, so the
 // text is drawn as typed and can't forge a link, an icon or a colour.
 std::string EscapeMarkup(const std::string& text);
+// The empty offset code that EscapeMarkup puts after such a "#".
+inline constexpr std::string_view kMarkupEscape = "#{<0}";
 
 // A layout's caption element into the caption style; absent attributes leave the fields as they are.
 void ReadCaptionElement(const XMLElement& element, CaptionStyle& style);

@@ -106,6 +106,9 @@ TEST_F(LobbyRoad, TheLobbyListsNicksAsTypedAndSendsOneChatLineUnderTheFloodRule)
     EXPECT_EQ(location->GetComponent("onlinecounter")->GetCaption(), online);
     IntrusivePtr<GUIEditBox> chat = location->GetObject<GUIEditBox>("messagelist");
     ASSERT_TRUE(RunUntil([&] { return chat->GetText().find(kFirstHistoryLine) != std::string::npos; }));
+    // So is the sender's nick in the chat history.
+    EXPECT_NE(chat->GetText(false, false).find(std::string(kIconNick) + ":"), std::string::npos)
+        << chat->GetText(false, false);
 
     // Typed into the chat line and sent with Enter; a second Enter within the flood time sends nothing.
     IntrusivePtr<GUIEditBox> input = location->GetObject<GUIEditBox>("inputbox");

@@ -6,6 +6,7 @@
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/LinkManager.h"
+#include "gui/TextMarkup.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "platform/Clipboard.h"
@@ -215,6 +216,8 @@ TEST_F(GUIEditBoxTest, TextModelParsesFormatCodesAndWritesThemBack)
         { "a\r\nb\n\rc", true, "a\r\nb\r\nc", "a\r\nb\r\nc" },
         { "#{nosuchicon}", true, "#{nosuchicon}", "#{nosuchicon}" },
         { "#{:nokind|1}", true, "#{:nokind|1}", "#{:nokind|1}" },
+        { "##{<0}[@1]x#", true, "#[@1]x#", "##{<0}[@1]x#" },
+        { "##{<0}{!0xFF00FF00}x", false, "##{<0}{!0xFF00FF00}x", "##{<0}{!0xFF00FF00}x" },
     };
     for (const Case& c : cases) {
         IntrusivePtr<GUIEditBox> box = ModelBox(c.format, true);
@@ -246,6 +249,17 @@ TEST_F(GUIEditBoxTest, ChunksCarryColoursTabsIconsAndLinks)
     EXPECT_EQ(marked->GetChunk(2)->kind, GUIEditBox::Chunk::kLink);
     EXPECT_EQ(box->GetText(false, false), "ab\r\ncd\r\n LINK9\r\n");
     EXPECT_EQ(box->GetTextLength(), static_cast<int32_t>(box->GetText(false, true).size()));
+}
+
+TEST_F(GUIEditBoxTest, AnEscapedHashShowsAsTypedAndNeverBecomesAnIcon)
+{
+    IntrusivePtr<GUIEditBox> box = ModelBox(true, true);
+    box->SetText(EscapeMarkup("#{star}Mole") + " #{star}");
+    IntrusivePtr<GUIEditBox::Line> line = box->GetLine(0);
+    EXPECT_EQ(box->GetText(false, false), "#{star}Mole ") << "the escaped name is drawn as typed";
+    EXPECT_EQ(line->GetChunk(0)->kind, GUIEditBox::Chunk::kCharacter);
+    EXPECT_EQ(line->GetChunk(line->GetChunkCount() - 1)->kind, GUIEditBox::Chunk::kIcon) << "a real code still is one";
+    EXPECT_EQ(box->GetText(false, true), EscapeMarkup("#{star}Mole") + " #{star}") << "a copy keeps the escape";
 }
 
 TEST_F(GUIEditBoxTest, InternalCodesAreWrittenBackOnlyWhileRelayingOut)
