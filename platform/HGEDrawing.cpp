@@ -236,8 +236,16 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
         vertices[i].color = ColorOf(v.col);
         vertices[i].tex_coord = SDL_FPoint { v.tx, v.ty };
     }
+    // Both blend modes weigh the source by its alpha: a quad with no alpha at its corners changes no pixel.
+    if (std::all_of(vertices, vertices + 4, [](const SDL_Vertex& v) { return v.color.a == 0; }))
+        return;
     SDL_BlendMode blend = (quad->blend & BLEND_ALPHABLEND) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD;
     State::Texture* texture = quad->tex ? s.FindTexture(quad->tex) : nullptr;
+    // Blending an opaque source changes each pixel to the source; copying it is much cheaper.
+    bool opaqueVertices = std::all_of(vertices, vertices + 4, [](const SDL_Vertex& v) { return v.color.a == 255; });
+    bool opaqueSource = opaqueVertices && !(quad->blend & BLEND_COLORADD) && (!texture || s.IsOpaque(*texture));
+    if (blend == SDL_BLENDMODE_BLEND && opaqueSource)
+        blend = SDL_BLENDMODE_NONE;
     if (!texture) {
         SDL_SetRenderDrawBlendMode(s.renderer, blend);
         DrawQuad(s.renderer, nullptr, vertices);

@@ -17,6 +17,9 @@ struct HGE::State {
         SDL_Texture* texture { nullptr };
         SDL_Texture* silhouette { nullptr }; // white with the texture's alpha, for added vertex colour
         bool silhouetteStale { true };
+        // Every pixel's alpha is 255; worked out on the next draw after the pixels change.
+        bool opaque { false };
+        bool opaqueStale { true };
         std::vector<uint32_t> pixels; // ARGB copy, row pitch = width
         int width { 0 };
         int height { 0 };
@@ -92,6 +95,7 @@ struct HGE::State {
     void ApplyCursor();
     Texture* FindTexture(HTEXTURE handle);
     HTEXTURE AddTexture(int width, int height, std::vector<uint32_t> pixels);
+    bool IsOpaque(Texture& texture);
     SDL_Texture* Silhouette(Texture& texture);
     bool ProcessEvents();
     void OnKey(SDL_Scancode scancode, bool down);

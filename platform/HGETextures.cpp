@@ -78,6 +78,16 @@ HTEXTURE HGE::State::AddTexture(int width, int height, std::vector<uint32_t> pix
     return handle;
 }
 
+bool HGE::State::IsOpaque(Texture& texture)
+{
+    if (texture.opaqueStale) {
+        texture.opaque = std::all_of(texture.pixels.begin(), texture.pixels.end(),
+            [](uint32_t pixel) { return (pixel & 0xFF000000u) == 0xFF000000u; });
+        texture.opaqueStale = false;
+    }
+    return texture.opaque;
+}
+
 SDL_Texture* HGE::State::Silhouette(Texture& texture)
 {
     if (!texture.silhouette) {
@@ -211,4 +221,5 @@ void HGE::Texture_Unlock(HTEXTURE texture)
     SDL_UpdateTexture(entry->texture, &rect, entry->pixels.data() + static_cast<size_t>(rect.y) * entry->width + rect.x,
         entry->width * 4);
     entry->silhouetteStale = true;
+    entry->opaqueStale = true;
 }

@@ -99,6 +99,10 @@ TEST_F(Engine, DrawsTexturedQuadsInEachBlendMode)
         { "colour added", 0xFF000000, 0xFF404040, 0xFF202020, BLEND_COLORADD | BLEND_ALPHABLEND, 0xFF606060 },
         { "additive", 0xFF101010, 0xFF202020, 0xFFFFFFFF, 0, 0xFF303030 },
         { "colour added, additive", 0xFF101010, 0xFF202020, 0xFF101010, BLEND_COLORADD, 0xFF404040 },
+        { "half-transparent texel", 0xFF000000, 0x80FFFFFF, 0xFFFFFFFF, BLEND_DEFAULT, 0xFF808080 },
+        { "half-transparent corners", 0xFF000000, 0xFFFFFFFF, 0x80FFFFFF, BLEND_DEFAULT, 0xFF808080 },
+        { "transparent corners", 0xFF101010, 0xFFFFFFFF, 0x00FFFFFF, BLEND_DEFAULT, 0xFF101010 },
+        { "transparent corners, additive", 0xFF101010, 0xFFFFFFFF, 0x00FFFFFF, 0, 0xFF101010 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +122,26 @@ TEST_F(Engine, DrawsTexturedQuadsInEachBlendMode)
         }
         EXPECT_EQ(outside, c.background | 0xFF000000u);
     }
+}
+
+TEST_F(Engine, ATextureRepaintedTranslucentBlendsAgain)
+{
+    HTEXTURE texture = SolidTexture(0xFFFFFFFF);
+    for (uint32_t texel : { 0xFFFFFFFFu, 0x80FFFFFFu }) {
+        uint32_t* pixels = hge->Texture_Lock(texture, false);
+        std::fill(pixels, pixels + 4, texel);
+        hge->Texture_Unlock(texture);
+        ASSERT_TRUE(hge->Gfx_BeginScene());
+        hge->Gfx_Clear(0xFF000000);
+        hgeQuad quad = Quad(8, 8, 24, 24, texture, 0xFFFFFFFF, BLEND_DEFAULT);
+        hge->Gfx_RenderQuad(&quad);
+        hgeQuad fill = Quad(30, 30, 40, 40, 0, 0xFF204060, BLEND_DEFAULT);
+        hge->Gfx_RenderQuad(&fill);
+        EXPECT_NEAR(static_cast<int>(PixelAt(16, 16) & 0xFF), texel >> 24, 2);
+        EXPECT_EQ(PixelAt(35, 35), 0xFF204060u) << "an opaque fill";
+        hge->Gfx_EndScene();
+    }
+    hge->Texture_Free(texture);
 }
 
 // A 2x2 texture drawn on a 32x32 quad with texture coordinates 0 ... 2 shows each texel on 8x8 pixels.
