@@ -233,7 +233,10 @@ if ((road)); then
   click 0 43
   click -180 278
   DISPLAY=$display xdotool type --delay 60 "Evening, harbour!"
-  DISPLAY=$display xdotool key Return
+  # Held for a few frames: a loaded machine may run one frame over a press and release made at once.
+  DISPLAY=$display xdotool keydown Return
+  sleep 0.3
+  DISPLAY=$display xdotool keyup Return
   sleep 3
   snap road-10-lobby
   if ((battle)); then
