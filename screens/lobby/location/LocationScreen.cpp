@@ -228,22 +228,6 @@ IntrusivePtr<SceneNode> MakeListSeparator()
     return line;
 }
 
-// The nick of the selected row of the list shown; empty without a list, a selection or a row value naming a
-// shown nick.
-std::string SelectedPlayerNick(const LocationScreen& screen)
-{
-    const int32_t kind = screen.currentPlayerList;
-    if (kind < 0 || kind >= LocationScreen::kPlayerListCount)
-        return "";
-    const auto slot = static_cast<size_t>(kind);
-    const IntrusivePtr<GUIGrid>& grid = screen.GetPlayerGrids()[slot];
-    IntrusivePtr<GUIGridItem> item = grid ? grid->GetItem(grid->GetSelected()) : nullptr;
-    const std::vector<std::string>& nicks = screen.shownNicks[slot];
-    if (!item || item->GetValue() < 0 || static_cast<uint64_t>(item->GetValue()) >= nicks.size())
-        return "";
-    return nicks[static_cast<size_t>(item->GetValue())];
-}
-
 }
 
 const std::array<LocationScreen::PageRow, LocationScreen::kPageCount> LocationScreen::Pages = { {
@@ -391,6 +375,8 @@ void LocationScreen::BuildPageTable()
     for (int32_t page = 0; page < kPageCount; ++page) {
         const PageRow& row = Pages[static_cast<size_t>(page)];
         Shared.pageCaptions[static_cast<size_t>(page)] = Text(row.captionKey);
+        if (Shared.pageIcons[static_cast<size_t>(page)].empty())
+            Shared.pageIcons[static_cast<size_t>(page)] = row.icon;
         IntrusivePtr<GUIComponent>& component = m_pages[static_cast<size_t>(page)];
         component = GetComponent(row.page);
         if (component)
@@ -832,24 +818,6 @@ void LocationScreen::OnBecameTop()
     UpdateRandomBattlePanel(true);
 }
 
-void LocationScreen::LayoutPageButtons()
-{
-    auto buttonShown = [this](int32_t page) {
-        const IntrusivePtr<GUIComponent>& button = m_pageButtons[static_cast<size_t>(page)];
-        return button && button->IsVisible();
-    };
-    if (!buttonShown(Shared.currentPage)) {
-        for (int32_t page = 0; page < kPageCount; ++page) {
-            if (buttonShown(page)) {
-                Shared.currentPage = page;
-                break;
-            }
-        }
-    }
-    for (int32_t page = 0; page < kPageCount; ++page)
-        SetShown(m_pages[static_cast<size_t>(page)], page == Shared.currentPage);
-}
-
 void LocationScreen::UpdateRandomBattlePanel(bool)
 {
     ++randomBattlePanelUpdates;
@@ -959,8 +927,6 @@ void LocationScreen::FillPlayerList(int32_t kind)
     grid->EndUpdate();
 }
 
-void LocationScreen::UpdatePlayerListTabs() { }
-
 void LocationScreen::SelectPlayerList(int32_t kind)
 {
     if (kind == currentPlayerList)
@@ -1017,7 +983,7 @@ void LocationScreen::OnSay()
 void LocationScreen::OnPrivateSay()
 {
     // A copy: sending may refill the lists.
-    const std::string nick = SelectedPlayerNick(*this);
+    const std::string nick = GetSelectedNick();
     if (nick.empty() || !m_inputBox)
         return;
     const std::string text = m_inputBox->GetText();
@@ -1047,10 +1013,6 @@ void LocationScreen::OnPlayerListTab(const IntrusivePtr<GUIComponent>& tab)
     if (tab)
         SelectPlayerList(static_cast<int32_t>(tab->GetTag()));
 }
-
-void LocationScreen::UpdatePlayerButtons() { }
-
-void LocationScreen::OnPlayerRowRightClick(int32_t) { }
 
 void LocationScreen::OnGameRowSelected() { }
 

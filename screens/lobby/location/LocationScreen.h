@@ -28,6 +28,8 @@ struct LocationSharedState {
     int32_t currentPage { 0 };
     std::array<bool, kLocationPageCount> pageButtonShown {};
     std::array<std::string, kLocationPageCount> pageCaptions;
+    // The icon markup before each page button's caption; the clan page's shows the own clan once known.
+    std::array<std::string, kLocationPageCount> pageIcons;
     bool firstInputPending { true };
     int32_t previousKey { 0 };
     int64_t lastTipTime { 0 };
@@ -101,7 +103,8 @@ public:
     // Rebuilds the shown games from the game list, leaving out ignored creators while the option says so.
     void UpdateGameInfo();
     void FillPlayerList(int32_t kind);
-    // Shows only the current page; a current page whose button is hidden moves to a shown one.
+    // Places the page buttons and shows only the current page; a current page whose button is hidden moves to the
+    // first shown one.
     void LayoutPageButtons();
     void UpdatePlayerListTabs();
     void SelectPlayerList(int32_t kind);
@@ -120,6 +123,9 @@ public:
     void OnPlayerListTab(const IntrusivePtr<GUIComponent>& tab);
     void UpdatePlayerButtons();
     void OnPlayerRowRightClick(int32_t row);
+    // The nick of a row of the current list, or of its selected row; empty unless the row's value names a shown nick.
+    std::string GetShownNick(int32_t row) const;
+    std::string GetSelectedNick() const;
     // The game list and the game types of the new game page.
     void OnGameRowSelected();
     void OnGameRowRightClick(int32_t row);

@@ -2,6 +2,7 @@
 #include "client/ChatSender.h"
 #include "client/config/UserConfig.h"
 #include "gui/FormatText.h"
+#include "gui/EditBoxText.h"
 #include "gui/GUIEditBox.h"
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
@@ -19,6 +20,7 @@
 #include "support/SceneChildren.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -451,6 +453,162 @@ TEST_F(LobbyListsOnScreen, PrivateSayNeedsAListARowAndAShownNick)
     EXPECT_EQ(channel->name, marked);
     const GUITab& tabs = *client->messages.GetTabs();
     EXPECT_EQ(tabs.GetItem(tabs.GetSelected())->captions[0], EscapeMarkup(marked));
+}
+
+
+struct TabsCase {
+    const char* what;
+    std::vector<int32_t> present;
+    uint16_t ownFlags;
+    // Offsets from the all-list tab of the friend, ignore and clan tabs; -1 hidden.
+    std::array<int32_t, 3> offsets;
+    bool allShown;
+    int32_t ignoreLimit;
+};
+
+TEST_F(LobbyListsOnScreen, ListTabsFollowThePresentListsWithTheirCountsAndLimits)
+{
+    const TabsCase cases[] = {
+        { "only the location list", {}, 0, { -1, -1, -1 }, false, 0 },
+        { "friends and clan", { 1, 3 }, 0, { 31, -1, 62 }, true, 0 },
+        { "every list", { 1, 2, 3 }, 0, { 31, 62, 93 }, true, 0 },
+        { "a moderator's ignore list", { 2 }, 0x0040, { -1, 31, -1 }, true, 1000 },
+        { "a helper's ignore list", { 2 }, 0x0008, { -1, 31, -1 }, true, 1000 },
+    };
+    const char* const tabs[] = { "playerlistfriend", "playerlistignore", "playerlistclan" };
+    const float allX = location->GetComponent("playerlistall")->GetPosition().x;
+    for (const TabsCase& c : cases) {
+        client->ownPlayer->flags = c.ownFlags;
+        for (int32_t kind = 1; kind < LocationScreen::kPlayerListCount; ++kind) {
+            const bool present = std::find(c.present.begin(), c.present.end(), kind) != c.present.end();
+            SetList(kind, present ? std::vector<Row> { { "Ann" }, { "Bob" } } : std::vector<Row> {});
+        }
+        location->UpdatePlayerListTabs();
+        EXPECT_EQ(location->GetComponent("playerlistall")->IsVisible(), c.allShown) << c.what;
+        for (size_t k = 0; k < 3; ++k) {
+            IntrusivePtr<GUIComponent> tab = location->GetComponent(tabs[k]);
+            EXPECT_EQ(tab->IsVisible(), c.offsets[k] >= 0) << c.what << " " << tabs[k];
+            if (c.offsets[k] >= 0)
+                EXPECT_EQ(tab->GetPosition().x - allX, static_cast<float>(c.offsets[k])) << c.what << " " << tabs[k];
+        }
+        if (c.ignoreLimit != 0) {
+            EXPECT_EQ(location->GetComponent("playerlistignore")->GetHint(),
+                FormatText(Text("Screen.Main.playerlist_ignore"), { 2, c.ignoreLimit }))
+                << c.what;
+        }
+    }
+    // The clan page's button comes with the clan list and carries the clan's emblem and name as typed.
+    SetList(GameClient::kListClan, { { "Ann" } });
+    location->UpdatePlayerListTabs();
+    EXPECT_TRUE(location->GetPageButton(5)->IsVisible());
+    SetList(GameClient::kListClan, {});
+    location->SelectPlayerList(GameClient::kListClan);
+    location->UpdatePlayerListTabs();
+    EXPECT_FALSE(location->GetPageButton(5)->IsVisible());
+    EXPECT_EQ(location->currentPlayerList, GameClient::kListLocation) << "the list of a hidden tab is left";
+    auto clan = MakeCounted<ClanTag>();
+    clan->clanId = 12;
+    clan->name = "#{warning16}Wolves";
+    client->allClans = MakeCounted<ClanTagBlock>();
+    client->allClans->Add(clan);
+    client->ownPlayer->clanId = 12;
+    SetList(GameClient::kListClan, { { "Ann" } });
+    location->UpdatePlayerListTabs();
+    EXPECT_EQ(location->GetComponent("playerlistclan")->GetCaption(), "#{clan12}");
+    EXPECT_EQ(LocationScreen::Shared.pageIcons[5], "#{shield}#{^7}#{clan12}");
+    EXPECT_EQ(LocationScreen::Shared.pageCaptions[5], "  " + EscapeMarkup(clan->name));
+}
+
+TEST_F(LobbyListsOnScreen, PageButtonsLineUpWideForTheCurrentPageAndNarrowForTheOthers)
+{
+    location->SelectPage(4);
+    std::vector<int32_t> shown;
+    for (int32_t page = 0; page < LocationScreen::kPageCount; ++page) {
+        if (location->GetPageButton(page)->IsVisible())
+            shown.push_back(page);
+    }
+    ASSERT_GE(shown.size(), 2u);
+    float x = kListsWidth * -0.5f;
+    for (int32_t page : shown) {
+        const float half = page == 4 ? 84.0f : 27.0f;
+        x += half;
+        IntrusivePtr<GUIComponent> button = location->GetPageButton(page);
+        EXPECT_EQ(button->GetPosition().x, x) << page;
+        EXPECT_EQ(button->GetPosition().y, 30.0f - kListsHeight * 0.5f) << page;
+        EXPECT_EQ(button->IsEnabled(), page != 4) << page;
+        const std::string& caption = button->GetCaption();
+        EXPECT_EQ(caption, LocationScreen::Shared.pageIcons[static_cast<size_t>(page)]
+                + (page == 4 ? LocationScreen::Shared.pageCaptions[4] : std::string()))
+            << page;
+        x += half;
+    }
+    const float end = 168.0f - kListsWidth * 0.5f + static_cast<float>(shown.size() - 1) * 54.0f;
+    EXPECT_EQ(location->GetComponent("hline")->GetPosition().x, end);
+
+    // The current page's button hidden: the first shown page becomes current and is the one shown.
+    location->GetPageButton(4)->SetVisible(false);
+    location->LayoutPageButtons();
+    EXPECT_EQ(LocationScreen::Shared.currentPage, shown.front());
+    EXPECT_TRUE(location->GetPage(shown.front())->IsVisible());
+    EXPECT_FALSE(location->GetPage(4)->IsVisible());
+}
+
+struct ButtonsCase {
+    const char* what;
+    const char* nick;
+    bool info;
+    bool whisper;
+    bool trade;
+};
+
+TEST_F(LobbyListsOnScreen, PlayerButtonsFollowTheSelectedRow)
+{
+    SetList(0, { { "Ann" }, { "Hero" }, { "Cid", 1 } });
+    location->FillPlayerList(0);
+    location->SelectPlayerList(0);
+    const ButtonsCase cases[] = {
+        { "the own nick", "Hero", true, false, false },
+        { "a player in a battle", "Cid", true, true, false },
+        { "a player in the area", "Ann", true, true, true },
+    };
+    for (const ButtonsCase& c : cases) {
+        const auto& nicks = location->shownNicks[0];
+        const auto row = static_cast<int32_t>(std::find(nicks.begin(), nicks.end(), c.nick) - nicks.begin());
+        Grid(0).Select(row);
+        location->UpdatePlayerButtons();
+        EXPECT_EQ(location->GetComponent("playerinfobutton")->IsVisible(), c.info) << c.what;
+        EXPECT_EQ(location->GetComponent("privatesaybutton")->IsVisible(), c.whisper) << c.what;
+        EXPECT_EQ(location->GetComponent("tradebutton")->IsVisible(), c.trade) << c.what;
+    }
+    EXPECT_EQ(location->GetComponent("tradebutton")->GetHint(), FormatText(Text("Screen.Main.trade_with"), { "Ann" }));
+    EXPECT_EQ(location->GetComponent("privatesaybutton")->GetHint(),
+        FormatText(Text("Screen.Main.whisper_to"), { "Ann" }));
+}
+
+TEST_F(LobbyListsOnScreen, ARightClickedRowPutsTheNickAtTheCaretAsTyped)
+{
+    struct LinkCase {
+        const char* nick;
+    };
+    const LinkCase cases[] = { { "Bob" }, { "Bo}b" }, { "Bo|b" }, { "#{warning16}Mole" } };
+    for (const LinkCase& c : cases) {
+        SetList(0, { { c.nick } });
+        location->FillPlayerList(0);
+        location->SelectPlayerList(0);
+        Input().SetText("hi ");
+        Input().MoveCaret(GUIEditBox::Position { 3, 0 }, false);
+        Grid(0).GetCells().front()->FireEvent(GUIComponent::kRightClick, 0, 0);
+        EXPECT_EQ(Input().GetText(false, false), std::string("hi ") + c.nick + " ") << c.nick;
+        // Markup in a nick stays characters: no icon, colour or link of its own.
+        IntrusivePtr<GUIEditBox::Line> line = Input().GetLine(0);
+        for (int32_t i = 0; i < line->GetChunkCount(); ++i)
+            EXPECT_NE(line->GetChunk(i)->kind, GUIEditBox::Chunk::kIcon) << c.nick;
+    }
+    // A row whose value names no shown nick inserts nothing.
+    Grid(0).GetItem(0)->valueLow = 5;
+    Input().SetText("");
+    Grid(0).GetCells().front()->FireEvent(GUIComponent::kRightClick, 0, 0);
+    EXPECT_EQ(Input().GetText(), "");
 }
 
 }

@@ -210,11 +210,18 @@ TEST_F(LocationScreenTest, GridsTabsAndBuiltButtonsReachTheirHandlers)
     FireOnFirstRow(*location->GetGameGrid(), GUIComponent::kDoubleClick);
     EXPECT_EQ(joins, 1) << "a game row's double click joins";
 
+    location->SelectPlayerList(0);
     IntrusivePtr<GUIGrid> players = location->GetPlayerGrids()[0];
-    players->GetRoot()->SetVisible(true);
+    players->AddItem(MakeCounted<GUIGridItem>(MakeCounted<SceneNode>(), "", 0, 0));
+    players->Select(0);
+    location->UpdatePlayerButtons();
     FireOnFirstRow(*players, GUIComponent::kDoubleClick);
     EXPECT_EQ(infos, 1) << "a player row's double click asks for the player's information";
 
+    auto friends = MakeCounted<PlayerTagSortedBlock>();
+    friends->Insert(MakeCounted<PlayerTag>("Ann"));
+    GameClient::Instance()->playerLists[GameClient::kListFriends] = friends;
+    location->UpdatePlayerListTabs();
     location->GetComponent("playerlistfriend")->Click(true);
     EXPECT_EQ(location->currentPlayerList, 1) << "a player-list tab selects its list";
 
