@@ -7,6 +7,7 @@
 #include "gui/TransitionScreen.h"
 #include "screens/team/TradeScreen.h"
 #include "support/EngineEvents.h"
+#include "support/ItemLists.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyTagWire.h"
 #include "support/LobbyWire.h"
@@ -45,29 +46,6 @@ std::vector<int64_t> Ids(int64_t first, int32_t count)
     std::vector<int64_t> ids;
     for (int32_t i = 0; i < count; ++i)
         ids.push_back(first + i);
-    return ids;
-}
-
-Bytes ContainerBytes(const GameContainer& container)
-{
-    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-    container.Write(*stream);
-    return Content(stream);
-}
-
-std::vector<int64_t> ContainerIds(const IntrusivePtr<GameContainer>& container)
-{
-    std::vector<int64_t> ids;
-    for (int32_t i = 0; container && i < container->GetCount(); ++i)
-        ids.push_back(container->GetAt(i)->id);
-    return ids;
-}
-
-std::vector<int64_t> GridIds(const IntrusivePtr<GUIGrid>& grid)
-{
-    std::vector<int64_t> ids;
-    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i)
-        ids.push_back(grid->GetItem(i)->GetValue());
     return ids;
 }
 
