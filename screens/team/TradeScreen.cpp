@@ -1,10 +1,9 @@
 #include "screens/team/TradeScreen.h"
 
 #include "battle/control/BattleController.h"
-#include "battle/view/HintScreen.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
-#include "client/config/UserConfig.h"
+#include "client/config/UserSettings.h"
 #include "client/messages/TradeRequests.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
@@ -19,6 +18,7 @@
 #include "media/input/KeyCodes.h"
 #include "rules/AbilityStorage.h"
 #include "rules/StuffHint.h"
+#include "screens/DescriptionHint.h"
 #include "screens/team/StuffCells.h"
 #include "sound/SoundRepository.h"
 
@@ -430,16 +430,6 @@ void TradeScreen::OnGridReleased(int32_t index, int32_t position)
     m_pressedPosition = -1;
 }
 
-bool TradeScreen::ShowTradeDescription()
-{
-    bool& shown = UserConfig::Instance()->settings.descriptionShown[kTradeDescriptionFlag];
-    if (shown)
-        return false;
-    shown = true;
-    ScreenManager::Instance()->Push(MakeCounted<HintScreen>(Text(kTradeDescriptionKey)), 0, true);
-    return true;
-}
-
 void TradeScreen::UpdateLock()
 {
     int64_t remaining = 0;
@@ -461,7 +451,7 @@ void TradeScreen::ProcessInput()
         GameClient::Instance()->SetPauseIncoming(false);
         m_firstPassDone = true;
     }
-    if (ShowTradeDescription())
+    if (ShowDescriptionOnce(kTradeDescriptionFlag, kTradeDescriptionKey))
         return;
     InputManager* input = InputManager::Instance();
     IntrusivePtr<Mouse> mouse = input->GetMouse();

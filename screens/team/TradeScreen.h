@@ -96,7 +96,6 @@ private:
     void OnGridPressed(int32_t index, int32_t position);
     void OnGridReleased(int32_t index, int32_t position);
     void AskDrop();
-    bool ShowTradeDescription();
     void UpdateLock();
     bool IsEditable(int32_t index) const { return index == kOwnItems || index == kOwnOffer; }
 

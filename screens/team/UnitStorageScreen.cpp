@@ -1,12 +1,11 @@
 #include "screens/team/UnitStorageScreen.h"
 
 #include "battle/control/BattleController.h"
-#include "battle/view/HintScreen.h"
 #include "battle/world/GameUnit.h"
 #include "battle/world/GameUnitManager.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
-#include "client/config/UserConfig.h"
+#include "client/config/UserSettings.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
@@ -23,6 +22,7 @@
 #include "rules/GameRules.h"
 #include "rules/StuffHint.h"
 #include "rules/StuffProto.h"
+#include "screens/DescriptionHint.h"
 #include "screens/RechargePage.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
@@ -751,16 +751,6 @@ void UnitStorageScreen::OnPageButtonClick(const IntrusivePtr<GUIComponent>& butt
     SetPage(TagOf(button));
 }
 
-bool UnitStorageScreen::ShowStorageDescription()
-{
-    bool& shown = UserConfig::Instance()->settings.descriptionShown[kDescriptionFlag];
-    if (shown)
-        return false;
-    shown = true;
-    ScreenManager::Instance()->Push(MakeCounted<HintScreen>(Text(kDescriptionKey)), 0, true);
-    return true;
-}
-
 bool UnitStorageScreen::CheckCloseKey()
 {
     IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
@@ -788,7 +778,7 @@ void UnitStorageScreen::ProcessInput()
     GUIScreen::ProcessInput();
     if (m_closing)
         return;
-    if (ShowStorageDescription())
+    if (ShowDescriptionOnce(kDescriptionFlag, kDescriptionKey))
         return;
     if (m_spinDeadline != 0) {
         if (GameNow() > m_spinDeadline)

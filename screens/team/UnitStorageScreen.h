@@ -197,7 +197,6 @@ private:
     const IntrusivePtr<GameContainer>& ContainerOf(int32_t tag) const;
     bool CheckCloseKey();
     bool ShowPrize();
-    bool ShowStorageDescription();
 
     bool m_battlePending { false };
     int32_t m_selectedUnit { -1 };
