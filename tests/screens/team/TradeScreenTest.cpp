@@ -202,8 +202,9 @@ TEST_F(TradeStage, RoomCheck)
         IntrusivePtr<TradeScreen> screen = Open();
         for (int32_t i = 0; i < c.offered; ++i)
             screen->QuickMove(0, 0);
-        if (c.proposed)
+        if (c.proposed) {
             ASSERT_TRUE(Propose(Ids(5000, c.partnerItems), c.freeRoom)) << c.what;
+        }
         const TradeScreen::RoomCheck room = screen->CheckRoom();
         EXPECT_EQ(room.result, c.result) << c.what;
         EXPECT_EQ(room.shortfall, c.shortfall) << c.what;
