@@ -3,11 +3,14 @@
 #include "battle/control/BattleController.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
+#include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
 #include "handlers/FindScreen.h"
 #include "lobby/MessageQueue.h"
 #include "screens/team/TradeScreen.h"
 #include "sound/SoundRepository.h"
+
+#include <set>
 
 namespace {
 
@@ -44,6 +47,20 @@ bool StoreOwnContainer(GameClient& client, const IntrusivePtr<GameContainer>& co
     return true;
 }
 
+// A container naming one item id twice would leave the trade's picture with two items where the server has one.
+bool RefuseRepeatedIds(uint16_t type, const GameContainer& container)
+{
+    std::set<int64_t> ids;
+    for (int32_t position = 0; position < container.GetCount(); ++position) {
+        if (ids.insert(container.GetAt(position)->id).second)
+            continue;
+        LogLine(LogLevelWarning) << "Client: message " << static_cast<int32_t>(type)
+                                 << " refused: a container repeats an item id";
+        return true;
+    }
+    return false;
+}
+
 }
 
 bool HandleTradeOpen(const IntrusivePtr<DataGram>& message)
@@ -63,12 +80,14 @@ bool HandleTradePartnerContainer(const IntrusivePtr<DataGram>& message)
 {
     MessageReader reader(message);
     IntrusivePtr<GameContainer> container = ReadContainer(reader);
-    if (!reader.Finish(false))
+    if (!reader.Finish(false) || RefuseRepeatedIds(message->type, *container))
         return false;
     const bool stored = StoreOwnContainer(*GameClient::Instance(), container);
-    if (IntrusivePtr<TradeScreen> trade = FindTradeScreen())
-        return trade->SetPartnerContainer(container);
-    return stored;
+    IntrusivePtr<TradeScreen> trade = FindTradeScreen();
+    if (!trade)
+        return stored;
+    trade->SetOwnContainer(container);
+    return true;
 }
 
 bool HandleTradeState(const IntrusivePtr<DataGram>&)
@@ -119,7 +138,7 @@ bool HandleTradeProposal(const IntrusivePtr<DataGram>& message)
     });
     reader >> value;
     IntrusivePtr<GameContainer> offer = ReadContainer(reader);
-    if (!reader.Finish())
+    if (!reader.Finish() || RefuseRepeatedIds(message->type, *offer))
         return false;
     return trade->ShowPartnerProposal(partner, offer, static_cast<int16_t>(value));
 }

@@ -53,6 +53,7 @@
 #include "screens/lobby/OptionsScreen.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/team/MakeTeamScreen.h"
+#include "screens/team/TradeScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/AccountWire.h"
 #include "support/BattleStartWire.h"
@@ -540,6 +541,43 @@ bool OpenUnitStorage(Stage& stage)
     if (!stage.Show(screen))
         return false;
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 8;
+}
+
+// A trade of a level 5 player with "Rival": twelve items kept, three offered (a minute ago the last), the partner's
+// offer of three items; one kept medkit is on the market.
+bool OpenTrade(Stage& stage)
+{
+    constexpr int64_t kOwn = 700;
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->id = kOwn;
+    client->ownPlayer->SetNick("Kestrel");
+    client->ownPlayer->level = 5;
+    UserConfig::Instance()->settings.descriptionShown.fill(true);
+    client->storage = MakeCounted<GameContainer>(kOwn, 60);
+    const std::array<uint16_t, 15> stored = { kRifleProto, kVestProto, kMedkitProto, kAmmoProto, 60201,
+        kSecondRifleProto, 59001, kMedkitProto, kAmmoProto, kVestProto, 60201, kMedkitProto, kRifleProto,
+        kAmmoProto, 59001 };
+    for (size_t i = 0; i < stored.size(); ++i) {
+        IntrusivePtr<Stuff> item = MakeItem(static_cast<int64_t>(201 + i), stored[i]);
+        if (stored[i] == kAmmoProto)
+            item->count = 25;
+        client->storage->AddStuff(item);
+    }
+    client->marketIds = { 203 };
+    auto screen = MakeCounted<TradeScreen>("Rival");
+    if (!stage.Show(screen))
+        return false;
+    for (int32_t position : { 0, 4, 9 })
+        screen->QuickMove(TradeScreen::kOwnItems, position);
+    auto offer = MakeCounted<GameContainer>(900, 40);
+    for (const auto& [id, proto] : { std::pair { 501, kSecondRifleProto }, { 502, kVestProto }, { 503, kAmmoProto } })
+        offer->AddStuff(MakeItem(id, proto));
+    offer->GetAt(2)->count = 30;
+    screen->ShowPartnerProposal(MakeCounted<PlayerTag>("Rival"), offer, 20);
+    stage.Run(kSettleMs);
+    return screen->GetGrid(TradeScreen::kOwnOffer)->GetItemCount() == 3
+        && screen->GetGrid(TradeScreen::kPartnerOffer)->GetItemCount() == 3;
 }
 
 // The battle menu over a team battle of six players that began ten minutes ago: both switches shown, the abort
@@ -1030,6 +1068,8 @@ const std::vector<Entry>& Entries()
         { "unit-storage", "The unit storage: the first unit's vest, rifle and medkit beside the storage, a medkit on "
                           "the market.",
             OpenUnitStorage },
+        { "trade", "The trade: the kept items, three offered a second ago and the partner's offer of three.",
+            OpenTrade },
     };
     return entries;
 }

@@ -3,8 +3,8 @@
 counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
 opening, the doors, the weapons' shots, a broken weapon, a weapon switch, a clan bonus, a critical hit, a placed trap,
-the entry into the game server and the item change screen's pick-up and put-down as Ogg Vorbis, and the default
-button click as WAV, through libsndfile.
+the entry into the game server, the item change screen's pick-up and put-down and the trade's thrown-away item as
+Ogg Vorbis, and the default button click as WAV, through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -275,6 +275,12 @@ def main():
     main_damage()
     main_entry()
     main_stuff()
+    main_trade()
+
+
+def main_trade():
+    """The trade: an item thrown away (a falling whoosh ending in a dull thud)."""
+    write_ogg("data/sound/stuffdropped.ogg", sweep(0.18, 700, 200, 5000) + blip(0.1, 110, 40, 7000))
 
 
 if __name__ == "__main__":

@@ -1,13 +1,11 @@
 #include "screens/team/UnitStorageScreen.h"
 
 #include "battle/control/BattleController.h"
-#include "battle/view/HintScreen.h"
-#include "battle/view/StuffSlotNode.h"
 #include "battle/world/GameUnit.h"
 #include "battle/world/GameUnitManager.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
-#include "client/config/UserConfig.h"
+#include "client/config/UserSettings.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
@@ -24,9 +22,11 @@
 #include "rules/GameRules.h"
 #include "rules/StuffHint.h"
 #include "rules/StuffProto.h"
+#include "screens/DescriptionHint.h"
 #include "screens/RechargePage.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
+#include "screens/team/StuffCells.h"
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
@@ -462,17 +462,11 @@ void UnitStorageScreen::RefreshGrid(int32_t tag, bool noBonus, bool& artFound)
                 continue;
             const int32_t mark = MarkItem(tag, item, artFound);
             IntrusivePtr<SceneNode> icon = MakeItemNode(item, container, bonus);
-            if (icon && mark != kMarkNone) {
-                icon->SetColorRecursive(kMarkedColor, true);
-                if (IntrusivePtr<SceneNode> overlay
-                    = NodeTemplateCache::Instance()->Spawn(kMarkOverlays[static_cast<size_t>(mark)], 0))
-                    icon->Attach(overlay);
-            }
+            if (mark != kMarkNone)
+                MarkStuffCellNode(icon, kMarkOverlays[static_cast<size_t>(mark)]);
             const std::string hint = BuildStuffHint(
                 item, bonus, nullptr, m_playerLevel, noBonus ? nullptr : container.Get(), true, false);
-            const auto id = static_cast<uint64_t>(item->id);
-            grid->AddItem(
-                MakeCounted<GUIGridItem>(icon, hint, static_cast<int32_t>(id & 0xFFFFFFFFu), static_cast<int32_t>(id >> 32)));
+            grid->AddItem(MakeStuffGridItem(icon, hint, item->id));
         }
         grid->SetScrollPos(scroll);
     }
@@ -512,10 +506,7 @@ int32_t UnitStorageScreen::MarkItem(int32_t tag, const IntrusivePtr<Stuff>& item
 IntrusivePtr<SceneNode> UnitStorageScreen::MakeItemNode(
     const IntrusivePtr<Stuff>& item, const IntrusivePtr<GameContainer>& container, const StatBonus* bonus) const
 {
-    const IntrusivePtr<StuffProto>& proto = item->GetPrototype();
-    if (proto && proto->GetKind() == StuffProto::kKindWeapon)
-        return CreateStuffSlotNode(item, container, bonus);
-    return item->CreateIconNode(bonus, m_playerLevel, kIconFlags);
+    return CreateStuffCellNode(item, container, bonus, m_playerLevel);
 }
 
 void UnitStorageScreen::RefreshLabels(int32_t tag)
@@ -526,13 +517,7 @@ void UnitStorageScreen::RefreshLabels(int32_t tag)
     if (tag == kTagInventory)
         weight += "/" + std::to_string(m_weightLimit);
     SetCaptionOf(m_weightLabels[index], weight);
-    const IntrusivePtr<GUIComponent>& count = m_countLabels[index];
-    if (!count)
-        return;
-    const int32_t held = container ? container->GetCount() : 0;
-    const int32_t capacity = container ? container->capacity : 0;
-    count->SetCaption(std::to_string(held) + "/" + std::to_string(capacity));
-    count->SetCaptionColor(held < capacity ? kCaptionColor : kFullCountColor, true);
+    ShowStuffCount(m_countLabels[index], container ? container->GetCount() : 0, container ? container->capacity : 0);
 }
 
 void UnitStorageScreen::RefreshOverload()
@@ -766,16 +751,6 @@ void UnitStorageScreen::OnPageButtonClick(const IntrusivePtr<GUIComponent>& butt
     SetPage(TagOf(button));
 }
 
-bool UnitStorageScreen::ShowStorageDescription()
-{
-    bool& shown = UserConfig::Instance()->settings.descriptionShown[kDescriptionFlag];
-    if (shown)
-        return false;
-    shown = true;
-    ScreenManager::Instance()->Push(MakeCounted<HintScreen>(Text(kDescriptionKey)), 0, true);
-    return true;
-}
-
 bool UnitStorageScreen::CheckCloseKey()
 {
     IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
@@ -803,7 +778,7 @@ void UnitStorageScreen::ProcessInput()
     GUIScreen::ProcessInput();
     if (m_closing)
         return;
-    if (ShowStorageDescription())
+    if (ShowDescriptionOnce(kDescriptionFlag, kDescriptionKey))
         return;
     if (m_spinDeadline != 0) {
         if (GameNow() > m_spinDeadline)

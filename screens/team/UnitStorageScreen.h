@@ -10,6 +10,7 @@
 #include "media/SceneNode.h"
 #include "rules/StatBonus.h"
 #include "rules/Stuff.h"
+#include "screens/team/StuffCells.h"
 
 #include <array>
 #include <cstdint>
@@ -57,9 +58,9 @@ public:
     static constexpr int32_t kStorageRows = 8;
     static constexpr float kCellWidth = 130;
     static constexpr float kCellHeight = 65;
-    static constexpr uint32_t kCaptionColor = 0xFFFFFFFF;
-    static constexpr uint32_t kFullCountColor = 0xFFFF7711;
-    static constexpr uint32_t kMarkedColor = 0x88FFFFFF;
+    static constexpr uint32_t kCaptionColor = stuff_cells::kCountColor;
+    static constexpr uint32_t kFullCountColor = stuff_cells::kFullCountColor;
+    static constexpr uint32_t kMarkedColor = stuff_cells::kMarkedColor;
     static constexpr uint32_t kFallenFaceColor = 0x55FFFFFF;
     static constexpr uint8_t kIconFlags = 1;
     static constexpr int32_t kSlotMachineLevel = 3;
@@ -196,7 +197,6 @@ private:
     const IntrusivePtr<GameContainer>& ContainerOf(int32_t tag) const;
     bool CheckCloseKey();
     bool ShowPrize();
-    bool ShowStorageDescription();
 
     bool m_battlePending { false };
     int32_t m_selectedUnit { -1 };

@@ -12,6 +12,7 @@
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
+#include "support/ItemLists.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/SceneGraphSetUp.h"
 
@@ -63,21 +64,6 @@ IntrusivePtr<GameContainer> MakeHeld(int64_t owner, int16_t capacity, const std:
         container->AddStuff(item);
     }
     return container;
-}
-
-Bytes ContainerBytes(const GameContainer& container)
-{
-    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-    container.Write(*stream);
-    return Content(stream);
-}
-
-std::vector<int64_t> Ids(const IntrusivePtr<GameContainer>& container)
-{
-    std::vector<int64_t> ids;
-    for (int32_t i = 0; container && i < container->GetCount(); ++i)
-        ids.push_back(container->GetAt(i)->id);
-    return ids;
 }
 
 // Item id to stack count over both containers.
@@ -326,8 +312,8 @@ TEST_F(ChangeStuffScreenTest, AClickPicksUpAndAPressOnAnotherCellDropsTheItemThe
     EXPECT_FALSE(screen->GetDragItem());
     EXPECT_FALSE(screen->GetDragIcon());
     Release();
-    EXPECT_EQ(Ids(screen->GetSideContainer(0)), (std::vector<int64_t> { kVest, kMedkit }));
-    EXPECT_EQ(Ids(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kAmmoB, kRifle }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(0)), (std::vector<int64_t> { kVest, kMedkit }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kAmmoB, kRifle }));
     EXPECT_EQ(screen->GetGrid(1)->GetItemCount(), 3);
 
     const GameContainer left(*screen->GetSideContainer(0));
@@ -347,8 +333,8 @@ TEST_F(ChangeStuffScreenTest, DraggingWithinAGridReordersItsContainer)
     MoveTo(CellAt(*screen, 0, 2));
     Release();
     EXPECT_FALSE(screen->GetDragItem());
-    EXPECT_EQ(Ids(screen->GetSideContainer(0)), (std::vector<int64_t> { kVest, kMedkit, kRifle }));
-    EXPECT_EQ(Ids(client->unitContainers[0]), (std::vector<int64_t> { kVest, kMedkit, kRifle }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(0)), (std::vector<int64_t> { kVest, kMedkit, kRifle }));
+    EXPECT_EQ(ContainerIds(client->unitContainers[0]), (std::vector<int64_t> { kVest, kMedkit, kRifle }));
 }
 
 TEST_F(ChangeStuffScreenTest, OntoAFullContainerTheItemSwapsOrStaysOnTheCursor)
@@ -363,11 +349,11 @@ TEST_F(ChangeStuffScreenTest, OntoAFullContainerTheItemSwapsOrStaysOnTheCursor)
     ClickCell(*screen, 1, 3);
     ASSERT_TRUE(screen->GetDragItem());
     EXPECT_EQ(screen->GetDragItem()->id, kMedkit);
-    EXPECT_EQ(Ids(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kAmmoB }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kAmmoB }));
     ClickCell(*screen, 1, 1);
     EXPECT_FALSE(screen->GetDragItem());
-    EXPECT_EQ(Ids(screen->GetSideContainer(0)), (std::vector<int64_t> { kRifle, kVest, kAmmoB }));
-    EXPECT_EQ(Ids(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kMedkit }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(0)), (std::vector<int64_t> { kRifle, kVest, kAmmoB }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kMedkit }));
 
     const GameContainer left(*screen->GetSideContainer(0));
     const GameContainer right(*screen->GetSideContainer(1));
@@ -383,8 +369,8 @@ TEST_F(ChangeStuffScreenTest, RightClicksMoveOneItemButOnlyCancelADrag)
     ASSERT_TRUE(screen && screen->IsLoaded());
     // Past the last item: nothing.
     ClickCell(*screen, 1, 4, kRightButton);
-    EXPECT_EQ(Ids(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kAmmoB }));
-    EXPECT_EQ(Ids(screen->GetSideContainer(0)), (std::vector<int64_t> { kRifle, kVest, kMedkit }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kAmmoB }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(0)), (std::vector<int64_t> { kRifle, kVest, kMedkit }));
 
     // While dragging: the item goes back, nothing moves.
     ClickCell(*screen, 1, 0);
@@ -392,13 +378,13 @@ TEST_F(ChangeStuffScreenTest, RightClicksMoveOneItemButOnlyCancelADrag)
     ClickCell(*screen, 1, 1, kRightButton);
     EXPECT_FALSE(screen->GetDragItem());
     EXPECT_FALSE(screen->GetDragIcon());
-    EXPECT_EQ(Ids(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kAmmoB }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA, kAmmoB }));
     EXPECT_EQ(screen->GetGrid(1)->GetItemCount(), 2);
 
     // Without a drag: the item goes to the other side at the same position.
     ClickCell(*screen, 1, 1, kRightButton);
-    EXPECT_EQ(Ids(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA }));
-    EXPECT_EQ(Ids(screen->GetSideContainer(0)), (std::vector<int64_t> { kRifle, kAmmoB, kVest, kMedkit }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoA }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(0)), (std::vector<int64_t> { kRifle, kAmmoB, kVest, kMedkit }));
 }
 
 TEST_F(ChangeStuffScreenTest, MoveAllStopsWhenTheOtherSideIsFullAndNeverDoublesADraggedItem)
@@ -412,14 +398,14 @@ TEST_F(ChangeStuffScreenTest, MoveAllStopsWhenTheOtherSideIsFullAndNeverDoublesA
     ASSERT_TRUE(screen->GetDragItem());
     ClickButton(*screen, "moveleft");
     EXPECT_FALSE(screen->GetDragItem());
-    EXPECT_EQ(Ids(screen->GetSideContainer(0)), (std::vector<int64_t> { kRifle, kVest, kMedkit, kAmmoA }));
-    EXPECT_EQ(Ids(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoB }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(0)), (std::vector<int64_t> { kRifle, kVest, kMedkit, kAmmoA }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoB }));
     ClickCell(*screen, 1, 1);
     EXPECT_FALSE(screen->GetDragItem());
 
     ClickButton(*screen, "moveright");
-    EXPECT_EQ(Ids(screen->GetSideContainer(0)), (std::vector<int64_t> { kAmmoA }));
-    EXPECT_EQ(Ids(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoB, kRifle, kVest, kMedkit }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(0)), (std::vector<int64_t> { kAmmoA }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(1)), (std::vector<int64_t> { kAmmoB, kRifle, kVest, kMedkit }));
     const GameContainer left(*screen->GetSideContainer(0));
     const GameContainer right(*screen->GetSideContainer(1));
     const Bytes body = CloseAndTake516(screen);
@@ -540,7 +526,7 @@ TEST_F(ChangeStuffScreenTest, ClosingUntouchedSendsBothContainersAndA517WhileOpe
     IntrusivePtr<ChangeStuffScreen> again = Open(kMate, *client->unitContainers[1]);
     EXPECT_EQ(again, screen);
     EXPECT_EQ(screen->GetOtherSlot(), 1);
-    EXPECT_EQ(Ids(screen->GetSideContainer(1)), (std::vector<int64_t> { kMateRifle }));
+    EXPECT_EQ(ContainerIds(screen->GetSideContainer(1)), (std::vector<int64_t> { kMateRifle }));
     again = nullptr;
 
     const Bytes body = CloseAndTake516(screen);

@@ -1,6 +1,7 @@
 #include "client/messages/TradeRequests.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "gui/TransitionScreen.h"
 #include "handlers/FindScreen.h"
 #include "handlers/TradeMessages.h"
 #include "screens/team/TradeScreen.h"
@@ -70,16 +71,24 @@ protected:
     }
 };
 
+// Outside a battle the messages wait behind a fade until the trade takes its first input.
 TEST_F(TradeMessages, TradeOpenSwitchesToTheTradeScreenOutsideABattle)
 {
     for (bool battle : { true, false }) {
         BattleController::Instance()->SetRunning(battle);
         EXPECT_EQ(Deliver(302, WireText("Rival")), !battle);
+        IntrusivePtr<TransitionScreen> fade(dynamic_cast<TransitionScreen*>(ScreenManager::Instance()->Top().Get()));
+        ASSERT_EQ(fade != nullptr, !battle);
+        EXPECT_EQ(client->IsIncomingPaused(), !battle);
+        if (battle)
+            continue;
+        EXPECT_FALSE(FindScreen<TradeScreen>(kTradeScreen));
+        Advance(TransitionScreen::kSwitchPointMs);
+        fade->Execute();
         IntrusivePtr<TradeScreen> trade = FindScreen<TradeScreen>(kTradeScreen);
-        ASSERT_EQ(trade != nullptr, !battle);
-        if (trade) {
-            EXPECT_EQ(trade->partnerNick, "Rival");
-        }
+        ASSERT_TRUE(trade);
+        EXPECT_EQ(trade->GetPartnerNick(), "Rival");
+        EXPECT_TRUE(client->IsIncomingPaused());
     }
 }
 
@@ -96,7 +105,7 @@ TEST_F(TradeMessages, TradeMessagesAreIgnoredWhileTheScreenIsClosedOrABattleRuns
         EXPECT_FALSE(Deliver(310, proposal));
         if (trade) {
             EXPECT_EQ(trade->GetTradeState(), TradeScreen::kStateOwnConfirmed);
-            EXPECT_EQ(trade->partnerOffer, nullptr);
+            EXPECT_EQ(trade->GetPartnerTag(), nullptr);
         }
         BattleController::Instance()->SetRunning(false);
         ScreenManager::Instance()->RemoveAll();
@@ -130,7 +139,7 @@ TEST_F(TradeMessages, OwnContainerIsStoredByItsOwnerAndShownByAnOpenTrade)
         client->unitContainers[1] = inventory;
         IntrusivePtr<TradeScreen> trade = c.screenOpen ? OpenTrade() : nullptr;
         if (trade)
-            trade->ownOffer->AddStuff(MakeItem(90, kRifleProto));
+            trade->GetContainer(1)->AddStuff(MakeItem(90, kRifleProto));
         BattleController::Instance()->SetRunning(c.battle);
 
         EXPECT_EQ(Deliver(303, TradeMessagesContainerWire(c.owner, { 11, 12 })), c.result) << c.owner;
@@ -139,10 +148,10 @@ TEST_F(TradeMessages, OwnContainerIsStoredByItsOwnerAndShownByAnOpenTrade)
         EXPECT_EQ(client->storage->GetCount(), c.toStorage ? 2 : 0);
         EXPECT_EQ(client->unitContainers[1]->GetCount(), c.toUnit ? 2 : 0);
         if (trade && !c.battle) {
-            ASSERT_NE(trade->ownContainer, nullptr);
-            EXPECT_EQ(trade->ownContainer->GetIdSum(), 23);
-            EXPECT_NE(trade->ownContainer, client->storage);
-            EXPECT_EQ(trade->ownOffer->GetCount(), 0);
+            ASSERT_NE(trade->GetContainer(0), nullptr);
+            EXPECT_EQ(trade->GetContainer(0)->GetIdSum(), 23);
+            EXPECT_NE(trade->GetContainer(0), client->storage);
+            EXPECT_EQ(trade->GetContainer(1)->GetCount(), 0);
         }
         BattleController::Instance()->SetRunning(false);
         ScreenManager::Instance()->RemoveAll();
@@ -156,6 +165,34 @@ TEST_F(TradeMessages, CutOwnContainerChangesNothing)
     cut.resize(cut.size() - 3);
     EXPECT_FALSE(Deliver(303, cut));
     EXPECT_EQ(client->storage, storage);
+}
+
+// A container that names one item twice is refused whole: nothing is stored, shown, emptied or put down.
+TEST_F(TradeMessages, AContainerRepeatingAnItemIdChangesNothing)
+{
+    IntrusivePtr<GameContainer> storage = client->storage;
+    storage->AddStuff(MakeItem(11, kRifleProto));
+    IntrusivePtr<TradeScreen> trade = OpenTrade();
+    trade->QuickMove(0, 0);
+    const IntrusivePtr<GameContainer> shown = trade->GetContainer(0);
+    const Bytes repeated = TradeMessagesContainerWire(kTradeMessagesOwnId, { 11, 12, 11 });
+    const struct {
+        uint16_t type;
+        Bytes body;
+    } cases[] = {
+        { 303, repeated },
+        { 310, Concat({ PartnerTagWire("Rival"), { 4, 0 }, TradeMessagesContainerWire(5, { 31, 31 }) }) },
+    };
+    for (const auto& c : cases) {
+        capture->Clear();
+        EXPECT_FALSE(Deliver(c.type, c.body)) << c.type;
+        EXPECT_TRUE(capture->Contains("refused: a container repeats an item id")) << c.type;
+        EXPECT_EQ(client->storage, storage) << c.type;
+        EXPECT_EQ(trade->GetContainer(0), shown) << c.type;
+        EXPECT_EQ(trade->GetContainer(1)->GetCount(), 1) << c.type;
+        EXPECT_EQ(trade->GetPartnerTag(), nullptr) << c.type;
+        EXPECT_EQ(trade->GetContainer(2)->GetCount(), 0) << c.type;
+    }
 }
 
 TEST_F(TradeMessages, TradeResultSoundsAndTellsOnlyAfterAConfirmation)
@@ -214,11 +251,11 @@ TEST_F(TradeMessages, PartnerProposalIsShownOnlyWhenTheBodyIsWhole)
         IntrusivePtr<TradeScreen> trade = OpenTrade();
         trade->SetTradeState(TradeScreen::kStateOwnConfirmed);
         EXPECT_EQ(Deliver(310, c.body), c.shown);
-        EXPECT_EQ(trade->partnerOffer != nullptr, c.shown);
+        EXPECT_EQ(trade->GetPartnerTag() != nullptr, c.shown);
         if (c.shown) {
-            EXPECT_EQ(trade->partnerTag->nick, "Rival");
-            EXPECT_EQ(trade->proposalValue, -2);
-            EXPECT_EQ(trade->partnerOffer->GetIdSum(), 63);
+            EXPECT_EQ(trade->GetPartnerTag()->nick, "Rival");
+            EXPECT_EQ(trade->GetPartnerFreeRoom(), -2);
+            EXPECT_EQ(trade->GetContainer(2)->GetIdSum(), 63);
             EXPECT_EQ(trade->GetTradeState(), TradeScreen::kStateOpen);
         } else {
             EXPECT_TRUE(capture->Contains("Stream has unprocessed data: 1"));

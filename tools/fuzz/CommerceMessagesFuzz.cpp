@@ -1,5 +1,6 @@
 #include "DispatchFuzzSupport.h"
 
+#include "client/NameTables.h"
 #include "client/config/EquipPresetTable.h"
 #include "core/net/DataGram.h"
 #include "lobby/ShopCart.h"
@@ -147,6 +148,24 @@ void LookUpEverything()
     }
 }
 
+
+// The open trade's moves on what the message left in its containers.
+void MoveTradeItems()
+{
+    IntrusivePtr<Screen> found = ScreenManager::Instance()->FindByName(ScreenNames[kTradeScreen]);
+    auto* trade = dynamic_cast<TradeScreen*>(found.Get());
+    if (!trade)
+        return;
+    trade->QuickMove(TradeScreen::kOwnItems, 0);
+    trade->PickOrDrop(TradeScreen::kOwnItems, 0);
+    trade->PickOrDrop(TradeScreen::kOwnOffer, 0);
+    trade->MoveAll(TradeScreen::kOwnItems);
+    trade->PickOrDrop(TradeScreen::kOwnOffer, 0);
+    trade->SortContainer(TradeScreen::kPartnerOffer);
+    trade->DropHeldStuff();
+    trade->MoveAll(TradeScreen::kOwnOffer);
+    trade->CheckRoom();
+}
 }
 
 // First byte: the message among the commerce ids; second: battle, open screens and filled storage flags; the rest:
@@ -169,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     StoreAndApply();
     LookUpEverything();
+    MoveTradeItems();
     EndInput();
     return 0;
 }

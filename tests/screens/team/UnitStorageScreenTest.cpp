@@ -11,6 +11,7 @@
 #include "screens/lobby/player/ApproveScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/EngineEvents.h"
+#include "support/ItemLists.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
@@ -55,22 +56,6 @@ IntrusivePtr<GameContainer> MakeHeld(int64_t owner, int16_t capacity, const std:
     for (const Held& held : items)
         container->AddStuff(MakeItem(held.id, held.proto));
     return container;
-}
-
-Bytes ContainerWire(const GameContainer& container)
-{
-    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-    container.Write(*stream);
-    return Content(stream);
-}
-
-// Item ids of the grid's cells, in order.
-std::vector<int64_t> GridIds(const IntrusivePtr<GUIGrid>& grid)
-{
-    std::vector<int64_t> ids;
-    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i)
-        ids.push_back(grid->GetItem(i)->GetValue());
-    return ids;
 }
 
 IntrusivePtr<GUIGridItem> GridItemOf(const IntrusivePtr<GUIGrid>& grid, int64_t id)
@@ -484,7 +469,7 @@ TEST_F(UnitStorageStage, ACutOwnPlayerUpdateChangesNothing)
 {
     IntrusivePtr<UnitStorageScreen> screen = Open();
     IntrusivePtr<GameContainer> before = screen->GetUnitContainer();
-    Bytes body = Concat({ { 8 }, ContainerWire(*MakeHeld(kUnitIds[0], 6, { { 401, kMedkitProto } })) });
+    Bytes body = Concat({ { 8 }, ContainerBytes(*MakeHeld(kUnitIds[0], 6, { { 401, kMedkitProto } })) });
     body.pop_back();
     EXPECT_FALSE(Deliver(105, body));
     EXPECT_EQ(screen->GetUnitContainer(), before);
@@ -521,7 +506,7 @@ TEST_F(UnitStorageStage, AnOwnPlayerUpdateEmptiesTheHandBeforeTheContainersChang
         = MakeHeld(kUnitIds[0], 6, { { kRifle, kRifleProto }, { kVest, kVestProto }, { kMedkit, kMedkitProto } });
     // A purchase's click block ends with the server's answer.
     ClickBlockedUntil = INT64_MAX;
-    ASSERT_TRUE(Deliver(105, Concat({ { 8 }, ContainerWire(*fresh) })));
+    ASSERT_TRUE(Deliver(105, Concat({ { 8 }, ContainerBytes(*fresh) })));
     EXPECT_EQ(ClickBlockedUntil, 0);
     EXPECT_FALSE(screen->GetHeldItem());
     EXPECT_FALSE(screen->GetHeldNode());
