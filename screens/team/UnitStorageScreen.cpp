@@ -2,7 +2,6 @@
 
 #include "battle/control/BattleController.h"
 #include "battle/view/HintScreen.h"
-#include "battle/view/StuffSlotNode.h"
 #include "battle/world/GameUnit.h"
 #include "battle/world/GameUnitManager.h"
 #include "client/GameClient.h"
@@ -27,11 +26,14 @@
 #include "screens/RechargePage.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
+#include "screens/team/StuffSlotView.h"
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+
+using namespace TeamScreen;
 
 namespace {
 
@@ -51,15 +53,7 @@ constexpr int32_t kKindSpecial = 7;
 constexpr uint16_t kTopModeratorFlag = Player::kFlagKeepsMarkup;
 constexpr int32_t kGrenadeClass = 6;
 constexpr int32_t kAnswerDeclined = 0;
-constexpr float kFaceY = 25;
-constexpr float kFaceDepth = -1;
-constexpr float kSelectorDepth = 2;
-constexpr float kSlotItemDepth = -0.1f;
 constexpr float kArchLightDepth = -100;
-constexpr const char* kGetSound = "/sound/stuffget.ogg";
-constexpr const char* kPutSound = "/sound/stuffput.ogg";
-constexpr const char* kOverloadedKey = "Screen.Inventory.Overloaded";
-constexpr const char* kOverweightHintKey = "hint.overweighthint";
 constexpr const char* kSlotErrorKey = "Screen.Inventory.SlotError";
 constexpr const char* kArtSlotHintKey = "Screen.Inventory.slothint_art";
 constexpr const char* kStorageTitleKey = "Screen.Main.storage";
@@ -67,10 +61,6 @@ constexpr const char* kDescriptionKey = "hintpopup.storage";
 constexpr const char* kKindMarkup = ": #{!0xFF00FF00}";
 constexpr const char* kMoneyMarkup = "#{ec}";
 constexpr const char* kLockedSlotEvent = "white";
-constexpr std::array<const char*, Unit::kEquipSlots> kSlotNames = { "armorslot", "weaponslot1", "weaponslot2" };
-constexpr std::array<const char*, Unit::kEquipSlots> kSlotFrameNames = { "armorframe", "weaponframe1", "weaponframe2" };
-constexpr std::array<const char*, Unit::kEquipSlots> kSlotIconNames
-    = { "armorsloticon", "weaponslot1icon", "weaponslot2icon" };
 constexpr std::array<const char*, Unit::kEquipSlots> kSlotHintKeys
     = { "Screen.Inventory.slothint_armor", "Screen.Inventory.slothint_weapon", "Screen.Inventory.slothint_weapon" };
 constexpr size_t kDescriptionFlag = 1;
@@ -89,15 +79,6 @@ const Player* StorageOwnPlayer()
 bool IsTopModerator(const Player* player)
 {
     return player && (player->flags & kTopModeratorFlag) != 0;
-}
-
-void DropStorageNode(IntrusivePtr<SceneNode>& node)
-{
-    if (!node)
-        return;
-    if (HierarchyNode* parent = node->GetParent())
-        parent->Detach(node, true);
-    KillNode(node);
 }
 
 int32_t TagOf(const IntrusivePtr<GUIComponent>& component)
@@ -160,7 +141,7 @@ UnitStorageScreen::UnitStorageScreen(int32_t firstUnit)
 UnitStorageScreen::~UnitStorageScreen()
 {
     SaveChanges();
-    DropStorageNode(m_heldNode);
+    RemoveSceneNode(m_heldNode);
 }
 
 void UnitStorageScreen::TakeComponents()
@@ -470,9 +451,7 @@ void UnitStorageScreen::RefreshGrid(int32_t tag, bool noBonus, bool& artFound)
             }
             const std::string hint = BuildStuffHint(
                 item, bonus, nullptr, m_playerLevel, noBonus ? nullptr : container.Get(), true, false);
-            const auto id = static_cast<uint64_t>(item->id);
-            grid->AddItem(
-                MakeCounted<GUIGridItem>(icon, hint, static_cast<int32_t>(id & 0xFFFFFFFFu), static_cast<int32_t>(id >> 32)));
+            grid->AddItem(MakeStuffGridItem(icon, hint, item->id));
         }
         grid->SetScrollPos(scroll);
     }
@@ -512,10 +491,7 @@ int32_t UnitStorageScreen::MarkItem(int32_t tag, const IntrusivePtr<Stuff>& item
 IntrusivePtr<SceneNode> UnitStorageScreen::MakeItemNode(
     const IntrusivePtr<Stuff>& item, const IntrusivePtr<GameContainer>& container, const StatBonus* bonus) const
 {
-    const IntrusivePtr<StuffProto>& proto = item->GetPrototype();
-    if (proto && proto->GetKind() == StuffProto::kKindWeapon)
-        return CreateStuffSlotNode(item, container, bonus);
-    return item->CreateIconNode(bonus, m_playerLevel, kIconFlags);
+    return MakeStuffIcon(item, container, bonus, m_playerLevel, kIconFlags);
 }
 
 void UnitStorageScreen::RefreshLabels(int32_t tag)
@@ -552,7 +528,7 @@ void UnitStorageScreen::RefreshOverload()
 void UnitStorageScreen::PlaceInSlot(
     const IntrusivePtr<GUIComponent>& slot, IntrusivePtr<SceneNode>& shown, const IntrusivePtr<SceneNode>& node)
 {
-    DropStorageNode(shown);
+    RemoveSceneNode(shown);
     if (!node || !slot || !slot->GetNode())
         return;
     node->SetLayer(GetLayer(), true);
@@ -699,7 +675,7 @@ void UnitStorageScreen::SetHeldItem(const IntrusivePtr<Stuff>& item, int32_t sou
     if (m_heldNode) {
         if (!item)
             PlaySound(kPutSound);
-        DropStorageNode(m_heldNode);
+        RemoveSceneNode(m_heldNode);
     }
     m_heldItem = item;
     m_heldSourceTag = item ? sourceTag : kTagNone;
