@@ -598,9 +598,10 @@ void UnitInventoryScreen::ProcessInput()
     GUIScreen::ProcessInput();
     if (m_closing)
         return;
-    if (BattleController* battle = RunningBattle()) {
-        if (battle->gameScreen && battle->gameScreen->toolbar.inventoryCallout)
-            KillNode(battle->gameScreen->toolbar.inventoryCallout);
+    if (!Singleton<BattleController>::IsDestroyed()) {
+        const IntrusivePtr<GameScreen>& battleScreen = BattleController::Instance()->gameScreen;
+        if (battleScreen && battleScreen->toolbar.inventoryCallout)
+            KillNode(battleScreen->toolbar.inventoryCallout);
     }
     const FrameInput& input = GetInput();
     m_cursorX = input.x;

@@ -1,7 +1,9 @@
 #include "battle/control/BattleController.h"
 #include "battle/view/UnitWayPointManager.h"
+#include "battle/world/GameScript.h"
 #include "battle/world/GameUnitManager.h"
 #include "gui/GUIGrid.h"
+#include "client/NameTables.h"
 #include "gui/LanguageResources.h"
 #include "screens/team/UnitInventoryScreen.h"
 #include "support/EngineEvents.h"
@@ -394,10 +396,18 @@ TEST_F(UnitInventoryStage, ClosingInABattleSendsTheChangeOnlyWhenThereIsOne)
 {
     StartBattle();
     BattleController& battle = *BattleController::Instance();
+    battle.selectedUnitId = kUnitIds[0];
+    std::vector<std::string> calls;
+    battle.SetEventProbe([&calls](const std::string& operation, const std::vector<int64_t>& arguments) {
+        if (operation == "SetActionMode")
+            calls.push_back(operation + std::to_string(arguments.at(0)));
+    });
     IntrusivePtr<UnitInventoryScreen> screen = Open();
     CloseAndSettle(screen);
     ExpectNothingMoreSent();
     EXPECT_TRUE(battle.AreActionsLocked()) << "the closing click is not to act on the map";
+    EXPECT_EQ(calls, std::vector<std::string>({ "SetActionMode0" })) << "the battle's action mode is reset";
+    battle.SetEventProbe(nullptr);
 
     screen = Open();
     screen->GetWorkingContainer()->MoveStuff(kMedkit, 0);
@@ -474,6 +484,21 @@ TEST_F(UnitInventoryStage, TheWeaponTutorialSuggestsTheBestUsableWeapon)
         if (callout && c.suggested != 0)
             EXPECT_EQ(callout->GetParent(), GridItemOf(screen->GetGrid(), c.suggested)->node.Get()) << c.what;
     }
+}
+
+TEST_F(UnitInventoryStage, TheTutorialOffersItsActionPointHintForTheShownUnit)
+{
+    StartBattle();
+    BattleController& battle = *BattleController::Instance();
+    battle.script = MakeCounted<GameScript>();
+    battle.script->name = "tutorial1";
+    battle.tutorialStep = 1;
+    IntrusivePtr<UnitInventoryScreen> screen = MakeCounted<UnitInventoryScreen>(0);
+    EXPECT_EQ(battle.tutorialStep, 2);
+    IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->name, ScreenNames[kHintScreen]);
+    battle.script = nullptr;
 }
 
 } // namespace unit_inventory_screen_test
