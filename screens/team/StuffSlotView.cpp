@@ -1,7 +1,13 @@
 #include "screens/team/StuffSlotView.h"
 
 #include "battle/view/StuffSlotNode.h"
+#include "battle/world/GameContainer.h"
+#include "gui/GUIComponent.h"
+#include "gui/PopupScreen.h"
+#include "gui/ScreenManager.h"
+#include "media/SceneGraph.h"
 #include "rules/Stuff.h"
+#include "rules/StuffHint.h"
 #include "rules/StuffProto.h"
 
 IntrusivePtr<SceneNode> MakeStuffIcon(const IntrusivePtr<Stuff>& item, const IntrusivePtr<GameContainer>& container,
@@ -30,4 +36,36 @@ void RemoveSceneNode(IntrusivePtr<SceneNode>& node)
     if (HierarchyNode* parent = node->GetParent())
         parent->Detach(node, true);
     KillNode(node);
+}
+
+void ShowRequirementPopup(
+    const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, const std::string& screenName)
+{
+    if (!ScreenManager::Instance()->FindByName(screenName))
+        return;
+    auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
+    popup->SetMessageText(GetStuffRequirementError(item, bonus, level, nullptr, false), 0, 0);
+    ScreenManager::Instance()->Push(popup, 0, true);
+}
+
+IntrusivePtr<SceneNode> MakeHeldIcon(
+    const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, int32_t layer, int32_t x, int32_t y)
+{
+    IntrusivePtr<SceneNode> icon = item ? item->CreateIconNode(bonus, level, 0) : nullptr;
+    if (!icon)
+        return nullptr;
+    icon->SetLayer(layer + 1, true);
+    icon->SetPosition(static_cast<float>(x), static_cast<float>(y), 0);
+    SceneGraph::Instance()->RegisterNode(icon, true, true);
+    return icon;
+}
+
+void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, const IntrusivePtr<GameContainer>& container)
+{
+    if (!label)
+        return;
+    const int32_t count = container ? container->GetCount() : 0;
+    const int32_t capacity = container ? container->capacity : 0;
+    label->SetCaption(std::to_string(count) + "/" + std::to_string(capacity));
+    label->SetCaptionColor(count < capacity ? TeamScreen::kCaptionColor : TeamScreen::kFullCountColor, true);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 class GameContainer;
+class GUIComponent;
 struct StatBonus;
 class Stuff;
 
@@ -25,6 +26,8 @@ inline constexpr const char* kGetSound = "/sound/stuffget.ogg";
 inline constexpr const char* kPutSound = "/sound/stuffput.ogg";
 inline constexpr const char* kOverloadedKey = "Screen.Inventory.Overloaded";
 inline constexpr const char* kOverweightHintKey = "hint.overweighthint";
+inline constexpr uint32_t kCaptionColor = 0xFFFFFFFF;
+inline constexpr uint32_t kFullCountColor = 0xFFFF7711;
 // A unit's face on its portrait, the selector behind the portrait, an item's icon over its slot.
 inline constexpr float kFaceY = 25;
 inline constexpr float kFaceDepth = -1;
@@ -41,3 +44,11 @@ IntrusivePtr<GUIGridItem> MakeStuffGridItem(
     const IntrusivePtr<SceneNode>& icon, const std::string& hint, int64_t itemId);
 // Takes the node out of its parent and the scene graph and lets go of it; nothing for none.
 void RemoveSceneNode(IntrusivePtr<SceneNode>& node);
+// The information popup with what the unit lacks for the item, while a screen of that name is open.
+void ShowRequirementPopup(
+    const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, const std::string& screenName);
+// The item's icon on the cursor at the point, one layer above the screen's, registered with the scene graph.
+IntrusivePtr<SceneNode> MakeHeldIcon(
+    const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, int32_t layer, int32_t x, int32_t y);
+// "count/capacity", orange once the container is full.
+void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, const IntrusivePtr<GameContainer>& container);

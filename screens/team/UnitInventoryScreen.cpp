@@ -30,7 +30,6 @@ namespace {
 constexpr int32_t kWeightStat = 0;
 constexpr int32_t kGridCell = -1;
 constexpr uint8_t kGridIconFlags = 5;
-constexpr uint8_t kHeldIconFlags = 0;
 constexpr float kGraveY = 28;
 constexpr float kTakeCalloutDepth = -1000;
 constexpr int32_t kCalloutSide = 0;
@@ -428,12 +427,7 @@ void UnitInventoryScreen::RefreshTexts()
             label->SetHint(overloaded ? Text(kOverweightHintKey) : "");
         }
     }
-    if (IntrusivePtr<GUIComponent> label = GetComponent("countvalue")) {
-        const int32_t count = m_working ? m_working->GetCount() : 0;
-        const int32_t capacity = m_working ? m_working->capacity : 0;
-        label->SetCaption(std::to_string(count) + "/" + std::to_string(capacity));
-        label->SetCaptionColor(count < capacity ? kCaptionColor : kFullCountColor, true);
-    }
+    ShowStuffCount(GetComponent("countvalue"), m_working);
     m_overloaded = overloaded;
 }
 
@@ -456,11 +450,7 @@ bool UnitInventoryScreen::SetEquipmentSlot(int32_t slot, const IntrusivePtr<Stuf
         if (!CanEquipInSlot(item, slot))
             return false;
         if (!item->MeetsRequirements(&m_bonus, m_level, false)) {
-            if (ScreenManager::Instance()->FindByName(ScreenNames[kUnitInventoryScreen])) {
-                auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
-                popup->SetMessageText(GetStuffRequirementError(item, &m_bonus, m_level, nullptr, false), 0, 0);
-                ScreenManager::Instance()->Push(popup, 0, true);
-            }
+            ShowRequirementPopup(item, &m_bonus, m_level, ScreenNames[kUnitInventoryScreen]);
             return false;
         }
     }
@@ -505,12 +495,7 @@ void UnitInventoryScreen::SetHeldItem(const IntrusivePtr<Stuff>& item)
         EnableComponent(m_dropButton, false);
         return;
     }
-    m_heldIcon = item->CreateIconNode(&m_bonus, m_level, kHeldIconFlags);
-    if (m_heldIcon) {
-        m_heldIcon->SetLayer(GetLayer() + 1, true);
-        m_heldIcon->SetPosition(static_cast<float>(m_cursorX), static_cast<float>(m_cursorY), 0);
-        SceneGraph::Instance()->RegisterNode(m_heldIcon, true, true);
-    }
+    m_heldIcon = MakeHeldIcon(item, &m_bonus, m_level, GetLayer(), m_cursorX, m_cursorY);
     for (size_t slot = 0; slot < Unit::kEquipSlots; ++slot) {
         const IntrusivePtr<Stuff> worn = m_working ? m_working->FindById(m_equipped[slot]) : nullptr;
         const bool takes = (worn && worn->CanInstallUpgrade(item)) || CanEquipInSlot(item, static_cast<int32_t>(slot));

@@ -10,6 +10,7 @@
 #include "media/SceneNode.h"
 #include "rules/StatBonus.h"
 #include "rules/Stuff.h"
+#include "screens/team/StuffSlotView.h"
 
 #include <array>
 #include <cstdint>
@@ -42,8 +43,8 @@ public:
     static constexpr float kCellWidth = 130;
     static constexpr float kCellHeight = 65;
     static constexpr int16_t kGroundCapacity = 1000;
-    static constexpr uint32_t kCaptionColor = 0xFFFFFFFF;
-    static constexpr uint32_t kFullCountColor = 0xFFFF7711;
+    static constexpr uint32_t kCaptionColor = TeamScreen::kCaptionColor;
+    static constexpr uint32_t kFullCountColor = TeamScreen::kFullCountColor;
     static constexpr uint32_t kEquippedColor = 0x88FFFFFF;
     static constexpr uint8_t kAlphaEditable = 255;
     static constexpr uint8_t kAlphaViewOnly = 170;

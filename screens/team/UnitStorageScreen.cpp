@@ -502,13 +502,7 @@ void UnitStorageScreen::RefreshLabels(int32_t tag)
     if (tag == kTagInventory)
         weight += "/" + std::to_string(m_weightLimit);
     SetCaptionOf(m_weightLabels[index], weight);
-    const IntrusivePtr<GUIComponent>& count = m_countLabels[index];
-    if (!count)
-        return;
-    const int32_t held = container ? container->GetCount() : 0;
-    const int32_t capacity = container ? container->capacity : 0;
-    count->SetCaption(std::to_string(held) + "/" + std::to_string(capacity));
-    count->SetCaptionColor(held < capacity ? kCaptionColor : kFullCountColor, true);
+    ShowStuffCount(m_countLabels[index], container);
 }
 
 void UnitStorageScreen::RefreshOverload()
@@ -546,12 +540,7 @@ bool UnitStorageScreen::SetEquipmentSlot(int32_t slot, const IntrusivePtr<Stuff>
         if (!CanEquipInSlot(item, slot))
             return false;
         if (!item->MeetsRequirements(&m_unitBonus, m_playerLevel, false)) {
-            if (ScreenManager::Instance()->FindByName(ScreenNames[kUnitStorageScreen])) {
-                auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
-                popup->SetMessageText(
-                    GetStuffRequirementError(item, &m_unitBonus, m_playerLevel, nullptr, false), 0, 0);
-                ScreenManager::Instance()->Push(popup, 0, true);
-            }
+            ShowRequirementPopup(item, &m_unitBonus, m_playerLevel, ScreenNames[kUnitStorageScreen]);
             return false;
         }
     }
@@ -684,12 +673,7 @@ void UnitStorageScreen::SetHeldItem(const IntrusivePtr<Stuff>& item, int32_t sou
         return;
     m_changed = true;
     const StatBonus* bonus = Shared.page == kPageSlotMachine ? nullptr : &m_unitBonus;
-    m_heldNode = item->CreateIconNode(bonus, m_playerLevel, 0);
-    if (m_heldNode) {
-        m_heldNode->SetLayer(GetLayer() + 1, true);
-        m_heldNode->SetPosition(static_cast<float>(m_cursorX), static_cast<float>(m_cursorY), 0);
-        SceneGraph::Instance()->RegisterNode(m_heldNode, true, true);
-    }
+    m_heldNode = MakeHeldIcon(item, bonus, m_playerLevel, GetLayer(), m_cursorX, m_cursorY);
     PlaySound(kGetSound);
 }
 

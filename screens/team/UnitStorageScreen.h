@@ -10,6 +10,7 @@
 #include "media/SceneNode.h"
 #include "rules/StatBonus.h"
 #include "rules/Stuff.h"
+#include "screens/team/StuffSlotView.h"
 
 #include <array>
 #include <cstdint>
@@ -57,8 +58,8 @@ public:
     static constexpr int32_t kStorageRows = 8;
     static constexpr float kCellWidth = 130;
     static constexpr float kCellHeight = 65;
-    static constexpr uint32_t kCaptionColor = 0xFFFFFFFF;
-    static constexpr uint32_t kFullCountColor = 0xFFFF7711;
+    static constexpr uint32_t kCaptionColor = TeamScreen::kCaptionColor;
+    static constexpr uint32_t kFullCountColor = TeamScreen::kFullCountColor;
     static constexpr uint32_t kMarkedColor = 0x88FFFFFF;
     static constexpr uint32_t kFallenFaceColor = 0x55FFFFFF;
     static constexpr uint8_t kIconFlags = 1;

@@ -10,6 +10,7 @@
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/SoundCheck.h"
+#include "support/StuffGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -44,23 +45,6 @@ Bytes ContainerWire(const GameContainer& container)
     IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
     container.Write(*stream);
     return Content(stream);
-}
-
-std::vector<int64_t> GridIds(const IntrusivePtr<GUIGrid>& grid)
-{
-    std::vector<int64_t> ids;
-    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i)
-        ids.push_back(grid->GetItem(i)->GetValue());
-    return ids;
-}
-
-IntrusivePtr<GUIGridItem> GridItemOf(const IntrusivePtr<GUIGrid>& grid, int64_t id)
-{
-    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i) {
-        if (grid->GetItem(i)->GetValue() == id)
-            return grid->GetItem(i);
-    }
-    return nullptr;
 }
 
 IntrusivePtr<GameUnit> MakeFighter(int64_t owner, int64_t id)

@@ -16,6 +16,7 @@
 #include "support/MessageDelivery.h"
 #include "support/SceneChildren.h"
 #include "support/SoundCheck.h"
+#include "support/StuffGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -62,24 +63,6 @@ Bytes ContainerWire(const GameContainer& container)
     IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
     container.Write(*stream);
     return Content(stream);
-}
-
-// Item ids of the grid's cells, in order.
-std::vector<int64_t> GridIds(const IntrusivePtr<GUIGrid>& grid)
-{
-    std::vector<int64_t> ids;
-    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i)
-        ids.push_back(grid->GetItem(i)->GetValue());
-    return ids;
-}
-
-IntrusivePtr<GUIGridItem> GridItemOf(const IntrusivePtr<GUIGrid>& grid, int64_t id)
-{
-    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i) {
-        if (grid->GetItem(i)->GetValue() == id)
-            return grid->GetItem(i);
-    }
-    return nullptr;
 }
 
 // The overlay texture attached to an item's icon ("" without one) and whether the icon is faded.
