@@ -54,6 +54,7 @@
 #include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/team/MakeTeamScreen.h"
 #include "screens/team/TradeScreen.h"
+#include "screens/team/UnitInventoryScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/AccountWire.h"
 #include "support/BattleStartWire.h"
@@ -580,6 +581,62 @@ bool OpenTrade(Stage& stage)
         && screen->GetGrid(TradeScreen::kPartnerOffer)->GetItemCount() == 3;
 }
 
+// The unit inventory over a battle on the yard in the own turn: the first of three units, with 5 action points,
+// wears a vest and holds a rifle, a second rifle, a medkit and ammunition; the second unit has fallen.
+bool OpenUnitInventory(Stage& stage)
+{
+    constexpr int64_t kOwn = 700;
+    constexpr std::array<int64_t, 3> kUnits = { 7001, 7002, 7003 };
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    Player& own = *client->ownPlayer;
+    own.id = kOwn;
+    own.SetNick("Kestrel");
+    own.level = 5;
+    own.flags = Player::kFlagMale;
+    own.counters[Player::kCounterExperience] = 8000;
+    own.unitIds = kUnits;
+    BattleStartSpec spec;
+    spec.params.header.gametype = 1;
+    spec.params.settingId = 3;
+    spec.params.seed = 12345;
+    spec.participants = { { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } };
+    spec.units = { { kOwn, kUnits[0], 1, 0, 20, 5 }, { kOwn, kUnits[1], 1, 0, 20, 5 }, { kOwn, kUnits[2], 1, 0, 20, 5 },
+        { 701, 7011, 2, 0, 20, 5 } };
+    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
+    BattleController* battle = BattleController::Instance();
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    if (!battle->IsRunning() || !battle->unitManager)
+        return false;
+    stage.Run(kSettleMs);
+    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
+    for (size_t slot = 0; slot < kUnits.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(kOwn, kUnits[slot]);
+        client->units[slot]->name = names[slot];
+        client->units[slot]->face.FixDefaults(true);
+        client->unitContainers[slot] = MakeCounted<GameContainer>(kUnits[slot], 12);
+        IntrusivePtr<GameUnit> fighter = battle->unitManager->FindUnit(kUnits[slot]);
+        if (!fighter)
+            return false;
+        fighter->status.commonAp = 5;
+        fighter->bonus.stats[0] = 30;
+        fighter->bonus.skills.fill(50);
+    }
+    battle->unitManager->FindUnit(kUnits[1])->status.hp = 0;
+    client->units[0]->equipSlots = { 102, 101, 0 };
+    for (const auto& [id, proto] : { std::pair<int64_t, uint16_t> { 101, kRifleProto }, { 102, kVestProto },
+             { 103, kSecondRifleProto }, { 104, kMedkitProto }, { 105, kAmmoProto } })
+        client->unitContainers[0]->AddStuff(MakeItem(id, proto));
+    client->unitContainers[0]->FindById(105)->count = 30;
+    battle->turnPlayerId = kOwn;
+    battle->selectedUnitId = kUnits[0];
+    auto screen = MakeCounted<UnitInventoryScreen>(0);
+    if (!stage.Show(screen))
+        return false;
+    return screen->IsEditable() && screen->GetGrid() && screen->GetGrid()->GetItemCount() == 5;
+}
+
 // The battle menu over a team battle of six players that began ten minutes ago: both switches shown, the abort
 // wish ticked.
 bool OpenGameMenu(Stage& stage)
@@ -1070,6 +1127,9 @@ const std::vector<Entry>& Entries()
             OpenUnitStorage },
         { "trade", "The trade: the kept items, three offered a second ago and the partner's offer of three.",
             OpenTrade },
+        { "unit-inventory", "The unit inventory over a battle in the own turn: the first unit's worn vest and rifle, "
+                            "a second rifle, a medkit and ammunition; the second unit fallen.",
+            OpenUnitInventory },
     };
     return entries;
 }

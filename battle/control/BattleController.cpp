@@ -938,14 +938,7 @@ bool BattleController::SelectUnit(int64_t unitId, bool scroll)
     VisualUnit* figure = unit ? FigureOf(*unit) : nullptr;
     if (!figure)
         return false;
-    if (IsTutorialPlayer() && tutorialStep == 1) {
-        tutorialStep = 2;
-        auto hint = MakeCounted<HintScreen>(Text("tutorial1.about_ap"));
-        hint->ShowArrow(Vector3(kApHintArrowX, ScreenHeight / 2 + kApHintArrowRise, kApHintArrowZ), kApHintArrowAngle);
-        hint->onClosed = &OnApHintClosed;
-        ScreenManager::Instance()->Push(hint, 0, true);
-        MapView::Instance()->ShowCellHint(CellPoint(-1, -1), "");
-    }
+    ShowApTutorialHint(unitId, true);
     figure->SetSelected(true);
     selectedUnitId = unitId;
     if (scroll) {
@@ -1000,6 +993,25 @@ void BattleController::OnApHintClosed()
 bool BattleController::IsTutorialPlayer() const
 {
     return !spectator && script && script->name == kTutorialScript;
+}
+
+void BattleController::ShowApTutorialHint(int64_t unitId, bool clearCellHint)
+{
+    if (!IsTutorialPlayer() || tutorialStep != 1 || !FindLivingUnit(unitId))
+        return;
+    tutorialStep = 2;
+    auto hint = MakeCounted<HintScreen>(Text("tutorial1.about_ap"));
+    hint->ShowArrow(Vector3(kApHintArrowX, ScreenHeight / 2 + kApHintArrowRise, kApHintArrowZ), kApHintArrowAngle);
+    hint->onClosed = &OnApHintClosed;
+    ScreenManager::Instance()->Push(hint, 0, true);
+    if (clearCellHint)
+        MapView::Instance()->ShowCellHint(CellPoint(-1, -1), "");
+}
+
+bool BattleController::IsTutorialHintTime() const
+{
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    return (own && own->counters[0] == 0) || m_params.header.gametype == kTutorialKind;
 }
 
 void BattleController::AddMarkObject(const IntrusivePtr<PlayerItem>& participant)

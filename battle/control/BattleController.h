@@ -117,6 +117,11 @@ public:
     static void OnTutorialTrigger(IntrusivePtr<GameScript> script, std::string trigger);
     // The close callback of the tutorial's action-point hint.
     static void OnApHintClosed();
+    // The tutorial's hint about action points for an own living unit, while the tutorial waits for the first
+    // selection; clearCellHint takes the map's cell hint down with it.
+    void ShowApTutorialHint(int64_t unitId, bool clearCellHint);
+    // A player new to the game, or a tutorial battle: the tutorial's hints are offered.
+    bool IsTutorialHintTime() const;
     void RebuildVisibility(bool fromScratch);
 
     // What the server's battle messages change. False where the message names no such participant or unit.

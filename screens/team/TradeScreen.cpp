@@ -19,7 +19,7 @@
 #include "rules/AbilityStorage.h"
 #include "rules/StuffHint.h"
 #include "screens/DescriptionHint.h"
-#include "screens/team/StuffCells.h"
+#include "screens/team/StuffSlotView.h"
 #include "sound/SoundRepository.h"
 
 #include <memory>
@@ -229,9 +229,9 @@ void TradeScreen::RefreshContainer(int32_t index)
         grid->Clear();
         for (int32_t position = 0; position < container->GetCount(); ++position) {
             const IntrusivePtr<Stuff> item = container->GetAt(position);
-            IntrusivePtr<SceneNode> node = CreateStuffCellNode(item, container, nullptr, m_playerLevel);
+            IntrusivePtr<SceneNode> node = MakeStuffIcon(item, container, nullptr, m_playerLevel, TeamScreen::kCellIconFlags);
             if (client->IsOnMarket(item->id))
-                MarkStuffCellNode(node, stuff_cells::kLockedOverlay);
+                MarkStuffCellNode(node, TeamScreen::kLockedOverlay);
             const std::string hint = BuildStuffHint(item, nullptr, nullptr, m_playerLevel, nullptr, true, false);
             grid->AddItem(MakeStuffGridItem(node, hint, item->id));
         }

@@ -1,6 +1,7 @@
 #include "screens/team/UnitStorageScreen.h"
 
 #include "battle/control/BattleController.h"
+#include "battle/view/HintScreen.h"
 #include "battle/world/GameUnit.h"
 #include "battle/world/GameUnitManager.h"
 #include "client/GameClient.h"
@@ -26,12 +27,14 @@
 #include "screens/RechargePage.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
-#include "screens/team/StuffCells.h"
+#include "screens/team/StuffSlotView.h"
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+
+using namespace TeamScreen;
 
 namespace {
 
@@ -51,15 +54,7 @@ constexpr int32_t kKindSpecial = 7;
 constexpr uint16_t kTopModeratorFlag = Player::kFlagKeepsMarkup;
 constexpr int32_t kGrenadeClass = 6;
 constexpr int32_t kAnswerDeclined = 0;
-constexpr float kFaceY = 25;
-constexpr float kFaceDepth = -1;
-constexpr float kSelectorDepth = 2;
-constexpr float kSlotItemDepth = -0.1f;
 constexpr float kArchLightDepth = -100;
-constexpr const char* kGetSound = "/sound/stuffget.ogg";
-constexpr const char* kPutSound = "/sound/stuffput.ogg";
-constexpr const char* kOverloadedKey = "Screen.Inventory.Overloaded";
-constexpr const char* kOverweightHintKey = "hint.overweighthint";
 constexpr const char* kSlotErrorKey = "Screen.Inventory.SlotError";
 constexpr const char* kArtSlotHintKey = "Screen.Inventory.slothint_art";
 constexpr const char* kStorageTitleKey = "Screen.Main.storage";
@@ -67,10 +62,6 @@ constexpr const char* kDescriptionKey = "hintpopup.storage";
 constexpr const char* kKindMarkup = ": #{!0xFF00FF00}";
 constexpr const char* kMoneyMarkup = "#{ec}";
 constexpr const char* kLockedSlotEvent = "white";
-constexpr std::array<const char*, Unit::kEquipSlots> kSlotNames = { "armorslot", "weaponslot1", "weaponslot2" };
-constexpr std::array<const char*, Unit::kEquipSlots> kSlotFrameNames = { "armorframe", "weaponframe1", "weaponframe2" };
-constexpr std::array<const char*, Unit::kEquipSlots> kSlotIconNames
-    = { "armorsloticon", "weaponslot1icon", "weaponslot2icon" };
 constexpr std::array<const char*, Unit::kEquipSlots> kSlotHintKeys
     = { "Screen.Inventory.slothint_armor", "Screen.Inventory.slothint_weapon", "Screen.Inventory.slothint_weapon" };
 constexpr size_t kDescriptionFlag = 1;
@@ -89,15 +80,6 @@ const Player* StorageOwnPlayer()
 bool IsTopModerator(const Player* player)
 {
     return player && (player->flags & kTopModeratorFlag) != 0;
-}
-
-void DropStorageNode(IntrusivePtr<SceneNode>& node)
-{
-    if (!node)
-        return;
-    if (HierarchyNode* parent = node->GetParent())
-        parent->Detach(node, true);
-    KillNode(node);
 }
 
 int32_t TagOf(const IntrusivePtr<GUIComponent>& component)
@@ -160,7 +142,7 @@ UnitStorageScreen::UnitStorageScreen(int32_t firstUnit)
 UnitStorageScreen::~UnitStorageScreen()
 {
     SaveChanges();
-    DropStorageNode(m_heldNode);
+    RemoveSceneNode(m_heldNode);
 }
 
 void UnitStorageScreen::TakeComponents()
@@ -506,7 +488,7 @@ int32_t UnitStorageScreen::MarkItem(int32_t tag, const IntrusivePtr<Stuff>& item
 IntrusivePtr<SceneNode> UnitStorageScreen::MakeItemNode(
     const IntrusivePtr<Stuff>& item, const IntrusivePtr<GameContainer>& container, const StatBonus* bonus) const
 {
-    return CreateStuffCellNode(item, container, bonus, m_playerLevel);
+    return MakeStuffIcon(item, container, bonus, m_playerLevel, kIconFlags);
 }
 
 void UnitStorageScreen::RefreshLabels(int32_t tag)
@@ -517,7 +499,7 @@ void UnitStorageScreen::RefreshLabels(int32_t tag)
     if (tag == kTagInventory)
         weight += "/" + std::to_string(m_weightLimit);
     SetCaptionOf(m_weightLabels[index], weight);
-    ShowStuffCount(m_countLabels[index], container ? container->GetCount() : 0, container ? container->capacity : 0);
+    ShowStuffCount(m_countLabels[index], container);
 }
 
 void UnitStorageScreen::RefreshOverload()
@@ -537,7 +519,7 @@ void UnitStorageScreen::RefreshOverload()
 void UnitStorageScreen::PlaceInSlot(
     const IntrusivePtr<GUIComponent>& slot, IntrusivePtr<SceneNode>& shown, const IntrusivePtr<SceneNode>& node)
 {
-    DropStorageNode(shown);
+    RemoveSceneNode(shown);
     if (!node || !slot || !slot->GetNode())
         return;
     node->SetLayer(GetLayer(), true);
@@ -555,12 +537,7 @@ bool UnitStorageScreen::SetEquipmentSlot(int32_t slot, const IntrusivePtr<Stuff>
         if (!CanEquipInSlot(item, slot))
             return false;
         if (!item->MeetsRequirements(&m_unitBonus, m_playerLevel, false)) {
-            if (ScreenManager::Instance()->FindByName(ScreenNames[kUnitStorageScreen])) {
-                auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
-                popup->SetMessageText(
-                    GetStuffRequirementError(item, &m_unitBonus, m_playerLevel, nullptr, false), 0, 0);
-                ScreenManager::Instance()->Push(popup, 0, true);
-            }
+            ShowRequirementPopup(item, &m_unitBonus, m_playerLevel, ScreenNames[kUnitStorageScreen]);
             return false;
         }
     }
@@ -684,7 +661,7 @@ void UnitStorageScreen::SetHeldItem(const IntrusivePtr<Stuff>& item, int32_t sou
     if (m_heldNode) {
         if (!item)
             PlaySound(kPutSound);
-        DropStorageNode(m_heldNode);
+        RemoveSceneNode(m_heldNode);
     }
     m_heldItem = item;
     m_heldSourceTag = item ? sourceTag : kTagNone;
@@ -693,12 +670,7 @@ void UnitStorageScreen::SetHeldItem(const IntrusivePtr<Stuff>& item, int32_t sou
         return;
     m_changed = true;
     const StatBonus* bonus = Shared.page == kPageSlotMachine ? nullptr : &m_unitBonus;
-    m_heldNode = item->CreateIconNode(bonus, m_playerLevel, 0);
-    if (m_heldNode) {
-        m_heldNode->SetLayer(GetLayer() + 1, true);
-        m_heldNode->SetPosition(static_cast<float>(m_cursorX), static_cast<float>(m_cursorY), 0);
-        SceneGraph::Instance()->RegisterNode(m_heldNode, true, true);
-    }
+    m_heldNode = MakeHeldIcon(item, bonus, m_playerLevel, GetLayer(), m_cursorX, m_cursorY);
     PlaySound(kGetSound);
 }
 

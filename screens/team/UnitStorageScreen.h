@@ -10,7 +10,7 @@
 #include "media/SceneNode.h"
 #include "rules/StatBonus.h"
 #include "rules/Stuff.h"
-#include "screens/team/StuffCells.h"
+#include "screens/team/StuffSlotView.h"
 
 #include <array>
 #include <cstdint>
@@ -58,11 +58,11 @@ public:
     static constexpr int32_t kStorageRows = 8;
     static constexpr float kCellWidth = 130;
     static constexpr float kCellHeight = 65;
-    static constexpr uint32_t kCaptionColor = stuff_cells::kCountColor;
-    static constexpr uint32_t kFullCountColor = stuff_cells::kFullCountColor;
-    static constexpr uint32_t kMarkedColor = stuff_cells::kMarkedColor;
+    static constexpr uint32_t kCaptionColor = TeamScreen::kCaptionColor;
+    static constexpr uint32_t kFullCountColor = TeamScreen::kFullCountColor;
+    static constexpr uint32_t kMarkedColor = TeamScreen::kMarkedColor;
     static constexpr uint32_t kFallenFaceColor = 0x55FFFFFF;
-    static constexpr uint8_t kIconFlags = 1;
+    static constexpr uint8_t kIconFlags = TeamScreen::kCellIconFlags;
     static constexpr int32_t kSlotMachineLevel = 3;
 
     // Drop targets by the components' tags; equipment slot k has tag k + 2.

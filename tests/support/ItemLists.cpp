@@ -24,3 +24,12 @@ std::vector<int64_t> GridIds(const IntrusivePtr<GUIGrid>& grid)
         ids.push_back(grid->GetItem(i)->GetValue());
     return ids;
 }
+
+IntrusivePtr<GUIGridItem> GridItemOf(const IntrusivePtr<GUIGrid>& grid, int64_t id)
+{
+    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i) {
+        if (grid->GetItem(i)->GetValue() == id)
+            return grid->GetItem(i);
+    }
+    return nullptr;
+}

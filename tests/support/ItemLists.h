@@ -15,3 +15,5 @@ std::vector<int64_t> ContainerIds(const IntrusivePtr<GameContainer>& container);
 
 // The item ids that the grid's cells hold, in order; none for no grid.
 std::vector<int64_t> GridIds(const IntrusivePtr<GUIGrid>& grid);
+// The grid's item with that value, or null.
+IntrusivePtr<GUIGridItem> GridItemOf(const IntrusivePtr<GUIGrid>& grid, int64_t id);

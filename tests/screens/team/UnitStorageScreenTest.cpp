@@ -58,15 +58,6 @@ IntrusivePtr<GameContainer> MakeHeld(int64_t owner, int16_t capacity, const std:
     return container;
 }
 
-IntrusivePtr<GUIGridItem> GridItemOf(const IntrusivePtr<GUIGrid>& grid, int64_t id)
-{
-    for (int32_t i = 0; grid && i < grid->GetItemCount(); ++i) {
-        if (grid->GetItem(i)->GetValue() == id)
-            return grid->GetItem(i);
-    }
-    return nullptr;
-}
-
 // The overlay texture attached to an item's icon ("" without one) and whether the icon is faded.
 std::string OverlayOf(const GUIGridItem& item)
 {

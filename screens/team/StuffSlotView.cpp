@@ -1,0 +1,84 @@
+#include "screens/team/StuffSlotView.h"
+
+#include "battle/view/StuffSlotNode.h"
+#include "battle/world/GameContainer.h"
+#include "gui/GUIComponent.h"
+#include "gui/NodeTemplateCache.h"
+#include "gui/PopupScreen.h"
+#include "gui/ScreenManager.h"
+#include "media/SceneGraph.h"
+#include "rules/Stuff.h"
+#include "rules/StuffHint.h"
+#include "rules/StuffProto.h"
+
+IntrusivePtr<SceneNode> MakeStuffIcon(const IntrusivePtr<Stuff>& item, const IntrusivePtr<GameContainer>& container,
+    const StatBonus* bonus, int32_t level, uint8_t flags)
+{
+    if (!item)
+        return nullptr;
+    const IntrusivePtr<StuffProto>& proto = item->GetPrototype();
+    if (proto && proto->GetKind() == StuffProto::kKindWeapon)
+        return CreateStuffSlotNode(item, container, bonus);
+    return item->CreateIconNode(bonus, level, flags);
+}
+
+void MarkStuffCellNode(const IntrusivePtr<SceneNode>& node, const std::string& overlayPath)
+{
+    if (!node)
+        return;
+    node->SetColorRecursive(TeamScreen::kMarkedColor, true);
+    if (IntrusivePtr<SceneNode> overlay = NodeTemplateCache::Instance()->Spawn(overlayPath, 0))
+        node->Attach(overlay);
+}
+
+IntrusivePtr<GUIGridItem> MakeStuffGridItem(
+    const IntrusivePtr<SceneNode>& icon, const std::string& hint, int64_t itemId)
+{
+    const auto id = static_cast<uint64_t>(itemId);
+    return MakeCounted<GUIGridItem>(
+        icon, hint, static_cast<int32_t>(id & 0xFFFFFFFFu), static_cast<int32_t>(id >> 32));
+}
+
+void RemoveSceneNode(IntrusivePtr<SceneNode>& node)
+{
+    if (!node)
+        return;
+    if (HierarchyNode* parent = node->GetParent())
+        parent->Detach(node, true);
+    KillNode(node);
+}
+
+void ShowRequirementPopup(
+    const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, const std::string& screenName)
+{
+    if (!ScreenManager::Instance()->FindByName(screenName))
+        return;
+    auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
+    popup->SetMessageText(GetStuffRequirementError(item, bonus, level, nullptr, false), 0, 0);
+    ScreenManager::Instance()->Push(popup, 0, true);
+}
+
+IntrusivePtr<SceneNode> MakeHeldIcon(
+    const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, int32_t layer, int32_t x, int32_t y)
+{
+    IntrusivePtr<SceneNode> icon = item ? item->CreateIconNode(bonus, level, 0) : nullptr;
+    if (!icon)
+        return nullptr;
+    icon->SetLayer(layer + 1, true);
+    icon->SetPosition(static_cast<float>(x), static_cast<float>(y), 0);
+    SceneGraph::Instance()->RegisterNode(icon, true, true);
+    return icon;
+}
+
+void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, int32_t count, int32_t capacity)
+{
+    if (!label)
+        return;
+    label->SetCaption(std::to_string(count) + "/" + std::to_string(capacity));
+    label->SetCaptionColor(count < capacity ? TeamScreen::kCaptionColor : TeamScreen::kFullCountColor, true);
+}
+
+void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, const IntrusivePtr<GameContainer>& container)
+{
+    ShowStuffCount(label, container ? container->GetCount() : 0, container ? container->capacity : 0);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/object/IntrusivePtr.h"
+#include "gui/GUIGridItem.h"
+#include "media/SceneNode.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class GameContainer;
+class GUIComponent;
+struct StatBonus;
+class Stuff;
+
+// How the team screens show items in their grids and equipment slots.
+
+namespace TeamScreen {
+
+// The equipment slots' components by slot index (armour, weapon 1, weapon 2): the slot, its frame and its
+// placeholder icon.
+inline constexpr std::array<const char*, 3> kSlotNames = { "armorslot", "weaponslot1", "weaponslot2" };
+inline constexpr std::array<const char*, 3> kSlotFrameNames = { "armorframe", "weaponframe1", "weaponframe2" };
+inline constexpr std::array<const char*, 3> kSlotIconNames = { "armorsloticon", "weaponslot1icon", "weaponslot2icon" };
+inline constexpr const char* kGetSound = "/sound/stuffget.ogg";
+inline constexpr const char* kPutSound = "/sound/stuffput.ogg";
+inline constexpr const char* kOverloadedKey = "Screen.Inventory.Overloaded";
+inline constexpr const char* kOverweightHintKey = "hint.overweighthint";
+inline constexpr uint32_t kCaptionColor = 0xFFFFFFFF;
+inline constexpr uint32_t kFullCountColor = 0xFFFF7711;
+// A marked item (worn, on the market) is faded under its overlay.
+inline constexpr uint32_t kMarkedColor = 0x88FFFFFF;
+inline constexpr uint8_t kCellIconFlags = 1;
+inline constexpr const char* kLockedOverlay = "/-object/slotstuff-locked.xml";
+// A unit's face on its portrait, the selector behind the portrait, an item's icon over its slot.
+inline constexpr float kFaceY = 25;
+inline constexpr float kFaceDepth = -1;
+inline constexpr float kSelectorDepth = 2;
+inline constexpr float kSlotItemDepth = -0.1f;
+
+}
+
+// A weapon with its ammunition from the container; any other item by its own icon with the display flags.
+IntrusivePtr<SceneNode> MakeStuffIcon(const IntrusivePtr<Stuff>& item, const IntrusivePtr<GameContainer>& container,
+    const StatBonus* bonus, int32_t level, uint8_t flags);
+// Fades the node's whole tree and attaches the overlay spawned from the template.
+void MarkStuffCellNode(const IntrusivePtr<SceneNode>& node, const std::string& overlayPath);
+// A grid cell of the icon with the item's hint; the item id is the cell's value.
+IntrusivePtr<GUIGridItem> MakeStuffGridItem(
+    const IntrusivePtr<SceneNode>& icon, const std::string& hint, int64_t itemId);
+// Takes the node out of its parent and the scene graph and lets go of it; nothing for none.
+void RemoveSceneNode(IntrusivePtr<SceneNode>& node);
+// The information popup with what the unit lacks for the item, while a screen of that name is open.
+void ShowRequirementPopup(
+    const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, const std::string& screenName);
+// The item's icon on the cursor at the point, one layer above the screen's, registered with the scene graph.
+IntrusivePtr<SceneNode> MakeHeldIcon(
+    const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, int32_t layer, int32_t x, int32_t y);
+// "count/capacity", orange once the container is full.
+void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, int32_t count, int32_t capacity);
+void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, const IntrusivePtr<GameContainer>& container);
