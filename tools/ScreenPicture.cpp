@@ -52,6 +52,7 @@
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "screens/team/MakeTeamScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/AccountWire.h"
@@ -59,6 +60,7 @@
 #include "support/Bytes.h"
 #include "support/ClanInfoWire.h"
 #include "support/DataItems.h"
+#include "support/LobbyWire.h"
 #include "support/ManualClock.h"
 #include "support/ProjectData.h"
 #include "support/SceneGraphSetUp.h"
@@ -852,6 +854,33 @@ bool OpenAwards(Stage& stage)
     return last && last->IsVisible();
 }
 
+// The lobby of the first area for a level 3 player, with another player's friendship request (message 211) waiting
+// for an answer in the dialog beside it.
+bool OpenApprove(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    client->state = GameClient::kStateLobby;
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->SetNick("Kestrel");
+    client->ownPlayer->level = 3;
+    client->ownPlayer->locationId = 1;
+    for (IntrusivePtr<PlayerTagSortedBlock>& list : client->playerLists)
+        list = MakeCounted<PlayerTagSortedBlock>();
+    LocationManager::Instance()->Load(kLocationsFileName);
+    LocationScreen::Shared.firstInputPending = false;
+    UserConfig::Instance()->settings.descriptionShown.fill(true);
+    SwitchToLocationAction().Execute();
+    stage.Run(kSettleMs);
+    Wire request;
+    request << int32_t { 7 } << int64_t { 0 } << WireText("Ann") << uint16_t { 0 } << int32_t { 0 }
+            << int32_t { 60000 };
+    if (!client->Dispatch(ReceivedMessage(211, request.Get())))
+        return false;
+    stage.Run(kSettleMs);
+    const std::vector<IntrusivePtr<Screen>>& screens = ScreenManager::Instance()->GetScreens();
+    return screens.size() == 2 && screens.front()->name == "ApproveScreen" && screens.back()->name == "LocationScreen";
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1030,6 +1059,7 @@ const std::vector<Entry>& Entries()
         { "unit-storage", "The unit storage: the first unit's vest, rifle and medkit beside the storage, a medkit on "
                           "the market.",
             OpenUnitStorage },
+        { "approve", "The lobby with another player's friendship request in the dialog beside it.", OpenApprove },
     };
     return entries;
 }
