@@ -31,6 +31,7 @@
 #include "screens/lobby/common/AmbienceManager.h"
 #include "screens/lobby/common/ShowFloatingText.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "screens/lobby/player/ApproveScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
@@ -194,6 +195,7 @@ void InstallHandlers()
     PlayerRequestQueue::Instance()->onAnswerSendRequested = [](int32_t requestId, int32_t answer) {
         return SendRequestAnswer(static_cast<uint32_t>(requestId), static_cast<uint32_t>(answer));
     };
+    GameClient::Instance()->messages.onApprovalRequested = [] { ApproveScreen::OpenIfPending(); };
     GameScreen::onMusicRequested = PlayMusic;
     GameScreen::onAreaBackdropHideRequested = HideAreaBackdrop;
     GameScreen::onFloatingTextRequested = ShowFloatingText;

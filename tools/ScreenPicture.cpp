@@ -52,6 +52,7 @@
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "screens/team/MakeTeamScreen.h"
 #include "screens/team/TradeScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
@@ -61,6 +62,7 @@
 #include "support/Bytes.h"
 #include "support/ClanInfoWire.h"
 #include "support/DataItems.h"
+#include "support/LobbyWire.h"
 #include "support/ManualClock.h"
 #include "support/ProjectData.h"
 #include "support/SceneGraphSetUp.h"
@@ -947,6 +949,33 @@ bool OpenAwards(Stage& stage)
     return last && last->IsVisible();
 }
 
+// The lobby of the first area for a level 3 player, with another player's friendship request (message 211) waiting
+// for an answer in the dialog beside it.
+bool OpenApprove(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    client->state = GameClient::kStateLobby;
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->SetNick("Kestrel");
+    client->ownPlayer->level = 3;
+    client->ownPlayer->locationId = 1;
+    for (IntrusivePtr<PlayerTagSortedBlock>& list : client->playerLists)
+        list = MakeCounted<PlayerTagSortedBlock>();
+    LocationManager::Instance()->Load(kLocationsFileName);
+    LocationScreen::Shared.firstInputPending = false;
+    UserConfig::Instance()->settings.descriptionShown.fill(true);
+    SwitchToLocationAction().Execute();
+    stage.Run(kSettleMs);
+    Wire request;
+    request << int32_t { 7 } << int64_t { 0 } << WireText("Ann") << uint16_t { 0 } << int32_t { 0 }
+            << int32_t { 60000 };
+    if (!client->Dispatch(ReceivedMessage(211, request.Get())))
+        return false;
+    stage.Run(kSettleMs);
+    const std::vector<IntrusivePtr<Screen>>& screens = ScreenManager::Instance()->GetScreens();
+    return screens.size() == 2 && screens.front()->name == "ApproveScreen" && screens.back()->name == "LocationScreen";
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1130,6 +1159,7 @@ const std::vector<Entry>& Entries()
         { "unit-inventory", "The unit inventory over a battle in the own turn: the first unit's worn vest and rifle, "
                             "a second rifle, a medkit and ammunition; the second unit fallen.",
             OpenUnitInventory },
+        { "approve", "The lobby with another player's friendship request in the dialog beside it.", OpenApprove },
     };
     return entries;
 }

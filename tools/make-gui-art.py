@@ -968,6 +968,32 @@ PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png":
 PICTURES.update(clan_feature_parts())
 
 
+# The approve dialog's caption icons: a friend (a figure with a heart), a clan invitation (a figure before a shield)
+# and a clan leadership hand-over (a crown).
+def request_icon(kind):
+    picture = image(20, 20)
+    draw = ImageDraw.Draw(picture)
+    if kind == "clanleader":
+        crown = [(2, 15), (2, 5), (6, 10), (10, 3), (14, 10), (18, 5), (18, 15)]
+        draw.polygon(crown, fill=(240, 200, 70, 255), outline=BLACK)
+        return picture
+    if kind == "clanplayer":
+        draw.polygon([(8, 2), (19, 2), (19, 10), (13, 17), (8, 10)], fill=(90, 170, 230, 255), outline=BLACK)
+    draw.ellipse((2, 3, 8, 9), fill=(220, 220, 220, 255), outline=BLACK)
+    draw.rectangle((1, 10, 9, 18), fill=(220, 220, 220, 255), outline=BLACK)
+    if kind == "friendplayer":
+        draw.polygon([(11, 9), (13, 7), (15, 9), (17, 7), (19, 9), (15, 15)], fill=(230, 70, 90, 255), outline=BLACK)
+    return picture
+
+
+def request_parts():
+    return {"request_%s.png" % kind: (lambda k=kind: request_icon(k))
+            for kind in ("friendplayer", "clanplayer", "clanleader")}
+
+
+PICTURES.update(request_parts())
+
+
 def list_separator():
     """The dotted line between the two groups of a lobby player list."""
     picture = image(152, 1)

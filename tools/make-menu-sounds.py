@@ -3,8 +3,8 @@
 counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
 opening, the doors, the weapons' shots, a broken weapon, a weapon switch, a clan bonus, a critical hit, a placed trap,
-the entry into the game server, the item change screen's pick-up and put-down and the trade's thrown-away item as
-Ogg Vorbis, and the default button click as WAV, through libsndfile.
+the entry into the game server, the item change screen's pick-up and put-down, the trade's thrown-away item and
+another player's request as Ogg Vorbis, and the default button click as WAV, through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -245,6 +245,11 @@ def main_entry():
     write_ogg("data/sound/player_enter_game.ogg", blip(0.12, 523, 20, 6000) + blip(0.25, 784, 12, 6000))
 
 
+def main_invite():
+    """Another player's request: two rising chimes."""
+    write_ogg("data/sound/invite.ogg", blip(0.15, 880, 18, 6000) + blip(0.3, 1319, 10, 6000))
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -276,6 +281,7 @@ def main():
     main_entry()
     main_stuff()
     main_trade()
+    main_invite()
 
 
 def main_trade():

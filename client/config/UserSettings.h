@@ -20,6 +20,7 @@ struct UserSettings {
     static constexpr size_t kIgnoreMessageTeam = 2;
     static constexpr size_t kIgnoreGameCreate = 3;
     static constexpr size_t kIgnoreGameJoin = 4;
+    static constexpr size_t kIgnoreRequest = 5;
     static constexpr size_t kIgnorePlayerList = 6;
 
     // Walked in this order by the file and by the options screen.
@@ -31,6 +32,7 @@ struct UserSettings {
     static_assert(std::string_view(IgnoreKeys[kIgnoreMessageTeam]) == "ignore_message_team");
     static_assert(std::string_view(IgnoreKeys[kIgnoreGameCreate]) == "ignore_gamecreate");
     static_assert(std::string_view(IgnoreKeys[kIgnoreGameJoin]) == "ignore_gamejoin");
+    static_assert(std::string_view(IgnoreKeys[kIgnoreRequest]) == "ignore_request");
     static_assert(std::string_view(IgnoreKeys[kIgnorePlayerList]) == "ignore_playerlist");
     static constexpr std::array<const char*, kNoticeKeys> NoticeKeys = { "notify_friend_onlinestatus",
         "notify_friend_changelocation", "notify_friend_combatstatus", "notify_friend_levelup" };

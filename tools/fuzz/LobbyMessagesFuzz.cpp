@@ -8,6 +8,7 @@
 #include "lobby/PlayerTop.h"
 #include "lobby/Tournament.h"
 #include "screens/commerce/TournamentScreen.h"
+#include "screens/lobby/player/ApproveScreen.h"
 
 #include <array>
 #include <cstddef>
@@ -160,13 +161,18 @@ void ShowTournament()
     screen->SelectTab(TournamentScreen::kTabList);
 }
 
-// The queue's offers and answers on the stored requests; the session is not connected, so nothing is sent.
+// The queue's offers, their dialog texts and answers on the stored requests; the session is not connected, so
+// nothing is sent.
 void AnswerRequests()
 {
     PlayerRequestQueue* queue = PlayerRequestQueue::Instance();
     queue->HasPending();
     while (IntrusivePtr<PlayerRequest> next = queue->Next()) {
         if (queue->FindById(next->requestId) == nullptr)
+            std::abort();
+        // The approve dialog's message of any kind from the wire; an unknown kind has none.
+        const bool known = next->kind >= 0 && next->kind < ApproveScreen::kKindCount;
+        if (!known && !ApproveScreen::FormatRequestText(*next).empty())
             std::abort();
         queue->Answer(next->requestId, PlayerRequestQueue::kAnswerAccept);
     }

@@ -1,0 +1,69 @@
+#include "gui/GUIComponent.h"
+#include "gui/ScreenManager.h"
+#include "handlers/FindScreen.h"
+#include "screens/lobby/player/ApproveScreen.h"
+#include "support/EngineEvents.h"
+#include "support/InProcessRoad.h"
+#include "support/LobbyWire.h"
+#include "support/LoginRoad.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace LoginRoad;
+
+constexpr uint16_t kRequestMessage = 211;
+
+class ApproveRoad : public InProcessRoad {
+protected:
+    bool RunUntil(const std::function<bool()>& done) { return RunUntilAt(done, kWidth / 2.0f, kHeight / 2.0f); }
+
+    // The left button pressed and let go at the component's middle, a frame each.
+    void Click(const GUIComponent& component)
+    {
+        const Vector3 at = component.GetWorldPosition();
+        const float x = at.x + kWidth / 2.0f;
+        const float y = at.y + kHeight / 2.0f;
+        StepAt(x, y);
+        engine_events::PressButton(1);
+        StepAt(x, y);
+        engine_events::ReleaseButton(1);
+        StepAt(x, y);
+    }
+};
+
+TEST_F(ApproveRoad, AFriendshipRequestInTheLobbyIsAcceptedWithTheDialogsYes)
+{
+    ASSERT_NO_FATAL_FAILURE(SignInToLobby({ 0 }));
+    ASSERT_TRUE(RunUntil([] { return CloseLobbyGreetings(); }));
+
+    Wire request;
+    request << int32_t { 4242 } << int64_t { 0 } << WireText("Ann") << uint16_t { 0 } << int32_t { 0 }
+            << int32_t { 60000 };
+    ASSERT_TRUE(game.Send(Message(kRequestMessage, request.Get())));
+    ASSERT_TRUE(RunUntil([] { return FindScreen<ApproveScreen>(kApproveScreen) != nullptr; }));
+    IntrusivePtr<ApproveScreen> dialog = FindScreen<ApproveScreen>(kApproveScreen);
+    // Beside the lobby, which keeps the top.
+    EXPECT_EQ(ScreenManager::Instance()->GetScreens().front(), dialog);
+    EXPECT_TRUE(Top("LocationScreen"));
+    EXPECT_EQ(dialog->GetComponent("messagetext")->GetCaption(), "Ann wants to be your friend. Accept?");
+
+    const size_t sent = game.GetMessages().size();
+    Click(*dialog->GetComponent("yesbutton"));
+    ASSERT_TRUE(RunUntil([&] { return game.GetMessages().size() > sent && Received(game, kRequestMessage); }));
+    const auto& messages = game.GetMessages();
+    const auto answer = std::find_if(messages.begin(), messages.end(),
+        [](const IntrusivePtr<DataGram>& message) { return message->type == kRequestMessage; });
+    ASSERT_NE(answer, messages.end());
+    // The payload starts with the message type, then the request id and the answer.
+    Wire expected;
+    expected << kRequestMessage << uint32_t { 4242 } << uint32_t { 2 };
+    EXPECT_EQ(Payload(*answer), expected.Get());
+    dialog = nullptr;
+    EXPECT_TRUE(RunUntil([] { return FindScreen<ApproveScreen>(kApproveScreen) == nullptr; }));
+}
+
+}
