@@ -1,7 +1,6 @@
 #include "screens/team/UnitStorageScreen.h"
 
 #include "battle/control/BattleController.h"
-#include "battle/view/HintScreen.h"
 #include "battle/view/StuffSlotNode.h"
 #include "battle/world/GameUnit.h"
 #include "battle/world/GameUnitManager.h"
@@ -24,6 +23,7 @@
 #include "rules/GameRules.h"
 #include "rules/StuffHint.h"
 #include "rules/StuffProto.h"
+#include "screens/DescriptionHint.h"
 #include "screens/RechargePage.h"
 #include "screens/commerce/RewardScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
@@ -768,12 +768,7 @@ void UnitStorageScreen::OnPageButtonClick(const IntrusivePtr<GUIComponent>& butt
 
 bool UnitStorageScreen::ShowStorageDescription()
 {
-    bool& shown = UserConfig::Instance()->settings.descriptionShown[kDescriptionFlag];
-    if (shown)
-        return false;
-    shown = true;
-    ScreenManager::Instance()->Push(MakeCounted<HintScreen>(Text(kDescriptionKey)), 0, true);
-    return true;
+    return ShowDescriptionOnce(kDescriptionFlag, kDescriptionKey);
 }
 
 bool UnitStorageScreen::CheckCloseKey()
