@@ -242,9 +242,10 @@ bool HandleUnitData(const IntrusivePtr<DataGram>& message)
         return true;
     if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
         location->UpdatePlayerInfo();
+    // Another player's team on the screen is not the own unit that changed.
     IntrusivePtr<UnitPercScreen> perks = FindScreen<UnitPercScreen>(kUnitPercScreen);
-    if (perks && perks->selectedUnit == static_cast<int32_t>(slot)) {
-        perks->selectedUnit = UnitPercScreen::kNoUnit;
+    if (perks && !perks->IsForeignTeam() && perks->GetSelectedUnit() == static_cast<int32_t>(slot)) {
+        perks->SetSelectedUnit(UnitPercScreen::kNoUnit);
         perks->ReloadTeam();
         perks->SelectUnit(static_cast<int32_t>(slot));
     }

@@ -117,10 +117,13 @@ void RefreshTeamScreens(GameClient& client)
         location->UpdatePlayerInfo();
     if (IntrusivePtr<UnitPercScreen> perks = FindScreen<UnitPercScreen>(kUnitPercScreen)) {
         BattleController::Instance()->ClosePopups();
-        const int32_t shown = perks->selectedUnit;
-        perks->selectedUnit = -1;
-        perks->ReloadTeam();
-        perks->SelectUnit(shown);
+        // Another player's team is not reloaded with the own record.
+        if (!perks->IsForeignTeam()) {
+            const int32_t shown = perks->GetSelectedUnit();
+            perks->SetSelectedUnit(UnitPercScreen::kChooseUnit);
+            perks->ReloadTeam();
+            perks->SelectUnit(shown);
+        }
     }
     if (IntrusivePtr<UnitStorageScreen> storage = FindScreen<UnitStorageScreen>(kUnitStorageScreen)) {
         const int32_t slot = storage->GetSelectedUnit();

@@ -52,6 +52,8 @@ public:
     static constexpr uint16_t kFlagClanAdministrator = kFlagKeepsMarkup;
     // And the market's test payment.
     static constexpr uint16_t kFlagDebugPayment = kFlagKeepsMarkup;
+    // And it marks the highest moderator level, which may edit another player's units.
+    static constexpr uint16_t kFlagTopModerator = kFlagKeepsMarkup;
 
     // Level 1, created now on the local clock, male unless told otherwise.
     explicit Player(int64_t extra = 0, const std::string& nick = std::string(), bool male = true);

@@ -56,6 +56,7 @@
 #include "screens/team/MakeTeamScreen.h"
 #include "screens/team/TradeScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
+#include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/AccountWire.h"
 #include "support/BattleStartWire.h"
@@ -639,6 +640,47 @@ bool OpenUnitInventory(Stage& stage)
     return screen->IsEditable() && screen->GetGrid() && screen->GetGrid()->GetItemCount() == 5;
 }
 
+// The skills and perks screen of a level 5 player: the first unit has spent its points, the second has four skill
+// points left and is shown with two of them spent but not sent, the third has spent them; the first wears a vest and
+// holds a rifle.
+bool OpenUnitPerc(Stage& stage)
+{
+    constexpr int64_t kOwn = 800;
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    Player& own = *client->ownPlayer;
+    own.id = kOwn;
+    own.SetNick("Kestrel");
+    own.level = 5;
+    own.flags = Player::kFlagMale;
+    const GameRules& rules = *GameRules::Instance();
+    own.counters[Player::kCounterExperience] = ExpForLevel(5, rules.e_base, rules.e_factor) + 2500;
+    own.unitIds = { 8001, 8002, 8003 };
+    UserConfig::Instance()->settings.descriptionShown.fill(true);
+    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
+    for (size_t slot = 0; slot < names.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
+        client->units[slot]->name = names[slot];
+        client->units[slot]->face.FixDefaults(true);
+        client->units[slot]->stats->skills = { 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        client->units[slot]->stats->AddPerk(1);
+        client->units[slot]->stats->AddPerk(20);
+        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
+    }
+    client->units[1]->stats->skills[1] = 4;
+    client->units[0]->equipSlots = { 102, 101, 0 };
+    client->unitContainers[0]->AddStuff(MakeItem(101, kRifleProto));
+    client->unitContainers[0]->AddStuff(MakeItem(102, kVestProto));
+    auto screen = MakeCounted<UnitPercScreen>();
+    if (!stage.Show(screen))
+        return false;
+    // Two of the four points spent and not yet sent.
+    client->units[1]->stats->skills[4] = 2;
+    screen->Refresh();
+    stage.Run(kSettleMs);
+    return screen->GetSelectedUnit() == 1 && screen->GetGauge() && screen->HasUnsavedChanges();
+}
+
 // The battle menu over a team battle of six players that began ten minutes ago: both switches shown, the abort
 // wish ticked.
 bool OpenGameMenu(Stage& stage)
@@ -1160,6 +1202,8 @@ const std::vector<Entry>& Entries()
                             "a second rifle, a medkit and ammunition; the second unit fallen.",
             OpenUnitInventory },
         { "approve", "The lobby with another player's friendship request in the dialog beside it.", OpenApprove },
+        { "unit-perc", "The skills and perks screen of a level 5 player, on a unit with two skill points spent, not sent.",
+            OpenUnitPerc },
     };
     return entries;
 }

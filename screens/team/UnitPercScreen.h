@@ -1,25 +1,121 @@
 #pragma once
 
-#include "gui/Screen.h"
+#include "battle/world/GameContainer.h"
+#include "battle/world/Unit.h"
+#include "battle/world/UnitFaceManager.h"
+#include "core/object/IntrusivePtr.h"
+#include "core/util/Vector3.h"
+#include "gui/ExpirienceGauge.h"
+#include "gui/GUIComponent.h"
+#include "gui/GUIScreen.h"
+#include "lobby/Player.h"
+#include "rules/StatBonus.h"
+#include "rules/StatManager.h"
 
-// Spends a unit's skill and perk points.
-class UnitPercScreen : public Screen {
+#include <array>
+#include <cstdint>
+
+struct PlayerInfoData;
+
+// What the shown unit gained and lost against its saved copy. After a refresh perksRemoved counts the implants too.
+struct UnitPercChanges {
+    int16_t skillsAdded { 0 };
+    int16_t perksAdded { 0 };
+    int16_t implantsAdded { 0 };
+    int16_t skillsRemoved { 0 };
+    int16_t perksRemoved { 0 };
+    int16_t implantsRemoved { 0 };
+};
+
+// Where the player spends the skill and perk points of a team's three units, one unit at a time: the own team, or
+// for a moderator of the highest level another player's. Changes go into the unit's own stat manager and are
+// measured against a copy saved when the unit was selected; they are sent only when the player confirms them.
+class UnitPercScreen : public GUIScreen {
 public:
-    UnitPercScreen();
-
-    void ProcessInput() override { }
-
-    bool HasUnsavedChanges() const { return m_changed; }
-    void DiscardChanges() { m_changed = false; }
-    // Takes the own units from the session again.
-    void ReloadTeam() { ++teamReloads; }
-    void SelectUnit(int32_t index) { selectedUnit = index; }
-
+    static constexpr const char* kLayoutPath = "/-gui/unitpercscreen.xml";
+    static constexpr const char* kSwitchSound = "/sound/switchweapon.ogg";
+    static constexpr const char* kDiscardSound = "/sound/exchange_failed.ogg";
+    static constexpr size_t kUnits = 3;
+    // A selected unit that differs from every index: the next selection takes the unit anew.
     static constexpr int32_t kNoUnit = 4;
-    // The shown unit's index.
-    int32_t selectedUnit { kNoUnit };
-    int32_t teamReloads { 0 };
+    static constexpr int32_t kChooseUnit = -1;
+    static constexpr int16_t kGaugeMaxLevel = 50;
+    static constexpr float kSelectorDepth = 2;
+    static inline const Vector3 kGaugePosition { 185, -205, -20 };
+    // A unit's look on its face component.
+    static inline const Vector3 kFacePosition { 0, 25, -1 };
+
+    // The unit to show once the change query is answered yes; -1 closes the screen instead.
+    static inline int32_t pendingUnit { -1 };
+
+    // Without player data the own team; with it, that player's units, which no update of the own team replaces.
+    explicit UnitPercScreen(int32_t initialUnit = kChooseUnit, const PlayerInfoData* data = nullptr);
+    ~UnitPercScreen() override;
+
+    void ProcessInput() override;
+
+    // Takes the own player, units and containers from the session; a foreign team keeps its units.
+    void ReloadTeam();
+    // -1 chooses the first unit with points to spend or overspent; false for an index or unit that cannot be shown.
+    bool SelectUnit(int32_t index);
+    // False for the shown unit; asks first while changes are unsaved.
+    bool RequestSelectUnit(int32_t index);
+    bool HasUnsavedChanges() const;
+    void DiscardChanges();
+    void ShowChangeQuery();
+    // The change counters, the OK button and the close button's caption.
+    void Refresh();
+    // Sends the shown unit's skills and perks; false when nothing was sent.
+    bool ApplyChanges() { return false; }
+
+    void OnFaceClick(const IntrusivePtr<GUIComponent>& face, int32_t x, int32_t y);
+    void OnNextUnitClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
+    void OnOkClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
+    void OnCloseClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
+    static void OnChangeQueryYes(GUIScreen& popup);
+
+    // The handlers of the server's updates set the index before they select again.
+    int32_t GetSelectedUnit() const { return m_selectedUnit; }
+    void SetSelectedUnit(int32_t index) { m_selectedUnit = index; }
+    bool IsForeignTeam() const { return m_foreignTeam; }
+    bool IsModerator() const { return m_moderator; }
+    const IntrusivePtr<Player>& GetPlayer() const { return m_player; }
+    const IntrusivePtr<Unit>& GetUnit(int32_t index) const { return m_units[static_cast<size_t>(index)]; }
+    const IntrusivePtr<GameContainer>& GetContainer(int32_t index) const
+    {
+        return m_containers[static_cast<size_t>(index)];
+    }
+    const IntrusivePtr<StatManager>& GetSavedManager() const { return m_savedManager; }
+    const StatBonus& GetSavedBonus() const { return m_savedBonus; }
+    const UnitPercChanges& GetChanges() const { return m_changes; }
+    const IntrusivePtr<ExpirienceGauge>& GetGauge() const { return m_gauge; }
+    const IntrusivePtr<SceneNode>& GetFaceNode(int32_t index) const { return m_faceNodes[static_cast<size_t>(index)]; }
 
 private:
-    bool m_changed { false };
+    void ShowTitle();
+    void BuildGauge();
+    void BuildFaces();
+    // The shown unit, null while none is selected.
+    const IntrusivePtr<Unit>& ShownUnit() const;
+    bool HasPointsToSpend(const Unit& unit) const;
+    int16_t Level() const;
+
+    int32_t m_selectedUnit { kChooseUnit };
+    IntrusivePtr<StatManager> m_savedManager;
+    // The unit record the saved copy belongs to.
+    IntrusivePtr<Unit> m_savedUnit;
+    StatBonus m_savedBonus {};
+    UnitPercChanges m_changes;
+    IntrusivePtr<GUIComponent> m_selector;
+    IntrusivePtr<GUIComponent> m_okButton;
+    IntrusivePtr<GUIComponent> m_closeButton;
+    std::array<IntrusivePtr<GUIComponent>, kUnits> m_faces;
+    std::array<IntrusivePtr<UnitFaceManager>, kUnits> m_faceManagers;
+    std::array<IntrusivePtr<SceneNode>, kUnits> m_faceNodes;
+    IntrusivePtr<Player> m_player;
+    std::array<IntrusivePtr<Unit>, kUnits> m_units;
+    std::array<IntrusivePtr<GameContainer>, kUnits> m_containers;
+    bool m_foreignTeam { false };
+    bool m_moderator { false };
+    IntrusivePtr<ExpirienceGauge> m_gauge;
 };

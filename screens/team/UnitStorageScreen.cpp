@@ -1,7 +1,6 @@
 #include "screens/team/UnitStorageScreen.h"
 
 #include "battle/control/BattleController.h"
-#include "battle/view/HintScreen.h"
 #include "battle/world/GameUnit.h"
 #include "battle/world/GameUnitManager.h"
 #include "client/GameClient.h"

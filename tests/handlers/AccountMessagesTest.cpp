@@ -214,7 +214,7 @@ TEST_F(AccountMessages, UnitDataReplacesAnOwnUnitAndReloadsThePerkScreen)
     client->units = { MakeCounted<Unit>(1, 20), MakeCounted<Unit>(1, 21), MakeCounted<Unit>(1, 22) };
     client->unitContainers[1] = MakeCounted<GameContainer>(1, 40);
     IntrusivePtr<UnitPercScreen> perks = Open<UnitPercScreen>();
-    perks->selectedUnit = 1;
+    perks->SetSelectedUnit(1);
     Unit stranger(2, 99);
     EXPECT_FALSE(Deliver(110, UnitWire(stranger)));
 
@@ -222,12 +222,13 @@ TEST_F(AccountMessages, UnitDataReplacesAnOwnUnitAndReloadsThePerkScreen)
     unit.name = "Medic";
     EXPECT_TRUE(Deliver(110, UnitWire(unit)));
     EXPECT_EQ(client->units[1]->name, "Medic");
-    EXPECT_EQ(perks->teamReloads, 1);
-    EXPECT_EQ(perks->selectedUnit, 1);
+    EXPECT_EQ(perks->GetUnit(1), client->units[1]);
+    EXPECT_EQ(perks->GetSelectedUnit(), 1);
 
     BattleController::Instance()->SetRunning(true);
+    IntrusivePtr<Unit> shown = client->units[1];
     EXPECT_TRUE(Deliver(110, UnitWire(unit)));
-    EXPECT_EQ(perks->teamReloads, 1);
+    EXPECT_EQ(perks->GetUnit(1), shown);
 }
 
 TEST_F(AccountMessages, PrizeNoticeOfKindMinusOneIsDropped)

@@ -187,8 +187,9 @@ TEST_F(SessionMessages, SecondOwnPlayerKeepsTheOldLevelAndRefillsTheSameRecord)
     player.level = 6;
     ASSERT_TRUE(Deliver(105, Concat({ { 1 }, PlayerWire(player) })));
     IntrusivePtr<Player> first = client->ownPlayer;
+    client->units[1] = MakeCounted<Unit>(0, 21);
     IntrusivePtr<UnitPercScreen> perks = MakeCounted<UnitPercScreen>();
-    perks->selectedUnit = 1;
+    perks->SetSelectedUnit(1);
     ScreenManager::Instance()->Push(perks, 0, true);
 
     player.level = 7;
@@ -200,8 +201,9 @@ TEST_F(SessionMessages, SecondOwnPlayerKeepsTheOldLevelAndRefillsTheSameRecord)
     EXPECT_EQ(first->level, 7);
     EXPECT_EQ(client->previousLevel, 6);
     EXPECT_NE(first->flags & Player::kFlagDeserter, 0);
-    EXPECT_EQ(perks->teamReloads, 1);
-    EXPECT_EQ(perks->selectedUnit, 1);
+    EXPECT_EQ(perks->GetPlayer(), first);
+    EXPECT_EQ(perks->GetUnit(1), client->units[1]);
+    EXPECT_EQ(perks->GetSelectedUnit(), 1);
 }
 
 TEST_F(SessionMessages, CutOwnPlayerChangesNothing)
