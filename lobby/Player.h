@@ -25,13 +25,22 @@ public:
     static constexpr size_t kTimeCount = 8;
     static constexpr size_t kTimeBanEnd = 0;
     static constexpr size_t kTimeSilenceEnd = 1;
+    // The last moment the player came online or went offline.
+    static constexpr size_t kTimeLastSeen = 2;
     static constexpr size_t kTimeDeserterEnd = 4;
     static constexpr size_t kTimeCreated = 5;
     static constexpr size_t kTimeClanChange = 6;
     static constexpr size_t kShortValueCount = 6;
+    // The two quit punishment numbers.
+    static constexpr size_t kShortQuitPunishment1 = 0;
+    static constexpr size_t kShortQuitPunishment2 = 1;
     static constexpr size_t kShortRandomBattleCost = 3;
     static constexpr size_t kCounterCount = 13;
     static constexpr size_t kCounterExperience = 0;
+    static constexpr size_t kCounterUnitsKilled = 1;
+    static constexpr size_t kCounterUnitsLost = 2;
+    static constexpr size_t kCounterDamageGiven = 3;
+    static constexpr size_t kCounterDamageTaken = 4;
     static constexpr size_t kCounterGamesWon = 5;
     static constexpr size_t kCounterGamesLost = 6;
     static constexpr size_t kCounterGamesQuit = 7;
