@@ -14,6 +14,7 @@
 #include "support/LobbyScreenStage.h"
 #include "support/MessageDelivery.h"
 #include "support/PlayerInfoWire.h"
+#include "../ScreenFixture.h"
 
 #include <string>
 #include <vector>
@@ -569,6 +570,24 @@ TEST_F(PlayerInfoScreenTest, OtherPlayersTextsShowAsTyped)
     ScreenManager::Instance()->RemoveAll();
     screen = Open(*shown);
     EXPECT_EQ(screen->GetComponent("info")->GetCaption(), Text("Stat.infomsgempty"));
+}
+
+class PlayerInfoOnDamagedLayout : public ScreenFixture {};
+
+TEST_F(PlayerInfoOnDamagedLayout, ACutLayoutLeavesAnEmptyWindowThatRefreshesToNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnProjectData({ "-gui/playerinfoscreen.xml" }));
+    auto screen = MakeCounted<PlayerInfoScreen>();
+    EXPECT_FALSE(screen->IsLoaded());
+    EXPECT_EQ(screen->name, "PlayerInfoScreen");
+    EXPECT_FALSE(screen->sayButton);
+    EXPECT_FALSE(screen->awardRoot);
+    PlayerInfoData shown;
+    shown.player = MakeCounted<Player>();
+    shown.player->SetNick("Rival");
+    screen->Refresh(shown);
+    EXPECT_EQ(screen->GetPlayer()->GetNick(), "Rival");
+    EXPECT_EQ(PlayerInfoScreen::currentPage, 0);
 }
 
 }
