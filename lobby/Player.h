@@ -16,7 +16,17 @@ public:
     static constexpr uint16_t kFlagBanned = 0x0001;
     static constexpr uint16_t kFlagSilenced = 0x0002;
     static constexpr uint16_t kFlagDeserter = 0x0004;
-    static constexpr uint16_t kFlagKeepsMarkup = 0x0080;
+    // Moderator levels 1, 2 and 3.
+    static constexpr uint16_t kFlagHelper = 0x0008;
+    static constexpr uint16_t kFlagModerator = 0x0040;
+    static constexpr uint16_t kFlagAdministrator = 0x0080;
+    static constexpr uint16_t kFlagStatsVisible = 0x0010;
+    static constexpr uint16_t kFlagDonater = 0x0020;
+    static constexpr uint16_t kFlagAwardsHidden = 0x0100;
+    static constexpr uint16_t kFlagInvisible = 0x0400;
+    // A ban that ended long ago still reads as forever.
+    static constexpr uint16_t kFlagLongBan = 0x0800;
+    static constexpr uint16_t kFlagKeepsMarkup = kFlagAdministrator;
     // The player's shop is locked.
     static constexpr uint16_t kFlagShopLocked = 0x1000;
     // Moderator, helper or administrator: any of these bits.

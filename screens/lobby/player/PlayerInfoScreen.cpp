@@ -29,18 +29,8 @@
 
 namespace {
 
-constexpr uint16_t kFlagHelper = 0x0008;
-constexpr uint16_t kFlagStatsVisible = 0x0010;
-constexpr uint16_t kFlagDonater = 0x0020;
-constexpr uint16_t kFlagModerator = 0x0040;
-constexpr uint16_t kFlagAdministrator = 0x0080;
-constexpr uint16_t kFlagAwardsHidden = 0x0100;
-constexpr uint16_t kFlagInvisible = 0x0400;
-constexpr uint16_t kFlagLongBan = 0x0800;
-constexpr uint16_t kFlagWarning = Player::kFlagShopLocked;
-
 // Both accounts must allow money transfers.
-constexpr int8_t kAccountGivesMoney = 0x02;
+constexpr int8_t kAccountGivesMoney = AccountInfo::kFlagShopEnabled;
 constexpr int16_t kGiveMoneyLevel = 5;
 // Viewers below this level get the award hints' minimum-level note.
 constexpr int16_t kAwardNoteLevel = 8;
@@ -167,7 +157,7 @@ PlayerInfoScreen::PlayerInfoScreen()
         return;
     name = ScreenNames[kPlayerInfoScreen];
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
-    isAdmin = own && (own->flags & kFlagAdministrator) != 0;
+    isAdmin = own && (own->flags & Player::kFlagAdministrator) != 0;
     BindButtons();
     SetShown(adminPanel, false);
     SetShown(sayButton, true);
@@ -191,8 +181,8 @@ void PlayerInfoScreen::BindButtons()
     const auto bind = [this](IntrusivePtr<GUIComponent>& member, const char* component, Handler handler) {
         member = GetComponent(component);
         if (member) {
-            member->SetHandler(GUIComponent::kClick,
-                [this, handler](const IntrusivePtr<GUIComponent>& button, int32_t, int32_t) { (this->*handler)(button); });
+            member->SetHandler(GUIComponent::kClick, [this, handler](const IntrusivePtr<GUIComponent>& button,
+                                                         int32_t, int32_t) { (this->*handler)(button); });
         }
     };
     bind(sayButton, "saybtn", &PlayerInfoScreen::OnSayClick);
@@ -253,7 +243,7 @@ void PlayerInfoScreen::Refresh(const PlayerInfoData& shown)
     viewer.serverNow = SessionState::Instance()->GetServerTime();
     viewer.isOwn = player.id == own.id;
     viewer.isAdmin = isAdmin;
-    viewer.isStaff = (own.flags & (kFlagModerator | kFlagAdministrator)) != 0;
+    viewer.isStaff = (own.flags & (Player::kFlagModerator | Player::kFlagAdministrator)) != 0;
     viewer.isLeader = own.clanRank == PlayerTag::kRankLeader;
     viewer.isRank2 = own.clanRank == kClanRankRecruiter;
     viewer.sameClan = own.clanId != 0 && own.clanId == player.clanId;
@@ -266,9 +256,9 @@ void PlayerInfoScreen::Refresh(const PlayerInfoData& shown)
     viewer.isIgnored = client->IsInPlayerList(GameClient::kListIgnore, player.GetNick());
     const int32_t ownLevel = PlayerStatusLevel(own.flags);
     viewer.outranks = ownLevel != 0 && ownLevel >= PlayerStatusLevel(player.flags);
-    viewer.statsVisible = (player.flags & kFlagStatsVisible) != 0;
-    viewer.awardsVisible = (player.flags & kFlagAwardsHidden) == 0;
-    if ((player.flags & kFlagInvisible) != 0 && !viewer.outranks)
+    viewer.statsVisible = (player.flags & Player::kFlagStatsVisible) != 0;
+    viewer.awardsVisible = (player.flags & Player::kFlagAwardsHidden) == 0;
+    if ((player.flags & Player::kFlagInvisible) != 0 && !viewer.outranks)
         data.locationState = PlayerInfoData::kOffline;
     viewer.online = data.locationState != PlayerInfoData::kOffline;
 
@@ -314,7 +304,7 @@ void PlayerInfoScreen::ShowTitle(const Viewer& viewer)
             title += std::string(" #{!0xFF0000FF}") + CountryCodes[player.country] + "#{!}";
         if (player.referrer.size() > 3)
             title += " {" + EscapeMarkup(player.referrer) + "}";
-        if ((player.flags & kFlagWarning) != 0)
+        if ((player.flags & Player::kFlagShopLocked) != 0)
             title = "#{warning16}" + title;
     }
     IntrusivePtr<GUIComponent> label = GetComponent("title");
@@ -327,10 +317,11 @@ void PlayerInfoScreen::ShowActionButtons(const Viewer& viewer)
 {
     const Player& own = viewer.own;
     const Player& player = viewer.shown;
-    SetShown(giveMoneyButton,
-        !viewer.isOwn && !viewer.isIgnored && viewer.online && own.level >= kGiveMoneyLevel
-            && (GameClient::Instance()->account.flags & kAccountGivesMoney) != 0
-            && (player.accountFlags & kAccountGivesMoney) != 0 && ((own.flags | player.flags) & kFlagWarning) == 0);
+    const bool bothGiveMoney = (GameClient::Instance()->account.flags & kAccountGivesMoney) != 0
+        && (player.accountFlags & kAccountGivesMoney) != 0;
+    const bool warned = ((own.flags | player.flags) & Player::kFlagShopLocked) != 0;
+    SetShown(giveMoneyButton, !viewer.isOwn && !viewer.isIgnored && viewer.online && own.level >= kGiveMoneyLevel
+            && bothGiveMoney && !warned);
     SetShown(adminPanel, isAdmin);
     if (!tradeButton)
         return;
@@ -357,7 +348,7 @@ void PlayerInfoScreen::ShowRankAndClan()
 void PlayerInfoScreen::ShowStatistics(const Viewer& viewer)
 {
     const Player& player = viewer.shown;
-    SetShown(GetComponent("donatermark"), viewer.isStaff && (player.flags & kFlagDonater) != 0);
+    SetShown(GetComponent("donatermark"), viewer.isStaff && (player.flags & Player::kFlagDonater) != 0);
     const bool shown = viewer.canSeeStats || viewer.statsVisible;
     SetShown(GetComponent("seestathint"), !shown);
     if (!shown)
@@ -376,8 +367,8 @@ void PlayerInfoScreen::ShowAttackButton(const Viewer& viewer)
 {
     if (!attackButton)
         return;
-    attackButton->SetVisible(
-        !viewer.isOwn && viewer.own.clanId != 0 && (viewer.own.flags & (kFlagModerator | kFlagHelper)) == 0);
+    const bool moderator = (viewer.own.flags & (Player::kFlagModerator | Player::kFlagHelper)) != 0;
+    attackButton->SetVisible(!viewer.isOwn && viewer.own.clanId != 0 && !moderator);
     const bool overloaded = GameClient::Instance()->FindOverloadedUnit() != -1;
     attackButton->SetEnabled(!overloaded && data.attackError == 0);
     std::string key = AttackErrorKey(data.attackError);
@@ -438,7 +429,7 @@ void PlayerInfoScreen::ShowStatus(const Viewer& viewer)
     }
     if (isAdmin)
         status += "[" + DottedAddress(player.addresses.GetAddress(0)) + "]";
-    const bool whereShown = (player.flags & kFlagInvisible) == 0 || viewer.outranks;
+    const bool whereShown = (player.flags & Player::kFlagInvisible) == 0 || viewer.outranks;
     IntrusivePtr<LocationArea> area = viewer.online && whereShown
         ? LocationManager::Instance()->GetArea(static_cast<int16_t>(player.locationId))
         : nullptr;
@@ -457,7 +448,7 @@ void PlayerInfoScreen::ShowStatus(const Viewer& viewer)
     } else if (ban > kPenaltyShownFrom) {
         status += FormatText(Text("playerlocationstatus.bannedfor"),
             { static_cast<int32_t>(ban / kUnitsPerHour), static_cast<int32_t>(ban % kUnitsPerHour / kUnitsPerMinute) });
-    } else if ((player.flags & kFlagLongBan) != 0 && ban < kLongBanMemory) {
+    } else if ((player.flags & Player::kFlagLongBan) != 0 && ban < kLongBanMemory) {
         status += Text("playerlocationstatus.bannedforever");
     }
     const uint16_t firstPunishment = player.shortValues[Player::kShortQuitPunishment1];
@@ -521,7 +512,7 @@ void PlayerInfoScreen::ShowSocialButtons(const Viewer& viewer)
         ignoreButton->SetTag(viewer.isIgnored ? IgnoreRemove : IgnoreAdd);
         ignoreButton->SetHint(Text(viewer.isIgnored ? "Screen.Main.ignorelist_del" : "Screen.Main.ignorelist_add"));
         ShowSign(ignoreButton, viewer.isIgnored);
-        const uint16_t staff = kFlagAdministrator | kFlagModerator | kFlagHelper;
+        const uint16_t staff = Player::kFlagAdministrator | Player::kFlagModerator | Player::kFlagHelper;
         ignoreButton->SetVisible(!viewer.isOwn && (!viewer.isFriend || viewer.isIgnored)
             && (viewer.shown.flags & staff) == 0);
     }
@@ -599,7 +590,8 @@ void PlayerInfoScreen::ShowAwards(const Viewer& viewer)
     for (int32_t row = 0; row < kAwardRows && next < shown.size(); ++row) {
         const auto inRow = static_cast<int32_t>(std::min<size_t>(shown.size() - next, kAwardColumns));
         for (int32_t column = 0; column < inRow; ++column, ++next) {
-            const float x = kAwardSpacing * static_cast<float>(column) - kAwardSpacing / 2 * static_cast<float>(inRow - 1);
+            const float x
+                = kAwardSpacing * static_cast<float>(column) - kAwardSpacing / 2 * static_cast<float>(inRow - 1);
             shown[next]->SetPosition(x, kAwardSpacing * static_cast<float>(row), kAwardDepth);
         }
     }

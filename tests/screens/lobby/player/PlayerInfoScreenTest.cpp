@@ -207,7 +207,8 @@ TEST_F(PlayerInfoScreenTest, BuildsItsLayoutWithTheStartingStates)
             EXPECT_TRUE(panel->FindChild(child, true)) << unit << child;
         EXPECT_EQ(panel->FindChild("renamebtn", true)->GetTag(), unit);
     }
-    for (const IntrusivePtr<GUIComponent>& button : { screen->friendButton, screen->ignoreButton, screen->clanButton }) {
+    for (const IntrusivePtr<GUIComponent>& button :
+        { screen->friendButton, screen->ignoreButton, screen->clanButton }) {
         EXPECT_TRUE(button->FindChild("+", false));
         EXPECT_TRUE(button->FindChild("-", false));
     }
@@ -289,23 +290,40 @@ TEST_F(PlayerInfoScreenTest, ButtonsFollowTheViewerAndTheShownPlayer)
         Kind kind;
         Buttons expected;
     } cases[] = {
-        { Role::Own, Kind::HiddenStats, { false, false, 0, false, 2, false, 6, false, false, false, false, true, true, false, false } },
-        { Role::Own, Kind::SameClan, { false, false, 0, false, 2, true, 6, false, false, false, false, true, true, false, false } },
-        { Role::OwnLeader, Kind::SameClan, { false, false, 0, false, 2, false, 6, false, false, false, false, true, true, false, false } },
-        { Role::Admin, Kind::HiddenStats, { true, true, 0, true, 2, false, 4, false, true, true, false, false, true, false, true } },
-        { Role::Admin, Kind::Invisible, { true, true, 0, true, 2, false, 4, false, true, true, false, false, true, false, true } },
-        { Role::Staff, Kind::HiddenStats, { true, true, 0, true, 2, false, 4, false, true, true, false, false, true, false, false } },
-        { Role::Staff, Kind::Invisible, { true, true, 0, true, 2, false, 4, false, true, true, false, false, true, false, false } },
-        { Role::Leader, Kind::HiddenStats, { true, true, 0, true, 2, true, 4, false, true, true, true, false, false, true, false } },
-        { Role::Leader, Kind::Invisible, { true, false, 0, true, 2, false, 4, false, false, true, true, false, false, false, false } },
-        { Role::Leader, Kind::SameClan, { true, true, 0, true, 2, true, 5, true, true, true, true, false, false, false, false } },
-        { Role::Leader, Kind::Deserter, { true, true, 0, true, 2, false, 4, false, true, true, true, false, false, false, false } },
-        { Role::Rank2, Kind::HiddenStats, { true, true, 0, true, 2, true, 4, false, true, true, true, false, false, true, false } },
-        { Role::Rank2, Kind::SameClan, { true, true, 0, true, 2, true, 5, false, true, true, true, false, false, false, false } },
-        { Role::Plain, Kind::HiddenStats, { true, true, 0, true, 2, false, 4, false, true, true, true, false, false, true, false } },
-        { Role::Plain, Kind::Invisible, { true, false, 0, true, 2, false, 4, false, false, true, true, false, false, false, false } },
-        { Role::Plain, Kind::Ignored, { true, false, 0, true, 3, false, 4, false, false, true, true, false, false, false, false } },
-        { Role::Plain, Kind::Friend, { true, true, 1, false, 2, false, 4, false, true, true, true, false, false, false, false } },
+        { Role::Own, Kind::HiddenStats,
+            { false, false, 0, false, 2, false, 6, false, false, false, false, true, true, false, false } },
+        { Role::Own, Kind::SameClan,
+            { false, false, 0, false, 2, true, 6, false, false, false, false, true, true, false, false } },
+        { Role::OwnLeader, Kind::SameClan,
+            { false, false, 0, false, 2, false, 6, false, false, false, false, true, true, false, false } },
+        { Role::Admin, Kind::HiddenStats,
+            { true, true, 0, true, 2, false, 4, false, true, true, false, false, true, false, true } },
+        { Role::Admin, Kind::Invisible,
+            { true, true, 0, true, 2, false, 4, false, true, true, false, false, true, false, true } },
+        { Role::Staff, Kind::HiddenStats,
+            { true, true, 0, true, 2, false, 4, false, true, true, false, false, true, false, false } },
+        { Role::Staff, Kind::Invisible,
+            { true, true, 0, true, 2, false, 4, false, true, true, false, false, true, false, false } },
+        { Role::Leader, Kind::HiddenStats,
+            { true, true, 0, true, 2, true, 4, false, true, true, true, false, false, true, false } },
+        { Role::Leader, Kind::Invisible,
+            { true, false, 0, true, 2, false, 4, false, false, true, true, false, false, false, false } },
+        { Role::Leader, Kind::SameClan,
+            { true, true, 0, true, 2, true, 5, true, true, true, true, false, false, false, false } },
+        { Role::Leader, Kind::Deserter,
+            { true, true, 0, true, 2, false, 4, false, true, true, true, false, false, false, false } },
+        { Role::Rank2, Kind::HiddenStats,
+            { true, true, 0, true, 2, true, 4, false, true, true, true, false, false, true, false } },
+        { Role::Rank2, Kind::SameClan,
+            { true, true, 0, true, 2, true, 5, false, true, true, true, false, false, false, false } },
+        { Role::Plain, Kind::HiddenStats,
+            { true, true, 0, true, 2, false, 4, false, true, true, true, false, false, true, false } },
+        { Role::Plain, Kind::Invisible,
+            { true, false, 0, true, 2, false, 4, false, false, true, true, false, false, false, false } },
+        { Role::Plain, Kind::Ignored,
+            { true, false, 0, true, 3, false, 4, false, false, true, true, false, false, false, false } },
+        { Role::Plain, Kind::Friend,
+            { true, true, 1, false, 2, false, 4, false, true, true, true, false, false, false, false } },
     };
     for (const auto& c : cases) {
         ScreenManager::Instance()->RemoveAll();
@@ -319,7 +337,8 @@ TEST_F(PlayerInfoScreenTest, ButtonsFollowTheViewerAndTheShownPlayer)
         SetRole(c.role);
         IntrusivePtr<PlayerInfoScreen> screen = Open(*shown);
         ASSERT_TRUE(screen);
-        const std::string label = std::to_string(static_cast<int>(c.role)) + "/" + std::to_string(static_cast<int>(c.kind));
+        const std::string label
+            = std::to_string(static_cast<int>(c.role)) + "/" + std::to_string(static_cast<int>(c.kind));
         EXPECT_EQ(Read(*screen), c.expected) << label;
         EXPECT_EQ(screen->friendButton->GetHint(),
             Text(c.expected.friendTag == 1 ? "Screen.Main.friendlist_del" : "Screen.Main.friendlist_add")) << label;
@@ -329,8 +348,7 @@ TEST_F(PlayerInfoScreenTest, ButtonsFollowTheViewerAndTheShownPlayer)
         EXPECT_EQ(screen->clanButton->GetHint(), Text(clanKeys[c.expected.clanTag - 4])) << label;
         EXPECT_EQ(screen->friendButton->FindChild("-", false)->IsOwnVisible(), c.expected.friendTag == 1) << label;
         EXPECT_EQ(screen->ignoreButton->FindChild("-", false)->IsOwnVisible(), c.expected.ignoreTag == 3) << label;
-        EXPECT_EQ(screen->clanButton->FindChild("-", false)->IsOwnVisible(), c.expected.clanTag == 5 || c.kind == Kind::SameClan)
-            << label;
+        EXPECT_EQ(screen->clanButton->FindChild("-", false)->IsOwnVisible(), c.kind == Kind::SameClan) << label;
         EXPECT_EQ(screen->clanLeaderButton->GetTag(), PlayerInfoScreen::ClanLeaderGive) << label;
         EXPECT_EQ(screen->tradeButton->GetHint(), FormatText(Text("Screen.Main.trade_with"), { "Rival" })) << label;
         // No lobby under the window: no trade.
