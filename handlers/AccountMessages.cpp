@@ -19,7 +19,7 @@
 #include "screens/commerce/ShopScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
-#include "screens/lobby/PlayerInfoScreen.h"
+#include "screens/lobby/player/PlayerInfoScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "sound/SoundRepository.h"
@@ -155,10 +155,12 @@ bool HandlePlayerInfo(const IntrusivePtr<DataGram>& message)
             return true;
         });
     }
-    reader >> data.presence >> data.gameTitle >> data.attackVerdict >> data.player->accountFlags
+    uint8_t attackError = 0;
+    reader >> data.locationState >> data.combatName >> attackError >> data.player->accountFlags
         >> data.player->country;
     if (!reader.Finish())
         return false;
+    data.attackError = attackError;
 
     ScreenManager* screens = ScreenManager::Instance();
     if (IntrusivePtr<Screen> top = screens->Top()) {

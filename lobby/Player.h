@@ -16,7 +16,17 @@ public:
     static constexpr uint16_t kFlagBanned = 0x0001;
     static constexpr uint16_t kFlagSilenced = 0x0002;
     static constexpr uint16_t kFlagDeserter = 0x0004;
-    static constexpr uint16_t kFlagKeepsMarkup = 0x0080;
+    // Moderator levels 1, 2 and 3.
+    static constexpr uint16_t kFlagHelper = 0x0008;
+    static constexpr uint16_t kFlagModerator = 0x0040;
+    static constexpr uint16_t kFlagAdministrator = 0x0080;
+    static constexpr uint16_t kFlagStatsVisible = 0x0010;
+    static constexpr uint16_t kFlagDonater = 0x0020;
+    static constexpr uint16_t kFlagAwardsHidden = 0x0100;
+    static constexpr uint16_t kFlagInvisible = 0x0400;
+    // A ban that ended long ago still reads as forever.
+    static constexpr uint16_t kFlagLongBan = 0x0800;
+    static constexpr uint16_t kFlagKeepsMarkup = kFlagAdministrator;
     // The player's shop is locked.
     static constexpr uint16_t kFlagShopLocked = 0x1000;
     // Moderator, helper or administrator: any of these bits.
@@ -25,13 +35,22 @@ public:
     static constexpr size_t kTimeCount = 8;
     static constexpr size_t kTimeBanEnd = 0;
     static constexpr size_t kTimeSilenceEnd = 1;
+    // The last moment the player came online or went offline.
+    static constexpr size_t kTimeLastSeen = 2;
     static constexpr size_t kTimeDeserterEnd = 4;
     static constexpr size_t kTimeCreated = 5;
     static constexpr size_t kTimeClanChange = 6;
     static constexpr size_t kShortValueCount = 6;
+    // The two quit punishment numbers.
+    static constexpr size_t kShortQuitPunishment1 = 0;
+    static constexpr size_t kShortQuitPunishment2 = 1;
     static constexpr size_t kShortRandomBattleCost = 3;
     static constexpr size_t kCounterCount = 13;
     static constexpr size_t kCounterExperience = 0;
+    static constexpr size_t kCounterUnitsKilled = 1;
+    static constexpr size_t kCounterUnitsLost = 2;
+    static constexpr size_t kCounterDamageGiven = 3;
+    static constexpr size_t kCounterDamageTaken = 4;
     static constexpr size_t kCounterGamesWon = 5;
     static constexpr size_t kCounterGamesLost = 6;
     static constexpr size_t kCounterGamesQuit = 7;

@@ -53,6 +53,7 @@
 #include "screens/lobby/OptionsScreen.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "screens/lobby/player/PlayerInfoScreen.h"
 #include "screens/team/MakeTeamScreen.h"
 #include "screens/team/TradeScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
@@ -64,7 +65,9 @@
 #include "support/ClanInfoWire.h"
 #include "support/DataItems.h"
 #include "support/LobbyWire.h"
+#include "support/LoginRoad.h"
 #include "support/ManualClock.h"
+#include "support/PlayerInfoWire.h"
 #include "support/ProjectData.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/ScriptedPeer.h"
@@ -908,6 +911,82 @@ bool OpenClanInfo(Stage& stage)
     return screen && screen->IsLoaded() && ClanInfoScreen::Shared.currentTab == 0 && !screen->clanInactive;
 }
 
+// The sign-in road's lobby for "Kestrel", leader of the clan "Grey Wolves", with the greetings answered; then the
+// scripted game server sends message 107 for "Ann" of the area's list, a clan member with her statistics shown,
+// ten awards and a word about herself. The window opens over the lobby on the page given.
+bool OpenPlayerInfo(Stage& stage, int32_t page)
+{
+    constexpr uint16_t kClan = 8;
+    PlayerInfoScreen::currentPage = 0;
+    stage.SendLogin("player");
+    stage.Answer(stage.Auth(), { NicksReply(stage, { { "Kestrel", 1, 3 } }, 1) });
+    // Message 105 with the player record only.
+    Player own;
+    own.id = 700;
+    own.SetNick("Kestrel");
+    own.level = 14;
+    own.clanId = kClan;
+    own.clanRank = 7;
+    own.flags = Player::kFlagMale;
+    bool entered = stage.Answer(stage.Game(),
+        { Message(kEnterRequest, EnterReplyWire("Kestrel", kAccountHash, kServerTime)),
+            Message(kAccountUpdate, AccountUpdateWire("Kestrel", kAccountHash, 77, 14)), Message(105, Concat({ { 1 }, PlayerWire(own) })),
+            Message(201, LoginRoad::LobbyEntryWire("Kestrel")), Message(205, LoginRoad::LobbyOnlineWire()) });
+    ScreenManager* screens = ScreenManager::Instance();
+    for (int tries = 0; entered && tries < kExchangeTries; ++tries) {
+        stage.Run(kExchangeMs);
+        IntrusivePtr<Screen> top = screens->Top();
+        if (!top || !screens->FindByName("LocationScreen") || top->name == "LocationScreen")
+            continue;
+        if (auto* popup = dynamic_cast<PopupScreen*>(top.Get()); popup && !popup->IsClosing())
+            popup->OnYesClick(nullptr, 0, 0);
+        else if (auto* hint = dynamic_cast<HintScreen*>(top.Get()); hint && !hint->IsClosing())
+            hint->Close(nullptr);
+    }
+    if (!entered || !screens->Top() || screens->Top()->name != "LocationScreen")
+        return false;
+    GameClient* client = GameClient::Instance();
+    client->account.flags = static_cast<int8_t>(client->account.flags | 0x02);
+    auto clan = MakeCounted<ClanTag>();
+    clan->clanId = kClan;
+    clan->name = "Grey Wolves";
+    client->allClans = MakeCounted<ClanTagBlock>();
+    client->allClans->Add(clan);
+
+    Player ann;
+    ann.id = 701;
+    ann.SetNick("Ann");
+    ann.level = 12;
+    ann.clanId = kClan;
+    ann.locationId = LoginRoad::kLobbyArea;
+    ann.flags = 0x0010;
+    ann.infoMessage = "Scout of the Grey Wolves. Ask me about the north blockpost, and bring a medkit.";
+    ann.counters[Player::kCounterExperience] = 18450;
+    ann.counters[Player::kCounterGamesWon] = 130;
+    ann.counters[Player::kCounterGamesLost] = 70;
+    ann.counters[Player::kCounterUnitsKilled] = 410;
+    ann.counters[Player::kCounterUnitsLost] = 190;
+    ann.counters[Player::kCounterDamageGiven] = 52300;
+    ann.counters[Player::kCounterDamageTaken] = 47100;
+    for (size_t kind = 0; kind < 10; ++kind)
+        ann.awards.fresh[kind * 17 % 18] = static_cast<uint8_t>(kind % 4 + 1);
+    PlayerInfoSpec spec;
+    spec.unitNames = { "Lark", "Moth", "Sable" };
+    spec.accountFlags = 0x02;
+    spec.face.FixDefaults(false);
+    if (!stage.Game().Send(Message(107, PlayerInfoWire(ann, spec))))
+        return false;
+    stage.Run(kSettleMs);
+    auto screen = IntrusivePtr<PlayerInfoScreen>(
+        dynamic_cast<PlayerInfoScreen*>(screens->FindByName("PlayerInfoScreen").Get()));
+    if (!screen || screens->Top() != screen)
+        return false;
+    if (page == 1)
+        stage.Click(screen, "sheet2");
+    stage.Run(kSettleMs);
+    return PlayerInfoScreen::currentPage == page && screen->pages[static_cast<size_t>(page)]->IsOwnVisible();
+}
+
 // The map screen over the project's areas at 12:00:20 on the server: players in the ordinary areas, the own clan
 // holding the bridge blockpost twice and another clan the north one, the second area selected.
 bool OpenMap(Stage& stage)
@@ -1189,6 +1268,11 @@ const std::vector<Entry>& Entries()
             OpenMarket },
         { "clan-info", "The clan window of the own clan's leader on its award tab: three members, one a week away.",
             OpenClanInfo },
+        { "player-info", "A listed player's profile over the lobby, sent by the scripted game server: her record, "
+                         "statistics, status and units.",
+            [](Stage& stage) { return OpenPlayerInfo(stage, 0); } },
+        { "player-info-about", "The same profile on its second page: her word about herself and her ten awards.",
+            [](Stage& stage) { return OpenPlayerInfo(stage, 1); } },
         { "map", "The map screen: the project's areas and blockposts at noon, the own clan holding one of them.",
             OpenMap },
         { "awards", "The award screen with six awards held at different levels, under a star burst.",

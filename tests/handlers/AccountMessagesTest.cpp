@@ -10,7 +10,7 @@
 #include "screens/commerce/ShopScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
-#include "screens/lobby/PlayerInfoScreen.h"
+#include "screens/lobby/player/PlayerInfoScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/DataItems.h"
@@ -164,9 +164,10 @@ TEST_F(AccountMessages, ProfileOpensThePlayerInfoScreenUnlessAPopupIsOnTop)
     EXPECT_EQ(profile->GetPlayer()->GetNick(), "Rival");
     EXPECT_EQ(profile->GetPlayer()->accountFlags, 2);
     EXPECT_EQ(profile->GetPlayer()->country, 7);
-    EXPECT_EQ(profile->GetData().presence, PlayerInfoData::kPresenceOffline);
-    EXPECT_EQ(profile->GetData().gameTitle, "Duel");
-    EXPECT_EQ(profile->GetData().units[2]->unitId, 31);
+    EXPECT_EQ(profile->data.locationState, PlayerInfoData::kOffline);
+    EXPECT_EQ(profile->data.combatName, "Duel");
+    EXPECT_EQ(profile->data.attackError, 1);
+    EXPECT_EQ(profile->data.units[2]->unitId, 31);
 }
 
 TEST_F(AccountMessages, ChargeNoticeReportsGainsAndNewAbilities)

@@ -9,6 +9,7 @@
 #include "lobby/Tournament.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
+#include "screens/lobby/player/PlayerInfoScreen.h"
 
 #include <array>
 #include <cstddef>
@@ -25,9 +26,9 @@ constexpr uint8_t kEventsBit = 0x04;
 constexpr uint8_t kClanStorageBit = 0x08;
 constexpr size_t kLobbyMessagesHeaderSize = 2;
 
-// The lobby's messages: clans, tops, location lists, chat, events, tournament and blockposts.
-constexpr std::array<uint16_t, 16> kLobbyIds
-    = { 117, 119, 120, 121, 122, 123, 124, 201, 202, 203, 204, 205, 207, 208, 210, 211 };
+// The lobby's messages: clans, tops, location lists, chat, events, tournament, blockposts and a player's profile.
+constexpr std::array<uint16_t, 17> kLobbyIds
+    = { 117, 119, 120, 121, 122, 123, 124, 201, 202, 203, 204, 205, 207, 208, 210, 211, 107 };
 
 // A list of every kind and the clan stores, so that events and rebuilds meet stored records.
 void SeedLists()
@@ -200,6 +201,21 @@ void FormatClanFeatures(const ClanFeatures& features)
     }
 }
 
+// A profile the message opened keeps its eighteen award places and at most two rows of shown icons.
+void CheckProfile()
+{
+    IntrusivePtr<PlayerInfoScreen> screen = FindScreen<PlayerInfoScreen>(kPlayerInfoScreen);
+    if (!screen || !screen->awardRoot)
+        return;
+    const GUIComponent::List& icons = screen->awardRoot->GetChildren();
+    if (icons.size() != AwardCounters::kCount)
+        std::abort();
+    for (const IntrusivePtr<GUIComponent>& icon : icons) {
+        if (icon->IsOwnVisible() && (icon->GetCaption().empty() || icon->GetPosition().y > 32.0f))
+            std::abort();
+    }
+}
+
 // The body also as the clan records of a battle; a refused one leaves the stored list as it was.
 void ReadClanStorage(const uint8_t* data, size_t size)
 {
@@ -242,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (GameClient::Instance()->clanData)
         FormatClanFeatures(GameClient::Instance()->clanData->features);
     FormatStoredTags();
+    CheckProfile();
     QueryTournament();
     ShowTournament();
     AnswerRequests();
