@@ -6,7 +6,7 @@
 #include "handlers/PreGameMessages.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
-#include "support/LobbyPeerFixture.h"
+#include "support/LobbyScreenStage.h"
 #include "support/LobbyTagWire.h"
 #include "support/MessageDelivery.h"
 
@@ -87,22 +87,19 @@ GameParamsHeader ReadHeader(const GameSpec& game)
     return header;
 }
 
-class PreGameMessages : public LobbyPeerFixture {
+// The room's layout comes from the data tree.
+class PreGameMessages : public LobbyScreenStage {
 protected:
-    PreGameMessages()
+    void SetUp() override
     {
-        ScreenManager::Instance()->RemoveAll();
-        while (MessageQueue::Instance()->Pop()) { }
         UserConfig::Instance()->settings = UserSettings {};
-        client->Reset();
-        Connect();
-        EnterLobby();
+        ASSERT_NO_FATAL_FAILURE(StartStage());
         client->ownPlayer->SetNick(kOwnNick);
     }
 
-    ~PreGameMessages() override
+    void TearDown() override
     {
-        ScreenManager::Instance()->RemoveAll();
+        LobbyScreenStage::TearDown();
         UserConfig::Instance()->settings = UserSettings {};
     }
 
