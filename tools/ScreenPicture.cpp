@@ -44,6 +44,7 @@
 #include "rules/GameRules.h"
 #include "screens/commerce/MapScreen.h"
 #include "screens/commerce/MarketScreen.h"
+#include "screens/commerce/PreGameScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/AwardScreen.h"
 #include "screens/lobby/IntroScreen.h"
@@ -60,6 +61,7 @@
 #include "support/ClanInfoWire.h"
 #include "support/DataItems.h"
 #include "support/ManualClock.h"
+#include "support/PreGameWire.h"
 #include "support/ProjectData.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/ScriptedPeer.h"
@@ -852,6 +854,31 @@ bool OpenAwards(Stage& stage)
     return last && last->IsVisible();
 }
 
+// The pre-game room of the creator "Kestrel" in an area of six slots: two teams of three, Bo ready, Cy not yet,
+// one slot closed, and a few lines in the room's common chat.
+bool OpenPreGame(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->SetNick("Kestrel");
+    client->ownPlayer->level = 7;
+    client->messages.ownNick = "Kestrel";
+    client->currentArea = MakeCounted<LocationArea>();
+    client->currentArea->max_players_in_game = 6;
+    const GameParamsHeader header = ReadHeader({ .id = 77, .nick = "Kestrel", .title = "Noon duel", .teams = 2 });
+    const PreGamePlayerSlots slots
+        = ReadSlots({ { 1, "Kestrel", true }, { 1, "Bo", true }, { 0 }, { 1, "Cy" }, { -1 }, { 0 } });
+    auto screen = MakeCounted<PreGameScreen>(header, slots);
+    if (!stage.Show(screen))
+        return false;
+    const char* lines[][2] = { { "Bo", "two against two?" }, { "Kestrel", "one more and we start" },
+        { "Cy", "equipping, one minute" } };
+    for (const auto& line : lines)
+        client->messages.DeliverMessage(MakeCounted<MSGData>(line[0], "$bc", line[1]));
+    stage.Run(kSettleMs);
+    return screen->GetSlotComponent(3)->IsVisible() && screen->GetTeamTitle(3)->IsOwnVisible();
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1030,6 +1057,8 @@ const std::vector<Entry>& Entries()
         { "unit-storage", "The unit storage: the first unit's vest, rifle and medkit beside the storage, a medkit on "
                           "the market.",
             OpenUnitStorage },
+        { "pre-game", "The pre-game room of the creator: two teams of three in six slots, one slot closed, room chat.",
+            OpenPreGame },
     };
     return entries;
 }

@@ -508,18 +508,39 @@ void PreGameScreen::RefreshSlots()
     const GameParamsHeader& header = RoomHeader();
     const GameClient* client = GameClient::Instance();
     const bool banIgnored = UserConfig::Instance()->settings.ignore[UserSettings::kIgnoreGameJoin];
+    for (TeamRecord& team : m_teams)
+        team.levelSum = 0;
     for (size_t slot = 0; slot < PreGamePlayerSlots::kSlotCount; ++slot) {
         const IntrusivePtr<PlayerTag>& player = m_slots.player[slot];
         if (!player)
             continue;
+        const int8_t team = GetTeamOfSlot(static_cast<int8_t>(slot), m_layout);
+        if (team >= 0)
+            m_teams[static_cast<size_t>(team)].levelSum += player->level;
         if (player->nick == header.creatorNick)
             m_creatorSlot = static_cast<int32_t>(slot);
         if (banIgnored && client->IsInPlayerList(GameClient::kListIgnore, player->nick))
             SendPreGameText(player->nick, true);
     }
+    ShowTeamTitles();
     ShowSlotRows();
     RefreshReadyButtons();
     ShowRoomPart(m_banButton, m_isCreator && m_draggedSlot != m_creatorSlot);
+}
+
+void PreGameScreen::ShowTeamTitles()
+{
+    if (m_freeForAll)
+        return;
+    for (size_t team = 0; team + 1 < kTeamRecords; ++team) {
+        const TeamRecord& record = m_teams[team];
+        if (record.firstSlot >= PreGamePlayerSlots::kSlotCount || !m_teamTitles[record.firstSlot])
+            continue;
+        std::string caption = FormatText(Text("Screen.PreGame.teamnumber"), { static_cast<int32_t>(team) });
+        if (record.levelSum != 0 && !IsAutoBalance())
+            caption += FormatText(Text("Screen.PreGame.teamlevel"), { static_cast<int32_t>(record.levelSum) });
+        m_teamTitles[record.firstSlot]->SetCaption(caption);
+    }
 }
 
 void PreGameScreen::ShowSlotRows()

@@ -50,6 +50,7 @@ public:
 
     struct TeamRecord {
         uint8_t firstSlot { kNoFirstSlot };
+        int16_t levelSum { 0 };
     };
 
     static inline PreGameSharedInput Shared;
@@ -109,6 +110,7 @@ private:
     void RefreshSlots();
     // Captions, colours and buttons of the rows: a player's nick line, a closed slot's notice.
     void ShowSlotRows();
+    void ShowTeamTitles();
     void RefreshReadyButtons();
     void DropDragNode();
     // Opens a closed slot; closes an open one only when two teams keep a usable slot without it.
