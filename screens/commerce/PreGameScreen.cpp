@@ -46,23 +46,27 @@ constexpr uint32_t kRoomShadowColour = 0xFF000000;
 constexpr uint32_t kRoomDraggedColour = 0xFF555555;
 constexpr uint32_t kRoomReadyColour = 0xFFFFFF00;
 constexpr uint32_t kRoomNotReadyColour = 0xFFFF1100;
-constexpr int32_t kSlotWidth = 190;
-constexpr int32_t kSlotHeight = 22;
-constexpr int32_t kSlotCentreX = 88;
+// The ready button's check box, ticked and not.
+constexpr const char* kRoomReadyBox = "#{checkbox}#{<-32}#{btn_ok}#{!0xFF00FF00}  ";
+constexpr const char* kRoomNotReadyBox = "#{checkbox}#{!0xFFFF0000}  ";
+constexpr int32_t kRoomSlotWidth = 190;
+constexpr int32_t kRoomSlotHeight = 22;
+constexpr int32_t kRoomSlotCentreX = 88;
 constexpr int32_t kRoomButtonSize = 28;
-constexpr float kKickButtonX = 231;
-constexpr float kChildDepth = -1.1f;
-constexpr float kTitleX = -5;
-constexpr float kTitleY = -22;
+constexpr float kRoomKickButtonX = 231;
+constexpr float kRoomChildDepth = -1.1f;
+constexpr float kRoomTitleX = -5;
+constexpr float kRoomTitleY = -22;
 // The chat tab strip: as wide as the window less this, at this x and this far above the middle.
-constexpr float kChatTabsMargin = 340 + 20;
-constexpr float kChatTabsX = 105;
-constexpr float kChatTabsY = 233;
-constexpr float kChatTabsDepth = -1;
-constexpr float kNickWidth = 170;
-constexpr int32_t kNickFont = 1;
-constexpr int32_t kNickColourMode = 1;
-constexpr float kDragTextY = -9;
+constexpr float kRoomChatTabsMargin = 340 + 20;
+constexpr float kRoomChatTabsX = 105;
+constexpr float kRoomChatTabsY = 233;
+constexpr float kRoomChatTabsDepth = -1;
+constexpr float kRoomNickWidth = 170;
+constexpr int32_t kRoomNickFont = 1;
+constexpr int32_t kRoomNickColourMode = 1;
+constexpr float kRoomDragTextY = -9;
+constexpr uint32_t kRoomDragTextColour = 0xFFFFFFFF;
 
 int8_t RoomSlotCount()
 {
@@ -121,7 +125,8 @@ int32_t RoomSlotOf(const IntrusivePtr<GUIComponent>& component)
 
 std::string RoomNickLine(const PlayerTag& player)
 {
-    return player.FormatNickLine(kNickFont, kNickWidth, kNickColourMode, GameClient::Instance()->GetRelation(player.nick));
+    const int32_t relation = GameClient::Instance()->GetRelation(player.nick);
+    return player.FormatNickLine(kRoomNickFont, kRoomNickWidth, kRoomNickColourMode, relation);
 }
 
 }
@@ -148,9 +153,9 @@ PreGameScreen::PreGameScreen(const GameParamsHeader& header, const PreGamePlayer
     m_notReadyMessage = GetComponent("notreadymsg");
     m_overloadedMessage = GetComponent("overloadedmsg");
     if (m_chatTabs) {
-        m_chatTabs->SetWidth(ScreenWidth - kChatTabsMargin);
+        m_chatTabs->SetWidth(ScreenWidth - kRoomChatTabsMargin);
         if (IntrusivePtr<GUIComponent> strip = m_chatTabs->GetComponent())
-            strip->SetPosition(kChatTabsX, kChatTabsY - ScreenHeight * 0.5f, kChatTabsDepth);
+            strip->SetPosition(kRoomChatTabsX, kRoomChatTabsY - ScreenHeight * 0.5f, kRoomChatTabsDepth);
     }
     ApplyGameState(header, slots);
     BindChat();
@@ -205,15 +210,15 @@ void PreGameScreen::BuildSlotRows()
         slot->GetCaptionStyle().shadowColor = kRoomShadowColour;
         slot->GetCaptionStyle().horizontalAlign = kRoomAlignLeft;
         slot->SetTag(static_cast<int64_t>(k));
-        slot->SetWidth(kSlotWidth);
-        slot->SetHeight(kSlotHeight);
-        slot->SetCenter(kSlotCentreX, 0);
+        slot->SetWidth(kRoomSlotWidth);
+        slot->SetHeight(kRoomSlotHeight);
+        slot->SetCenter(kRoomSlotCentreX, 0);
         slot->SetHandler(GUIComponent::kLeftPressed, bySlot(&PreGameScreen::OnSlotPressed));
         slot->SetHandler(GUIComponent::kLeftReleased, bySlot(&PreGameScreen::OnSlotReleased));
 
         IntrusivePtr<GUIComponent> title = GUIComponent::ConstructChild(*slot, nullptr, kRoomLabelType);
         title->name = "slottitle";
-        title->SetPosition(kTitleX, kTitleY, kChildDepth);
+        title->SetPosition(kRoomTitleX, kRoomTitleY, kRoomChildDepth);
         title->GetCaptionStyle().horizontalAlign = kRoomAlignLeft;
         title->GetCaptionStyle().font = 0;
         title->GetCaptionStyle().color = kRoomTitleColour;
@@ -221,7 +226,7 @@ void PreGameScreen::BuildSlotRows()
         title->SetCaption("Team" + std::to_string(k));
 
         IntrusivePtr<GUIComponent> kick = BuildRoomButton(*slot, k, "#{btn_cancel}", "Screen.PreGame.kick");
-        kick->SetPosition(kKickButtonX, 0, kChildDepth);
+        kick->SetPosition(kRoomKickButtonX, 0, kRoomChildDepth);
         kick->SetHandler(GUIComponent::kClick, bySlot(&PreGameScreen::OnKick));
 
         IntrusivePtr<GUIComponent> info = BuildRoomButton(*panel, k, "#{btn_info}", "playerinfo");
@@ -246,6 +251,8 @@ void PreGameScreen::BindChat()
 
 void PreGameScreen::Execute()
 {
+    // Closing may take the room off the stack in the middle of its run.
+    IntrusivePtr<PreGameScreen> self(this);
     GUIScreen::Execute();
     if (m_settingsStamp && GameNow() - *m_settingsStamp > kSettingsDelayMs) {
         m_settingsStamp.reset();
@@ -465,8 +472,9 @@ void PreGameScreen::SetDragSlot(int32_t slot)
         m_dragNode = MakeCounted<SceneNode>();
         if (IntrusivePtr<SceneNode> picture = NodeTemplateCache::Instance()->Spawn(kRoomDragLook, 0)) {
             auto text = MakeCounted<SceneNode>();
-            BuildTextBlock(RoomNickLine(*m_slots.player[static_cast<size_t>(slot)]), text, 1, 0xFFFFFFFF, -1, kRoomShadowColour);
-            text->SetPosition(0, kDragTextY, -1);
+            const std::string line = RoomNickLine(*m_slots.player[static_cast<size_t>(slot)]);
+            BuildTextBlock(line, text, kRoomNickFont, kRoomDragTextColour, 0, kRoomShadowColour);
+            text->SetPosition(0, kRoomDragTextY, -1);
             picture->Attach(text);
             picture->AlignAt(Vector2(0, 0), 0, 0, false);
             m_dragNode->Attach(picture);
@@ -567,9 +575,9 @@ void PreGameScreen::ShowSlotRows()
         if (player->nick == ownNick)
             m_ownReady = m_slots.ready[k];
         const bool dragged = static_cast<int32_t>(k) == m_draggedSlot;
-        const uint32_t colour = dragged ? kRoomDraggedColour : m_slots.ready[k] ? kRoomReadyColour : kRoomNotReadyColour;
-        row->SetCaptionColor(colour, false);
-        row->SetCaptionShadow(dragged ? -1 : 0, kRoomShadowColour, false);
+        const uint32_t readyColour = m_slots.ready[k] ? kRoomReadyColour : kRoomNotReadyColour;
+        row->SetCaptionColor(dragged ? kRoomDraggedColour : readyColour, false);
+        row->SetCaptionShadow(dragged ? CaptionStyle::kNoShadow : 0, kRoomShadowColour, false);
         row->SetCaption(RoomNickLine(*player));
         m_kickButtons[k]->SetVisible(m_isCreator && static_cast<int32_t>(k) != m_creatorSlot);
         m_infoButtons[k]->SetVisible(true);
@@ -589,8 +597,9 @@ void PreGameScreen::RefreshReadyButtons()
         EnableRoomPart(m_readyButton, true);
         EnableRoomPart(m_equipButton, !m_ownReady);
         if (m_readyButton) {
-            const std::string box = m_ownReady ? "#{checkbox}#{<-32}#{btn_ok}#{!0xFF00FF00}  " : "#{checkbox}#{!0xFFFF0000}  ";
-            m_readyButton->SetCaption(box + Text(IsAutoBalance() ? "Screen.PreGame.readyauto" : "Screen.PreGame.ready"));
+            const char* box = m_ownReady ? kRoomReadyBox : kRoomNotReadyBox;
+            const char* key = IsAutoBalance() ? "Screen.PreGame.readyauto" : "Screen.PreGame.ready";
+            m_readyButton->SetCaption(box + Text(key));
             ShowRoomPart(m_readyButton->FindChild("readyhint", false), !m_ownReady);
         }
     } else {
@@ -622,7 +631,7 @@ bool PreGameScreen::HasPlayer(int32_t slot) const
 
 bool PreGameScreen::IsAutoBalance() const
 {
-    return (RoomHeader().flags & kFlagAutoBalance) != 0;
+    return (RoomHeader().flags & GameParamsHeader::kFlagBalance) != 0;
 }
 
 SwitchToPreGameAction::SwitchToPreGameAction(const GameParamsHeader& header, const PreGamePlayerSlots& slots)

@@ -39,7 +39,6 @@ public:
     // The body of message 503.
     static constexpr int8_t kDeclareReady = 2;
     static constexpr int8_t kWithdrawReady = 0;
-    static constexpr uint16_t kFlagAutoBalance = 0x8000;
     // Row placement: the room's rows start this low in a free-for-all room, a team's first row this much lower.
     static constexpr float kFreeForAllTop = 20;
     static constexpr float kTeamGap = 20;

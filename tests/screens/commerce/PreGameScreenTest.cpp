@@ -1,6 +1,8 @@
 #include "client/ChatSender.h"
 #include "client/config/UserConfig.h"
 #include "gui/InputHistory.h"
+#include "gui/LanguageResources.h"
+#include "gui/TextMarkup.h"
 #include "handlers/FindScreen.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/common/AmbienceManager.h"
@@ -193,6 +195,25 @@ TEST_F(PreGameScreenTest, RowsArePlacedByTeam)
     }
 }
 
+// Another player's nick is shown as typed: its markup is escaped in the row, and the row of a closed slot says so.
+TEST_F(PreGameScreenTest, RowsShowNickLinesAndClosedSlots)
+{
+    SetArea(4);
+    const std::string nick = "#{!0xFFFF0000}Bo";
+    IntrusivePtr<PreGameScreen> room = OpenAsGuest({ { 1, nick, true }, { 1, kRoomOwnNick }, { -1 }, { 0 } });
+    ASSERT_TRUE(room);
+    const std::string& caption = room->GetSlotComponent(0)->GetCaption();
+    EXPECT_NE(caption.find(EscapeMarkup(nick)), std::string::npos) << caption;
+    EXPECT_EQ(room->GetSlotComponent(0)->GetCaptionStyle().color, 0xFFFFFF00u);
+    EXPECT_EQ(room->GetSlotComponent(1)->GetCaptionStyle().color, 0xFFFF1100u);
+    EXPECT_EQ(room->GetSlotComponent(2)->GetCaption(), Text("Screen.PreGame.slotclosed"));
+    EXPECT_EQ(room->GetSlotComponent(3)->GetCaption(), "");
+    EXPECT_TRUE(room->GetInfoButton(0)->IsOwnVisible());
+    EXPECT_FALSE(room->GetInfoButton(3)->IsOwnVisible());
+    EXPECT_FALSE(room->GetKickButton(0)->IsOwnVisible()) << "only the creator kicks";
+    EXPECT_FALSE(room->GetComponent("banbutton")->IsOwnVisible());
+}
+
 TEST_F(PreGameScreenTest, WithoutAnAreaTheRoomHasTenSlots)
 {
     client->currentArea = nullptr;
@@ -240,8 +261,8 @@ TEST_F(PreGameScreenTest, TheCreatorStartsOnceAllAreReady)
     EXPECT_FALSE(IsEnabled(room, "startbutton"));
     room->OnReady();
 
-    ASSERT_NO_FATAL_FAILURE(
-        Update({ .id = 77, .nick = kRoomOwnNick }, { { 1, kRoomOwnNick, true }, { 1, "Bo", true }, { 0 }, { 1, "Cy", true } }));
+    const std::vector<SlotSpec> allReady = { { 1, kRoomOwnNick, true }, { 1, "Bo", true }, { 0 }, { 1, "Cy", true } };
+    ASSERT_NO_FATAL_FAILURE(Update({ .id = 77, .nick = kRoomOwnNick }, allReady));
     ASSERT_TRUE(IsEnabled(room, "startbutton"));
     Click(room->GetComponent("startbutton"));
     ExpectReceived(409, {});
@@ -254,7 +275,7 @@ TEST_F(PreGameScreenTest, WithAutomaticBalanceTheCreatorDeclaresReady)
 {
     SetArea(4);
     IntrusivePtr<PreGameScreen> room
-        = Open({ .id = 77, .flags = PreGameScreen::kFlagAutoBalance, .nick = kRoomOwnNick }, { { 1, kRoomOwnNick } });
+        = Open({ .id = 77, .flags = GameParamsHeader::kFlagBalance, .nick = kRoomOwnNick }, { { 1, kRoomOwnNick } });
     ASSERT_TRUE(room);
     EXPECT_FALSE(room->GetComponent("startbutton")->IsOwnVisible());
     Click(room->GetComponent("readybutton"));
