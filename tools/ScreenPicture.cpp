@@ -44,6 +44,7 @@
 #include "rules/GameRules.h"
 #include "screens/commerce/MapScreen.h"
 #include "screens/commerce/MarketScreen.h"
+#include "screens/commerce/PreGameScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/AwardScreen.h"
 #include "screens/lobby/IntroScreen.h"
@@ -68,6 +69,7 @@
 #include "support/LoginRoad.h"
 #include "support/ManualClock.h"
 #include "support/PlayerInfoWire.h"
+#include "support/PreGameWire.h"
 #include "support/ProjectData.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/ScriptedPeer.h"
@@ -1097,6 +1099,31 @@ bool OpenApprove(Stage& stage)
     return screens.size() == 2 && screens.front()->name == "ApproveScreen" && screens.back()->name == "LocationScreen";
 }
 
+// The pre-game room of the creator "Kestrel" in an area of six slots: two teams of three, Bo ready, Cy not yet,
+// one slot closed, and a few lines in the room's common chat.
+bool OpenPreGame(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->SetNick("Kestrel");
+    client->ownPlayer->level = 7;
+    client->messages.ownNick = "Kestrel";
+    client->currentArea = MakeCounted<LocationArea>();
+    client->currentArea->max_players_in_game = 6;
+    const GameParamsHeader header = ReadHeader({ .id = 77, .nick = "Kestrel", .title = "Noon duel", .teams = 2 });
+    const PreGamePlayerSlots slots
+        = ReadSlots({ { 1, "Kestrel", true }, { 1, "Bo", true }, { 0 }, { 1, "Cy" }, { -1 }, { 0 } });
+    auto screen = MakeCounted<PreGameScreen>(header, slots);
+    if (!stage.Show(screen))
+        return false;
+    const char* lines[][2] = { { "Bo", "two against two?" }, { "Kestrel", "one more and we start" },
+        { "Cy", "equipping, one minute" } };
+    for (const auto& line : lines)
+        client->messages.DeliverMessage(MakeCounted<MSGData>(line[0], "$bc", line[1]));
+    stage.Run(kSettleMs);
+    return screen->GetSlotComponent(3)->IsVisible() && screen->GetTeamTitle(3)->IsOwnVisible();
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1288,6 +1315,8 @@ const std::vector<Entry>& Entries()
         { "approve", "The lobby with another player's friendship request in the dialog beside it.", OpenApprove },
         { "unit-perc", "The skills and perks screen of a level 5 player, on a unit with two skill points spent, not sent.",
             OpenUnitPerc },
+        { "pre-game", "The pre-game room of the creator: two teams of three in six slots, one slot closed, room chat.",
+            OpenPreGame },
     };
     return entries;
 }

@@ -3,8 +3,9 @@
 counter, the chat notifications, the battle start, the turn's last-seconds beep, the tab change, the ambient bird
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
 opening, the doors, the weapons' shots, a broken weapon, a weapon switch, a clan bonus, a critical hit, a placed trap,
-the entry into the game server, the item change screen's pick-up and put-down, the trade's thrown-away item and
-another player's request as Ogg Vorbis, and the default button click as WAV, through libsndfile.
+the entry into the game server, the item change screen's pick-up and put-down, the trade's thrown-away item,
+another player's request and the pre-game room's combat theme as Ogg Vorbis, and the default button click as WAV,
+through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 """
@@ -250,6 +251,26 @@ def main_invite():
     write_ogg("data/sound/invite.ogg", blip(0.15, 880, 18, 6000) + blip(0.3, 1319, 10, 6000))
 
 
+def combat_theme():
+    """The pre-game room's music: four bars of a low driving pulse under minor fifths; loops without a click."""
+    roots = [110.0, 98.0, 87.3, 98.0]
+    bar = 2.0
+    samples = []
+    for root in roots:
+        for i in range(int(RATE * bar)):
+            t = i / RATE
+            envelope = min(1.0, t / 0.05, (bar - t) / 0.05)
+            beat = math.exp(-8 * ((t * 4) % 1.0))
+            value = 0.8 * beat * math.sin(2 * math.pi * root * t) + 0.35 * (
+                math.sin(2 * math.pi * root * 2 * t) + math.sin(2 * math.pi * root * 3 * t))
+            samples.append(int(5000 * envelope * value))
+    return samples
+
+
+def main_combat():
+    write_ogg("data/sound/combattheme.ogg", combat_theme())
+
+
 def main():
     write_ogg("data/sound/mouseover.ogg", blip(0.05, 1320, 70, 5000))
     write_ogg("data/sound/mouseclick.ogg", click())
@@ -282,6 +303,7 @@ def main():
     main_stuff()
     main_trade()
     main_invite()
+    main_combat()
 
 
 def main_trade():

@@ -66,7 +66,7 @@ uint8_t PreGamePlayerSlots::CountOccupiedTeams(const TeamCounters& layout) const
     for (int32_t slot = 0; slot < static_cast<int32_t>(kSlotCount); ++slot) {
         if (GetSlotState(slot) != kStatePlayer)
             continue;
-        if (const int32_t team = GetTeamOfSlot(slot, layout); team != 0)
+        if (const int8_t team = GetTeamOfSlot(static_cast<int8_t>(slot), layout); team != 0)
             teams.insert(team);
     }
     return static_cast<uint8_t>(teams.size());
@@ -84,13 +84,13 @@ bool GetTeamSlotRange(int32_t team, const TeamCounters& layout, int32_t& first, 
     return true;
 }
 
-int32_t GetTeamOfSlot(int32_t slot, const TeamCounters& layout)
+int8_t GetTeamOfSlot(int8_t slot, const TeamCounters& layout)
 {
-    int32_t end = 0;
+    int8_t end = 0;
     for (size_t team = 0; team < kTeamCounterCount; ++team) {
-        end += layout[team];
+        end = static_cast<int8_t>(end + static_cast<int8_t>(layout[team]));
         if (end > slot)
-            return static_cast<int32_t>(team) + 1;
+            return static_cast<int8_t>(team + 1);
     }
     return 0;
 }

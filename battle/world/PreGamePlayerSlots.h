@@ -39,5 +39,6 @@ public:
 
 // The slots of a team (1 to 10) of the layout; false for a bad team number or an empty team.
 bool GetTeamSlotRange(int32_t team, const TeamCounters& layout, int32_t& first, int32_t& last);
-// The team (from 1) whose slots hold the slot; 0 when it lies outside every team.
-int32_t GetTeamOfSlot(int32_t slot, const TeamCounters& layout);
+// The team (from 1) whose slots hold the slot; 0 when it lies outside every team. The sizes add up in a signed byte,
+// as the room's layout does.
+int8_t GetTeamOfSlot(int8_t slot, const TeamCounters& layout);

@@ -312,6 +312,37 @@ TEST(PreGameSlotStates, TeamsOfTheLayout)
     EXPECT_EQ(last, 6);
 }
 
+// The room's layouts as the area's slot count and the game's team count make them, and the team of every slot.
+TEST(PreGameSlotStates, RoomLayoutsAndTheTeamsOfTheirSlots)
+{
+    const struct {
+        int8_t slots;
+        int8_t teams;
+        TeamCounters layout;
+        std::array<int8_t, PreGamePlayerSlots::kSlotCount> slotTeams;
+    } cases[] = {
+        { 10, 3, { 4, 3, 3 }, { 1, 1, 1, 1, 2, 2, 2, 3, 3, 3 } },
+        { 7, 2, { 4, 3 }, { 1, 1, 1, 1, 2, 2, 2, 0, 0, 0 } },
+        { 6, 6, { 1, 1, 1, 1, 1, 1 }, { 1, 2, 3, 4, 5, 6, 0, 0, 0, 0 } },
+        { 5, 12, { 1, 1, 1, 1, 1 }, { 1, 2, 3, 4, 5, 0, 0, 0, 0, 0 } },
+        { 4, 0, { 4 }, { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0 } },
+        { 4, -3, { 4 }, { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        TeamCounters layout;
+        DistributeOverTeams(c.slots, c.teams, layout);
+        EXPECT_EQ(layout, c.layout) << int(c.slots) << "/" << int(c.teams);
+        for (size_t slot = 0; slot < PreGamePlayerSlots::kSlotCount; ++slot)
+            EXPECT_EQ(GetTeamOfSlot(static_cast<int8_t>(slot), layout), c.slotTeams[slot])
+                << int(c.slots) << "/" << int(c.teams) << " slot " << slot;
+    }
+    // The sizes add up in a signed byte: past 127 the sum turns negative and no later team holds the slot.
+    const TeamCounters wide = { 127, 1 };
+    EXPECT_EQ(GetTeamOfSlot(126, wide), 1);
+    EXPECT_EQ(GetTeamOfSlot(127, wide), 0);
+    EXPECT_EQ(GetTeamOfSlot(-1, wide), 1);
+}
+
 // A slot may be closed only when two teams keep an open or taken slot without it.
 TEST(PreGameSlotStates, ClosingASlotKeepsTwoUsableTeams)
 {

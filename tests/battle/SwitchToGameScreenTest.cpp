@@ -45,10 +45,11 @@ protected:
 
 TEST_F(SwitchToGame, OverAPreGameRoomTheRoomClosesAndMessagesWaitForTheBattle)
 {
-    auto room = MakeCounted<PreGameScreen>();
+    auto room = MakeCounted<PreGameScreen>(GameParamsHeader {}, PreGamePlayerSlots {});
     ScreenManager::Instance()->Push(room, 0, true);
     SwitchToGameScreen();
-    EXPECT_FALSE(OnStack(room));
+    // The room on its layout plays its closing looks.
+    EXPECT_TRUE(room->IsClosing());
     EXPECT_TRUE(TransitionOnTop());
     EXPECT_TRUE(client->IsIncomingPaused());
     EXPECT_FALSE(battle->IsRunning());

@@ -6,9 +6,10 @@
 #include "handlers/PreGameMessages.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
-#include "support/LobbyPeerFixture.h"
+#include "support/LobbyScreenStage.h"
 #include "support/LobbyTagWire.h"
 #include "support/MessageDelivery.h"
+#include "support/PreGameWire.h"
 
 #include <functional>
 
@@ -16,93 +17,19 @@ namespace {
 
 constexpr const char* kOwnNick = "Kestrel";
 
-// One game header as the server writes it.
-struct GameSpec {
-    int64_t id { 0 };
-    uint16_t flags { 0 };
-    std::string nick { "Alder" };
-    std::string title { "Noon duel" };
-    uint8_t type { 1 };
-    uint8_t teams { 2 };
-    uint16_t timeout { 60 };
-    int8_t levelMin { 1 };
-    int8_t levelMax { 50 };
-    int8_t listValue { 0 };
-    bool listFlag { false };
-};
-
-Bytes HeaderWire(const GameSpec& game)
-{
-    Wire wire;
-    wire << game.id << game.flags << game.type << game.teams << game.timeout << game.levelMin << game.levelMax
-         << uint16_t { 0 } << WireText(game.nick) << WireText(game.title) << game.listValue << int16_t { -1 };
-    return wire.Get();
-}
-
-Bytes GameListWire(bool fullList, const std::vector<GameSpec>& games)
-{
-    Wire wire;
-    wire << fullList << static_cast<uint16_t>(games.size());
-    for (const GameSpec& game : games)
-        wire << HeaderWire(game) << game.listFlag;
-    return wire.Get();
-}
-
-// Slot states with a player in each slot named; then the ready marks.
-struct SlotSpec {
-    int8_t state { 0 };
-    std::string nick {};
-    bool ready { false };
-};
-
-Bytes SlotsWire(const std::vector<SlotSpec>& slots)
-{
-    Wire wire;
-    for (size_t slot = 0; slot < PreGamePlayerSlots::kSlotCount; ++slot) {
-        const SlotSpec spec = slot < slots.size() ? slots[slot] : SlotSpec {};
-        wire << spec.state;
-        if (spec.state == 1)
-            wire << TagWire({ .nick = spec.nick }) << uint32_t { 40 + static_cast<uint32_t>(slot) };
-    }
-    for (size_t slot = 0; slot < PreGamePlayerSlots::kSlotCount; ++slot)
-        wire << (slot < slots.size() && slots[slot].ready);
-    return wire.Get();
-}
-
-PreGamePlayerSlots ReadSlots(const std::vector<SlotSpec>& slots)
-{
-    IntrusivePtr<MemoryFile> stream = Stream(SlotsWire(slots));
-    stream->Seek(0, BaseFile::kSeekBegin);
-    PreGamePlayerSlots record;
-    record.Read(*stream);
-    return record;
-}
-
-GameParamsHeader ReadHeader(const GameSpec& game)
-{
-    IntrusivePtr<MemoryFile> stream = Stream(HeaderWire(game));
-    stream->Seek(0, BaseFile::kSeekBegin);
-    GameParamsHeader header;
-    header.Read(*stream);
-    return header;
-}
-
-class PreGameMessages : public LobbyPeerFixture {
+// The room's layout comes from the data tree.
+class PreGameMessages : public LobbyScreenStage {
 protected:
-    PreGameMessages()
+    void SetUp() override
     {
-        ScreenManager::Instance()->RemoveAll();
-        while (MessageQueue::Instance()->Pop()) { }
         UserConfig::Instance()->settings = UserSettings {};
-        client->Reset();
-        Connect();
-        EnterLobby();
+        ASSERT_NO_FATAL_FAILURE(StartStage());
         client->ownPlayer->SetNick(kOwnNick);
     }
 
-    ~PreGameMessages() override
+    void TearDown() override
     {
-        ScreenManager::Instance()->RemoveAll();
+        LobbyScreenStage::TearDown();
         UserConfig::Instance()->settings = UserSettings {};
     }
 

@@ -8,7 +8,7 @@ enum class Key { Return, LeftAlt, RightCtrl, LeftShift, RightShift, D, A, Tab, L
 void PressKey(Key key);
 void ReleaseKey(Key key);
 void TypeText(const char* utf8);
-void PressButton(int button); // 1 left, 2 right, 3 middle
+void PressButton(int button); // SDL's numbers: 1 left, 2 middle, 3 right
 void ReleaseButton(int button);
 void MoveMouse(int x, int y);
 // Positive turns the wheel forward.

@@ -28,7 +28,7 @@ void PreGameMessagesOpenScreens(uint8_t flags)
     if ((flags & kLocationBit) != 0)
         screens->Push(MakeCounted<LocationScreen>(), 0, true);
     if ((flags & kRoomBit) != 0)
-        screens->Push(MakeCounted<PreGameScreen>(), 0, true);
+        screens->Push(MakeCounted<PreGameScreen>(GameParamsHeader {}, PreGamePlayerSlots {}), 0, true);
 }
 
 void SetUpPlayer(uint8_t flags)

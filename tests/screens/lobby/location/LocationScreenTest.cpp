@@ -268,7 +268,8 @@ TEST_F(LocationScreenTest, TheSwitchClosesAPreGameRoomOnTop)
         const char* name;
         std::function<IntrusivePtr<Screen>()> make;
     } rooms[] = {
-        { "a room without a layout", [] { return IntrusivePtr<Screen>(MakeCounted<PreGameScreen>()); } },
+        { "a pre-game room",
+            [] { return IntrusivePtr<Screen>(MakeCounted<PreGameScreen>(GameParamsHeader {}, PreGamePlayerSlots {})); } },
         { "a layout room", layoutRoom },
     };
     ScreenManager* screens = ScreenManager::Instance();
