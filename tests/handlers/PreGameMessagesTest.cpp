@@ -6,6 +6,8 @@
 #include "handlers/PreGameMessages.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/DataItems.h"
+#include "support/GuiScene.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/LobbyTagWire.h"
 #include "support/MessageDelivery.h"
@@ -108,8 +110,13 @@ protected:
 
     bool Deliver(uint16_t type, const Bytes& body) { return DeliverFrame(peer, *client, Message(type, body)); }
 
+    // The lobby with its layout, whose game grid shows the list.
     IntrusivePtr<LocationScreen> OpenLocation()
     {
+        if (!m_gui) {
+            UseDataPrototypes(folder);
+            m_gui = StartGuiScene(folder, 800, 600);
+        }
         auto screen = MakeCounted<LocationScreen>();
         ScreenManager::Instance()->Push(screen, 0, true);
         return screen;
@@ -130,6 +137,8 @@ protected:
             ids.push_back(game->gameId);
         return ids;
     }
+
+    SceneGraph* m_gui { nullptr };
 
     // A room of the area's slot count, made as the server's message would make it.
     IntrusivePtr<PreGameScreen> OpenRoom(int8_t areaSlots, uint8_t teams, const std::vector<SlotSpec>& slots,
@@ -155,7 +164,7 @@ TEST_F(PreGameMessages, FullListReplacesTheGamesInTheListsOrderWithoutNotices)
             { { .id = 5 }, { .id = 9, .flags = started }, { .id = 3, .flags = warned, .listFlag = true },
                 { .id = 8 }, { .id = 2, .flags = started | warned } })));
     EXPECT_EQ(ListedIds(*location), (std::vector<int64_t> { 3, 8, 5, 2, 9 }));
-    EXPECT_EQ(location->shownGameIds, ListedIds(*location));
+    EXPECT_EQ(location->GetShownGameIds(), ListedIds(*location));
     EXPECT_TRUE(location->gameList->FindGameById(3)->listFlag);
     EXPECT_FALSE(location->gameList->FindGameById(8)->listFlag);
     EXPECT_EQ(location->gameInfoUpdates, 1);
@@ -163,7 +172,7 @@ TEST_F(PreGameMessages, FullListReplacesTheGamesInTheListsOrderWithoutNotices)
 
     ASSERT_TRUE(Deliver(402, GameListWire(true, {})));
     EXPECT_TRUE(ListedIds(*location).empty());
-    EXPECT_TRUE(location->shownGameIds.empty());
+    EXPECT_TRUE(location->GetShownGameIds().empty());
     EXPECT_EQ(location->gameInfoUpdates, 2);
 }
 
@@ -249,7 +258,7 @@ TEST_F(PreGameMessages, NewGameNoticesFollowTheFlagsAndTheOptions)
         ASSERT_TRUE(Deliver(402, GameListWire(false, { c.game }))) << c.name;
         EXPECT_EQ(TakeLines("$sd"), c.lines) << c.name;
         EXPECT_EQ(ListedIds(*location), (std::vector<int64_t> { 4 })) << c.name;
-        EXPECT_EQ(location->shownGameIds.empty(), c.ignored && c.ignoreOption) << c.name;
+        EXPECT_EQ(location->GetShownGameIds().empty(), c.ignored && c.ignoreOption) << c.name;
         ScreenManager::Instance()->RemoveAll();
     }
 }
