@@ -7,6 +7,7 @@
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/DataItems.h"
+#include "support/GameListWire.h"
 #include "support/GuiScene.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/LobbyTagWire.h"
@@ -17,38 +18,6 @@
 namespace {
 
 constexpr const char* kOwnNick = "Kestrel";
-
-// One game header as the server writes it.
-struct GameSpec {
-    int64_t id { 0 };
-    uint16_t flags { 0 };
-    std::string nick { "Alder" };
-    std::string title { "Noon duel" };
-    uint8_t type { 1 };
-    uint8_t teams { 2 };
-    uint16_t timeout { 60 };
-    int8_t levelMin { 1 };
-    int8_t levelMax { 50 };
-    int8_t listValue { 0 };
-    bool listFlag { false };
-};
-
-Bytes HeaderWire(const GameSpec& game)
-{
-    Wire wire;
-    wire << game.id << game.flags << game.type << game.teams << game.timeout << game.levelMin << game.levelMax
-         << uint16_t { 0 } << WireText(game.nick) << WireText(game.title) << game.listValue << int16_t { -1 };
-    return wire.Get();
-}
-
-Bytes GameListWire(bool fullList, const std::vector<GameSpec>& games)
-{
-    Wire wire;
-    wire << fullList << static_cast<uint16_t>(games.size());
-    for (const GameSpec& game : games)
-        wire << HeaderWire(game) << game.listFlag;
-    return wire.Get();
-}
 
 // Slot states with a player in each slot named; then the ready marks.
 struct SlotSpec {
