@@ -38,6 +38,7 @@
 #include "lobby/GlobalMapManager.h"
 #include "lobby/MessageManager.h"
 #include "lobby/Player.h"
+#include "lobby/PlayerTag.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "platform/WallClock.h"
@@ -1124,6 +1125,68 @@ bool OpenPreGame(Stage& stage)
     return screen->GetSlotComponent(3)->IsVisible() && screen->GetTeamTitle(3)->IsOwnVisible();
 }
 
+// The lobby of a level 3 player "Kestrel" in the first area on the given page: four games in the list, two of them
+// started, one of them a fame game; "Alder" stands in the area.
+IntrusivePtr<LocationScreen> OpenLobbyPage(Stage& stage, int32_t page)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->SetNick("Kestrel");
+    client->ownPlayer->level = 3;
+    client->ownPlayer->shortValues[2] = 1;
+    client->ownPlayer->counters[8] = 5;
+    client->ownPlayer->locationId = 1;
+    client->previousLevel = 3;
+    LocationManager::Instance()->Load(kLocationsFileName);
+    for (IntrusivePtr<PlayerTagSortedBlock>& list : client->playerLists)
+        list = MakeCounted<PlayerTagSortedBlock>();
+    for (const auto& [nick, level] : { std::pair<const char*, uint8_t> { "Kestrel", 3 }, { "Alder", 7 } }) {
+        auto tag = MakeCounted<PlayerTag>(nick);
+        tag->level = level;
+        client->playerLists[GameClient::kListLocation]->Insert(tag);
+    }
+    UserConfig::Instance()->settings.descriptionShown.fill(true);
+    UserConfig::Instance()->settings.gameTitle = "Harbour brawl";
+    LocationScreen::Shared = LocationSharedState();
+    LocationScreen::Shared.firstInputPending = false;
+    LocationScreen::Shared.currentPage = page;
+    SwitchToLocationAction().Execute();
+    IntrusivePtr<LocationScreen> lobby
+        = DynamicPtrCast<LocationScreen>(ScreenManager::Instance()->FindByName("LocationScreen"));
+    if (!lobby)
+        return nullptr;
+    const struct {
+        int64_t id;
+        uint16_t flags;
+        const char* nick;
+        const char* title;
+        int32_t type;
+        uint8_t teams;
+        int8_t levelMin;
+        int8_t levelMax;
+    } games[] = {
+        { 41, 0, "Alder", "Noon duel", 1, 2, 2, 5 },
+        { 44, 0x0010, "Wren", "50% for the bold", 2, 0, 3, 3 },
+        { 38, 0x0001, "Mole", "Pier fight", 1, 3, 1, 10 },
+        { 35, 0x0001, "Alder", "Dawn raid", 0, 2, 2, 4 },
+    };
+    for (const auto& game : games) {
+        auto header = MakeCounted<GameParamsHeader>();
+        header->gameId = game.id;
+        header->flags = game.flags;
+        header->creatorNick = game.nick;
+        header->gametitle = game.title;
+        header->gametype = game.type;
+        header->teamCount = game.teams;
+        header->level_min = game.levelMin;
+        header->level_max = game.levelMax;
+        lobby->gameList->Add(header);
+    }
+    lobby->UpdateGameInfo();
+    stage.Run(kSettleMs);
+    return lobby;
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1304,6 +1367,21 @@ const std::vector<Entry>& Entries()
             OpenMap },
         { "awards", "The award screen with six awards held at different levels, under a star burst.",
             OpenAwards },
+        { "lobby-games", "The lobby's game list page: two open games, the newest first, then two started ones under "
+                         "the dotted line; the second row selected.",
+            [](Stage& stage) {
+                IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, 1);
+                if (!lobby || !lobby->GetGameGrid())
+                    return false;
+                lobby->GetGameGrid()->Select(1);
+                stage.Run(kSettleMs);
+                return lobby->GetShownGameIds().size() == 4;
+            } },
+        { "lobby-new-game", "The lobby's new game page in the first area: its three game types, team battle marked.",
+            [](Stage& stage) {
+                IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, 2);
+                return lobby && lobby->GetGameTypeButtons()[1]->IsOwnVisible();
+            } },
         { "unit-storage", "The unit storage: the first unit's vest, rifle and medkit beside the storage, a medkit on "
                           "the market.",
             OpenUnitStorage },

@@ -35,6 +35,7 @@ protected:
 
     bool Deliver(uint16_t type, const Bytes& body) { return DeliverFrame(peer, *client, Message(type, body)); }
 
+    // The lobby with its layout, whose game grid shows the list.
     IntrusivePtr<LocationScreen> OpenLocation()
     {
         auto screen = MakeCounted<LocationScreen>();
@@ -82,7 +83,7 @@ TEST_F(PreGameMessages, FullListReplacesTheGamesInTheListsOrderWithoutNotices)
             { { .id = 5 }, { .id = 9, .flags = started }, { .id = 3, .flags = warned, .listFlag = true },
                 { .id = 8 }, { .id = 2, .flags = started | warned } })));
     EXPECT_EQ(ListedIds(*location), (std::vector<int64_t> { 3, 8, 5, 2, 9 }));
-    EXPECT_EQ(location->shownGameIds, ListedIds(*location));
+    EXPECT_EQ(location->GetShownGameIds(), ListedIds(*location));
     EXPECT_TRUE(location->gameList->FindGameById(3)->listFlag);
     EXPECT_FALSE(location->gameList->FindGameById(8)->listFlag);
     EXPECT_EQ(location->gameInfoUpdates, 1);
@@ -90,7 +91,7 @@ TEST_F(PreGameMessages, FullListReplacesTheGamesInTheListsOrderWithoutNotices)
 
     ASSERT_TRUE(Deliver(402, GameListWire(true, {})));
     EXPECT_TRUE(ListedIds(*location).empty());
-    EXPECT_TRUE(location->shownGameIds.empty());
+    EXPECT_TRUE(location->GetShownGameIds().empty());
     EXPECT_EQ(location->gameInfoUpdates, 2);
 }
 
@@ -176,7 +177,7 @@ TEST_F(PreGameMessages, NewGameNoticesFollowTheFlagsAndTheOptions)
         ASSERT_TRUE(Deliver(402, GameListWire(false, { c.game }))) << c.name;
         EXPECT_EQ(TakeLines("$sd"), c.lines) << c.name;
         EXPECT_EQ(ListedIds(*location), (std::vector<int64_t> { 4 })) << c.name;
-        EXPECT_EQ(location->shownGameIds.empty(), c.ignored && c.ignoreOption) << c.name;
+        EXPECT_EQ(location->GetShownGameIds().empty(), c.ignored && c.ignoreOption) << c.name;
         ScreenManager::Instance()->RemoveAll();
     }
 }

@@ -271,6 +271,7 @@ LocationScreen::LocationScreen()
     BuildGameGrid();
     BindChat();
     LookUpRemaining();
+    BindGameList();
     UpdateRandomBattlePanel(true);
 }
 
@@ -287,15 +288,16 @@ LocationScreen::~LocationScreen()
 void LocationScreen::RestoreNewGameParams()
 {
     const UserSettings& settings = UserConfig::Instance()->settings;
-    m_newGame.gametitle = settings.gameTitle;
-    m_newGame.gametype = settings.gameType;
-    m_newGame.timeout = settings.timeout;
-    m_newGame.level_min = settings.levelMin;
-    m_newGame.level_max = settings.levelMax;
-    m_newGame.Validate(static_cast<int8_t>(LobbyOwnLevel()));
+    GameParamsHeader& header = m_newGame.header;
+    header.gametitle = settings.gameTitle;
+    header.gametype = settings.gameType;
+    header.timeout = settings.timeout;
+    header.level_min = settings.levelMin;
+    header.level_max = settings.levelMax;
+    header.Validate(static_cast<int8_t>(LobbyOwnLevel()));
     m_gameNameBox = GetObject<GUIEditBox>("gamenameeditbox");
     if (m_gameNameBox)
-        m_gameNameBox->SetText(m_newGame.gametitle);
+        m_gameNameBox->SetText(header.gametitle);
 }
 
 void LocationScreen::BindComponents()
@@ -859,19 +861,6 @@ void LocationScreen::UpdateTournamentPanel()
     ++tournamentPanelUpdates;
 }
 
-void LocationScreen::UpdateGameInfo()
-{
-    ++gameInfoUpdates;
-    shownGameIds.clear();
-    const GameClient* client = GameClient::Instance();
-    const bool hideIgnored = UserConfig::Instance()->settings.ignore[UserSettings::kIgnoreGameCreate];
-    for (const IntrusivePtr<GameParamsHeader>& game : gameList->GetHeaders()) {
-        if (hideIgnored && client->IsInPlayerList(GameClient::kListIgnore, game->creatorNick))
-            continue;
-        shownGameIds.push_back(game->gameId);
-    }
-}
-
 void LocationScreen::FillPlayerList(int32_t kind)
 {
     if (kind < 0 || kind >= kPlayerListCount)
@@ -949,10 +938,6 @@ void LocationScreen::SelectRankGroup(int32_t group)
 
 void LocationScreen::UpdateTutorialButtons() { }
 
-void LocationScreen::UpdateGameTypeSwitch() { }
-
-void LocationScreen::UpdateGameTypeButtons() { }
-
 void LocationScreen::UpdateRankGrids() { }
 
 void LocationScreen::BuildAreaMap() { }
@@ -1014,18 +999,6 @@ void LocationScreen::OnPlayerListTab(const IntrusivePtr<GUIComponent>& tab)
         SelectPlayerList(static_cast<int32_t>(tab->GetTag()));
 }
 
-void LocationScreen::OnGameRowSelected() { }
-
-void LocationScreen::OnGameRowRightClick(int32_t) { }
-
-void LocationScreen::OnGameType(const IntrusivePtr<GUIComponent>& button)
-{
-    if (!button)
-        return;
-    m_newGame.gametype = static_cast<int32_t>(button->GetTag());
-    UserConfig::Instance()->settings.gameType = m_newGame.gametype;
-    UpdateGameTypeSwitch();
-}
 
 void LocationScreen::OnRankType(const IntrusivePtr<GUIComponent>& button)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/GameParams.h"
 #include "battle/world/GameParamsHeader.h"
 #include "client/GameClient.h"
 #include "core/object/IntrusivePtr.h"
@@ -100,7 +101,8 @@ public:
     void UpdateClanPanel();
     void UpdateOnlineCounter();
     void UpdateTournamentPanel();
-    // Rebuilds the shown games from the game list, leaving out ignored creators while the option says so.
+    // Rebuilds the game grid from the game list, leaving out ignored creators while the option says so; the
+    // selected game and the scroll position stay.
     void UpdateGameInfo();
     void FillPlayerList(int32_t kind);
     // Places the page buttons and shows only the current page; a current page whose button is hidden moves to the
@@ -129,7 +131,13 @@ public:
     // The game list and the game types of the new game page.
     void OnGameRowSelected();
     void OnGameRowRightClick(int32_t row);
+    void OnJoinGame();
     void OnGameType(const IntrusivePtr<GUIComponent>& button);
+    void OnCreateGame();
+    // The game of the selected row; null without a selection or once the game left the list.
+    IntrusivePtr<GameParamsHeader> GetSelectedGame() const;
+    // The ids of the game grid's rows, top first.
+    std::vector<int64_t> GetShownGameIds() const;
     // The ranking page.
     void OnRankType(const IntrusivePtr<GUIComponent>& button);
     void OnRankRowActivated();
@@ -154,7 +162,8 @@ public:
     {
         return m_rankTypeButtons;
     }
-    const GameParamsHeader& GetNewGameParams() const { return m_newGame; }
+    const GameParamsHeader& GetNewGameParams() const { return m_newGame.header; }
+    const GameParams& GetNewGame() const { return m_newGame; }
     uint16_t GetLastArea() const { return m_lastArea; }
     int64_t GetLastStar() const { return m_lastStar; }
     int64_t GetLastListFill(int32_t kind) const { return m_lastListFill[static_cast<size_t>(kind)]; }
@@ -168,8 +177,6 @@ public:
     // The location page's area map; it exists only while that page is shown.
     IntrusivePtr<GlobalMapManager> areaMap;
     IntrusivePtr<GameParamsHeaderList> gameList { MakeCounted<GameParamsHeaderList>() };
-    // The ids of the games shown, in the list's order.
-    std::vector<int64_t> shownGameIds;
     // Per list kind, the nick of each row of its grid.
     std::array<std::vector<std::string>, kPlayerListCount> shownNicks;
     int32_t currentPlayerList { -1 };
@@ -196,6 +203,7 @@ private:
     void BuildGauge();
     void BuildBlockpostClanGrid();
     void BuildGameGrid();
+    void BindGameList();
     void BindChat();
     void LookUpRemaining();
     void RefreshArea(const LocationArea& area);
@@ -230,13 +238,14 @@ private:
     IntrusivePtr<GUIComponent> m_onlineCounter;
     IntrusivePtr<GUIComponent> m_areaTitle;
     IntrusivePtr<GUIComponent> m_joinGameButton;
+    IntrusivePtr<GUIComponent> m_gameTypeSwitch;
     IntrusivePtr<GUIComponent> m_createClanButton;
     IntrusivePtr<GUIComponent> m_clanEnlargeButton;
     IntrusivePtr<GUIComponent> m_marketButton;
     IntrusivePtr<GUIComponent> m_sayButton;
     IntrusivePtr<GUIComponent> m_playerInfoButton;
     IntrusivePtr<GUIComponent> m_separator;
-    GameParamsHeader m_newGame;
+    GameParams m_newGame;
     uint16_t m_lastArea { kNoArea };
     int64_t m_lastStar { 0 };
     int64_t m_created { 0 };

@@ -177,6 +177,9 @@ TEST_F(LocationScreenTest, RankAndGameTypeButtonsChangeTheirLooksByEvent)
         }
     }
     location->SelectPage(2);
+    // The selected type's button starts disabled.
+    for (const IntrusivePtr<GUIComponent>& button : location->GetGameTypeButtons())
+        button->SetEnabled(true);
     for (const LookCase& c : cases) {
         for (const IntrusivePtr<GUIComponent>& button : location->GetGameTypeButtons()) {
             ASSERT_TRUE(button);
@@ -207,6 +210,11 @@ TEST_F(LocationScreenTest, GridsTabsAndBuiltButtonsReachTheirHandlers)
         ->SetHandler(GUIComponent::kClick, [&infos](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++infos; });
 
     location->SelectPage(1);
+    auto game = MakeCounted<GameParamsHeader>();
+    game->gameId = 12;
+    location->gameList->Add(game);
+    location->UpdateGameInfo();
+    location->GetGameGrid()->Select(0);
     FireOnFirstRow(*location->GetGameGrid(), GUIComponent::kDoubleClick);
     EXPECT_EQ(joins, 1) << "a game row's double click joins";
 
