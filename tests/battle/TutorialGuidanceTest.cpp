@@ -4,10 +4,12 @@
 #include "battle/view/HintScreen.h"
 #include "battle/view/MapView.h"
 #include "battle/world/GameScript.h"
+#include "client/MessageDispatch.h"
 #include "core/app/Application.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
+#include "support/Bytes.h"
 #include "support/SoundCheck.h"
 
 #include <gtest/gtest.h>
@@ -502,6 +504,26 @@ TEST_F(TutorialGuidance, ClosingTheActionPointHintRunsTheSelectionActionThenTheC
     BattleController::OnApHintClosed();
     EXPECT_TRUE(trigger->enabled);
     EXPECT_EQ(HintCell(), CellPoint(0, 0)) << "the second step's guidance ran";
+}
+
+TEST_F(TutorialGuidance, TheEquipmentHintOfAnInventoryUpdateStaysWhileOlderPopupsGo)
+{
+    Restart(4);
+    client->units[0] = UnitOf(kActor)->unit;
+    auto before = MakeCounted<HintScreen>("before");
+    ScreenManager::Instance()->Push(before, 0, true);
+    // The server's inventory update: the rifle in the first slot, the actor's container.
+    IntrusivePtr<MemoryFile> container = MakeCounted<MemoryFile>();
+    UnitOf(kActor)->container->Write(*container);
+    const Bytes body = Concat({ Le64(kActor), Le64(0), Le64(kRifleItem), Le64(0), Content(container) });
+    const MessageHandler handler = FindQueuedBattleHandler(518);
+    ASSERT_TRUE(handler);
+    EXPECT_TRUE(handler(ReceivedMessage(518, body)));
+    const IntrusivePtr<HintScreen> hint = TopHint();
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->GetText(), Text("tutorial1.about_equip"));
+    EXPECT_FALSE(ScreenManager::Instance()->Contains(before.Get()));
+    client->units[0] = nullptr;
 }
 
 } // namespace
