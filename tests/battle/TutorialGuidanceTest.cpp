@@ -194,12 +194,14 @@ TEST_F(TutorialGuidance, EachTriggerShowsItsHintAndMovesTheStep)
         EXPECT_EQ(IsSoundPlaying(kStepSound), c.sound);
         EXPECT_EQ(std::ranges::count(calls, "UpdateTutorialInventory") != 0, c.inventoryUpdate);
         EXPECT_EQ(battle->tutorialTime != 0, c.tutorialTime);
-        if (c.tutorialTime)
+        if (c.tutorialTime) {
             EXPECT_EQ(battle->tutorialTime, CoreNow());
+        }
         const IntrusivePtr<HintScreen> hint = TopHint();
         ASSERT_EQ(hint != nullptr, !c.hint.empty());
-        if (hint)
+        if (hint) {
             EXPECT_EQ(hint->GetText(), Text(c.hint));
+        }
     }
     StopSound(kStepSound);
 }
