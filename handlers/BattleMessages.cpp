@@ -355,10 +355,17 @@ bool InventoryUpdate(const IntrusivePtr<DataGram>& message)
     client->units[static_cast<size_t>(slot)]->equipSlots = equipSlots;
     client->unitContainers[static_cast<size_t>(slot)] = container;
     BattleController& battle = Battle();
+    IntrusivePtr<GameUnit> unit;
     if (battle.IsRunning()) {
-        IntrusivePtr<GameUnit> unit = FindLivingUnit(unitId);
+        unit = FindLivingUnit(unitId);
         if (!unit)
             return false;
+    }
+    const IntrusivePtr<UnitInventoryScreen> inventory = FindScreen<UnitInventoryScreen>(kUnitInventoryScreen);
+    // Before the unit's refresh: the tutorial's equipment hint that it may open stays.
+    if (!inventory && !FindScreen<ChangeStuffScreen>(kChangeStuffScreen))
+        battle.ClosePopups();
+    if (unit) {
         unit->container = container;
         battle.UpdateTutorialEquip(unit);
         if (unitId == battle.selectedUnitId) {
@@ -368,10 +375,8 @@ bool InventoryUpdate(const IntrusivePtr<DataGram>& message)
             battle.SetActionMode(kPlainActionMode, 0);
         }
     }
-    if (IntrusivePtr<UnitInventoryScreen> inventory = FindScreen<UnitInventoryScreen>(kUnitInventoryScreen))
+    if (inventory)
         inventory->SelectUnit(inventory->GetUnitIndex());
-    else if (!FindScreen<ChangeStuffScreen>(kChangeStuffScreen))
-        battle.ClosePopups();
     return true;
 }
 

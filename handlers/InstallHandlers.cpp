@@ -199,6 +199,9 @@ void InstallHandlers()
     GameScreen::onMusicRequested = PlayMusic;
     GameScreen::onAreaBackdropHideRequested = HideAreaBackdrop;
     GameScreen::onFloatingTextRequested = ShowFloatingText;
+    GameScreen::onButtonCalloutRequested = [](const std::string& text, int32_t side, int32_t shift) {
+        return AmbienceManager::Instance()->CreateHintCallout(text, side, shift, true);
+    };
     GameFinishScreen::onAreaBackdropRequested = ShowResultsBackdrop;
     GameFinishScreen::onFlyUpRequested = PlayFlyUp;
     GameMenuScreen::onOptionsRequested = OpenOptionsScreen;

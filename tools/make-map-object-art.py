@@ -131,6 +131,18 @@ def barrel():
     return picture
 
 
+def manikin():
+    """A straw practice target on a stake, with a painted ring."""
+    picture = image(36, 72)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((16, 40, 20, 70), fill=DARK_WOOD, outline=OUTLINE)
+    draw.ellipse((6, 14, 30, 50), fill=CLOTH, outline=OUTLINE)
+    draw.ellipse((11, 0, 25, 14), fill=CLOTH, outline=OUTLINE)
+    draw.ellipse((11, 25, 25, 39), fill=WHITE, outline=RED, width=3)
+    draw.ellipse((16, 30, 20, 34), fill=RED)
+    return picture
+
+
 def post(colour):
     picture = image(24, 60)
     draw = ImageDraw.Draw(picture)
@@ -349,6 +361,7 @@ PICTURES = {
     "mapobject/chest_opened.png": lambda: crate(True, (120, 60, 40, 255)),
     "mapobject/bag.png": bag,
     "mapobject/barrel.png": barrel,
+    "mapobject/manikin.png": manikin,
     "mapobject/post_blue.png": lambda: post((60, 90, 170, 255)),
     "mapobject/post_yellow.png": lambda: post((200, 180, 60, 255)),
     "mapobject/post_white.png": lambda: post((220, 220, 220, 255)),

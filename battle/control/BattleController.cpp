@@ -54,7 +54,6 @@ constexpr int32_t kSelectionLayer = 4;
 constexpr const char* kBattleStartedSound = "/sound/combatstarted.ogg";
 // A participant's state while only watching.
 constexpr int32_t kParticipantWatching = 3;
-constexpr int32_t kTutorialKind = 0;
 // The owner's flag word: the face option, and pets shown for every participant.
 constexpr uint16_t kFaceOptionFlag = 0x8000;
 constexpr uint16_t kPetsFlag = 0x80;
@@ -91,7 +90,6 @@ constexpr float kApHintArrowX = -160.0f;
 constexpr float kApHintArrowRise = -105.0f;
 constexpr float kApHintArrowZ = -1.0f;
 constexpr float kApHintArrowAngle = 2.356194f;
-constexpr const char* kTutorialScript = "tutorial1";
 constexpr int32_t kOwnTurnLockMs = 500;
 constexpr const char* kZoneMarginSound = "/sound/leave.ogg";
 constexpr const char* kOwnTurnSound = "/sound/startround.ogg";
@@ -115,12 +113,6 @@ bool HasFreeLeave()
 {
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
     return own && own->attackCharges[kFreeLeaveCharge] >= 1;
-}
-
-bool IsTopScreen(EScreenName name)
-{
-    IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
-    return top && top->name == ScreenNames[name];
 }
 
 // A hint still open at exit goes after the client.
@@ -149,11 +141,6 @@ bool BattleExitHook()
 void PushNotice(const std::string& key)
 {
     MessageQueue::Instance()->Push(MakeCounted<MSGData>("", "$sd", key));
-}
-
-VisualUnit* FigureOf(const GameUnit& unit)
-{
-    return dynamic_cast<VisualUnit*>(unit.visual.Get());
 }
 
 } // namespace
@@ -751,12 +738,6 @@ IntrusivePtr<PlayerItem> BattleController::FindOwnParticipant() const
     return own && turnManager ? turnManager->FindPlayer(own->id) : nullptr;
 }
 
-void BattleController::OnTutorialTrigger(IntrusivePtr<GameScript> script, std::string trigger)
-{
-    if (script)
-        Instance()->Probe("OnTutorialTrigger", { static_cast<int64_t>(trigger.size()) });
-}
-
 void BattleController::Probe(const char* operation, const std::vector<int64_t>& arguments) const
 {
     if (m_eventProbe)
@@ -984,17 +965,6 @@ void BattleController::UpdateUnits()
         SetActionMode(kModeNone, 0);
 }
 
-void BattleController::OnApHintClosed()
-{
-    if (!Singleton<BattleController>::IsDestroyed())
-        Instance()->Probe("OnApHintClosed", {});
-}
-
-bool BattleController::IsTutorialPlayer() const
-{
-    return !spectator && script && script->name == kTutorialScript;
-}
-
 void BattleController::ShowApTutorialHint(int64_t unitId, bool clearCellHint)
 {
     if (!IsTutorialPlayer() || tutorialStep != 1 || !FindLivingUnit(unitId))
@@ -1021,18 +991,6 @@ void BattleController::AddMarkObject(const IntrusivePtr<PlayerItem>& participant
     Probe("AddMarkObject", { participant->player->id, participant->markCell.x, participant->markCell.y });
     if (markManager)
         markManager->AddMark(participant);
-}
-
-void BattleController::UpdateTutorialInventory(const IntrusivePtr<GameUnit>& unit)
-{
-    if (unit && unit->unit)
-        Probe("UpdateTutorialInventory", { unit->unit->unitId });
-}
-
-void BattleController::UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit)
-{
-    if (unit && unit->unit)
-        Probe("UpdateTutorialEquip", { unit->unit->unitId });
 }
 
 void BattleController::RefreshItemScreen()

@@ -115,13 +115,18 @@ public:
     std::function<void()> onStartRefused;
     // The trigger script's callback in a tutorial battle.
     static void OnTutorialTrigger(IntrusivePtr<GameScript> script, std::string trigger);
-    // The close callback of the tutorial's action-point hint.
+    // The close callback of the tutorial's action-point hint: the script's unit selection action, then the button
+    // callouts without a unit.
     static void OnApHintClosed();
     // The tutorial's hint about action points for an own living unit, while the tutorial waits for the first
     // selection; clearCellHint takes the map's cell hint down with it.
     void ShowApTutorialHint(int64_t unitId, bool clearCellHint);
     // A player new to the game, or a tutorial battle: the tutorial's hints are offered.
     bool IsTutorialHintTime() const;
+    // The tutorial's start hint closed: the hint to select the second unit.
+    static void OnStartHintClosed();
+    // The tutorial's container hint closed: the map view back on the game timer.
+    static void OnContainerHintClosed();
     void RebuildVisibility(bool fromScratch);
 
     // What the server's battle messages change. False where the message names no such participant or unit.
@@ -173,7 +178,10 @@ public:
     void RebuildRouteManager();
     // The way to the cursor cell the points pay and the rest; 0 only removes the preview.
     void UpdatePathPreview(int32_t actionPoints);
+    // The callouts over the battle screen's buttons for the selected unit (or none), in the tutorial and for a
+    // player new to the game; at the tutorial's second step also the hint which unit to send to the first zone.
     void UpdateTutorialInventory(const IntrusivePtr<GameUnit>& unit);
+    // The unit's overload icon; in the tutorial, once a unit holds a real weapon, the hint about equipment.
     void UpdateTutorialEquip(const IntrusivePtr<GameUnit>& unit);
     // Shows the open unit inventory's unit again.
     void RefreshItemScreen();
@@ -470,6 +478,10 @@ private:
     void AddGhost(const GameUnit& unit, const CellPoint& cell, const CellPoint& from);
     // A player, not a watcher, in the first tutorial.
     bool IsTutorialPlayer() const;
+    // What one trigger of the tutorial's script shows.
+    void RunTutorialTrigger(const GameScript& running, const std::string& trigger);
+    // The cell hint of the tutorial's second step: the last unit still to go to the first zone, or the zone.
+    void ShowStepTwoGuidance(const Player& own);
     // The exchange button's click: the item exchange with the own unit of the button's team slot.
     void OnExchangeButton(const GUIComponent& button);
 

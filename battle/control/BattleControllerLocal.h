@@ -1,6 +1,10 @@
 #pragma once
 
+#include "battle/view/VisualUnit.h"
+#include "battle/world/GameUnit.h"
+#include "client/NameTables.h"
 #include "core/util/CellPoint.h"
+#include "gui/ScreenManager.h"
 #include "media/input/InputManager.h"
 #include "media/input/KeyCodes.h"
 
@@ -21,6 +25,21 @@ inline constexpr float kVampirismReach = 1.6f;
 inline constexpr uint16_t kAnyTargetFlags = 0x40 | 0x80;
 // The depth of the view and shot zones drawn on the map.
 inline constexpr float kZoneDepth = -2.0f;
+
+// The battle kind and the trigger script of the first tutorial.
+inline constexpr int32_t kTutorialKind = 0;
+inline constexpr const char* kTutorialScript = "tutorial1";
+
+inline VisualUnit* FigureOf(const GameUnit& unit)
+{
+    return dynamic_cast<VisualUnit*>(unit.visual.Get());
+}
+
+inline bool IsTopScreen(EScreenName name)
+{
+    IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+    return top && top->name == ScreenNames[name];
+}
 
 inline bool IsControlHeld()
 {

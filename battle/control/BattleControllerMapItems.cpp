@@ -1,5 +1,6 @@
 #include "battle/control/BattleController.h"
 
+#include "battle/control/BattleControllerLocal.h"
 #include "battle/view/MapView.h"
 #include "battle/view/VisualUnit.h"
 #include "battle/world/MapRepository.h"
@@ -30,7 +31,6 @@ constexpr float kEnemyHintDepth = -20.0f;
 constexpr int32_t kSpotNodeLayer = 6;
 // A dropped bag appears this long after the death on its cell, on the core clock.
 constexpr int64_t kBagAfterDeathMs = 5000;
-constexpr int32_t kMapItemsTutorialKind = 0;
 // The action mode that a map update keeps.
 constexpr int32_t kMapItemsKeptMode = 5;
 constexpr int32_t kUnitFacingCount = 8;
@@ -101,7 +101,7 @@ private:
         const IntrusivePtr<Matrix<int32_t>>& seen = m_battle.visibility;
         return seen && seen->IsInsidePoint(cell) && seen->AtPoint(cell) != 0;
     }
-    bool IsTutorial() const { return m_battle.GetGameParams().header.gametype == kMapItemsTutorialKind; }
+    bool IsTutorial() const { return m_battle.GetGameParams().header.gametype == battle_controller::kTutorialKind; }
     void ScarePets(const CellPoint& cell) const
     {
         if (m_battle.petManager)

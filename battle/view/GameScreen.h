@@ -164,6 +164,9 @@ public:
     // The lobby's music and backdrop belong to the screens above the battle; the handlers install these.
     static inline std::function<void(const std::string& path)> onMusicRequested;
     static inline std::function<void()> onAreaBackdropHideRequested;
+    // A hint callout round the text with its pointer on the side (0..3), the text shifted by -1, 0 or 1.
+    static inline std::function<IntrusivePtr<SceneNode>(const std::string& text, int32_t side, int32_t shift)>
+        onButtonCalloutRequested;
     // A text that rises from a screen point and fades.
     static inline std::function<void(const Vector3& position, const std::string& text)> onFloatingTextRequested;
 

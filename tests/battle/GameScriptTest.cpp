@@ -425,31 +425,96 @@ protected:
     }
 };
 
-TEST_F(TutorialScript, TheTutorialSettingCarriesBindsOfEveryKind)
+TEST_F(TutorialScript, TheTutorialsBindsFindTheDoorTheTargetsTheZonesAndTheThreeUnits)
 {
     IntrusivePtr<MapSetting> tutorial = MapRepository::Instance()->GetMapSetting(2);
     ASSERT_TRUE(tutorial && tutorial->script);
     const GameScript& parsed = *tutorial->script;
     EXPECT_EQ(parsed.name, "tutorial1");
-    EXPECT_FALSE(parsed.triggers.empty());
-    EXPECT_FALSE(parsed.actions.empty());
     EXPECT_FALSE(capture->Contains("Script"));
+    ASSERT_EQ(tutorial->startPositions.size(), 3u);
 
-    Random random;
-    random.SetSeed(1);
-    MapDynamicObjectList dynamicObjects;
-    IntrusivePtr<Map> map = tutorial->Generate(random, dynamicObjects, 0);
-    ASSERT_TRUE(map);
-    auto script = MakeCounted<GameScript>(parsed);
-    auto recruit = MakeUnit(1, tutorial->startPosition);
-    script->Bind(MakeCounted<GameUnitManager>(GameUnitManager::UnitList { recruit }), map);
-    std::set<int32_t> kinds;
-    for (const auto& [name, bind] : script->binds)
-        kinds.insert(bind->kind);
-    EXPECT_EQ(kinds,
-        (std::set<int32_t> { MapObjectProto::kTypeDoor, MapObjectProto::kTypeContainer, ScriptBind::kKindUnit,
-            MapObjectProto::kTypeDestructible, ScriptBind::kKindArea }));
-    EXPECT_TRUE(script->FindAction("action_unit_selected"));
+    for (const uint32_t seed : { 1u, 777u }) {
+        SCOPED_TRACE(seed);
+        Random random;
+        random.SetSeed(seed);
+        MapDynamicObjectList dynamicObjects;
+        IntrusivePtr<Map> map = tutorial->Generate(random, dynamicObjects, 0);
+        ASSERT_TRUE(map);
+        GameUnitManager::UnitList units;
+        for (size_t i = 0; i < tutorial->startPositions.size(); ++i)
+            units.push_back(MakeUnit(static_cast<int64_t>(i + 1), tutorial->startPositions[i]));
+        auto script = MakeCounted<GameScript>(parsed);
+        script->Bind(MakeCounted<GameUnitManager>(units), map);
+        const std::vector<std::pair<std::string, int32_t>> kinds = { { "door1", MapObjectProto::kTypeDoor },
+            { "manikin1", MapObjectProto::kTypeDestructible }, { "manikin2", MapObjectProto::kTypeDestructible },
+            { "unit1", ScriptBind::kKindUnit }, { "unit2", ScriptBind::kKindUnit }, { "unit3", ScriptBind::kKindUnit },
+            { "zone1", ScriptBind::kKindArea }, { "zone2", ScriptBind::kKindArea }, { "zone3", ScriptBind::kKindArea },
+            { "manikin1zone", ScriptBind::kKindArea } };
+        for (const auto& [name, kind] : kinds) {
+            const IntrusivePtr<ScriptBind> bind = script->FindBind(name);
+            ASSERT_TRUE(bind) << name;
+            EXPECT_EQ(bind->kind, kind) << name;
+        }
+        EXPECT_EQ(script->binds.size(), kinds.size());
+        for (size_t i = 0; i < units.size(); ++i)
+            EXPECT_EQ(script->FindBind("unit" + std::to_string(i + 1))->unitId, static_cast<int64_t>(i + 1));
+        // The crate the tutorial's container hint scrolls to.
+        const IntrusivePtr<MapItem> crate = map->FindItemAt(CellPoint(17, 18), MapObjectProto::kTypeContainer, false);
+        EXPECT_TRUE(crate);
+    }
+}
+
+TEST_F(TutorialScript, EachTutorialActionEndsItsTriggerAndOpensTheNext)
+{
+    IntrusivePtr<MapSetting> tutorial = MapRepository::Instance()->GetMapSetting(2);
+    ASSERT_TRUE(tutorial && tutorial->script);
+    auto script = MakeCounted<GameScript>(*tutorial->script);
+    const std::vector<std::string> zone2 = { "trigger_unit1_in_zone2", "trigger_unit2_in_zone2",
+        "trigger_unit3_in_zone2" };
+    const std::vector<std::string> zone3 = { "trigger_unit1_in_zone3", "trigger_unit2_in_zone3",
+        "trigger_unit3_in_zone3" };
+    struct Step {
+        std::vector<std::string> fired;
+        std::vector<std::string> next;
+    };
+    // The unit selection action of the action point hint opens the first zone's trigger.
+    const std::vector<Step> steps = {
+        { { "trigger_onstart" }, {} },
+        { {}, { "trigger_all_units_in_zone1" } },
+        { { "trigger_all_units_in_zone1" }, { "trigger_door1_opened" } },
+        { { "trigger_door1_opened" }, zone2 },
+        { zone2, { "trigger_manikin1_eliminated" } },
+        { { "trigger_manikin1_eliminated" }, zone3 },
+        { zone3, { "trigger_manikin2_eliminated" } },
+        { { "trigger_manikin2_eliminated" }, {} },
+    };
+    const auto enabled = [&] {
+        std::set<std::string> names;
+        for (const IntrusivePtr<ScriptTrigger>& trigger : script->triggers) {
+            if (trigger->enabled)
+                names.insert(trigger->name);
+        }
+        return names;
+    };
+    EXPECT_EQ(enabled(), (std::set<std::string> { "trigger_onstart" }));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fired.empty() ? std::string("action_unit_selected") : step.fired.front());
+        const std::string action
+            = step.fired.empty() ? "action_unit_selected" : script->FindTrigger(step.fired.front())->action;
+        ASSERT_TRUE(script->ExecuteAction(action));
+        for (const std::string& fired : step.fired)
+            EXPECT_EQ(enabled().count(fired), 0u) << fired;
+        for (const std::string& next : step.next)
+            EXPECT_EQ(enabled().count(next), 1u) << next;
+        for (const std::string& fired : step.fired) {
+            const IntrusivePtr<ScriptTrigger> trigger = script->FindTrigger(fired);
+            ASSERT_TRUE(trigger);
+            EXPECT_EQ(trigger->action, action) << "one action for the trigger's group";
+        }
+    }
+    EXPECT_TRUE(enabled().empty());
+    EXPECT_FALSE(capture->Contains("Script")) << capture->AllText();
 }
 
 }

@@ -177,6 +177,8 @@ TEST_F(UnitSelection, ASelectionScrollsOnRequestRebuildsTheRoutesOnTheOwnTurnAnd
 TEST_F(UnitSelection, TheTutorialsActionPointHintComesOnceWithItsArrowAndCallback)
 {
     EnterTutorial(1);
+    // The armed actor's equipment hint came before.
+    equipHintShown = true;
     MapView::Instance()->ShowCellHint(CellPoint(2, 2), "select");
     ASSERT_TRUE(battle->SelectUnit(kMate, false));
     IntrusivePtr<HintScreen> hint = TopHint();

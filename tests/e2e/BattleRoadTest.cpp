@@ -1,11 +1,16 @@
 #include "battle/control/BattleController.h"
+#include "battle/view/ChangeStuffScreen.h"
+#include "battle/view/GameFinishScreen.h"
+#include "battle/view/HintScreen.h"
 #include "battle/view/MapView.h"
+#include "battle/world/GameContainer.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/task/Timer.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUIScreen.h"
+#include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
@@ -32,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <bit>
 #include <functional>
@@ -193,6 +199,39 @@ protected:
         return body;
     }
 
+    // The hint of the key on top: its OK is clicked and it goes.
+    void CloseHint(const std::string& key)
+    {
+        IntrusivePtr<HintScreen> hint;
+        ASSERT_TRUE(RunUntil([&] {
+            hint = IntrusivePtr<HintScreen>(dynamic_cast<HintScreen*>(ScreenManager::Instance()->Top().Get()));
+            return hint && hint->GetText() == Text(key);
+        })) << key;
+        ASSERT_NO_FATAL_FAILURE(ClickOn(hint->GetComponent("okbutton")));
+        ASSERT_TRUE(RunUntil([&] { return ScreenManager::Instance()->Top() != hint; })) << key;
+    }
+
+    // The tutorial's cell hint stands on the cell, now or within the frames to come.
+    bool HintAt(const CellPoint& cell)
+    {
+        return RunUntil([&] { return MapView::Instance()->GetHintCell() == cell; });
+    }
+
+    // The mouse over the cell once the view has scrolled to it, and a click.
+    void ClickCell(const CellPoint& cell)
+    {
+        MapView* view = MapView::Instance();
+        const auto near = [&] {
+            const Vector2 left = view->GetScrollTarget() - view->GetScrollPosition();
+            return std::abs(left.x) <= MapView::kScrollMinDistance && std::abs(left.y) <= MapView::kScrollMinDistance;
+        };
+        ASSERT_TRUE(RunUntil(near));
+        ASSERT_TRUE(view->IsCellOnScreen(cell)) << cell.x << ", " << cell.y;
+        Hover(cell);
+        ASSERT_EQ(BattleController::Instance()->cursorCell, cell);
+        Click();
+    }
+
     int mouseX { kWidth / 2 };
     int mouseY { kHeight / 2 };
 };
@@ -339,6 +378,286 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
     // Shutting the client down logs out.
     GameClient::Instance()->Disconnect();
     ASSERT_TRUE(RunUntil([&] { return Received(game, 106); }));
+}
+
+// The first tutorial on its setting: three bare-handed recruits on their start cells, a door, a crate with a knife
+// and two practice targets, each map item by its cell.
+namespace tutorial {
+
+constexpr uint16_t kSetting = 2;
+constexpr std::array<int64_t, 3> kRecruits = { 9101, 9102, 9103 };
+const std::array<CellPoint, 3> kStartCells = { CellPoint(4, 25), CellPoint(3, 26), CellPoint(5, 26) };
+constexpr int64_t kDoor = 801;
+const CellPoint kDoorCell { 14, 13 };
+constexpr int64_t kCrate = 802;
+const CellPoint kCrateCell { 17, 18 };
+constexpr std::array<int64_t, 2> kTargets = { 803, 804 };
+const std::array<CellPoint, 2> kTargetCells = { CellPoint(15, 3), CellPoint(24, 17) };
+constexpr uint16_t kTargetHp = 30;
+constexpr int64_t kKnifeItem = 601;
+constexpr uint16_t kKnifeProto = 58901;
+constexpr int8_t kOpen = 1;
+constexpr int8_t kGone = -1;
+
+Bytes PlayerWire(int64_t ownId, const std::string& nick)
+{
+    Player own;
+    own.id = ownId;
+    own.SetNick(nick);
+    own.unitIds = { kRecruits[0], kRecruits[1], kRecruits[2] };
+    // The player and the three units.
+    constexpr uint8_t kPlayerAndUnits = 1 | 4 | 16 | 64;
+    return Concat({ { kPlayerAndUnits }, ::PlayerWire(own), UnitWire(Unit(ownId, kRecruits[0])),
+        UnitWire(Unit(ownId, kRecruits[1])), UnitWire(Unit(ownId, kRecruits[2])) });
+}
+
+// The recruits on the cells, with the other records after them.
+Bytes RecruitsAt(const std::array<CellPoint, 3>& cells, std::vector<MapItemRecord> others = {})
+{
+    std::vector<MapItemRecord> records;
+    for (size_t i = 0; i < kRecruits.size(); ++i)
+        records.push_back(UnitRecord(kRecruits[i], cells[i], 1, 1));
+    records.insert(records.end(), others.begin(), others.end());
+    return MapItemsWire(records);
+}
+
+MapItemRecord Target(size_t index, int8_t state)
+{
+    MapItemRecord record = ObjectRecord(5, kTargets[index], kTargetCells[index], state);
+    record.hitPoints = state == kGone ? 0 : kTargetHp;
+    return record;
+}
+
+// The target's hit points gone (508).
+Bytes TargetDestroyedWire(size_t index)
+{
+    Wire wire;
+    wire << kTargets[index] << int16_t { 0 } << std::bit_cast<uint32_t>(1.0f) << uint8_t { 0 } << uint8_t { 0 }
+         << std::bit_cast<uint32_t>(0.0f) << int16_t { 0 } << std::bit_cast<uint32_t>(0.0f) << int32_t { 0 }
+         << uint8_t { 4 } << uint8_t { 0 };
+    return wire.Get();
+}
+
+Bytes ContainerContent(const GameContainer& container)
+{
+    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
+    container.Write(*stream);
+    return Content(stream);
+}
+
+}
+
+TEST_F(BattleRoadPlay, TheTutorialLeadsThePlayerFromTheFirstHintToTheEnd)
+{
+    using namespace tutorial;
+    const IntrusivePtr<LogCapture> log = LogCapture::AttachToMainLog();
+    ASSERT_NO_FATAL_FAILURE(SignInToLobby(tutorial::PlayerWire(kOwnId, kNick)));
+
+    BattleController& battle = *BattleController::Instance();
+    BattleStartSpec spec;
+    spec.params.header.gameId = kGameId;
+    spec.params.header.gametype = 0;
+    spec.params.settingId = kSetting;
+    spec.params.seed = kSeed;
+    spec.participants = { { kOwnId, kNick, 1, 0, 0, 0 } };
+    for (const int64_t recruit : kRecruits)
+        spec.units.push_back({ kOwnId, recruit, 1, 0, 40, BattleRoad::kArmedLevel });
+    spec.mapCheck = GeneratedMapCheck(kSetting, kSeed, 0);
+    ASSERT_TRUE(game.Send(Message(505, BattleStartWire(spec))));
+    ASSERT_TRUE(RunUntil([&] { return battle.IsRunning() && battle.gameScreen && Top("GameScreen"); }));
+    ASSERT_TRUE(battle.script);
+    // Every step of the guidance as it comes.
+    std::vector<int32_t> steps;
+    const auto stepTo = [&](int32_t step) {
+        return RunUntil([&] {
+            if (steps.empty() || steps.back() != battle.tutorialStep)
+                steps.push_back(battle.tutorialStep);
+            return battle.tutorialStep == step;
+        });
+    };
+
+    ASSERT_TRUE(game.Send(Message(511,
+        RecruitsAt(kStartCells,
+            { ObjectRecord(1, kDoor, kDoorCell, 0), ObjectRecord(2, kCrate, kCrateCell, 1), Target(0, 1),
+                Target(1, 1) }))));
+    // Each recruit's empty bag, nothing in hand, and its points.
+    for (const int64_t recruit : kRecruits) {
+        Wire bag;
+        bag << recruit << int64_t { 0 } << int64_t { 0 } << int64_t { 0 }
+            << ContainerContent(GameContainer(recruit, 40));
+        ASSERT_TRUE(game.Send(Message(518, bag.Get())));
+        ASSERT_TRUE(game.Send(Message(507, BattleRoad::ActionPointsWire(recruit, 20))));
+    }
+    ASSERT_TRUE(game.Send(Message(512, BattleRoad::TurnWire(kOwnId, 600000, 6000000))));
+
+    // The start hint; its OK points at the second recruit, whose selection explains the action points.
+    ASSERT_NO_FATAL_FAILURE(CloseHint("tutorial1.about_playerlist"));
+    ASSERT_TRUE(stepTo(1));
+    EXPECT_TRUE(HintAt(kStartCells[1]));
+    ASSERT_NO_FATAL_FAILURE(ClickCell(kStartCells[1]));
+    ASSERT_EQ(battle.selectedUnitId, kRecruits[1]);
+    ASSERT_TRUE(stepTo(2));
+    ASSERT_NO_FATAL_FAILURE(CloseHint("tutorial1.about_ap"));
+    // None is in the first zone yet, the selected recruit among them: the zone itself is shown.
+    const CellPoint zone1 = battle.script->GetBoundObjectPosition("zone1");
+    EXPECT_TRUE(HintAt(zone1));
+
+    // The walk into the zone; the server brings all three there.
+    const CellPoint walkTo { 8, 22 };
+    size_t sent = game.GetMessages().size();
+    ASSERT_NO_FATAL_FAILURE(ClickCell(walkTo));
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 509) != nullptr; }));
+    // The selected recruit, the route marker, the steps and their cells, the last one the zone's.
+    const Bytes route = Body(SentAfter(sent, 509));
+    ASSERT_GE(route.size(), 12u);
+    Wire walker;
+    walker << kRecruits[1];
+    EXPECT_EQ(Bytes(route.begin(), route.begin() + 8), walker.Get());
+    EXPECT_EQ(route[8], 255);
+    EXPECT_EQ(route.size(), 10u + 2 * route[9]);
+    EXPECT_EQ(Bytes(route.end() - 2, route.end()),
+        (Bytes { static_cast<uint8_t>(walkTo.x), static_cast<uint8_t>(walkTo.y) }));
+    ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), walkTo, CellPoint(9, 23) }))));
+    ASSERT_TRUE(stepTo(3));
+    EXPECT_TRUE(HintAt(kDoorCell));
+    ASSERT_TRUE(RunUntil([&] { return !battle.wayPointWalker && !battle.AreActionsLocked(); }));
+
+    // The door, from the cell before it.
+    const CellPoint byDoor { 14, 14 };
+    ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), byDoor, CellPoint(9, 23) }))));
+    ASSERT_TRUE(RunUntil([&] { return battle.unitManager->FindUnit(kRecruits[1])->GetPosition() == byDoor; }));
+    sent = game.GetMessages().size();
+    ASSERT_NO_FATAL_FAILURE(ClickCell(kDoorCell));
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 514) != nullptr; }));
+    Wire door;
+    door << kRecruits[1] << kDoorCell.x << kDoorCell.y;
+    EXPECT_EQ(Body(SentAfter(sent, 514)), door.Get());
+    ASSERT_TRUE(game.Send(Message(511, MapItemsWire({ ObjectRecord(1, kDoor, kDoorCell, kOpen) }))));
+    const CellPoint zone2 = battle.script->GetBoundObjectPosition("zone2");
+    ASSERT_TRUE(RunUntil([&] { return MapView::Instance()->GetHintCell() == zone2; }));
+
+    // Into the second zone, then beside the first target: a bare-handed blow.
+    const CellPoint byTarget { 15, 4 };
+    ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), CellPoint(14, 7), CellPoint(9, 23) }))));
+    ASSERT_TRUE(stepTo(4));
+    EXPECT_TRUE(HintAt(kTargetCells[0]));
+    ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), byTarget, CellPoint(9, 23) }))));
+    ASSERT_TRUE(RunUntil([&] {
+        return battle.unitManager->FindUnit(kRecruits[1])->GetPosition() == byTarget && !battle.AreActionsLocked()
+            && !battle.HasQueuedDatagram(0);
+    }));
+    Steps(20);
+    sent = game.GetMessages().size();
+    ASSERT_NO_FATAL_FAILURE(ClickCell(kTargetCells[0]));
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 520) != nullptr; }));
+    Wire blow;
+    blow << kRecruits[1] << kTargetCells[0].x << kTargetCells[0].y << GameUnit::kFallbackWeaponProto << uint8_t { 0 };
+    EXPECT_EQ(Body(SentAfter(sent, 520)), blow.Get());
+    ASSERT_TRUE(game.Send(Message(508, TargetDestroyedWire(0))));
+    ASSERT_TRUE(game.Send(Message(511, MapItemsWire({ Target(0, kGone) }))));
+    ASSERT_TRUE(stepTo(5));
+    const CellPoint zone3 = battle.script->GetBoundObjectPosition("zone3");
+    EXPECT_TRUE(HintAt(zone3));
+
+    // By the crate: its hint, then the crate opened and its knife taken.
+    const CellPoint byCrate { 17, 17 };
+    ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), byCrate, CellPoint(9, 23) }))));
+    ASSERT_NO_FATAL_FAILURE(CloseHint("tutorial1.container"));
+    EXPECT_TRUE(RunUntil([] { return MapView::Instance()->GetTimer() == Application::Instance()->GetGameTimer(); }));
+    ASSERT_TRUE(RunUntil([&] { return !battle.AreActionsLocked() && !battle.HasQueuedDatagram(0); }));
+    sent = game.GetMessages().size();
+    ASSERT_NO_FATAL_FAILURE(ClickCell(kCrateCell));
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 515) != nullptr; }));
+    Wire open;
+    open << kRecruits[1] << kCrate;
+    EXPECT_EQ(Body(SentAfter(sent, 515)), open.Get());
+    GameContainer crate(kCrate, 40);
+    crate.AddStuff(MakeItem(kKnifeItem, kKnifeProto));
+    Wire opened;
+    opened << kRecruits[1] << kCrate << ContainerContent(crate);
+    ASSERT_TRUE(game.Send(Message(517, opened.Get())));
+    ASSERT_TRUE(RunUntil([] { return Top("ChangeStuffScreen"); }));
+    const auto changeStuff = [] {
+        return IntrusivePtr<ChangeStuffScreen>(dynamic_cast<ChangeStuffScreen*>(ScreenManager::Instance()->Top().Get()));
+    };
+    ASSERT_TRUE(changeStuff());
+    Steps(30);
+    sent = game.GetMessages().size();
+    const auto cellOf = [&](int32_t side) { return changeStuff()->GetGrid(side)->GetCells().front(); };
+    ASSERT_NO_FATAL_FAILURE(ClickOn(cellOf(1)));
+    ASSERT_NO_FATAL_FAILURE(ClickOn(cellOf(0)));
+    ASSERT_TRUE(changeStuff()->GetComponent("okbutton"));
+    Steps(30);
+    ASSERT_NO_FATAL_FAILURE(ClickOn(changeStuff()->GetComponent("okbutton")));
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 516) != nullptr; }));
+    // The recruit's id, its container with the knife, the crate's without.
+    const Bytes exchanged = Body(SentAfter(sent, 516));
+    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
+    stream->Write(exchanged.data(), static_cast<int32_t>(exchanged.size()));
+    stream->Seek(0, BaseFile::kSeekBegin);
+    int64_t exchanger = 0;
+    *stream >> exchanger;
+    EXPECT_EQ(exchanger, kRecruits[1]);
+    GameContainer carried(0, 0);
+    GameContainer emptied(0, 0);
+    ASSERT_TRUE(carried.Read(*stream));
+    ASSERT_TRUE(emptied.Read(*stream));
+    EXPECT_TRUE(carried.FindById(kKnifeItem));
+    EXPECT_FALSE(emptied.FindById(kKnifeItem));
+
+    // The server arms the recruit: the equipment hint sends it against the second target.
+    Wire armed;
+    armed << kRecruits[1] << int64_t { 0 } << kKnifeItem << int64_t { 0 } << ContainerContent(carried);
+    ASSERT_TRUE(game.Send(Message(518, armed.Get())));
+    ASSERT_NO_FATAL_FAILURE(CloseHint("tutorial1.about_equip"));
+    ASSERT_TRUE(stepTo(6));
+    EXPECT_TRUE(HintAt(kTargetCells[1]));
+    const CellPoint bySecond { 23, 17 };
+    ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), bySecond, CellPoint(9, 23) }))));
+    ASSERT_TRUE(RunUntil([&] {
+        return battle.unitManager->FindUnit(kRecruits[1])->GetPosition() == bySecond && !battle.AreActionsLocked()
+            && !battle.HasQueuedDatagram(0);
+    }));
+    Steps(20);
+    sent = game.GetMessages().size();
+    ASSERT_NO_FATAL_FAILURE(ClickCell(kTargetCells[1]));
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 520) != nullptr; }));
+    Wire stab;
+    stab << kRecruits[1] << kTargetCells[1].x << kTargetCells[1].y << kKnifeProto << uint8_t { 0 };
+    EXPECT_EQ(Body(SentAfter(sent, 520)), stab.Get());
+    ASSERT_TRUE(game.Send(Message(508, TargetDestroyedWire(1))));
+    ASSERT_TRUE(game.Send(Message(511, MapItemsWire({ Target(1, kGone) }))));
+    ASSERT_TRUE(RunUntil([&] { return battle.tutorialTime != 0; }));
+    const int64_t lastStep = battle.tutorialTime;
+    EXPECT_EQ(steps, (std::vector<int32_t> { 1, 2, 3, 4, 5, 6 }));
+
+    // Two seconds later the end: its OK asks the server to finish the battle.
+    sent = game.GetMessages().size();
+    ASSERT_TRUE(RunUntil([] { return Top("HintScreen"); }));
+    EXPECT_GE(Application::Instance()->GetTimer()->GetTime(), lastStep + 2000);
+    ASSERT_NO_FATAL_FAILURE(CloseHint("tutorial1.finish"));
+    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 509) != nullptr; }));
+    Wire finish;
+    finish << kRecruits[0] << uint8_t { 255 } << uint8_t { 1 } << uint8_t { 255 } << uint8_t { 255 };
+    EXPECT_EQ(Body(SentAfter(sent, 509)), finish.Get());
+
+    // No experience from the tutorial; OK and the lobby's entry lead back to the location.
+    ASSERT_TRUE(game.Send(Message(502, BattleRoad::ResultWire(kNick, 0))));
+    ASSERT_TRUE(game.Send(Message(201, BattleRoad::LocationEntryWire())));
+    ASSERT_TRUE(RunUntil([] { return Top("GameFinishScreen"); }));
+    const IntrusivePtr<GUIScreen> results = DynamicPtrCast<GUIScreen>(ScreenManager::Instance()->Top());
+    ASSERT_TRUE(results);
+    const IntrusivePtr<GUIComponent> noExperience = results->GetComponent("noexpiriencemsg");
+    ASSERT_TRUE(noExperience);
+    ASSERT_TRUE(RunUntil([&] { return noExperience->IsVisible(); }));
+    EXPECT_EQ(noExperience->GetCaption(), Text("Screen.GameFinish.NoExpTutorial"));
+    ClickOn(results->GetComponent("panel"));
+    const IntrusivePtr<GUIComponent> ok = results->GetComponent("okbutton");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(RunUntil([&] { return ok->IsVisible(); }));
+    ClickOn(ok);
+    ASSERT_TRUE(RunUntil([] { return Top("LocationScreen"); }));
+    EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
 }
 
 }

@@ -483,12 +483,12 @@ TEST_F(BattleMessages, InventoryUpdateInABattleGivesTheSelectedUnitItsContainer)
     IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kUnitIds[1]);
     EXPECT_EQ(unit->container, client->unitContainers[1]);
     EXPECT_EQ(battle->gameScreen->GetPanelUnit(), unit);
-    // The panel's refresh runs the tutorial checks again. The mode is reset, and again by the popups' closing; each
-    // reset clears the preview off the map.
+    // The popups close first; the panel's refresh runs the tutorial checks again. The mode is reset by the popups'
+    // closing and again at the end; each reset clears the preview off the map.
     EXPECT_EQ(calls,
-        (std::vector<Call> { { "UpdateTutorialEquip", { kUnitIds[1] } }, { "UpdateTutorialInventory", { kUnitIds[1] } },
-            { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } },
-            { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } } }));
+        (std::vector<Call> { { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } },
+            { "UpdateTutorialEquip", { kUnitIds[1] } }, { "UpdateTutorialInventory", { kUnitIds[1] } },
+            { "UpdateTutorialEquip", { kUnitIds[1] } }, { "SetActionMode", { 0, 0 } }, { "UpdatePathPreview", { 0 } } }));
 
     // An own unit without a battle unit is stored but not applied to the battle.
     EXPECT_FALSE(Replay(518, InventoryBody(kUnitIds[2])));

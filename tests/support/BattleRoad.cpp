@@ -63,11 +63,11 @@ Bytes ActionPointsWire(int64_t unitId, uint8_t points)
     return wire.Get();
 }
 
-Bytes WonResultWire(const std::string& ownNick)
+Bytes ResultWire(const std::string& ownNick, int32_t experience)
 {
     Wire wire;
     wire << uint16_t { 1 } << uint16_t { 0 } << int32_t { 25 } << int32_t { 60 } << int32_t { 0 } << uint8_t { 1 }
-         << uint8_t { 0 } << int32_t { 90 } << int64_t { 185000 } << uint8_t { 0 } << uint16_t { 0 }
+         << uint8_t { 0 } << experience << int64_t { 185000 } << uint8_t { 0 } << uint16_t { 0 }
          << int16_t { 40 } << uint32_t { 0 } << uint16_t { 2 } << WireText(ownNick) << uint8_t { 3 }
          << int8_t { 0 } << uint16_t { 0 } << uint16_t { 0 } << uint16_t { 10 } << uint16_t { 90 } << uint16_t { 0 }
          << WireText("Rival") << uint8_t { 3 } << int8_t { 0 } << uint16_t { 0 } << uint16_t { 0 } << uint16_t { 2 }

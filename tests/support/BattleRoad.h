@@ -37,8 +37,13 @@ Bytes ArmedInventoryWire();
 // A unit event (507) that gives the unit its action points and shows nothing.
 Bytes ActionPointsWire(int64_t unitId, uint8_t points);
 
-// The battle's result (502): the own side won, with two rows, the own nick's and the rival's.
-Bytes WonResultWire(const std::string& ownNick);
+// The battle's result (502): the own side won with that much experience, with two rows, the own nick's and the
+// rival's.
+Bytes ResultWire(const std::string& ownNick, int32_t experience);
+inline Bytes WonResultWire(const std::string& ownNick)
+{
+    return ResultWire(ownNick, 90);
+}
 // The lobby's entry into location 1 (201): nobody else there, no chat history.
 Bytes LocationEntryWire();
 
