@@ -13,7 +13,7 @@
 #include "gui/TextMarkup.h"
 #include "rules/GameRules.h"
 #include "screens/DescriptionHint.h"
-#include "screens/lobby/PlayerInfoScreen.h"
+#include "screens/lobby/player/PlayerInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "sound/SoundRepository.h"
 

@@ -6,7 +6,7 @@
 #include "gui/PopupScreen.h"
 #include "gui/TextMarkup.h"
 #include "rules/GameRules.h"
-#include "screens/lobby/PlayerInfoScreen.h"
+#include "screens/lobby/player/PlayerInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "support/LobbyScreenStage.h"
