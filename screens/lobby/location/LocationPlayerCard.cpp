@@ -5,10 +5,11 @@
 #include "battle/world/Unit.h"
 #include "battle/world/UnitFaceManager.h"
 #include "client/GameClient.h"
-#include "core/util/FileTime.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
+#include "gui/TextMarkup.h"
 #include "lobby/PlayerTag.h"
+#include "lobby/SessionState.h"
 #include "media/SceneGraph.h"
 #include "rules/GameRules.h"
 
@@ -19,11 +20,6 @@ constexpr int32_t kExtraExpAbility = 1;
 constexpr const char* kRankFormat = "#[@1]#{^110}#{~0}%s#{!0xFFFFFF22}%s\n\n";
 constexpr const char* kPairFormat = "#{^230}#{!0xFFFFFF22}%d / %d\n";
 constexpr const char* kOutfitSeparator = "\n#[*0]";
-
-int64_t CardServerTime(const GameClient& client)
-{
-    return client.timeSync ? client.timeSync->GetTime() : GetFileTimeNow(true);
-}
 
 std::string CounterPair(const char* key, const Player& player, size_t first, size_t second)
 {
@@ -52,13 +48,12 @@ bool HasUnspentPoints(const GameRules& rules, const Unit& unit, int16_t level)
 void LocationScreen::UpdatePlayerInfo()
 {
     ++playerInfoUpdates;
-    GameClient& client = *GameClient::Instance();
-    const Player* player = client.ownPlayer.Get();
+    const Player* player = GameClient::Instance()->ownPlayer.Get();
     if (Shared.currentPage != kUnitsPage || !player)
         return;
 
     if (IntrusivePtr<GUIComponent> nick = GetComponent("playernamevalue"))
-        nick->SetCaption(player->GetNick());
+        nick->SetCaption(EscapeMarkup(player->GetNick()));
     if (IntrusivePtr<GUIComponent> values = GetComponent("playervalues"))
         values->SetCaption(BuildPlayerValues(*player));
 
@@ -77,7 +72,7 @@ void LocationScreen::UpdatePlayerInfo()
             extra->SetHint(FormatText(Text("Screen.Main.extraexp_hint"), { extraExp }));
     }
 
-    UpdateUnitFaces(*player, CardServerTime(client));
+    UpdateUnitFaces(*player, SessionState::Instance()->GetServerTime());
 
     if (IntrusivePtr<GUIComponent> awards = GetComponent("awardscreenbtn"))
         awards->SetVisible(player->awards.HasNew());

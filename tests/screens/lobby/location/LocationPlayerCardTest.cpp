@@ -2,6 +2,7 @@
 #include "battle/world/Unit.h"
 #include "client/config/UserConfig.h"
 #include "gui/PopupLayoutPaths.h"
+#include "gui/TextMarkup.h"
 #include "media/SceneGraph.h"
 #include "rules/GameRules.h"
 #include "screens/lobby/location/LocationScreen.h"
@@ -84,12 +85,14 @@ TEST_F(PlayerCardOnScreen, TheCardShowsTheNickRankAndCounters)
         EXPECT_FALSE(Children(*face->GetNode()).empty()) << unit;
     }
 
+    client->ownPlayer->SetNick("Ann#{r4}");
     client->ownPlayer->AddAbility(1, 25);
     client->ownPlayer->awards.fresh[17] = 2;
     location->UpdatePlayerInfo();
     EXPECT_TRUE(Shown("extraexpcounter"));
     EXPECT_EQ(location->GetComponent("extraexpcounter")->GetHint(), "Extra experience: 25");
     EXPECT_TRUE(Shown("awardscreenbtn"));
+    EXPECT_EQ(Caption("playernamevalue"), EscapeMarkup("Ann#{r4}"));
 }
 
 TEST_F(PlayerCardOnScreen, ALevelFiftyGaugeEndsAtLevelFiftyOne)
