@@ -36,6 +36,7 @@ public:
 
     int16_t GetLevel() const { return m_level; }
     int64_t GetExperience() const { return m_experience; }
+    int64_t GetNextLevel() const { return m_nextLevel; }
     // The share of the level reached, 0 to 1.
     float GetFill() const { return m_fill; }
     float GetWidth() const { return m_width; }

@@ -553,6 +553,49 @@ bool OpenUnitStorage(Stage& stage)
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 8;
 }
 
+// The lobby's units page for a level 12 player: the card with rank and statistics, the experience gauge, the
+// extra-experience icon and three units, the second with skill points to spend, so the star twinkles over skills.
+bool OpenUnitsPage(Stage& stage)
+{
+    constexpr int64_t kOwn = 700;
+    GameClient* client = GameClient::Instance();
+    client->state = GameClient::kStateLobby;
+    client->ownPlayer = MakeCounted<Player>();
+    Player& own = *client->ownPlayer;
+    own.id = kOwn;
+    own.SetNick("Kestrel");
+    own.level = 12;
+    own.flags = Player::kFlagMale;
+    own.locationId = 1;
+    own.counters = { 41500, 210, 95, 48200, 51300, 37, 12 };
+    own.AddAbility(1, 3);
+    own.awards.fresh[0] = 1;
+    own.unitIds = { 7001, 7002, 7003 };
+    for (IntrusivePtr<PlayerTagSortedBlock>& list : client->playerLists)
+        list = MakeCounted<PlayerTagSortedBlock>();
+    const GameRules& rules = *GameRules::Instance();
+    for (size_t slot = 0; slot < own.unitIds.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
+        client->units[slot]->face.FixDefaults(true);
+        client->units[slot]->stats->skills[0] = rules.TotalSkillPoints(own.level);
+        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
+    }
+    client->units[1]->stats->skills[0] = 0;
+    LocationManager::Instance()->Load(kLocationsFileName);
+    LocationScreen::Shared = LocationSharedState();
+    LocationScreen::Shared.firstInputPending = false;
+    LocationScreen::Shared.currentPage = 4;
+    UserConfig::Instance()->settings.descriptionShown.fill(true);
+    SwitchToLocationAction().Execute();
+    stage.Run(kSettleMs);
+    auto* location = dynamic_cast<LocationScreen*>(ScreenManager::Instance()->FindByName("LocationScreen").Get());
+    if (!location)
+        return false;
+    location->SelectPage(4);
+    stage.Run(kSettleMs);
+    return location->starPage == 4;
+}
+
 // A trade of a level 5 player with "Rival": twelve items kept, three offered (a minute ago the last), the partner's
 // offer of three items; one kept medkit is on the market.
 bool OpenTrade(Stage& stage)
@@ -1395,6 +1438,9 @@ const std::vector<Entry>& Entries()
             OpenUnitPerc },
         { "pre-game", "The pre-game room of the creator: two teams of three in six slots, one slot closed, room chat.",
             OpenPreGame },
+        { "units-page", "The lobby's units page: the player card, the experience gauge and three units, the star over "
+                        "the skills button for the second unit's unspent points.",
+            OpenUnitsPage },
     };
     return entries;
 }

@@ -830,11 +830,6 @@ void LocationScreen::UpdateBlockpostPanel()
     ++blockpostPanelUpdates;
 }
 
-void LocationScreen::UpdatePlayerInfo()
-{
-    ++playerInfoUpdates;
-}
-
 void LocationScreen::UpdateClanPanel()
 {
     ++clanPanelUpdates;

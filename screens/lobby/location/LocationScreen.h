@@ -2,6 +2,7 @@
 
 #include "battle/world/GameParams.h"
 #include "battle/world/GameParamsHeader.h"
+#include "battle/world/UnitFaceManager.h"
 #include "client/GameClient.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/Vector3.h"
@@ -21,6 +22,7 @@
 
 class GUIEditBox;
 class LocationArea;
+class Player;
 
 inline constexpr int32_t kLocationPageCount = 9;
 
@@ -213,6 +215,8 @@ private:
     void PlayPageButtonEffects();
     void ShowFirstVisitHint();
     void ShowStar(int64_t now);
+    void UpdateUnitFaces(const Player& player, int64_t serverTime);
+    void UpdateSkillsStar(const Player& player);
     void ShowGameTip(int64_t now);
     void BlinkMarket(int64_t now);
 
@@ -229,6 +233,8 @@ private:
     std::array<IntrusivePtr<GUIComponent>, kRankTypeCount> m_rankTypeButtons;
     IntrusivePtr<GUITab> m_rankTabs;
     IntrusivePtr<ExpirienceGauge> m_gauge;
+    // The units page's looks, one per unit panel.
+    std::array<IntrusivePtr<UnitFaceManager>, 3> m_unitFaces;
     std::array<IntrusivePtr<GUIComponent>, kTourComponentCount> m_tourComponents;
     std::array<IntrusivePtr<GUIComponent>, kPageCount> m_pages;
     std::array<IntrusivePtr<GUIComponent>, kPageCount> m_pageButtons;
