@@ -21,5 +21,6 @@ struct PlayerInfoSpec {
     UnitFaceSet face {};
 };
 
-// Message 107: the player's record, his three units with empty outfits and the rest of the spec.
+// Message 107: the player's record, his three units with empty outfits, then the location, combat, attack, account
+// and country fields given.
 Bytes PlayerInfoWire(const Player& player, const PlayerInfoSpec& spec = {});
