@@ -2,6 +2,8 @@
 
 #include "battle/view/StuffSlotNode.h"
 #include "battle/world/GameContainer.h"
+#include "battle/world/Unit.h"
+#include "battle/world/UnitFaceManager.h"
 #include "gui/GUIComponent.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PopupScreen.h"
@@ -81,4 +83,25 @@ void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, int32_t count, int3
 void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, const IntrusivePtr<GameContainer>& container)
 {
     ShowStuffCount(label, container ? container->GetCount() : 0, container ? container->capacity : 0);
+}
+
+IntrusivePtr<UnitFaceManager> MakeUnitFace(
+    const Unit& unit, bool male, const IntrusivePtr<GameContainer>& container, IntrusivePtr<SceneNode>& node)
+{
+    node = MakeCounted<SceneNode>();
+    node->SetPosition(0, TeamScreen::kFaceY, TeamScreen::kFaceDepth);
+    auto manager = MakeCounted<UnitFaceManager>(unit.face, male);
+    manager->SetTargetNode(node);
+    manager->SetAppearance(BuildOutfitInfo(unit.equipSlots, container));
+    manager->Update(true);
+    return manager;
+}
+
+void AttachToComponent(const IntrusivePtr<GUIComponent>& component, const IntrusivePtr<SceneNode>& node)
+{
+    IntrusivePtr<SceneNode> target = component ? component->GetNode() : nullptr;
+    if (!node || !target)
+        return;
+    target->Attach(node);
+    target->SetLayer(target->GetLayer(), true);
 }

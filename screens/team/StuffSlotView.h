@@ -12,6 +12,8 @@ class GameContainer;
 class GUIComponent;
 struct StatBonus;
 class Stuff;
+class Unit;
+class UnitFaceManager;
 
 // How the team screens show items in their grids and equipment slots.
 
@@ -59,3 +61,9 @@ IntrusivePtr<SceneNode> MakeHeldIcon(
 // "count/capacity", orange once the container is full.
 void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, int32_t count, int32_t capacity);
 void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, const IntrusivePtr<GameContainer>& container);
+// The unit's face dressed in its outfit, drawn on a new node at the portrait's face place (returned in `node`);
+// the manager keeps drawing it.
+IntrusivePtr<UnitFaceManager> MakeUnitFace(
+    const Unit& unit, bool male, const IntrusivePtr<GameContainer>& container, IntrusivePtr<SceneNode>& node);
+// Hangs the node under the component's node on the component's layer; nothing without either.
+void AttachToComponent(const IntrusivePtr<GUIComponent>& component, const IntrusivePtr<SceneNode>& node);

@@ -265,20 +265,12 @@ void UnitStorageScreen::ShowUnits()
             [this](const IntrusivePtr<GUIComponent>& c, int32_t, int32_t) { OnUnitIconMouseIn(c); });
         icon->SetHandler(GUIComponent::kMouseOut, &ClearScreenHint);
 
-        IntrusivePtr<SceneNode> face = MakeCounted<SceneNode>();
-        face->SetPosition(0, kFaceY, kFaceDepth);
-        auto manager = MakeCounted<UnitFaceManager>(unit->face, male);
-        manager->SetTargetNode(face);
-        manager->SetAppearance(BuildOutfitInfo(unit->equipSlots, client.unitContainers[i]));
-        manager->Update(true);
+        IntrusivePtr<SceneNode> face;
+        m_faceManagers[i] = MakeUnitFace(*unit, male, client.unitContainers[i], face);
         if (!m_unitAlive[i])
             face->SetColorRecursive(kFallenFaceColor, true);
-        m_faceManagers[i] = manager;
         m_faceNodes[i] = face;
-        if (IntrusivePtr<SceneNode> iconNode = icon->GetNode()) {
-            iconNode->Attach(face);
-            iconNode->SetLayer(iconNode->GetLayer(), true);
-        }
+        AttachToComponent(icon, face);
     }
 }
 
