@@ -40,13 +40,6 @@ Bytes Le(T value)
     return wire.Get();
 }
 
-Bytes ContainerWire(const GameContainer& container)
-{
-    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-    container.Write(*stream);
-    return Content(stream);
-}
-
 IntrusivePtr<GameUnit> MakeFighter(int64_t owner, int64_t id)
 {
     auto fighter = MakeCounted<GameUnit>();
@@ -399,8 +392,8 @@ TEST_F(UnitInventoryStage, ClosingInABattleSendsTheChangeOnlyWhenThereIsOne)
     const GameContainer& sent = *client->unitContainers[0];
     EXPECT_EQ(sent.GetAt(0)->id, kMedkit) << "the client's container took the change";
     ExpectReceived(518,
-        Concat({ Le(kUnitIds[0]), Le(kVest), Le(kRifle), Le<int64_t>(0), ContainerWire(sent),
-            ContainerWire(GameContainer(0, 1000)) }));
+        Concat({ Le(kUnitIds[0]), Le(kVest), Le(kRifle), Le<int64_t>(0), ContainerBytes(sent),
+            ContainerBytes(GameContainer(0, 1000)) }));
     ExpectNothingMoreSent();
 }
 
@@ -434,8 +427,8 @@ TEST_F(UnitInventoryStage, SwitchingUnitsInABattleCommitsTheShownOne)
     expected.AddStuff(MakeItem(kRifle, kRifleProto));
     expected.AddStuff(MakeItem(kVest, kVestProto));
     ExpectReceived(518,
-        Concat({ Le(kUnitIds[0]), Le(kVest), Le(kRifle), Le<int64_t>(0), ContainerWire(expected),
-            ContainerWire(GameContainer(0, 1000)) }));
+        Concat({ Le(kUnitIds[0]), Le(kVest), Le(kRifle), Le<int64_t>(0), ContainerBytes(expected),
+            ContainerBytes(GameContainer(0, 1000)) }));
     EXPECT_EQ(client->unitContainers[0]->GetCount(), 2);
 }
 
