@@ -130,8 +130,6 @@ protected:
         return component ? component->GetCaption() : "?";
     }
 
-    static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
-
     // Closes with the button; the screen commits when it goes.
     void CloseAndSettle(IntrusivePtr<UnitInventoryScreen>& screen)
     {
@@ -350,23 +348,7 @@ TEST_F(UnitInventoryStage, AnItemThatCannotStayInItsSlotShowsInTheGridAndLosesIt
 
 TEST_F(UnitInventoryStage, TheKeyHeldAtOpeningMustBeReleasedFirst)
 {
-    engine_events::PressNamedKey("I");
-    Frame();
-    IntrusivePtr<UnitInventoryScreen> screen = Open();
-    for (int frame = 0; frame < 5; ++frame)
-        Frame();
-    EXPECT_FALSE(screen->IsClosing());
-    engine_events::ReleaseNamedKey("I");
-    Frame();
-    Frame();
-    EXPECT_FALSE(screen->IsClosing());
-    engine_events::PressNamedKey("I");
-    Frame();
-    EXPECT_TRUE(screen->IsClosing());
-    engine_events::ReleaseNamedKey("I");
-    for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
-        Frame();
-    EXPECT_FALSE(OnStack(screen));
+    ExpectHeldKeyMustBeReleasedFirst("I", [this] { return Open(); });
 }
 
 TEST_F(UnitInventoryStage, ClosingInABattleSendsTheChangeOnlyWhenThereIsOne)

@@ -140,8 +140,6 @@ protected:
         return component ? component->GetCaption() : "?";
     }
 
-    static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
-
     static std::string TopName()
     {
         IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
@@ -347,24 +345,7 @@ TEST_F(UnitStorageStage, AnItemOnTheMarketIsFadedAndLocked)
 
 TEST_F(UnitStorageStage, AKeyHeldAtOpeningMustBeReleasedFirst)
 {
-    engine_events::PressNamedKey("I");
-    // The engine takes the press in with the next frame.
-    Frame();
-    IntrusivePtr<UnitStorageScreen> screen = Open();
-    for (int frame = 0; frame < 5; ++frame)
-        Frame();
-    EXPECT_FALSE(screen->IsClosing());
-    engine_events::ReleaseNamedKey("I");
-    Frame();
-    Frame();
-    EXPECT_FALSE(screen->IsClosing());
-    engine_events::PressNamedKey("I");
-    Frame();
-    EXPECT_TRUE(screen->IsClosing());
-    engine_events::ReleaseNamedKey("I");
-    for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
-        Frame();
-    EXPECT_FALSE(OnStack(screen));
+    ExpectHeldKeyMustBeReleasedFirst("I", [this] { return Open(); });
 }
 
 TEST_F(UnitStorageStage, TheKeyClosesAtOnceWhenNotHeldAtOpening)
