@@ -60,6 +60,17 @@ void ShowRequirementPopup(
     ScreenManager::Instance()->Push(popup, 0, true);
 }
 
+bool MayEquipInSlot(const IntrusivePtr<Stuff>& item, int32_t slot, const StatBonus* bonus, int32_t level,
+    const std::string& screenName)
+{
+    if (!CanEquipInSlot(item, slot))
+        return false;
+    if (item->MeetsRequirements(bonus, level, false))
+        return true;
+    ShowRequirementPopup(item, bonus, level, screenName);
+    return false;
+}
+
 IntrusivePtr<SceneNode> MakeHeldIcon(
     const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, int32_t layer, int32_t x, int32_t y)
 {

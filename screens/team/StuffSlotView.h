@@ -55,6 +55,9 @@ void RemoveSceneNode(IntrusivePtr<SceneNode>& node);
 // The information popup with what the unit lacks for the item, while a screen of that name is open.
 void ShowRequirementPopup(
     const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, const std::string& screenName);
+// Whether the item may go in the equipment slot; when the unit cannot use it, the popup with what it lacks.
+bool MayEquipInSlot(const IntrusivePtr<Stuff>& item, int32_t slot, const StatBonus* bonus, int32_t level,
+    const std::string& screenName);
 // The item's icon on the cursor at the point, one layer above the screen's, registered with the scene graph.
 IntrusivePtr<SceneNode> MakeHeldIcon(
     const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, int32_t layer, int32_t x, int32_t y);

@@ -437,14 +437,8 @@ bool UnitInventoryScreen::SetEquipmentSlot(int32_t slot, const IntrusivePtr<Stuf
 {
     if (slot < 0 || slot >= static_cast<int32_t>(Unit::kEquipSlots))
         return false;
-    if (item) {
-        if (!CanEquipInSlot(item, slot))
-            return false;
-        if (!item->MeetsRequirements(&m_bonus, m_level, false)) {
-            ShowRequirementPopup(item, &m_bonus, m_level, ScreenNames[kUnitInventoryScreen]);
-            return false;
-        }
-    }
+    if (item && !MayEquipInSlot(item, slot, &m_bonus, m_level, ScreenNames[kUnitInventoryScreen]))
+        return false;
     const size_t k = static_cast<size_t>(slot);
     const IntrusivePtr<GUIComponent>& component = m_slots[k];
     RemoveSceneNode(m_slotNodes[k]);

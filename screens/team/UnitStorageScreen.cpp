@@ -524,14 +524,8 @@ bool UnitStorageScreen::SetEquipmentSlot(int32_t slot, const IntrusivePtr<Stuff>
 {
     if (slot < 0 || slot >= static_cast<int32_t>(Unit::kEquipSlots))
         return false;
-    if (item) {
-        if (!CanEquipInSlot(item, slot))
-            return false;
-        if (!item->MeetsRequirements(&m_unitBonus, m_playerLevel, false)) {
-            ShowRequirementPopup(item, &m_unitBonus, m_playerLevel, ScreenNames[kUnitStorageScreen]);
-            return false;
-        }
-    }
+    if (item && !MayEquipInSlot(item, slot, &m_unitBonus, m_playerLevel, ScreenNames[kUnitStorageScreen]))
+        return false;
     const size_t k = static_cast<size_t>(slot);
     const IntrusivePtr<GUIComponent>& component = m_slots[k];
     const IntrusivePtr<GUIComponent>& emptyIcon = m_slotIcons[k];
