@@ -9,6 +9,7 @@
 #include "support/EngineEvents.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
+#include "support/OwnTeam.h"
 #include "support/SoundCheck.h"
 #include "support/ItemLists.h"
 
@@ -60,23 +61,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartStage());
         Advance(100000);
-        Player& own = *client->ownPlayer;
-        own.id = kOwnId;
-        own.SetNick("Hero");
-        own.level = 5;
-        own.flags = Player::kFlagMale;
-        own.unitIds = kUnitIds;
-        own.counters[0] = 12;
-        for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot) {
-            client->units[slot] = MakeCounted<Unit>(kOwnId, kUnitIds[slot]);
-            client->units[slot]->face.FixDefaults(true);
-            client->units[slot]->stats->skills.fill(20);
-            client->unitContainers[slot] = MakeCounted<GameContainer>(kUnitIds[slot], 6);
-        }
-        client->units[0]->equipSlots = { kVest, kRifle, 0 };
-        for (const auto& [id, proto] : { std::pair { kRifle, kRifleProto }, { kVest, kVestProto }, { kMedkit, kMedkitProto } })
-            client->unitContainers[0]->AddStuff(MakeItem(id, proto));
-        client->unitContainers[1]->AddStuff(MakeItem(301, kSecondRifleProto));
+        GiveOwnTeam(*client, kOwnId, kUnitIds, { .rifle = kRifle, .vest = kVest, .medkit = kMedkit });
+        client->ownPlayer->counters[0] = 12;
         UnitInventoryScreen::Shared = {};
     }
 
