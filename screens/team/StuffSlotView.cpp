@@ -2,6 +2,8 @@
 
 #include "battle/view/StuffSlotNode.h"
 #include "battle/world/GameContainer.h"
+#include "battle/world/Unit.h"
+#include "battle/world/UnitFaceManager.h"
 #include "gui/GUIComponent.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PopupScreen.h"
@@ -58,6 +60,17 @@ void ShowRequirementPopup(
     ScreenManager::Instance()->Push(popup, 0, true);
 }
 
+bool MayEquipInSlot(const IntrusivePtr<Stuff>& item, int32_t slot, const StatBonus* bonus, int32_t level,
+    const std::string& screenName)
+{
+    if (!CanEquipInSlot(item, slot))
+        return false;
+    if (item->MeetsRequirements(bonus, level, false))
+        return true;
+    ShowRequirementPopup(item, bonus, level, screenName);
+    return false;
+}
+
 IntrusivePtr<SceneNode> MakeHeldIcon(
     const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, int32_t layer, int32_t x, int32_t y)
 {
@@ -81,4 +94,25 @@ void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, int32_t count, int3
 void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, const IntrusivePtr<GameContainer>& container)
 {
     ShowStuffCount(label, container ? container->GetCount() : 0, container ? container->capacity : 0);
+}
+
+IntrusivePtr<UnitFaceManager> MakeUnitFace(
+    const Unit& unit, bool male, const IntrusivePtr<GameContainer>& container, IntrusivePtr<SceneNode>& node)
+{
+    node = MakeCounted<SceneNode>();
+    node->SetPosition(0, TeamScreen::kFaceY, TeamScreen::kFaceDepth);
+    auto manager = MakeCounted<UnitFaceManager>(unit.face, male);
+    manager->SetTargetNode(node);
+    manager->SetAppearance(BuildOutfitInfo(unit.equipSlots, container));
+    manager->Update(true);
+    return manager;
+}
+
+void AttachToComponent(const IntrusivePtr<GUIComponent>& component, const IntrusivePtr<SceneNode>& node)
+{
+    IntrusivePtr<SceneNode> target = component ? component->GetNode() : nullptr;
+    if (!node || !target)
+        return;
+    target->Attach(node);
+    target->SetLayer(target->GetLayer(), true);
 }

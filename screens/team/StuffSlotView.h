@@ -12,6 +12,8 @@ class GameContainer;
 class GUIComponent;
 struct StatBonus;
 class Stuff;
+class Unit;
+class UnitFaceManager;
 
 // How the team screens show items in their grids and equipment slots.
 
@@ -53,9 +55,18 @@ void RemoveSceneNode(IntrusivePtr<SceneNode>& node);
 // The information popup with what the unit lacks for the item, while a screen of that name is open.
 void ShowRequirementPopup(
     const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, const std::string& screenName);
+// Whether the item may go in the equipment slot; when the unit cannot use it, the popup with what it lacks.
+bool MayEquipInSlot(const IntrusivePtr<Stuff>& item, int32_t slot, const StatBonus* bonus, int32_t level,
+    const std::string& screenName);
 // The item's icon on the cursor at the point, one layer above the screen's, registered with the scene graph.
 IntrusivePtr<SceneNode> MakeHeldIcon(
     const IntrusivePtr<Stuff>& item, const StatBonus* bonus, int32_t level, int32_t layer, int32_t x, int32_t y);
 // "count/capacity", orange once the container is full.
 void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, int32_t count, int32_t capacity);
 void ShowStuffCount(const IntrusivePtr<GUIComponent>& label, const IntrusivePtr<GameContainer>& container);
+// The unit's face dressed in its outfit, drawn on a new node at the portrait's face place (returned in `node`);
+// the manager keeps drawing it.
+IntrusivePtr<UnitFaceManager> MakeUnitFace(
+    const Unit& unit, bool male, const IntrusivePtr<GameContainer>& container, IntrusivePtr<SceneNode>& node);
+// Hangs the node under the component's node on the component's layer; nothing without either.
+void AttachToComponent(const IntrusivePtr<GUIComponent>& component, const IntrusivePtr<SceneNode>& node);

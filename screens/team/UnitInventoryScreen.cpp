@@ -165,24 +165,15 @@ void UnitInventoryScreen::ShowUnits()
             [this](const IntrusivePtr<GUIComponent>& c, int32_t, int32_t) { OnPortraitMouseIn(c); });
         portrait->SetHandler(GUIComponent::kMouseOut, &ClearScreenHint);
 
-        IntrusivePtr<SceneNode> face = MakeCounted<SceneNode>();
-        face->SetPosition(0, kFaceY, kFaceDepth);
-        auto manager = MakeCounted<UnitFaceManager>(unit->face, male);
-        manager->SetTargetNode(face);
-        manager->SetAppearance(BuildOutfitInfo(unit->equipSlots, client.unitContainers[i]));
-        manager->Update(true);
-        m_faceManagers[i] = manager;
+        IntrusivePtr<SceneNode> face;
+        m_faceManagers[i] = MakeUnitFace(*unit, male, client.unitContainers[i], face);
         if (!m_present[i]) {
             face = NodeTemplateCache::Instance()->Spawn(kGravePath, 0);
             if (face)
                 face->SetPosition(0, kGraveY, 0);
         }
         m_faceNodes[i] = face;
-        IntrusivePtr<SceneNode> portraitNode = portrait->GetNode();
-        if (face && portraitNode) {
-            portraitNode->Attach(face);
-            portraitNode->SetLayer(portraitNode->GetLayer(), true);
-        }
+        AttachToComponent(portrait, face);
     }
 }
 
@@ -446,14 +437,8 @@ bool UnitInventoryScreen::SetEquipmentSlot(int32_t slot, const IntrusivePtr<Stuf
 {
     if (slot < 0 || slot >= static_cast<int32_t>(Unit::kEquipSlots))
         return false;
-    if (item) {
-        if (!CanEquipInSlot(item, slot))
-            return false;
-        if (!item->MeetsRequirements(&m_bonus, m_level, false)) {
-            ShowRequirementPopup(item, &m_bonus, m_level, ScreenNames[kUnitInventoryScreen]);
-            return false;
-        }
-    }
+    if (item && !MayEquipInSlot(item, slot, &m_bonus, m_level, ScreenNames[kUnitInventoryScreen]))
+        return false;
     const size_t k = static_cast<size_t>(slot);
     const IntrusivePtr<GUIComponent>& component = m_slots[k];
     RemoveSceneNode(m_slotNodes[k]);

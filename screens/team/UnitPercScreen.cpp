@@ -15,6 +15,7 @@
 #include "screens/DescriptionHint.h"
 #include "screens/lobby/player/PlayerInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "screens/team/StuffSlotView.h"
 #include "sound/SoundRepository.h"
 
 #include <string>
@@ -147,18 +148,8 @@ void UnitPercScreen::BuildFaces()
         if (!unit)
             continue;
         face->SetHint(unit->name);
-        IntrusivePtr<SceneNode> look = MakeCounted<SceneNode>();
-        look->SetPositionVec(kFacePosition, true);
-        auto manager = MakeCounted<UnitFaceManager>(unit->face, male);
-        manager->SetTargetNode(look);
-        manager->SetAppearance(BuildOutfitInfo(unit->equipSlots, m_containers[i]));
-        manager->Update(true);
-        m_faceManagers[i] = manager;
-        m_faceNodes[i] = look;
-        if (IntrusivePtr<SceneNode> node = face->GetNode()) {
-            node->Attach(look);
-            node->SetLayer(node->GetLayer(), true);
-        }
+        m_faceManagers[i] = MakeUnitFace(*unit, male, m_containers[i], m_faceNodes[i]);
+        AttachToComponent(face, m_faceNodes[i]);
     }
 }
 

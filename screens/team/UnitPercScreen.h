@@ -42,8 +42,6 @@ public:
     static constexpr int16_t kGaugeMaxLevel = 50;
     static constexpr float kSelectorDepth = 2;
     static inline const Vector3 kGaugePosition { 185, -205, -20 };
-    // A unit's look on its face component.
-    static inline const Vector3 kFacePosition { 0, 25, -1 };
 
     // The unit to show once the change query is answered yes; -1 closes the screen instead.
     static inline int32_t pendingUnit { -1 };

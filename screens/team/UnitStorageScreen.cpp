@@ -265,20 +265,12 @@ void UnitStorageScreen::ShowUnits()
             [this](const IntrusivePtr<GUIComponent>& c, int32_t, int32_t) { OnUnitIconMouseIn(c); });
         icon->SetHandler(GUIComponent::kMouseOut, &ClearScreenHint);
 
-        IntrusivePtr<SceneNode> face = MakeCounted<SceneNode>();
-        face->SetPosition(0, kFaceY, kFaceDepth);
-        auto manager = MakeCounted<UnitFaceManager>(unit->face, male);
-        manager->SetTargetNode(face);
-        manager->SetAppearance(BuildOutfitInfo(unit->equipSlots, client.unitContainers[i]));
-        manager->Update(true);
+        IntrusivePtr<SceneNode> face;
+        m_faceManagers[i] = MakeUnitFace(*unit, male, client.unitContainers[i], face);
         if (!m_unitAlive[i])
             face->SetColorRecursive(kFallenFaceColor, true);
-        m_faceManagers[i] = manager;
         m_faceNodes[i] = face;
-        if (IntrusivePtr<SceneNode> iconNode = icon->GetNode()) {
-            iconNode->Attach(face);
-            iconNode->SetLayer(iconNode->GetLayer(), true);
-        }
+        AttachToComponent(icon, face);
     }
 }
 
@@ -532,14 +524,8 @@ bool UnitStorageScreen::SetEquipmentSlot(int32_t slot, const IntrusivePtr<Stuff>
 {
     if (slot < 0 || slot >= static_cast<int32_t>(Unit::kEquipSlots))
         return false;
-    if (item) {
-        if (!CanEquipInSlot(item, slot))
-            return false;
-        if (!item->MeetsRequirements(&m_unitBonus, m_playerLevel, false)) {
-            ShowRequirementPopup(item, &m_unitBonus, m_playerLevel, ScreenNames[kUnitStorageScreen]);
-            return false;
-        }
-    }
+    if (item && !MayEquipInSlot(item, slot, &m_unitBonus, m_playerLevel, ScreenNames[kUnitStorageScreen]))
+        return false;
     const size_t k = static_cast<size_t>(slot);
     const IntrusivePtr<GUIComponent>& component = m_slots[k];
     const IntrusivePtr<GUIComponent>& emptyIcon = m_slotIcons[k];

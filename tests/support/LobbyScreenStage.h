@@ -1,10 +1,12 @@
 #pragma once
 
 #include "gui/GUIComponent.h"
+#include "gui/GUIScreen.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
+#include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
 #include "support/LobbyPeerFixture.h"
@@ -60,6 +62,33 @@ protected:
         m_mouseX = at.x;
         m_mouseY = at.y;
         ClickWithFrames(at, [this](WindowPoint) { Frame(); });
+    }
+
+    static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
+
+    // The screen that `open` shows while the key is held: the key closes it only once released and pressed again.
+    template<class Open>
+    void ExpectHeldKeyMustBeReleasedFirst(const char* key, Open open)
+    {
+        engine_events::PressNamedKey(key);
+        // The engine takes the press in with the next frame.
+        Frame();
+        IntrusivePtr<GUIScreen> screen = open();
+        ASSERT_TRUE(screen);
+        for (int frame = 0; frame < 5; ++frame)
+            Frame();
+        EXPECT_FALSE(screen->IsClosing());
+        engine_events::ReleaseNamedKey(key);
+        Frame();
+        Frame();
+        EXPECT_FALSE(screen->IsClosing());
+        engine_events::PressNamedKey(key);
+        Frame();
+        EXPECT_TRUE(screen->IsClosing());
+        engine_events::ReleaseNamedKey(key);
+        for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
+            Frame();
+        EXPECT_FALSE(OnStack(screen));
     }
 
     SceneGraph* graph { nullptr };

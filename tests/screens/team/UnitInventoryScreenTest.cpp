@@ -9,6 +9,7 @@
 #include "support/EngineEvents.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
+#include "support/OwnTeam.h"
 #include "support/SoundCheck.h"
 #include "support/ItemLists.h"
 
@@ -40,13 +41,6 @@ Bytes Le(T value)
     return wire.Get();
 }
 
-Bytes ContainerWire(const GameContainer& container)
-{
-    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-    container.Write(*stream);
-    return Content(stream);
-}
-
 IntrusivePtr<GameUnit> MakeFighter(int64_t owner, int64_t id)
 {
     auto fighter = MakeCounted<GameUnit>();
@@ -67,23 +61,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartStage());
         Advance(100000);
-        Player& own = *client->ownPlayer;
-        own.id = kOwnId;
-        own.SetNick("Hero");
-        own.level = 5;
-        own.flags = Player::kFlagMale;
-        own.unitIds = kUnitIds;
-        own.counters[0] = 12;
-        for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot) {
-            client->units[slot] = MakeCounted<Unit>(kOwnId, kUnitIds[slot]);
-            client->units[slot]->face.FixDefaults(true);
-            client->units[slot]->stats->skills.fill(20);
-            client->unitContainers[slot] = MakeCounted<GameContainer>(kUnitIds[slot], 6);
-        }
-        client->units[0]->equipSlots = { kVest, kRifle, 0 };
-        for (const auto& [id, proto] : { std::pair { kRifle, kRifleProto }, { kVest, kVestProto }, { kMedkit, kMedkitProto } })
-            client->unitContainers[0]->AddStuff(MakeItem(id, proto));
-        client->unitContainers[1]->AddStuff(MakeItem(301, kSecondRifleProto));
+        GiveOwnTeam(*client, kOwnId, kUnitIds, { .rifle = kRifle, .vest = kVest, .medkit = kMedkit });
+        client->ownPlayer->counters[0] = 12;
         UnitInventoryScreen::Shared = {};
     }
 
@@ -136,8 +115,6 @@ protected:
         IntrusivePtr<GUIComponent> component = screen->GetComponent(name);
         return component ? component->GetCaption() : "?";
     }
-
-    static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
 
     // Closes with the button; the screen commits when it goes.
     void CloseAndSettle(IntrusivePtr<UnitInventoryScreen>& screen)
@@ -357,23 +334,7 @@ TEST_F(UnitInventoryStage, AnItemThatCannotStayInItsSlotShowsInTheGridAndLosesIt
 
 TEST_F(UnitInventoryStage, TheKeyHeldAtOpeningMustBeReleasedFirst)
 {
-    engine_events::PressNamedKey("I");
-    Frame();
-    IntrusivePtr<UnitInventoryScreen> screen = Open();
-    for (int frame = 0; frame < 5; ++frame)
-        Frame();
-    EXPECT_FALSE(screen->IsClosing());
-    engine_events::ReleaseNamedKey("I");
-    Frame();
-    Frame();
-    EXPECT_FALSE(screen->IsClosing());
-    engine_events::PressNamedKey("I");
-    Frame();
-    EXPECT_TRUE(screen->IsClosing());
-    engine_events::ReleaseNamedKey("I");
-    for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
-        Frame();
-    EXPECT_FALSE(OnStack(screen));
+    ExpectHeldKeyMustBeReleasedFirst("I", [this] { return Open(); });
 }
 
 TEST_F(UnitInventoryStage, ClosingInABattleSendsTheChangeOnlyWhenThereIsOne)
@@ -399,8 +360,8 @@ TEST_F(UnitInventoryStage, ClosingInABattleSendsTheChangeOnlyWhenThereIsOne)
     const GameContainer& sent = *client->unitContainers[0];
     EXPECT_EQ(sent.GetAt(0)->id, kMedkit) << "the client's container took the change";
     ExpectReceived(518,
-        Concat({ Le(kUnitIds[0]), Le(kVest), Le(kRifle), Le<int64_t>(0), ContainerWire(sent),
-            ContainerWire(GameContainer(0, 1000)) }));
+        Concat({ Le(kUnitIds[0]), Le(kVest), Le(kRifle), Le<int64_t>(0), ContainerBytes(sent),
+            ContainerBytes(GameContainer(0, 1000)) }));
     ExpectNothingMoreSent();
 }
 
@@ -434,8 +395,8 @@ TEST_F(UnitInventoryStage, SwitchingUnitsInABattleCommitsTheShownOne)
     expected.AddStuff(MakeItem(kRifle, kRifleProto));
     expected.AddStuff(MakeItem(kVest, kVestProto));
     ExpectReceived(518,
-        Concat({ Le(kUnitIds[0]), Le(kVest), Le(kRifle), Le<int64_t>(0), ContainerWire(expected),
-            ContainerWire(GameContainer(0, 1000)) }));
+        Concat({ Le(kUnitIds[0]), Le(kVest), Le(kRifle), Le<int64_t>(0), ContainerBytes(expected),
+            ContainerBytes(GameContainer(0, 1000)) }));
     EXPECT_EQ(client->unitContainers[0]->GetCount(), 2);
 }
 

@@ -154,8 +154,6 @@ protected:
         return text ? text->GetCaption() : "?";
     }
 
-    static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
-
     static bool PopupOnTop() { return dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get()) != nullptr; }
 
     static bool SwitchSoundPlayed()

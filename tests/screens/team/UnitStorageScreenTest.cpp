@@ -15,6 +15,7 @@
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
+#include "support/OwnTeam.h"
 #include "support/SceneChildren.h"
 #include "support/SoundCheck.h"
 
@@ -32,7 +33,6 @@ constexpr uint16_t kTrapProto = 60201;
 constexpr uint16_t kUpgradeProto = 50010;
 constexpr uint16_t kBinocularProto = 30001;
 constexpr uint16_t kSpecialProto = 101;
-constexpr int16_t kSkillPoints = 20;
 
 // The first unit's items: a rifle in its first weapon slot, a vest worn, a medkit.
 constexpr int64_t kRifle = 101;
@@ -87,25 +87,11 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartStage());
         Advance(100000);
-        Player& own = *client->ownPlayer;
-        own.id = kOwnId;
-        own.SetNick("Hero");
-        own.level = 5;
-        own.flags = Player::kFlagMale;
-        own.unitIds = kUnitIds;
+        GiveOwnTeam(*client, kOwnId, kUnitIds, { .rifle = kRifle, .vest = kVest, .medkit = kMedkit });
         client->account.flags = AccountInfo::kFlagShopEnabled;
         UserConfig::Instance()->settings.descriptionShown.fill(true);
-        for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot) {
-            client->units[slot] = MakeCounted<Unit>(kOwnId, kUnitIds[slot]);
+        for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot)
             client->units[slot]->name = "Unit" + std::to_string(slot + 1);
-            client->units[slot]->face.FixDefaults(true);
-            client->units[slot]->stats->skills.fill(kSkillPoints);
-            client->unitContainers[slot] = MakeCounted<GameContainer>(kUnitIds[slot], 6);
-        }
-        client->units[0]->equipSlots = { kVest, kRifle, 0 };
-        client->unitContainers[0]
-            = MakeHeld(kUnitIds[0], 6, { { kRifle, kRifleProto }, { kVest, kVestProto }, { kMedkit, kMedkitProto } });
-        client->unitContainers[1] = MakeHeld(kUnitIds[1], 6, { { 301, kSecondRifleProto } });
         client->storage = MakeHeld(kOwnId, 40,
             { { kStoredRifle, kRifleProto }, { kTrapA, kTrapProto }, { kStoredMedkit, kMedkitProto },
                 { kTrapB, kTrapProto }, { kAmmo, kAmmoProto } });
@@ -139,8 +125,6 @@ protected:
         IntrusivePtr<GUIComponent> component = screen->GetComponent(name);
         return component ? component->GetCaption() : "?";
     }
-
-    static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
 
     static std::string TopName()
     {
@@ -347,24 +331,7 @@ TEST_F(UnitStorageStage, AnItemOnTheMarketIsFadedAndLocked)
 
 TEST_F(UnitStorageStage, AKeyHeldAtOpeningMustBeReleasedFirst)
 {
-    engine_events::PressNamedKey("I");
-    // The engine takes the press in with the next frame.
-    Frame();
-    IntrusivePtr<UnitStorageScreen> screen = Open();
-    for (int frame = 0; frame < 5; ++frame)
-        Frame();
-    EXPECT_FALSE(screen->IsClosing());
-    engine_events::ReleaseNamedKey("I");
-    Frame();
-    Frame();
-    EXPECT_FALSE(screen->IsClosing());
-    engine_events::PressNamedKey("I");
-    Frame();
-    EXPECT_TRUE(screen->IsClosing());
-    engine_events::ReleaseNamedKey("I");
-    for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
-        Frame();
-    EXPECT_FALSE(OnStack(screen));
+    ExpectHeldKeyMustBeReleasedFirst("I", [this] { return Open(); });
 }
 
 TEST_F(UnitStorageStage, TheKeyClosesAtOnceWhenNotHeldAtOpening)
