@@ -97,12 +97,6 @@ uint16_t LobbyTutorialProgress()
     return player ? player->shortValues[kTutorialProgress] : 0;
 }
 
-void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
-{
-    if (component)
-        component->SetVisible(shown);
-}
-
 // Every grid of the lobby: no background or cell colours, a grey selector, selectable, at its place in the parent.
 IntrusivePtr<GUIGrid> StyleLobbyGrid(const IntrusivePtr<GUIGrid>& grid, const Vector3& position)
 {
