@@ -226,3 +226,10 @@ private:
 
     static inline int32_t s_liveCount { 0 };
 };
+
+// Shows or hides the component; a missing one is left alone.
+inline void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
+{
+    if (component)
+        component->SetVisible(shown);
+}

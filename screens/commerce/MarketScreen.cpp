@@ -35,12 +35,6 @@ constexpr float kBlinkY = -1.0f;
 constexpr float kBlinkZ = -1.0f;
 constexpr int32_t kMaxMarketTabSteps = 10;
 
-void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
-{
-    if (component)
-        component->SetVisible(shown);
-}
-
 // The highest searched level for a player of that level: the next multiple of 5 above it, at most 50.
 uint8_t FirstHighestLevel(int16_t level)
 {

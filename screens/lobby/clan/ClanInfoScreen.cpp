@@ -30,12 +30,6 @@ constexpr int32_t kGridActivated = 15;
 constexpr int32_t kAwardScrollBarPageStep = 40;
 constexpr float kHalfAwardFrame = 0.5f * ClanInfoScreen::kAwardFrameHeight;
 
-void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
-{
-    if (component)
-        component->SetVisible(shown);
-}
-
 // A whole number of pixels for the scroll bar, which clamps it to its range; far-off rows stay a number.
 int32_t ToBarValue(float value)
 {

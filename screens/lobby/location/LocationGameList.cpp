@@ -38,7 +38,7 @@ constexpr float kGameSeparatorY = 9.0f;
 constexpr const char* kStartedColor = "#{!0xFF639BBB}";
 constexpr uint16_t kFlagGambleBalance = GameParamsHeader::kFlagGamble | GameParamsHeader::kFlagBalance;
 // The moderators who may copy a game's id into the chat line.
-constexpr uint16_t kCopiesGameIds = 0x0080 | 0x0040;
+constexpr uint16_t kCopiesGameIds = Player::kFlagAdministrator | Player::kFlagModerator;
 constexpr uint32_t kAllMarkup = 0xFFFF;
 constexpr float kOutOfSight = -10000.0f;
 constexpr float kGameTypeStep = 100.0f;

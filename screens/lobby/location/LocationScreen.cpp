@@ -67,8 +67,6 @@ constexpr size_t kBattleCounter = 8;
 constexpr int16_t kClanCreateLevel = 5;
 // The account flag of a confirmed e-mail address: the shop and the market are open to it.
 constexpr int8_t kAccountCommerce = 0x02;
-constexpr uint16_t kPlayerWarningMark = 0x1000;
-constexpr uint16_t kPlayerModerator3 = Player::kFlagKeepsMarkup;
 constexpr uint32_t kMarketFlashColor = 0xAA00FF00;
 constexpr uint32_t kMarketFlashFaded = 0x0000FF00;
 constexpr int64_t kMarketFlashMs = 500;
@@ -95,12 +93,6 @@ uint16_t LobbyTutorialProgress()
 {
     const Player* player = LobbyOwnPlayer();
     return player ? player->shortValues[kTutorialProgress] : 0;
-}
-
-void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
-{
-    if (component)
-        component->SetVisible(shown);
 }
 
 // Every grid of the lobby: no background or cell colours, a grey selector, selectable, at its place in the parent.
@@ -318,8 +310,9 @@ void LocationScreen::BindComponents()
     if (m_marketButton) {
         const Player* player = LobbyOwnPlayer();
         const bool commerce = (GameClient::Instance()->account.flags & kAccountCommerce) != 0;
-        m_marketButton->SetVisible(commerce && player && (player->flags & kPlayerWarningMark) == 0
-            && ((player->flags & kPlayerModerator3) != 0 || player->level >= GameRules::Instance()->market_minlevel));
+        m_marketButton->SetVisible(commerce && player && (player->flags & Player::kFlagShopLocked) == 0
+            && ((player->flags & Player::kFlagTopModerator) != 0
+                || player->level >= GameRules::Instance()->market_minlevel));
     }
     SetHandler("skiptutorialbtn", GUIComponent::kClick,
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnSkipTutorial(); });
@@ -541,7 +534,7 @@ void LocationScreen::LookUpRemaining()
     for (int32_t k = 0; k < kTourComponentCount; ++k)
         m_tourComponents[static_cast<size_t>(k)] = GetComponent(kTourNames[k]);
     const Player* player = LobbyOwnPlayer();
-    SetShown(m_tourComponents[0], player && (player->flags & kPlayerModerator3) != 0);
+    SetShown(m_tourComponents[0], player && (player->flags & Player::kFlagTournamentJudge) != 0);
 }
 
 void LocationScreen::SelectPage(int32_t page)

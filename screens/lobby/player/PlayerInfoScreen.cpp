@@ -63,12 +63,6 @@ constexpr int32_t kQuitShownFrom = 5;
 
 constexpr const char* kGreyStatistics = "#{!0xFF999999}";
 
-void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
-{
-    if (component)
-        component->SetVisible(shown);
-}
-
 void SetCaption(const IntrusivePtr<GUIComponent>& component, const std::string& text)
 {
     if (component)
