@@ -981,7 +981,7 @@ void BattleController::ShowApTutorialHint(int64_t unitId, bool clearCellHint)
 bool BattleController::IsTutorialHintTime() const
 {
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
-    return (own && own->counters[0] == 0) || m_params.header.gametype == kTutorialKind;
+    return (own && own->counters[Player::kCounterExperience] == 0) || m_params.header.gametype == kTutorialKind;
 }
 
 void BattleController::AddMarkObject(const IntrusivePtr<PlayerItem>& participant)

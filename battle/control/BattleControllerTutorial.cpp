@@ -230,7 +230,7 @@ void BattleController::UpdateTutorialInventory(const IntrusivePtr<GameUnit>& uni
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
     if (!gameScreen || spectator || !own)
         return;
-    if (own->counters[Player::kCounterExperience] != 0 && m_params.header.gametype != kTutorialKind)
+    if (!IsTutorialHintTime())
         return;
 
     const bool firstSlotArmed = unit && IsRealWeapon(unit->GetWeapon(Unit::kSlotFirstWeapon));
