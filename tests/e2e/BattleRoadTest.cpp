@@ -157,6 +157,17 @@ protected:
         Steps(3);
     }
 
+    // A click on the finish screen's panel brings its OK, whose click leads back to the lobby.
+    void LeaveFinishScreen(const IntrusivePtr<GUIScreen>& results)
+    {
+        ClickOn(results->GetComponent("panel"));
+        const IntrusivePtr<GUIComponent> ok = results->GetComponent("okbutton");
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(RunUntil([&] { return ok->IsVisible(); }));
+        ClickOn(ok);
+        ASSERT_TRUE(RunUntil([] { return Top("LocationScreen"); }));
+    }
+
     // A click in the middle of the component.
     void ClickOn(const IntrusivePtr<GUIComponent>& component)
     {
@@ -367,12 +378,7 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
     EXPECT_TRUE(Top("GameFinishScreen"));
     const IntrusivePtr<GUIScreen> results = DynamicPtrCast<GUIScreen>(ScreenManager::Instance()->Top());
     ASSERT_TRUE(results);
-    ClickOn(results->GetComponent("panel"));
-    const IntrusivePtr<GUIComponent> ok = results->GetComponent("okbutton");
-    ASSERT_TRUE(ok);
-    ASSERT_TRUE(RunUntil([&] { return ok->IsVisible(); }));
-    ClickOn(ok);
-    ASSERT_TRUE(RunUntil([] { return Top("LocationScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(LeaveFinishScreen(results));
     EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
 
     // Shutting the client down logs out.
@@ -643,12 +649,7 @@ TEST_F(BattleRoadPlay, TheTutorialLeadsThePlayerFromTheFirstHintToTheEnd)
     ASSERT_TRUE(noExperience);
     ASSERT_TRUE(RunUntil([&] { return noExperience->IsVisible(); }));
     EXPECT_EQ(noExperience->GetCaption(), Text("Screen.GameFinish.NoExpTutorial"));
-    ClickOn(results->GetComponent("panel"));
-    const IntrusivePtr<GUIComponent> ok = results->GetComponent("okbutton");
-    ASSERT_TRUE(ok);
-    ASSERT_TRUE(RunUntil([&] { return ok->IsVisible(); }));
-    ClickOn(ok);
-    ASSERT_TRUE(RunUntil([] { return Top("LocationScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(LeaveFinishScreen(results));
     EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
 }
 
