@@ -85,11 +85,6 @@ constexpr int64_t kAutoEndCheckMs = 1000;
 constexpr int64_t kUnitRefreshMs = 50;
 // A walking pose without a new step for longer stands still.
 constexpr int64_t kWalkPoseMs = 600;
-// The action-point hint of the tutorial's first selection points at the action points, from the bottom edge.
-constexpr float kApHintArrowX = -160.0f;
-constexpr float kApHintArrowRise = -105.0f;
-constexpr float kApHintArrowZ = -1.0f;
-constexpr float kApHintArrowAngle = 2.356194f;
 constexpr int32_t kOwnTurnLockMs = 500;
 constexpr const char* kZoneMarginSound = "/sound/leave.ogg";
 constexpr const char* kOwnTurnSound = "/sound/startround.ogg";
@@ -965,23 +960,10 @@ void BattleController::UpdateUnits()
         SetActionMode(kModeNone, 0);
 }
 
-void BattleController::ShowApTutorialHint(int64_t unitId, bool clearCellHint)
-{
-    if (!IsTutorialPlayer() || tutorialStep != 1 || !FindLivingUnit(unitId))
-        return;
-    tutorialStep = 2;
-    auto hint = MakeCounted<HintScreen>(Text("tutorial1.about_ap"));
-    hint->ShowArrow(Vector3(kApHintArrowX, ScreenHeight / 2 + kApHintArrowRise, kApHintArrowZ), kApHintArrowAngle);
-    hint->onClosed = &OnApHintClosed;
-    ScreenManager::Instance()->Push(hint, 0, true);
-    if (clearCellHint)
-        MapView::Instance()->ShowCellHint(CellPoint(-1, -1), "");
-}
-
 bool BattleController::IsTutorialHintTime() const
 {
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
-    return (own && own->counters[0] == 0) || m_params.header.gametype == kTutorialKind;
+    return (own && own->counters[Player::kCounterExperience] == 0) || m_params.header.gametype == kTutorialKind;
 }
 
 void BattleController::AddMarkObject(const IntrusivePtr<PlayerItem>& participant)

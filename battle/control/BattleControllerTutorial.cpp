@@ -23,6 +23,12 @@ constexpr const char* kButtonFrame = "/-object/status/highlight_button.xml";
 constexpr int32_t kButtonCalloutLayer = 10;
 constexpr int32_t kMinInventoryPoints = 2;
 
+// The action-point hint of the tutorial's first selection points at the action points, from the bottom edge.
+constexpr float kApHintArrowX = -160.0f;
+constexpr float kApHintArrowRise = -105.0f;
+constexpr float kApHintArrowZ = -1.0f;
+constexpr float kApHintArrowAngle = 2.356194f;
+
 // The equipment hint points at the inventory button and sends the player against the second target.
 const Vector3 kEquipArrow { -230.0f, 205.0f, -1.0f };
 constexpr float kEquipArrowAngle = 2.356f;
@@ -191,6 +197,19 @@ void BattleController::OnContainerHintClosed()
         MapView::Instance()->SetTimer(Application::Instance()->GetGameTimer());
 }
 
+void BattleController::ShowApTutorialHint(int64_t unitId, bool clearCellHint)
+{
+    if (!IsTutorialPlayer() || tutorialStep != kStartStep || !FindLivingUnit(unitId))
+        return;
+    tutorialStep = kUnitSelectedStep;
+    auto hint = MakeCounted<HintScreen>(Text("tutorial1.about_ap"));
+    hint->ShowArrow(Vector3(kApHintArrowX, ScreenHeight / 2 + kApHintArrowRise, kApHintArrowZ), kApHintArrowAngle);
+    hint->onClosed = &OnApHintClosed;
+    ScreenManager::Instance()->Push(hint, 0, true);
+    if (clearCellHint)
+        ClearCellHint();
+}
+
 void BattleController::OnApHintClosed()
 {
     if (Singleton<BattleController>::IsDestroyed())
@@ -230,7 +249,7 @@ void BattleController::UpdateTutorialInventory(const IntrusivePtr<GameUnit>& uni
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
     if (!gameScreen || spectator || !own)
         return;
-    if (own->counters[Player::kCounterExperience] != 0 && m_params.header.gametype != kTutorialKind)
+    if (!IsTutorialHintTime())
         return;
 
     const bool firstSlotArmed = unit && IsRealWeapon(unit->GetWeapon(Unit::kSlotFirstWeapon));

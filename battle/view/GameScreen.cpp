@@ -174,6 +174,14 @@ bool IsOwnPlayer(const IntrusivePtr<Player>& player)
     return player && IsOwnId(player->id);
 }
 
+// The turn's participant while the turn is the own one; null otherwise.
+IntrusivePtr<PlayerItem> OwnTurnParticipant(const BattleController& battle)
+{
+    if (!battle.turnManager || !IsOwnId(battle.turnPlayerId))
+        return nullptr;
+    return battle.turnManager->FindPlayer(battle.turnPlayerId);
+}
+
 // "#{!0x...}" in upper-case hex.
 std::string PlayerRowColour(uint32_t colour)
 {
@@ -1455,9 +1463,8 @@ void GameScreen::OnToolbarMouseMove(const IntrusivePtr<GUIComponent>& component,
 void GameScreen::ShowClanBonusPanel()
 {
     BattleController& battle = *BattleController::Instance();
-    const IntrusivePtr<PlayerItem> participant
-        = battle.turnManager ? battle.turnManager->FindPlayer(battle.turnPlayerId) : nullptr;
-    if (!participant || !IsOwnId(battle.turnPlayerId))
+    const IntrusivePtr<PlayerItem> participant = OwnTurnParticipant(battle);
+    if (!participant)
         ShowComponent(clanBonusPanel, false);
     if (battle.usedClanFeature != kNoClanFeature)
         battle.armedClanFeature = kNoClanFeature;
@@ -1568,9 +1575,8 @@ void GameScreen::OnClanBonusClicked(const IntrusivePtr<GUIComponent>& component,
         ShowClanBonusText(at, "ClanFeatures.clanbonusmsg0");
         return;
     }
-    const IntrusivePtr<PlayerItem> participant
-        = battle.turnManager ? battle.turnManager->FindPlayer(battle.turnPlayerId) : nullptr;
-    if (!participant || !IsOwnId(battle.turnPlayerId)) {
+    const IntrusivePtr<PlayerItem> participant = OwnTurnParticipant(battle);
+    if (!participant) {
         ShowClanBonusText(at, "ClanFeatures.clanbonusmsg2");
         return;
     }

@@ -27,10 +27,6 @@ namespace {
 
 constexpr int kBarWidth = 1024;
 constexpr int kBarHeight = 768;
-constexpr int64_t kBarOwnId = 700;
-constexpr int64_t kBarRivalId = 701;
-constexpr int64_t kBarActor = 7001;
-constexpr int64_t kBarMate = 7002;
 constexpr uint16_t kBarClan = 12;
 
 // Data-tree prototypes: the assault rifle with its bayonet (slot 3), grenade launcher (slot 2) and fixed optic
@@ -83,7 +79,7 @@ public:
         unit.bonus = StatBonus();
         unit.bonus.stats[2] = 40;
         unit.bonus.skills.fill(100);
-        unit.container = MakeCounted<GameContainer>(kBarActor, 30);
+        unit.container = MakeCounted<GameContainer>(kActor, 30);
         IntrusivePtr<Stuff> rifle = MakeItem(kBarRifleItem, kBarRifle);
         rifle->upgrades[1] = kBarFixedOptic;
         rifle->upgrades[2] = kBarLauncher;
@@ -101,8 +97,8 @@ public:
         }
         Mate()->cell = CellPoint(7, 5);
         Mate()->status.hp = 40;
-        battle->turnPlayerId = kBarOwnId;
-        battle->selectedUnitId = kBarActor;
+        battle->turnPlayerId = kOwnId;
+        battle->selectedUnitId = kActor;
         battle->wayPointWalker = nullptr;
     }
 
@@ -143,7 +139,7 @@ public:
         client->ownPlayer->clanId = kBarClan;
         client->clanData = MakeCounted<ClanData>();
         client->clanData->id = kBarClan;
-        battle->turnManager->FindPlayer(kBarOwnId)->clanFeatures.entries[5].level = active ? 1 : 0;
+        OwnFeatures().entries[5].level = active ? 1 : 0;
     }
 
 };
@@ -185,7 +181,7 @@ TEST_F(ToolbarOnScreen, TheButtonsFollowTheUnitsWeaponFeaturesItemsAndTrapInThei
             [](ToolbarOnScreen& t) {
                 t.Actor()->bonus.features[kBarFeatureDisarm] = 1;
                 auto trap = MakeCounted<GameTrap>(kBarTrap, 90, CellPoint(5, 5), 1);
-                trap->ownerId = kBarOwnId;
+                trap->ownerId = kOwnId;
                 t.battle->trapManager->AddTrap(trap);
             },
             { kBarDisarm, kBarBayonet, kBarLauncher, kBarFixedOptic, kBarBinoculars, kBarTrap, kBarMedkit } },
@@ -193,7 +189,7 @@ TEST_F(ToolbarOnScreen, TheButtonsFollowTheUnitsWeaponFeaturesItemsAndTrapInThei
             [](ToolbarOnScreen& t) {
                 t.Actor()->bonus.features[kBarFeatureDisarm] = 1;
                 auto trap = MakeCounted<GameTrap>(kBarTrap, 90, CellPoint(5, 5), 1);
-                trap->ownerId = kBarRivalId;
+                trap->ownerId = kRivalId;
                 t.battle->trapManager->AddTrap(trap);
             },
             carried },
@@ -201,7 +197,7 @@ TEST_F(ToolbarOnScreen, TheButtonsFollowTheUnitsWeaponFeaturesItemsAndTrapInThei
             [](ToolbarOnScreen& t) {
                 t.Actor()->bonus.features[kBarFeatureDisarm] = 1;
                 auto trap = MakeCounted<GameTrap>(kBarTrap, 90, CellPoint(5, 5), 1);
-                trap->ownerId = kBarOwnId;
+                trap->ownerId = kOwnId;
                 t.battle->trapManager->AddTrap(trap);
                 while (t.Actor()->container->HasRoomFor(1))
                     t.AddCarried(kBarMedkit, 1);
@@ -309,11 +305,11 @@ TEST_F(ToolbarOnScreen, ActionCostsOfZeroCountAsOneAndTheButtonsFollowTheTurnAnd
         bool medkit;
     };
     const Case cases[] = {
-        { "own turn, points enough", kBarOwnId, 10, false, true, true },
-        { "one point", kBarOwnId, 1, false, true, false },
-        { "no points", kBarOwnId, 0, false, false, false },
-        { "walking", kBarOwnId, 10, true, false, false },
-        { "their turn", kBarRivalId, 10, false, false, false },
+        { "own turn, points enough", kOwnId, 10, false, true, true },
+        { "one point", kOwnId, 1, false, true, false },
+        { "no points", kOwnId, 0, false, false, false },
+        { "walking", kOwnId, 10, true, false, false },
+        { "their turn", kRivalId, 10, false, false, false },
     };
     for (const Case& c : cases) {
         battle->turnPlayerId = c.turn;
@@ -414,7 +410,7 @@ TEST_F(ToolbarOnScreen, F1AndAClickEachUseTheItemOnceAndKamikazeAsksBeforeTheAbi
     for (int i = 0; i < 10; ++i)
         Frame(kBarWidth / 2, kBarHeight / 2, 100);
     EXPECT_EQ(abilities, std::vector<int64_t> { 0 });
-    ExpectReceived(523, Concat({ Le64(kBarActor), Bytes { 0, 0, 0, 0 } }));
+    ExpectReceived(523, Concat({ Le64(kActor), Bytes { 0, 0, 0, 0 } }));
     ExpectNothingMoreSent();
 }
 

@@ -2,7 +2,7 @@
 #include "gui/ScreenManager.h"
 #include "handlers/FindScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
-#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
 #include "support/InProcessRoad.h"
 #include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
@@ -24,14 +24,8 @@ protected:
     // The left button pressed and let go at the component's middle, a frame each.
     void Click(const GUIComponent& component)
     {
-        const Vector3 at = component.GetWorldPosition();
-        const float x = at.x + kWidth / 2.0f;
-        const float y = at.y + kHeight / 2.0f;
-        StepAt(x, y);
-        engine_events::PressButton(1);
-        StepAt(x, y);
-        engine_events::ReleaseButton(1);
-        StepAt(x, y);
+        ClickWithFrames(WindowPointOf(component, kWidth, kHeight),
+            [this](WindowPoint at) { StepAt(static_cast<float>(at.x), static_cast<float>(at.y)); });
     }
 };
 

@@ -157,6 +157,17 @@ protected:
         Steps(3);
     }
 
+    // A click on the finish screen's panel brings its OK, whose click leads back to the lobby.
+    void LeaveFinishScreen(const IntrusivePtr<GUIScreen>& results)
+    {
+        ClickOn(results->GetComponent("panel"));
+        const IntrusivePtr<GUIComponent> ok = results->GetComponent("okbutton");
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(RunUntil([&] { return ok->IsVisible(); }));
+        ClickOn(ok);
+        ASSERT_TRUE(RunUntil([] { return Top("LocationScreen"); }));
+    }
+
     // A click in the middle of the component.
     void ClickOn(const IntrusivePtr<GUIComponent>& component)
     {
@@ -367,12 +378,7 @@ TEST_F(BattleRoadPlay, ThePlayerSelectsWalksAndShootsWithMouseAndKeys)
     EXPECT_TRUE(Top("GameFinishScreen"));
     const IntrusivePtr<GUIScreen> results = DynamicPtrCast<GUIScreen>(ScreenManager::Instance()->Top());
     ASSERT_TRUE(results);
-    ClickOn(results->GetComponent("panel"));
-    const IntrusivePtr<GUIComponent> ok = results->GetComponent("okbutton");
-    ASSERT_TRUE(ok);
-    ASSERT_TRUE(RunUntil([&] { return ok->IsVisible(); }));
-    ClickOn(ok);
-    ASSERT_TRUE(RunUntil([] { return Top("LocationScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(LeaveFinishScreen(results));
     EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
 
     // Shutting the client down logs out.
@@ -536,25 +542,30 @@ TEST_F(BattleRoadPlay, TheTutorialLeadsThePlayerFromTheFirstHintToTheEnd)
     const CellPoint zone2 = battle.script->GetBoundObjectPosition("zone2");
     ASSERT_TRUE(RunUntil([&] { return MapView::Instance()->GetHintCell() == zone2; }));
 
+    // The walker brought beside a target by the server strikes it with the weapon; the server takes it away.
+    const auto strike = [&](size_t target, const CellPoint& by, uint16_t weapon) {
+        ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), by, CellPoint(9, 23) }))));
+        ASSERT_TRUE(RunUntil([&] {
+            return battle.unitManager->FindUnit(kRecruits[1])->GetPosition() == by && !battle.AreActionsLocked()
+                && !battle.HasQueuedDatagram(0);
+        }));
+        Steps(20);
+        const size_t before = game.GetMessages().size();
+        ASSERT_NO_FATAL_FAILURE(ClickCell(kTargetCells[target]));
+        ASSERT_TRUE(RunUntil([&] { return SentAfter(before, 520) != nullptr; }));
+        Wire blow;
+        blow << kRecruits[1] << kTargetCells[target].x << kTargetCells[target].y << weapon << uint8_t { 0 };
+        EXPECT_EQ(Body(SentAfter(before, 520)), blow.Get());
+        ASSERT_TRUE(game.Send(Message(508, TargetDestroyedWire(target))));
+        ASSERT_TRUE(game.Send(Message(511, MapItemsWire({ Target(target, kGone) }))));
+    };
+
     // Into the second zone, then beside the first target: a bare-handed blow.
     const CellPoint byTarget { 15, 4 };
     ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), CellPoint(14, 7), CellPoint(9, 23) }))));
     ASSERT_TRUE(stepTo(4));
     EXPECT_TRUE(HintAt(kTargetCells[0]));
-    ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), byTarget, CellPoint(9, 23) }))));
-    ASSERT_TRUE(RunUntil([&] {
-        return battle.unitManager->FindUnit(kRecruits[1])->GetPosition() == byTarget && !battle.AreActionsLocked()
-            && !battle.HasQueuedDatagram(0);
-    }));
-    Steps(20);
-    sent = game.GetMessages().size();
-    ASSERT_NO_FATAL_FAILURE(ClickCell(kTargetCells[0]));
-    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 520) != nullptr; }));
-    Wire blow;
-    blow << kRecruits[1] << kTargetCells[0].x << kTargetCells[0].y << GameUnit::kFallbackWeaponProto << uint8_t { 0 };
-    EXPECT_EQ(Body(SentAfter(sent, 520)), blow.Get());
-    ASSERT_TRUE(game.Send(Message(508, TargetDestroyedWire(0))));
-    ASSERT_TRUE(game.Send(Message(511, MapItemsWire({ Target(0, kGone) }))));
+    ASSERT_NO_FATAL_FAILURE(strike(0, byTarget, GameUnit::kFallbackWeaponProto));
     ASSERT_TRUE(stepTo(5));
     const CellPoint zone3 = battle.script->GetBoundObjectPosition("zone3");
     EXPECT_TRUE(HintAt(zone3));
@@ -613,20 +624,7 @@ TEST_F(BattleRoadPlay, TheTutorialLeadsThePlayerFromTheFirstHintToTheEnd)
     ASSERT_TRUE(stepTo(6));
     EXPECT_TRUE(HintAt(kTargetCells[1]));
     const CellPoint bySecond { 23, 17 };
-    ASSERT_TRUE(game.Send(Message(511, RecruitsAt({ CellPoint(7, 21), bySecond, CellPoint(9, 23) }))));
-    ASSERT_TRUE(RunUntil([&] {
-        return battle.unitManager->FindUnit(kRecruits[1])->GetPosition() == bySecond && !battle.AreActionsLocked()
-            && !battle.HasQueuedDatagram(0);
-    }));
-    Steps(20);
-    sent = game.GetMessages().size();
-    ASSERT_NO_FATAL_FAILURE(ClickCell(kTargetCells[1]));
-    ASSERT_TRUE(RunUntil([&] { return SentAfter(sent, 520) != nullptr; }));
-    Wire stab;
-    stab << kRecruits[1] << kTargetCells[1].x << kTargetCells[1].y << kKnifeProto << uint8_t { 0 };
-    EXPECT_EQ(Body(SentAfter(sent, 520)), stab.Get());
-    ASSERT_TRUE(game.Send(Message(508, TargetDestroyedWire(1))));
-    ASSERT_TRUE(game.Send(Message(511, MapItemsWire({ Target(1, kGone) }))));
+    ASSERT_NO_FATAL_FAILURE(strike(1, bySecond, kKnifeProto));
     ASSERT_TRUE(RunUntil([&] { return battle.tutorialTime != 0; }));
     const int64_t lastStep = battle.tutorialTime;
     EXPECT_EQ(steps, (std::vector<int32_t> { 1, 2, 3, 4, 5, 6 }));
@@ -651,12 +649,7 @@ TEST_F(BattleRoadPlay, TheTutorialLeadsThePlayerFromTheFirstHintToTheEnd)
     ASSERT_TRUE(noExperience);
     ASSERT_TRUE(RunUntil([&] { return noExperience->IsVisible(); }));
     EXPECT_EQ(noExperience->GetCaption(), Text("Screen.GameFinish.NoExpTutorial"));
-    ClickOn(results->GetComponent("panel"));
-    const IntrusivePtr<GUIComponent> ok = results->GetComponent("okbutton");
-    ASSERT_TRUE(ok);
-    ASSERT_TRUE(RunUntil([&] { return ok->IsVisible(); }));
-    ClickOn(ok);
-    ASSERT_TRUE(RunUntil([] { return Top("LocationScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(LeaveFinishScreen(results));
     EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
 }
 

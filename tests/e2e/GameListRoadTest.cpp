@@ -3,6 +3,7 @@
 #include "handlers/FindScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
 #include "support/PreGameWire.h"
 #include "support/InProcessRoad.h"
 #include "support/LobbyWire.h"
@@ -22,17 +23,11 @@ class GameListRoad : public InProcessRoad {
 protected:
     bool RunUntil(const std::function<bool()>& done) { return RunUntilAt(done, kWidth / 2.0f, kHeight / 2.0f); }
 
-    void Step(const Vector3& at) { StepAt(at.x + kWidth / 2.0f, at.y + kHeight / 2.0f); }
-
     void Click(const IntrusivePtr<GUIComponent>& component)
     {
         ASSERT_TRUE(component);
-        const Vector3 at = component->GetWorldPosition();
-        Step(at);
-        engine_events::PressButton(1);
-        Step(at);
-        engine_events::ReleaseButton(1);
-        Step(at);
+        ClickWithFrames(WindowPointOf(*component, kWidth, kHeight),
+            [this](WindowPoint at) { StepAt(static_cast<float>(at.x), static_cast<float>(at.y)); });
     }
 
     // The page's button clicked; its first-visit hint answered.

@@ -4,7 +4,7 @@
 #include "handlers/FindScreen.h"
 #include "media/SceneGraph.h"
 #include "screens/lobby/player/PlayerInfoScreen.h"
-#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
 #include "support/InProcessRoad.h"
 #include "support/LoginRoad.h"
 #include "support/PlayerInfoWire.h"
@@ -25,14 +25,11 @@ protected:
     void Click(const IntrusivePtr<GUIComponent>& component)
     {
         ASSERT_TRUE(component);
-        const Vector3 at = component->GetWorldPosition();
-        m_x = at.x + kWidth / 2.0f;
-        m_y = at.y + kHeight / 2.0f;
-        StepAt(m_x, m_y);
-        engine_events::PressButton(1);
-        StepAt(m_x, m_y);
-        engine_events::ReleaseButton(1);
-        StepAt(m_x, m_y);
+        ClickWithFrames(WindowPointOf(*component, kWidth, kHeight), [this](WindowPoint at) {
+            m_x = static_cast<float>(at.x);
+            m_y = static_cast<float>(at.y);
+            StepAt(m_x, m_y);
+        });
     }
 
 private:
