@@ -497,7 +497,6 @@ void PreGameScreen::CancelDrag()
         return;
     m_draggedSlot = kNoSlot;
     SetDragSlot(kNoSlot);
-    RefreshSlots();
 }
 
 void PreGameScreen::RefreshSlots()
