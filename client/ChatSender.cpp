@@ -6,6 +6,7 @@
 #include "core/app/Application.h"
 #include "core/util/FileTime.h"
 #include "core/util/TextCase.h"
+#include "gui/InputHistory.h"
 #include "gui/TextMarkup.h"
 #include "lobby/ChannelCode.h"
 #include "lobby/ChatWordFilter.h"
@@ -177,6 +178,19 @@ bool SendCommandAsTyped(const std::string& command, bool floodCheck)
         return false;
     bool blocked = false;
     return SendText("", command, blocked, floodCheck, false);
+}
+
+bool SendTypedChat(const std::string& typed)
+{
+    std::string target;
+    std::string body;
+    GameClient::Instance()->messages.ParseChatTarget(typed, target, body, true);
+    bool blocked = false;
+    if (!SendChatText(target, body, blocked, true))
+        return false;
+    if (!blocked)
+        InputHistory::Instance()->Add(typed);
+    return true;
 }
 
 bool SendWhois(const std::string& nick)

@@ -14,6 +14,9 @@ bool SendChatText(const std::string& target, const std::string& text, bool flood
 // secret in it reaches the server unchanged; the length, flood and channel rules are those of SendChatText. False for
 // a text that is not a command.
 bool SendCommandAsTyped(const std::string& command, bool floodCheck);
+// A line typed in a chat input: its target prefix or the selected tab's channel, then SendChatText with the flood
+// check. True when the input should be cleared (sent, or stopped by a banned word); a sent line joins the input history.
+bool SendTypedChat(const std::string& typed);
 
 // "/whois nick"; false for an empty nick.
 bool SendWhois(const std::string& nick);

@@ -10,7 +10,6 @@
 #include "core/app/Application.h"
 #include "core/util/Vector2.h"
 #include "gui/FormatText.h"
-#include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/ScreenManager.h"
@@ -446,18 +445,8 @@ void PreGameScreen::OnEquip()
 
 void PreGameScreen::OnSay()
 {
-    if (!m_inputBox)
-        return;
-    const std::string typed = m_inputBox->GetText();
-    std::string target;
-    std::string body;
-    GameClient::Instance()->messages.ParseChatTarget(typed, target, body, true);
-    bool blocked = false;
-    if (!SendChatText(target, body, blocked, true))
-        return;
-    if (!blocked)
-        InputHistory::Instance()->Add(typed);
-    m_inputBox->SetText("");
+    if (m_inputBox && SendTypedChat(m_inputBox->GetText()))
+        m_inputBox->SetText("");
 }
 
 void PreGameScreen::SetDragSlot(int32_t slot)
@@ -508,7 +497,6 @@ void PreGameScreen::CancelDrag()
         return;
     m_draggedSlot = kNoSlot;
     SetDragSlot(kNoSlot);
-    RefreshSlots();
 }
 
 void PreGameScreen::RefreshSlots()

@@ -939,18 +939,8 @@ void LocationScreen::OnSay()
             privateSay->Click(true);
         return;
     }
-    if (!m_inputBox)
-        return;
-    const std::string text = m_inputBox->GetText();
-    std::string target;
-    std::string body;
-    GameClient::Instance()->messages.ParseChatTarget(text, target, body, true);
-    bool blocked = false;
-    if (!SendChatText(target, body, blocked, true))
-        return;
-    if (!blocked)
-        InputHistory::Instance()->Add(text);
-    m_inputBox->SetText("");
+    if (m_inputBox && SendTypedChat(m_inputBox->GetText()))
+        m_inputBox->SetText("");
 }
 
 void LocationScreen::OnPrivateSay()
