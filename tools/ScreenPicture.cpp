@@ -325,6 +325,25 @@ bool OpenChat(Stage& stage)
     return true;
 }
 
+// Starts a battle on the yard between the given sides; the caller checks what it needs of the controller.
+BattleController* StartYardBattle(std::vector<BattleStartSpec::Participant> participants,
+    std::vector<BattleStartSpec::BattleUnit> units)
+{
+    constexpr uint16_t kYard = 3;
+    constexpr uint32_t kSeed = 12345;
+    BattleStartSpec spec;
+    spec.params.header.gametype = 1;
+    spec.params.settingId = kYard;
+    spec.params.seed = kSeed;
+    spec.participants = std::move(participants);
+    spec.units = std::move(units);
+    spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+    BattleController* battle = BattleController::Instance();
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    return battle;
+}
+
 // The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
 // 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down with its hint and
 // the switch's point is marked in the row.
@@ -333,8 +352,6 @@ bool OpenBattleUnitPanel(Stage& stage)
     constexpr int64_t kOwnId = 700;
     constexpr int64_t kOwnUnit = 7001;
     constexpr int64_t kRivalUnit = 7011;
-    constexpr uint16_t kYard = 3;
-    constexpr uint32_t kSeed = 12345;
     constexpr int32_t kStatHp = 2;
     constexpr int32_t kStatApCommon = 4;
     constexpr int32_t kStatApMove = 5;
@@ -344,16 +361,8 @@ bool OpenBattleUnitPanel(Stage& stage)
     client.ownPlayer->SetNick("Kestrel");
     client.ownPlayer->unitIds = { kOwnUnit, 0, 0 };
     client.units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = kYard;
-    spec.params.seed = kSeed;
-    spec.participants = { { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 3, 0, 0 } };
-    spec.units = { { kOwnId, kOwnUnit, 1 }, { 701, kRivalUnit, 2 } };
-    spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
-    BattleController& battle = *BattleController::Instance();
-    battle.startMessage = BattleStartStream(spec);
-    battle.StartBattle();
+    BattleController& battle = *StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 3, 0, 0 } },
+        { { kOwnId, kOwnUnit, 1 }, { 701, kRivalUnit, 2 } });
     const IntrusivePtr<GameScreen> screen = battle.gameScreen;
     const IntrusivePtr<GameUnit> own = battle.unitManager ? battle.unitManager->FindUnit(kOwnUnit) : nullptr;
     if (!screen || !screen->IsLoaded() || !own)
@@ -462,16 +471,8 @@ bool OpenChangeStuff(Stage& stage)
     own.flags = Player::kFlagMale;
     own.counters[Player::kCounterExperience] = 8000;
     own.unitIds = { kActor, 0, 0 };
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = 3;
-    spec.params.seed = 12345;
-    spec.participants = { { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } };
-    spec.units = { { kOwn, kActor, 1, 0, 20, kArmedLevel }, { 701, 7011, 2, 0, 20, kArmedLevel } };
-    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-    BattleController* battle = BattleController::Instance();
-    battle->startMessage = BattleStartStream(spec);
-    battle->StartBattle();
+    BattleController* battle = StartYardBattle({ { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } },
+        { { kOwn, kActor, 1, 0, 20, kArmedLevel }, { 701, 7011, 2, 0, 20, kArmedLevel } });
     if (!battle->IsRunning() || !battle->visualMap || !battle->visualMap->GetMap())
         return false;
     stage.Run(kSettleMs);
@@ -648,17 +649,9 @@ bool OpenUnitInventory(Stage& stage)
     own.flags = Player::kFlagMale;
     own.counters[Player::kCounterExperience] = 8000;
     own.unitIds = kUnits;
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = 3;
-    spec.params.seed = 12345;
-    spec.participants = { { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } };
-    spec.units = { { kOwn, kUnits[0], 1, 0, 20, 5 }, { kOwn, kUnits[1], 1, 0, 20, 5 }, { kOwn, kUnits[2], 1, 0, 20, 5 },
-        { 701, 7011, 2, 0, 20, 5 } };
-    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-    BattleController* battle = BattleController::Instance();
-    battle->startMessage = BattleStartStream(spec);
-    battle->StartBattle();
+    BattleController* battle = StartYardBattle({ { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } },
+        { { kOwn, kUnits[0], 1, 0, 20, 5 }, { kOwn, kUnits[1], 1, 0, 20, 5 }, { kOwn, kUnits[2], 1, 0, 20, 5 },
+            { 701, 7011, 2, 0, 20, 5 } });
     if (!battle->IsRunning() || !battle->unitManager)
         return false;
     stage.Run(kSettleMs);
@@ -779,16 +772,8 @@ bool OpenBattleToolbar(Stage& stage)
     client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
     client->clanData = MakeCounted<ClanData>();
     client->clanData->id = kClan;
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = 3;
-    spec.params.seed = 12345;
-    spec.participants = { { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } };
-    spec.units = { { kOwnId, kOwnUnit, 1 }, { 701, 7011, 2 } };
-    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-    BattleController* battle = BattleController::Instance();
-    battle->startMessage = BattleStartStream(spec);
-    battle->StartBattle();
+    BattleController* battle = StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } },
+        { { kOwnId, kOwnUnit, 1 }, { 701, 7011, 2 } });
     if (!battle->gameScreen || !battle->unitManager)
         return false;
     stage.Run(kSettleMs);
@@ -843,16 +828,8 @@ bool OpenBattleClanBonus(Stage& stage)
     client->ownPlayer->unitIds = { kOwnUnit, kFallenUnit, 0 };
     client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
     client->units[1] = MakeCounted<::Unit>(kOwnId, kFallenUnit);
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = 3;
-    spec.params.seed = 12345;
-    spec.participants = { { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } };
-    spec.units = { { kOwnId, kOwnUnit, 1 }, { kOwnId, kFallenUnit, 1 }, { 701, 7011, 2 } };
-    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-    BattleController* battle = BattleController::Instance();
-    battle->startMessage = BattleStartStream(spec);
-    battle->StartBattle();
+    BattleController* battle = StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } },
+        { { kOwnId, kOwnUnit, 1 }, { kOwnId, kFallenUnit, 1 }, { 701, 7011, 2 } });
     const IntrusivePtr<GameScreen> screen = battle->gameScreen;
     const IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr;
     const IntrusivePtr<GameUnit> unit = battle->unitManager ? battle->unitManager->FindUnit(kOwnUnit) : nullptr;
