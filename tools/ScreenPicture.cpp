@@ -510,6 +510,19 @@ bool OpenChangeStuff(Stage& stage)
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 3 && screen->GetRightNode();
 }
 
+// The own player's three units "Rook", "Wren" and "Flint" with default faces and empty twelve-cell bags.
+void MakeNamedUnits(const Player& own)
+{
+    GameClient* client = GameClient::Instance();
+    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
+    for (size_t slot = 0; slot < names.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(own.id, own.unitIds[slot]);
+        client->units[slot]->name = names[slot];
+        client->units[slot]->face.FixDefaults(true);
+        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
+    }
+}
+
 // The unit storage of a level 5 player with the shop enabled: the first of three units wears a vest and holds a rifle
 // and a medkit; the storage holds weapons, traps, medkits, ammunition and a grenade, one medkit offered on the market.
 bool OpenUnitStorage(Stage& stage)
@@ -526,14 +539,9 @@ bool OpenUnitStorage(Stage& stage)
     own.unitIds = { 7001, 7002, 7003 };
     client->account.flags = AccountInfo::kFlagShopEnabled;
     UserConfig::Instance()->settings.descriptionShown.fill(true);
-    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
-    for (size_t slot = 0; slot < names.size(); ++slot) {
-        client->units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
-        client->units[slot]->name = names[slot];
-        client->units[slot]->face.FixDefaults(true);
+    MakeNamedUnits(own);
+    for (size_t slot = 0; slot < own.unitIds.size(); ++slot)
         client->units[slot]->stats->skills.fill(20);
-        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
-    }
     client->units[0]->equipSlots = { 102, 101, 0 };
     client->unitContainers[0]->AddStuff(MakeItem(101, kRifleProto));
     client->unitContainers[0]->AddStuff(MakeItem(102, kVestProto));
@@ -655,12 +663,8 @@ bool OpenUnitInventory(Stage& stage)
     if (!battle->IsRunning() || !battle->unitManager)
         return false;
     stage.Run(kSettleMs);
-    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
+    MakeNamedUnits(own);
     for (size_t slot = 0; slot < kUnits.size(); ++slot) {
-        client->units[slot] = MakeCounted<Unit>(kOwn, kUnits[slot]);
-        client->units[slot]->name = names[slot];
-        client->units[slot]->face.FixDefaults(true);
-        client->unitContainers[slot] = MakeCounted<GameContainer>(kUnits[slot], 12);
         IntrusivePtr<GameUnit> fighter = battle->unitManager->FindUnit(kUnits[slot]);
         if (!fighter)
             return false;
@@ -699,15 +703,11 @@ bool OpenUnitPerc(Stage& stage)
     own.counters[Player::kCounterExperience] = ExpForLevel(5, rules.e_base, rules.e_factor) + 2500;
     own.unitIds = { 8001, 8002, 8003 };
     UserConfig::Instance()->settings.descriptionShown.fill(true);
-    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
-    for (size_t slot = 0; slot < names.size(); ++slot) {
-        client->units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
-        client->units[slot]->name = names[slot];
-        client->units[slot]->face.FixDefaults(true);
+    MakeNamedUnits(own);
+    for (size_t slot = 0; slot < own.unitIds.size(); ++slot) {
         client->units[slot]->stats->skills = { 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         client->units[slot]->stats->AddPerk(1);
         client->units[slot]->stats->AddPerk(20);
-        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
     }
     client->units[1]->stats->skills[1] = 4;
     client->units[0]->equipSlots = { 102, 101, 0 };
