@@ -325,6 +325,19 @@ bool OpenChat(Stage& stage)
     return true;
 }
 
+// The own player "Kestrel", a man of that level.
+Player& MakeOwnPlayer(int64_t id, int16_t level)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    Player& own = *client->ownPlayer;
+    own.id = id;
+    own.SetNick("Kestrel");
+    own.level = level;
+    own.flags = Player::kFlagMale;
+    return own;
+}
+
 // Starts a battle on the yard between the given sides; the caller checks what it needs of the controller.
 BattleController* StartYardBattle(std::vector<BattleStartSpec::Participant> participants,
     std::vector<BattleStartSpec::BattleUnit> units)
@@ -463,12 +476,7 @@ bool OpenChangeStuff(Stage& stage)
     constexpr int64_t kBag = 34;
     constexpr uint16_t kArmedLevel = 5;
     GameClient* client = GameClient::Instance();
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 3;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 3);
     own.counters[Player::kCounterExperience] = 8000;
     own.unitIds = { kActor, 0, 0 };
     BattleController* battle = StartYardBattle({ { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } },
@@ -529,12 +537,7 @@ bool OpenUnitStorage(Stage& stage)
 {
     constexpr int64_t kOwn = 700;
     GameClient* client = GameClient::Instance();
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 5;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 5);
     own.counters[Player::kCounterCoins1] = 1250;
     own.unitIds = { 7001, 7002, 7003 };
     client->account.flags = AccountInfo::kFlagShopEnabled;
@@ -569,12 +572,7 @@ bool OpenUnitsPage(Stage& stage)
     constexpr int64_t kOwn = 700;
     GameClient* client = GameClient::Instance();
     client->state = GameClient::kStateLobby;
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 12;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 12);
     own.locationId = 1;
     own.counters = { 41500, 210, 95, 48200, 51300, 37, 12 };
     own.AddAbility(1, 3);
@@ -649,12 +647,7 @@ bool OpenUnitInventory(Stage& stage)
     constexpr int64_t kOwn = 700;
     constexpr std::array<int64_t, 3> kUnits = { 7001, 7002, 7003 };
     GameClient* client = GameClient::Instance();
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 5;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 5);
     own.counters[Player::kCounterExperience] = 8000;
     own.unitIds = kUnits;
     BattleController* battle = StartYardBattle({ { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } },
@@ -693,12 +686,7 @@ bool OpenUnitPerc(Stage& stage)
 {
     constexpr int64_t kOwn = 800;
     GameClient* client = GameClient::Instance();
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 5;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 5);
     const GameRules& rules = *GameRules::Instance();
     own.counters[Player::kCounterExperience] = ExpForLevel(5, rules.e_base, rules.e_factor) + 2500;
     own.unitIds = { 8001, 8002, 8003 };
