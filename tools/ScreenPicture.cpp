@@ -325,6 +325,38 @@ bool OpenChat(Stage& stage)
     return true;
 }
 
+// The own player "Kestrel", a man of that level.
+Player& MakeOwnPlayer(int64_t id, int16_t level)
+{
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    Player& own = *client->ownPlayer;
+    own.id = id;
+    own.SetNick("Kestrel");
+    own.level = level;
+    own.flags = Player::kFlagMale;
+    return own;
+}
+
+// Starts a battle on the yard between the given sides; the caller checks what it needs of the controller.
+BattleController* StartYardBattle(std::vector<BattleStartSpec::Participant> participants,
+    std::vector<BattleStartSpec::BattleUnit> units)
+{
+    constexpr uint16_t kYard = 3;
+    constexpr uint32_t kSeed = 12345;
+    BattleStartSpec spec;
+    spec.params.header.gametype = 1;
+    spec.params.settingId = kYard;
+    spec.params.seed = kSeed;
+    spec.participants = std::move(participants);
+    spec.units = std::move(units);
+    spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
+    BattleController* battle = BattleController::Instance();
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    return battle;
+}
+
 // The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
 // 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down with its hint and
 // the switch's point is marked in the row.
@@ -333,8 +365,6 @@ bool OpenBattleUnitPanel(Stage& stage)
     constexpr int64_t kOwnId = 700;
     constexpr int64_t kOwnUnit = 7001;
     constexpr int64_t kRivalUnit = 7011;
-    constexpr uint16_t kYard = 3;
-    constexpr uint32_t kSeed = 12345;
     constexpr int32_t kStatHp = 2;
     constexpr int32_t kStatApCommon = 4;
     constexpr int32_t kStatApMove = 5;
@@ -344,16 +374,8 @@ bool OpenBattleUnitPanel(Stage& stage)
     client.ownPlayer->SetNick("Kestrel");
     client.ownPlayer->unitIds = { kOwnUnit, 0, 0 };
     client.units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = kYard;
-    spec.params.seed = kSeed;
-    spec.participants = { { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 3, 0, 0 } };
-    spec.units = { { kOwnId, kOwnUnit, 1 }, { 701, kRivalUnit, 2 } };
-    spec.mapCheck = GeneratedMapCheck(kYard, kSeed, 0);
-    BattleController& battle = *BattleController::Instance();
-    battle.startMessage = BattleStartStream(spec);
-    battle.StartBattle();
+    BattleController& battle = *StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 3, 0, 0 } },
+        { { kOwnId, kOwnUnit, 1 }, { 701, kRivalUnit, 2 } });
     const IntrusivePtr<GameScreen> screen = battle.gameScreen;
     const IntrusivePtr<GameUnit> own = battle.unitManager ? battle.unitManager->FindUnit(kOwnUnit) : nullptr;
     if (!screen || !screen->IsLoaded() || !own)
@@ -454,24 +476,11 @@ bool OpenChangeStuff(Stage& stage)
     constexpr int64_t kBag = 34;
     constexpr uint16_t kArmedLevel = 5;
     GameClient* client = GameClient::Instance();
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 3;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 3);
     own.counters[Player::kCounterExperience] = 8000;
     own.unitIds = { kActor, 0, 0 };
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = 3;
-    spec.params.seed = 12345;
-    spec.participants = { { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } };
-    spec.units = { { kOwn, kActor, 1, 0, 20, kArmedLevel }, { 701, 7011, 2, 0, 20, kArmedLevel } };
-    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-    BattleController* battle = BattleController::Instance();
-    battle->startMessage = BattleStartStream(spec);
-    battle->StartBattle();
+    BattleController* battle = StartYardBattle({ { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } },
+        { { kOwn, kActor, 1, 0, 20, kArmedLevel }, { 701, 7011, 2, 0, 20, kArmedLevel } });
     if (!battle->IsRunning() || !battle->visualMap || !battle->visualMap->GetMap())
         return false;
     stage.Run(kSettleMs);
@@ -509,30 +518,33 @@ bool OpenChangeStuff(Stage& stage)
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 3 && screen->GetRightNode();
 }
 
+// The own player's three units "Rook", "Wren" and "Flint" with default faces and empty twelve-cell bags.
+void MakeNamedUnits(const Player& own)
+{
+    GameClient* client = GameClient::Instance();
+    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
+    for (size_t slot = 0; slot < names.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(own.id, own.unitIds[slot]);
+        client->units[slot]->name = names[slot];
+        client->units[slot]->face.FixDefaults(true);
+        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
+    }
+}
+
 // The unit storage of a level 5 player with the shop enabled: the first of three units wears a vest and holds a rifle
 // and a medkit; the storage holds weapons, traps, medkits, ammunition and a grenade, one medkit offered on the market.
 bool OpenUnitStorage(Stage& stage)
 {
     constexpr int64_t kOwn = 700;
     GameClient* client = GameClient::Instance();
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 5;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 5);
     own.counters[Player::kCounterCoins1] = 1250;
     own.unitIds = { 7001, 7002, 7003 };
     client->account.flags = AccountInfo::kFlagShopEnabled;
     UserConfig::Instance()->settings.descriptionShown.fill(true);
-    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
-    for (size_t slot = 0; slot < names.size(); ++slot) {
-        client->units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
-        client->units[slot]->name = names[slot];
-        client->units[slot]->face.FixDefaults(true);
+    MakeNamedUnits(own);
+    for (size_t slot = 0; slot < own.unitIds.size(); ++slot)
         client->units[slot]->stats->skills.fill(20);
-        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
-    }
     client->units[0]->equipSlots = { 102, 101, 0 };
     client->unitContainers[0]->AddStuff(MakeItem(101, kRifleProto));
     client->unitContainers[0]->AddStuff(MakeItem(102, kVestProto));
@@ -560,12 +572,7 @@ bool OpenUnitsPage(Stage& stage)
     constexpr int64_t kOwn = 700;
     GameClient* client = GameClient::Instance();
     client->state = GameClient::kStateLobby;
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 12;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 12);
     own.locationId = 1;
     own.counters = { 41500, 210, 95, 48200, 51300, 37, 12 };
     own.AddAbility(1, 3);
@@ -640,34 +647,17 @@ bool OpenUnitInventory(Stage& stage)
     constexpr int64_t kOwn = 700;
     constexpr std::array<int64_t, 3> kUnits = { 7001, 7002, 7003 };
     GameClient* client = GameClient::Instance();
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 5;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 5);
     own.counters[Player::kCounterExperience] = 8000;
     own.unitIds = kUnits;
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = 3;
-    spec.params.seed = 12345;
-    spec.participants = { { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } };
-    spec.units = { { kOwn, kUnits[0], 1, 0, 20, 5 }, { kOwn, kUnits[1], 1, 0, 20, 5 }, { kOwn, kUnits[2], 1, 0, 20, 5 },
-        { 701, 7011, 2, 0, 20, 5 } };
-    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-    BattleController* battle = BattleController::Instance();
-    battle->startMessage = BattleStartStream(spec);
-    battle->StartBattle();
+    BattleController* battle = StartYardBattle({ { kOwn, "Kestrel", 1, 0, 0, 0 }, { 701, "Rival", 2, 1, 0, 0 } },
+        { { kOwn, kUnits[0], 1, 0, 20, 5 }, { kOwn, kUnits[1], 1, 0, 20, 5 }, { kOwn, kUnits[2], 1, 0, 20, 5 },
+            { 701, 7011, 2, 0, 20, 5 } });
     if (!battle->IsRunning() || !battle->unitManager)
         return false;
     stage.Run(kSettleMs);
-    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
+    MakeNamedUnits(own);
     for (size_t slot = 0; slot < kUnits.size(); ++slot) {
-        client->units[slot] = MakeCounted<Unit>(kOwn, kUnits[slot]);
-        client->units[slot]->name = names[slot];
-        client->units[slot]->face.FixDefaults(true);
-        client->unitContainers[slot] = MakeCounted<GameContainer>(kUnits[slot], 12);
         IntrusivePtr<GameUnit> fighter = battle->unitManager->FindUnit(kUnits[slot]);
         if (!fighter)
             return false;
@@ -696,25 +686,16 @@ bool OpenUnitPerc(Stage& stage)
 {
     constexpr int64_t kOwn = 800;
     GameClient* client = GameClient::Instance();
-    client->ownPlayer = MakeCounted<Player>();
-    Player& own = *client->ownPlayer;
-    own.id = kOwn;
-    own.SetNick("Kestrel");
-    own.level = 5;
-    own.flags = Player::kFlagMale;
+    Player& own = MakeOwnPlayer(kOwn, 5);
     const GameRules& rules = *GameRules::Instance();
     own.counters[Player::kCounterExperience] = ExpForLevel(5, rules.e_base, rules.e_factor) + 2500;
     own.unitIds = { 8001, 8002, 8003 };
     UserConfig::Instance()->settings.descriptionShown.fill(true);
-    const std::array<const char*, 3> names = { "Rook", "Wren", "Flint" };
-    for (size_t slot = 0; slot < names.size(); ++slot) {
-        client->units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
-        client->units[slot]->name = names[slot];
-        client->units[slot]->face.FixDefaults(true);
+    MakeNamedUnits(own);
+    for (size_t slot = 0; slot < own.unitIds.size(); ++slot) {
         client->units[slot]->stats->skills = { 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         client->units[slot]->stats->AddPerk(1);
         client->units[slot]->stats->AddPerk(20);
-        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
     }
     client->units[1]->stats->skills[1] = 4;
     client->units[0]->equipSlots = { 102, 101, 0 };
@@ -779,16 +760,8 @@ bool OpenBattleToolbar(Stage& stage)
     client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
     client->clanData = MakeCounted<ClanData>();
     client->clanData->id = kClan;
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = 3;
-    spec.params.seed = 12345;
-    spec.participants = { { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } };
-    spec.units = { { kOwnId, kOwnUnit, 1 }, { 701, 7011, 2 } };
-    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-    BattleController* battle = BattleController::Instance();
-    battle->startMessage = BattleStartStream(spec);
-    battle->StartBattle();
+    BattleController* battle = StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } },
+        { { kOwnId, kOwnUnit, 1 }, { 701, 7011, 2 } });
     if (!battle->gameScreen || !battle->unitManager)
         return false;
     stage.Run(kSettleMs);
@@ -843,16 +816,8 @@ bool OpenBattleClanBonus(Stage& stage)
     client->ownPlayer->unitIds = { kOwnUnit, kFallenUnit, 0 };
     client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
     client->units[1] = MakeCounted<::Unit>(kOwnId, kFallenUnit);
-    BattleStartSpec spec;
-    spec.params.header.gametype = 1;
-    spec.params.settingId = 3;
-    spec.params.seed = 12345;
-    spec.participants = { { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } };
-    spec.units = { { kOwnId, kOwnUnit, 1 }, { kOwnId, kFallenUnit, 1 }, { 701, 7011, 2 } };
-    spec.mapCheck = GeneratedMapCheck(3, 12345, 0);
-    BattleController* battle = BattleController::Instance();
-    battle->startMessage = BattleStartStream(spec);
-    battle->StartBattle();
+    BattleController* battle = StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } },
+        { { kOwnId, kOwnUnit, 1 }, { kOwnId, kFallenUnit, 1 }, { 701, 7011, 2 } });
     const IntrusivePtr<GameScreen> screen = battle->gameScreen;
     const IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr;
     const IntrusivePtr<GameUnit> unit = battle->unitManager ? battle->unitManager->FindUnit(kOwnUnit) : nullptr;
