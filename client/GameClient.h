@@ -120,6 +120,8 @@ public:
     void UpdateStandardChannels();
     // A server file time on the local clock; unchanged before the clocks are compared.
     int64_t ToLocalTime(int64_t serverTime) const { return timeSync ? serverTime - timeSync->offset : serverTime; }
+    // A local file time on the server's clock; unchanged before the clocks are compared.
+    int64_t ToServerTime(int64_t localTime) const { return timeSync ? localTime + timeSync->offset : localTime; }
     // The eleven ranked clan lists from the clan rating and the clans known.
     void RebuildClanTagBlocks();
     // Merges a player-list event into the list of its kind and tells the user what changed.

@@ -46,6 +46,8 @@
 #include "screens/commerce/MapScreen.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/PreGameScreen.h"
+#include "screens/commerce/TourSettingsScreen.h"
+#include "screens/commerce/TourTimeScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/AwardScreen.h"
 #include "screens/lobby/IntroScreen.h"
@@ -878,6 +880,50 @@ bool OpenTournament(Stage& stage)
         && screen->GetMarker()->IsOwnVisible();
 }
 
+// The time choice of round 2 of a tournament that started on 18 June 2012 at 18:00: slots 1, 3 and 5 chosen.
+bool OpenTourTime(Stage& stage)
+{
+    auto tournament = MakeCounted<Tournament>();
+    tournament->settings.startTime = MakeFileTime(2012, 6, 18, 18, 0, 0);
+    tournament->matchState.state = TournamentMatchState::kStateMatch;
+    tournament->matchState.round = 2;
+    GameClient::Instance()->tournament = tournament;
+    auto screen = MakeCounted<TourTimeScreen>();
+    if (!stage.Show(screen))
+        return false;
+    for (int32_t slot : { 1, 3, 5 }) {
+        IntrusivePtr<GUIComponent> time = screen->GetComponent("time" + std::to_string(slot));
+        screen->OnSlotClick(time ? time->FindChild("switch", false) : nullptr);
+    }
+    stage.Run(kSettleMs);
+    return screen->GetMask() == 21;
+}
+
+// The moderator's settings of a new tournament on 18 June 2012 at noon: levels 20 to 30 in the third area, artefacts
+// allowed, 48 hours a round, two prizes.
+bool OpenTourSettings(Stage& stage)
+{
+    platform::SetFileTimeOverride(MakeFileTime(2012, 6, 18, 12, 0, 0));
+    LocationManager::Instance()->Load(kLocationsFileName);
+    auto tournament = MakeCounted<Tournament>();
+    TournamentSettings& settings = tournament->settings;
+    settings.minLevel = 20;
+    settings.maxLevel = 30;
+    settings.areaId = 3;
+    settings.flags = 0x100;
+    settings.roundHours = 48;
+    settings.startTime = MakeFileTime(2012, 6, 20, 19, 0, 0);
+    settings.prizes[0].money = 50000;
+    settings.prizes[0].parameters = { 3, 10, 20 };
+    settings.prizes[1].money = 20000;
+    GameClient::Instance()->tournament = tournament;
+    auto screen = MakeCounted<TourSettingsScreen>();
+    if (!stage.Show(screen))
+        return false;
+    stage.Run(kSettleMs);
+    return screen->GetSettings().areaId == 3;
+}
+
 // The market of a level 13 player who has one deal, on its search tab, its first query sent to no server.
 bool OpenMarket(Stage& stage)
 {
@@ -1362,6 +1408,10 @@ const std::vector<Entry>& Entries()
             OpenBattleClanBonus },
         { "tournament", "The tournament's bracket: three rounds of eight players, the search's hit marked.",
             OpenTournament },
+        { "tour-time", "The tournament's time choice for round 2: three of the five slots chosen.", OpenTourTime },
+        { "tour-settings", "The moderator's settings of a new tournament: levels 20 to 30, the third area, "
+                           "artefacts allowed, two days a round and two prizes.",
+            OpenTourSettings },
         { "market", "The market's search tab for a level 13 player with a deal: the filter and the empty results.",
             OpenMarket },
         { "clan-info", "The clan window of the own clan's leader on its award tab: three members, one a week away.",

@@ -1,5 +1,7 @@
 #include "screens/commerce/TournamentScreen.h"
 
+#include "screens/commerce/TournamentCommands.h"
+
 #include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
@@ -285,6 +287,8 @@ void TournamentScreen::BindComponents()
     if (m_nextButton) {
         m_nextButton->SetVisible(m_privileged);
         m_nextButton->SetEnabled(false);
+        m_nextButton->SetHandler(
+            GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnNextRoundClick(); });
     }
     m_matchPanel = GetComponent("matchpanel");
     if (m_matchPanel)
@@ -295,13 +299,26 @@ void TournamentScreen::BindComponents()
         for (size_t row = 0; row < m_resultSwitches[side].size(); ++row) {
             IntrusivePtr<GUIComponent> holder = GetComponent(prefix + "state" + std::to_string(row + 1));
             IntrusivePtr<GUIComponent> toggle = holder ? holder->FindChild("switch", false) : nullptr;
-            if (toggle)
+            if (toggle) {
                 toggle->SetTag(static_cast<int64_t>(10 * side + row + 1));
+                toggle->SetHandler(GUIComponent::kClick,
+                    [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) {
+                        OnResultSwitchClick(clicked);
+                    });
+            }
             m_resultSwitches[side][row] = toggle;
         }
     }
     m_applyButton = GetComponent("match_applybtn");
+    if (m_applyButton) {
+        m_applyButton->SetHandler(
+            GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnMatchApplyClick(); });
+    }
     m_cancelButton = GetComponent("match_cancelbtn");
+    if (m_cancelButton) {
+        m_cancelButton->SetHandler(
+            GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnMatchCancelClick(); });
+    }
     for (int32_t tab = 0; tab < kTabCount; ++tab) {
         const std::string number = std::to_string(tab + 1);
         m_tabs[static_cast<size_t>(tab)] = GetComponent("tab" + number);
@@ -605,16 +622,71 @@ void TournamentScreen::ShowMatchPanel(int32_t match)
     // A tournament that ended meanwhile still lets an open panel close.
     IntrusivePtr<Tournament> tournament = GetTournament();
     const bool active = tournament && tournament->IsActive();
-    const bool valid = active && !tournament->rounds.empty() && match >= 0
+    const bool inRound = active && !tournament->rounds.empty() && match >= 0
         && static_cast<size_t>(match) < tournament->rounds.back().size();
+    // A match with an empty side has no results to enter: the panel would show the previous match's.
+    const IntrusivePtr<Match> shownMatch = inRound ? tournament->rounds.back()[static_cast<size_t>(match)] : nullptr;
+    const bool valid = shownMatch && shownMatch->HasBothSides();
     const bool shown = m_privileged && valid;
     if (m_matchPanel)
         m_matchPanel->SetVisible(shown);
     // Only an open panel holds the tree still; a player without the panel keeps the tree.
     if (m_treeRoot)
         m_treeRoot->SetEnabled(!shown);
-    if (valid)
-        s_panelMatch = match;
+    if (!valid)
+        return;
+    s_panelMatch = match;
+    s_editedMatch.resultA = shownMatch->resultA;
+    s_editedMatch.resultB = shownMatch->resultB;
+    const std::array<int16_t, 2> sides { shownMatch->sideA, shownMatch->sideB };
+    for (size_t side = 0; side < sides.size(); ++side) {
+        if (m_sideLabels[side] && IsCompetitor(*tournament, sides[side]))
+            m_sideLabels[side]->SetCaption(tournament->competitors[static_cast<size_t>(sides[side])]->tag->nick);
+    }
+    UpdateResultSwitches();
+}
+
+void TournamentScreen::UpdateResultSwitches()
+{
+    const std::array<uint8_t, 2> results { s_editedMatch.resultA, s_editedMatch.resultB };
+    for (size_t side = 0; side < results.size(); ++side) {
+        for (size_t row = 0; row < m_resultSwitches[side].size(); ++row) {
+            if (const IntrusivePtr<GUIComponent>& toggle = m_resultSwitches[side][row])
+                toggle->SetCaption(CheckboxCaptions[results[side] == row + 1 ? 1 : 0]);
+        }
+    }
+    if (m_applyButton) {
+        const bool bothWon = results[0] == Match::kResultWinner && results[1] == Match::kResultWinner;
+        m_applyButton->SetEnabled(results[0] != 0 && results[1] != 0 && !bothWon);
+    }
+}
+
+void TournamentScreen::OnResultSwitchClick(const IntrusivePtr<GUIComponent>& toggle)
+{
+    if (!toggle)
+        return;
+    const int64_t tag = toggle->GetTag();
+    uint8_t& result = tag > 9 ? s_editedMatch.resultB : s_editedMatch.resultA;
+    const auto value = static_cast<uint8_t>(tag % 10);
+    result = result == value ? 0 : value;
+    UpdateResultSwitches();
+}
+
+void TournamentScreen::OnMatchApplyClick()
+{
+    if (s_panelMatch < 0)
+        return;
+    SendTournamentMatchResult(s_panelMatch, s_editedMatch.resultA, s_editedMatch.resultB);
+}
+
+void TournamentScreen::OnMatchCancelClick()
+{
+    ShowMatchPanel(-1);
+}
+
+void TournamentScreen::OnNextRoundClick()
+{
+    SendTournamentNextRound();
 }
 
 void TournamentScreen::ProcessMouse()

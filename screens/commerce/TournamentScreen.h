@@ -82,13 +82,21 @@ public:
     void SetDragging(bool on);
     void OnScrollBarChange();
     void OnMatchFrameDoubleClick(const IntrusivePtr<GUIComponent>& frame, int32_t x, int32_t y);
-    // -1 hides the match panel.
+    // Opens the match panel on a match of the last round with both sides, for a privileged player of an active
+    // tournament; -1 hides it.
     void ShowMatchPanel(int32_t match);
+    void UpdateResultSwitches();
+    void OnResultSwitchClick(const IntrusivePtr<GUIComponent>& toggle);
+    void OnMatchApplyClick();
+    void OnMatchCancelClick();
+    void OnNextRoundClick();
 
     static int32_t GetCurrentTab() { return s_currentTab; }
     static IntPoint GetStoredTreePosition() { return s_treePosition; }
     static void SetStoredTreePosition(const IntPoint& position) { s_treePosition = position; }
     static int32_t GetPanelMatch() { return s_panelMatch; }
+    // The results being entered in the match panel.
+    static const Match& GetEditedMatch() { return s_editedMatch; }
     // The list orders a finished tournament by the competitors' values.
     static bool IsSortedByValue() { return s_sortByValue; }
     // The process-wide state as the program starts.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/control/BattleController.h"
+#include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "gui/LanguageResources.h"
@@ -22,6 +23,7 @@
 class LobbyPeerFixture : public testing::Test {
 protected:
     static constexpr int64_t kWallClock = 133000000000000000LL;
+    static constexpr int64_t kChatFloodGapMs = 1000;
 
     LobbyPeerFixture()
     {
@@ -87,6 +89,13 @@ protected:
             stream.Read(got.data(), static_cast<int32_t>(got.size()));
         }
         EXPECT_EQ(got, body) << type;
+    }
+
+    // A chat command to no target, then past the chat's flood interval.
+    void ExpectChatCommand(const std::string& command)
+    {
+        ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText(command) }));
+        Advance(kChatFloodGapMs);
     }
 
     // Nothing more than what was expected reached the peer.

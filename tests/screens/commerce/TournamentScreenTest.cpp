@@ -23,7 +23,6 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int64_t kLongAgoMs = 100000;
-constexpr int64_t kFloodGapMs = 1000;
 constexpr const char* kOwnNick = "Eve";
 
 // Competitors without matches, by nick.
@@ -129,14 +128,29 @@ protected:
         Click(x, y);
     }
 
-    void ExpectWhois(const std::string& nick)
+    void ExpectWhois(const std::string& nick) { ExpectChatCommand("/whois " + nick); }
+
+    void ClickComponent(const IntrusivePtr<GUIComponent>& component)
     {
-        const std::string command = "/whois " + nick;
-        Bytes body { 0x00, 0x00, static_cast<uint8_t>(command.size()), 0x00 };
-        body.insert(body.end(), command.begin(), command.end());
-        ExpectReceived(kMessageChatText, body);
-        // Past the chat's flood interval.
-        Advance(kFloodGapMs);
+        ASSERT_TRUE(component);
+        const Vector3 at = component->GetWorldPosition();
+        Click(at.x, at.y);
+    }
+
+    // Double-clicks the left edge of a match frame, where a moderator opens the match panel.
+    void DoubleClickPanelEdge(TournamentScreen& screen, int32_t round, int32_t match)
+    {
+        IntrusivePtr<GUIComponent> frame = screen.FindMatchFrame(round, match);
+        ASSERT_TRUE(frame);
+        const Vector3 at = frame->GetWorldPosition();
+        DoubleClick(at.x - 100, at.y);
+    }
+
+    IntrusivePtr<GUIComponent> ResultSwitch(TournamentScreen& screen, int32_t side, int32_t result)
+    {
+        IntrusivePtr<GUIComponent> holder
+            = screen.GetComponent("m" + std::to_string(side) + "state" + std::to_string(result));
+        return holder ? holder->FindChild("switch", false) : nullptr;
     }
 
     HGE* hge { nullptr };
@@ -441,7 +455,7 @@ TEST_F(TournamentScreenTest, DoubleClicksAskTheServerAboutTheCompetitor)
     const Vector3 f = final->GetWorldPosition();
     DoubleClick(f.x - 100, f.y);
     ExpectNothingMoreSent();
-    EXPECT_EQ(TournamentScreen::GetPanelMatch(), 0);
+    EXPECT_EQ(TournamentScreen::GetPanelMatch(), -1) << "the final has one side only";
 }
 
 TEST_F(TournamentScreenTest, ANickWithABlankIsNotAskedAbout)
@@ -540,8 +554,8 @@ TEST_F(TournamentScreenTest, ModeratorsSeeTheNextRoundButtonAndTheCloseButtonsCl
         bool enabled;
     } cases[] = {
         { "a player", 0x0000, decided, false, true },
-        { "a moderator, the last round decided", 0x0080, decided, true, true },
         { "a moderator, a match open", 0x0080, EightPlayerBracket(), true, false },
+        { "a moderator, the last round decided", 0x0080, decided, true, true },
     };
     for (const auto& c : cases) {
         ScreenManager::Instance()->RemoveAll();
@@ -597,6 +611,129 @@ TEST_F(TournamentScreenTest, AnOpenMatchPanelHoldsTheTreeAndClosesAfterTheTourna
     Click(cancel.x, cancel.y);
     EXPECT_FALSE(panel->IsOwnVisible());
     EXPECT_TRUE(screen->GetTreeRoot()->IsOwnEnabled());
+}
+
+
+// The last round of EightPlayerBracket without its final: Ash beat Dace, Eve and Hal still play.
+BracketSpec SecondRoundLast()
+{
+    BracketSpec spec = EightPlayerBracket();
+    spec.rounds.pop_back();
+    return spec;
+}
+
+TEST_F(TournamentScreenTest, TheMatchPanelTakesTheMatchsResultsAndItsSwitchesDecideTheApplyButton)
+{
+    client->ownPlayer->flags = 0x0080;
+    IntrusivePtr<TournamentScreen> screen = OpenTree(SecondRoundLast());
+    ASSERT_TRUE(screen);
+    Frame(0, 0);
+    DoubleClickPanelEdge(*screen, 1, 0);
+    IntrusivePtr<GUIComponent> panel = screen->GetComponent("matchpanel");
+    IntrusivePtr<GUIComponent> apply = screen->GetComponent("match_applybtn");
+    ASSERT_TRUE(panel && apply);
+    ASSERT_TRUE(panel->IsOwnVisible());
+    EXPECT_FALSE(screen->GetTreeRoot()->IsOwnEnabled());
+    EXPECT_EQ(screen->GetComponent("m1")->GetCaption(), "Ash");
+    EXPECT_EQ(screen->GetComponent("m2")->GetCaption(), "Dace");
+    EXPECT_EQ(ResultSwitch(*screen, 1, 4)->GetCaption(), "#{checkbox}#{<-32}#{btn_ok}");
+    EXPECT_EQ(ResultSwitch(*screen, 2, 1)->GetCaption(), "#{checkbox}#{<-32}#{btn_ok}");
+    EXPECT_EQ(ResultSwitch(*screen, 1, 1)->GetCaption(), "#{checkbox}");
+    EXPECT_TRUE(apply->IsOwnEnabled());
+
+    // Each step clicks one switch (side, result); the edited results and the apply button after it.
+    const struct {
+        int32_t side;
+        int32_t result;
+        uint8_t first;
+        uint8_t second;
+        bool enabled;
+    } steps[] = {
+        { 2, 1, 4, 0, false }, // the checked switch clears its side
+        { 2, 4, 4, 4, false },
+        { 2, 1, 4, 1, true },
+        { 1, 1, 1, 1, true },
+        { 2, 2, 1, 2, true },
+        { 1, 3, 3, 2, true },
+        { 2, 3, 3, 3, true },
+        { 1, 3, 0, 3, false },
+    };
+    for (const auto& step : steps) {
+        ClickComponent(ResultSwitch(*screen, step.side, step.result));
+        const Match& edited = TournamentScreen::GetEditedMatch();
+        EXPECT_EQ(edited.resultA, step.first) << step.side << "/" << step.result;
+        EXPECT_EQ(edited.resultB, step.second) << step.side << "/" << step.result;
+        EXPECT_EQ(apply->IsOwnEnabled(), step.enabled) << step.side << "/" << step.result;
+        for (int32_t result = 1; result <= 4; ++result) {
+            const auto caption = [](bool checked) { return checked ? "#{checkbox}#{<-32}#{btn_ok}" : "#{checkbox}"; };
+            EXPECT_EQ(ResultSwitch(*screen, 1, result)->GetCaption(), caption(step.first == result));
+            EXPECT_EQ(ResultSwitch(*screen, 2, result)->GetCaption(), caption(step.second == result));
+        }
+    }
+
+    // Another match overwrites the edited results with its own.
+    ClickComponent(screen->GetComponent("match_cancelbtn"));
+    EXPECT_FALSE(panel->IsOwnVisible());
+    EXPECT_TRUE(screen->GetTreeRoot()->IsOwnEnabled());
+    DoubleClickPanelEdge(*screen, 1, 1);
+    ASSERT_TRUE(panel->IsOwnVisible());
+    EXPECT_EQ(TournamentScreen::GetPanelMatch(), 1);
+    EXPECT_EQ(screen->GetComponent("m1")->GetCaption(), "Eve");
+    EXPECT_EQ(screen->GetComponent("m2")->GetCaption(), "Hal");
+    EXPECT_EQ(TournamentScreen::GetEditedMatch().resultA, 0);
+    EXPECT_EQ(TournamentScreen::GetEditedMatch().resultB, 0);
+    EXPECT_FALSE(apply->IsOwnEnabled());
+    ClickComponent(ResultSwitch(*screen, 1, 4));
+    ClickComponent(ResultSwitch(*screen, 2, 1));
+    ClickComponent(apply);
+    ExpectChatCommand("/tournament 4 1 4 1");
+    EXPECT_TRUE(panel->IsOwnVisible()) << "the next tournament message closes it";
+    ExpectNothingMoreSent();
+}
+
+TEST_F(TournamentScreenTest, ThePanelOpensOnlyForAModeratorOnAnActiveTournamentsMatchWithBothSides)
+{
+    BracketSpec finished = SecondRoundLast();
+    finished.flags |= Tournament::kFlagFinished;
+    const struct {
+        const char* name;
+        uint16_t playerFlags;
+        BracketSpec spec;
+        int32_t round;
+        int32_t match;
+        bool shown;
+        int32_t panelMatch;
+    } cases[] = {
+        { "a moderator", 0x0080, SecondRoundLast(), 1, 1, true, 1 },
+        { "a player", 0x0000, SecondRoundLast(), 1, 1, false, 1 },
+        { "a finished tournament", 0x0080, finished, 1, 1, false, -1 },
+        { "a match with one side", 0x0080, EightPlayerBracket(), 2, 0, false, -1 },
+    };
+    for (const auto& c : cases) {
+        TournamentScreen::ResetSharedState();
+        client->ownPlayer->flags = c.playerFlags;
+        IntrusivePtr<TournamentScreen> screen = OpenTree(c.spec);
+        ASSERT_TRUE(screen) << c.name;
+        Frame(0, 0);
+        DoubleClickPanelEdge(*screen, c.round, c.match);
+        EXPECT_EQ(screen->GetComponent("matchpanel")->IsOwnVisible(), c.shown) << c.name;
+        EXPECT_EQ(screen->GetTreeRoot()->IsOwnEnabled(), !c.shown) << c.name;
+        EXPECT_EQ(TournamentScreen::GetPanelMatch(), c.panelMatch) << c.name;
+    }
+    ExpectNothingMoreSent();
+}
+
+TEST_F(TournamentScreenTest, TheNextRoundButtonStartsTheNextRound)
+{
+    client->ownPlayer->flags = 0x0080;
+    BracketSpec decided = SecondRoundLast();
+    decided.rounds[1][1] = { 4, 4, 4, 7, 1 };
+    IntrusivePtr<TournamentScreen> screen = Open(decided);
+    ASSERT_TRUE(screen);
+    Frame(0, 0);
+    ClickComponent(screen->GetComponent("nextbutton"));
+    ExpectChatCommand("/tournament 3");
+    ExpectNothingMoreSent();
 }
 
 }

@@ -86,6 +86,16 @@ protected:
         ASSERT_NE(TopName(), name);
     }
 
+    // The time choice has no cancel: the player leaves it only by choosing.
+    void CloseTourTime()
+    {
+        ASSERT_EQ(TopName(), "TourTimeScreen");
+        ScreenManager::Instance()->Top()->Close();
+        for (int frame = 0; frame < 200 && TopName() == "TourTimeScreen"; ++frame)
+            Frame();
+        ASSERT_NE(TopName(), "TourTimeScreen");
+    }
+
     int32_t ShownPage(const LocationScreen& location) const
     {
         int32_t shown = -1;
@@ -381,7 +391,7 @@ TEST_F(LocationScreenTest, TheTourTimeIsOfferedOncePerMatch)
     match.round = 1;
     Frame();
     ASSERT_EQ(TopName(), "TourTimeScreen");
-    CloseTopPopup();
+    CloseTourTime();
     struct MatchCase {
         const char* name;
         uint8_t state;
@@ -405,7 +415,7 @@ TEST_F(LocationScreenTest, TheTourTimeIsOfferedOncePerMatch)
         Frame();
         EXPECT_EQ(TopName(), c.top) << c.name;
         if (TopName() == "TourTimeScreen")
-            CloseTopPopup();
+            CloseTourTime();
     }
 }
 
