@@ -1154,8 +1154,8 @@ bool OpenApprove(Stage& stage)
     return screens.size() == 2 && screens.front()->name == "ApproveScreen" && screens.back()->name == "LocationScreen";
 }
 
-// The pre-game room of the creator "Kestrel" in an area of six slots: two teams of three, Bo ready, Cy not yet,
-// one slot closed, and a few lines in the room's common chat.
+// The pre-game room of the creator "Kestrel" in an area of six slots and three game types: two teams of three, Bo
+// ready, Cy not yet, one slot closed, and a few lines in the room's common chat.
 bool OpenPreGame(Stage& stage)
 {
     GameClient* client = GameClient::Instance();
@@ -1165,9 +1165,12 @@ bool OpenPreGame(Stage& stage)
     client->messages.ownNick = "Kestrel";
     client->currentArea = MakeCounted<LocationArea>();
     client->currentArea->max_players_in_game = 6;
-    const GameParamsHeader header = ReadHeader({ .id = 77, .nick = "Kestrel", .title = "Noon duel", .teams = 2 });
-    const PreGamePlayerSlots slots
-        = ReadSlots({ { 1, "Kestrel", true }, { 1, "Bo", true }, { 0 }, { 1, "Cy" }, { -1 }, { 0 } });
+    client->currentArea->max_teams_in_game = 3;
+    client->currentArea->settings = { { 1, 1 }, { 2, 2 }, { 3, 3 } };
+    const GameParamsHeader header
+        = ReadHeader({ .id = 77, .nick = "Kestrel", .title = "Noon duel", .teams = 2, .timeout = 80 });
+    const PreGamePlayerSlots slots = ReadSlots(
+        { { 1, "Kestrel", true, 7 }, { 1, "Bo", true, 6 }, { 0 }, { 1, "Cy", false, 11 }, { -1 }, { 0 } });
     auto screen = MakeCounted<PreGameScreen>(header, slots);
     if (!stage.Show(screen))
         return false;

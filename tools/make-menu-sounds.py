@@ -4,7 +4,7 @@ counter, the chat notifications, the battle start, the turn's last-seconds beep,
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
 opening, the doors, the weapons' shots, a broken weapon, a weapon switch, a clan bonus, a critical hit, a placed trap,
 the entry into the game server, the item change screen's pick-up and put-down, the trade's thrown-away item,
-another player's request and the pre-game room's combat theme as Ogg Vorbis, and the default button click as WAV,
+another player's request, the pre-game room's combat theme and a player's joining as Ogg Vorbis, and the default button click as WAV,
 through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
@@ -304,6 +304,12 @@ def main():
     main_trade()
     main_invite()
     main_combat()
+    main_room()
+
+
+def main_room():
+    """The pre-game room: a player joins (two rising calls)."""
+    write_ogg("data/sound/enter_combat.ogg", blip(0.09, 660, 30, 6000) + blip(0.12, 990, 25, 6000))
 
 
 def main_trade():

@@ -64,6 +64,27 @@ protected:
         ClickWithFrames(at, [this](WindowPoint) { Frame(); });
     }
 
+    // The mouse over the component, for the next frames.
+    void PointAt(const IntrusivePtr<GUIComponent>& component)
+    {
+        ASSERT_TRUE(component);
+        const WindowPoint at = WindowPointOf(*component, kStageWidth, kStageHeight);
+        m_mouseX = at.x;
+        m_mouseY = at.y;
+        Frame();
+    }
+
+    // A press of the button over one component and its release over another.
+    void DragFromTo(const IntrusivePtr<GUIComponent>& from, const IntrusivePtr<GUIComponent>& to, int button = 1)
+    {
+        PointAt(from);
+        engine_events::PressButton(button);
+        Frame();
+        PointAt(to);
+        engine_events::ReleaseButton(button);
+        Frame();
+    }
+
     static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
 
     // The screen that `open` shows while the key is held: the key closes it only once released and pressed again.
