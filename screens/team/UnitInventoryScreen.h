@@ -127,6 +127,10 @@ public:
     const IntrusivePtr<GUIGrid>& GetGrid() const { return m_grid; }
     const IntrusivePtr<SceneNode>& GetSlotNode(int32_t slot) const { return m_slotNodes[static_cast<size_t>(slot)]; }
     const IntrusivePtr<SceneNode>& GetFaceNode(int32_t unit) const { return m_faceNodes[static_cast<size_t>(unit)]; }
+    const IntrusivePtr<UnitFaceManager>& GetFaceManager(int32_t unit) const
+    {
+        return m_faceManagers[static_cast<size_t>(unit)];
+    }
     const IntrusivePtr<SceneNode>& GetTutorialCallout() const { return m_tutorialCallout; }
 
 private:
