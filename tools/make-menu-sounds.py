@@ -304,6 +304,7 @@ def main():
     main_trade()
     main_invite()
     main_combat()
+    main_equip()
     main_room()
 
 
@@ -315,6 +316,16 @@ def main_room():
 def main_trade():
     """The trade: an item thrown away (a falling whoosh ending in a dull thud)."""
     write_ogg("data/sound/stuffdropped.ogg", sweep(0.18, 700, 200, 5000) + blip(0.1, 110, 40, 7000))
+
+
+
+def main_equip():
+    """The unit inventory: a weapon taken in hand (a metallic double click), armour put on (a heavy rustle) and a part
+    installed into an item (a ratchet ending in a bright tick)."""
+    write_ogg("data/sound/useweapon.ogg", gunshot(0.05, 60, 1800, 5000, 41) + gunshot(0.08, 45, 1200, 6000, 42))
+    write_ogg("data/sound/usearmor.ogg", gunshot(0.2, 18, 140, 6000, 43) + blip(0.08, 196, 40, 5000))
+    write_ogg("data/sound/upgradestuff.ogg",
+              click() + click() + click() + blip(0.06, 1568, 60, 5000) + blip(0.12, 2093, 30, 4000))
 
 
 if __name__ == "__main__":

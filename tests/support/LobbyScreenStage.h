@@ -64,25 +64,37 @@ protected:
         ClickWithFrames(at, [this](WindowPoint) { Frame(); });
     }
 
-    // The mouse over the component, for the next frames.
-    void PointAt(const IntrusivePtr<GUIComponent>& component)
+    // A frame with the mouse at the point.
+    void FrameAt(WindowPoint at)
     {
-        ASSERT_TRUE(component);
-        const WindowPoint at = WindowPointOf(*component, kStageWidth, kStageHeight);
-        m_mouseX = at.x;
-        m_mouseY = at.y;
-        Frame();
+        Advance(kStageFrameMs);
+        RunTasksAt(graph->GetEngine(), at.x, at.y);
     }
 
-    // A press of the button over one component and its release over another.
-    void DragFromTo(const IntrusivePtr<GUIComponent>& from, const IntrusivePtr<GUIComponent>& to, int button = 1)
+    // The left button pressed at one point and released at another, a frame at each.
+    void Drag(WindowPoint from, WindowPoint to)
     {
-        PointAt(from);
-        engine_events::PressButton(button);
-        Frame();
-        PointAt(to);
-        engine_events::ReleaseButton(button);
-        Frame();
+        FrameAt(from);
+        engine_events::PressButton(1);
+        FrameAt(from);
+        FrameAt(to);
+        engine_events::ReleaseButton(1);
+        FrameAt(to);
+    }
+
+    // The window point of the component.
+    static WindowPoint PointOf(const IntrusivePtr<GUIComponent>& component)
+    {
+        return component ? WindowPointOf(*component, kStageWidth, kStageHeight) : WindowPoint {};
+    }
+
+    void RightClick(WindowPoint at)
+    {
+        FrameAt(at);
+        engine_events::PressButton(3);
+        FrameAt(at);
+        engine_events::ReleaseButton(3);
+        FrameAt(at);
     }
 
     static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }

@@ -465,7 +465,7 @@ TEST_F(PreGameRoomPanelTest, TheCreatorArrangesTheRoomWithTheMouse)
     IntrusivePtr<PreGameScreen> room = OpenFour();
     ASSERT_TRUE(room);
     // A press on a player and its release over another slot moves the player.
-    DragFromTo(room->GetSlotComponent(1), room->GetSlotComponent(2));
+    Drag(PointOf(room->GetSlotComponent(1)), PointOf(room->GetSlotComponent(2)));
     ExpectReceived(407, { 1, 2 });
     EXPECT_EQ(room->GetDraggedSlot(), PreGameScreen::kNoSlot);
     // Pressed and released on one player: picked up until the next press.
@@ -498,13 +498,7 @@ TEST_F(PreGameRoomPanelTest, RightClicksPutTheNickIntoTheChatLineOrToggleAFreeSl
 {
     IntrusivePtr<PreGameScreen> room = OpenFour();
     ASSERT_TRUE(room);
-    const auto rightClick = [this](const IntrusivePtr<GUIComponent>& row) {
-        PointAt(row);
-        engine_events::PressButton(3);
-        Frame();
-        engine_events::ReleaseButton(3);
-        Frame();
-    };
+    const auto rightClick = [this](const IntrusivePtr<GUIComponent>& row) { RightClick(PointOf(row)); };
     rightClick(room->GetSlotComponent(3));
     EXPECT_EQ(room->GetObject<GUIEditBox>("inputbox")->GetText(), "Cy ");
     rightClick(room->GetSlotComponent(2));
