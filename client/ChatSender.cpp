@@ -195,7 +195,9 @@ bool SendTypedChat(const std::string& typed)
 
 bool SendWhois(const std::string& nick)
 {
-    if (nick.empty())
+    // Another player's nick as it came: one word, or the command would carry more than the nick.
+    const auto outsideNick = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7F'; };
+    if (nick.empty() || std::any_of(nick.begin(), nick.end(), outsideNick))
         return false;
     return SendChatText("", "/whois " + nick, true);
 }

@@ -18,7 +18,7 @@ bool SendCommandAsTyped(const std::string& command, bool floodCheck);
 // check. True when the input should be cleared (sent, or stopped by a banned word); a sent line joins the input history.
 bool SendTypedChat(const std::string& typed);
 
-// "/whois nick"; false for an empty nick.
+// "/whois nick"; false, sending nothing, for a nick that is empty or holds a blank or a control character.
 bool SendWhois(const std::string& nick);
 // "/claninfo id"; false for clan 0.
 bool SendClanInfo(uint16_t clanId);

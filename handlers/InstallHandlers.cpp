@@ -192,6 +192,8 @@ void InstallHandlers()
     };
     BattleController::Instance()->onStartRefused = [] { SwitchToLocationAction().Execute(); };
     BattleController::Instance()->onMessagePopupRequested = ShowMessagePopup;
+    UnitInventoryScreen::onMessagePopupRequested
+        = [](const std::string& text) { ShowMessagePopup(text, false, false); };
     PlayerRequestQueue::Instance()->onAnswerSendRequested = [](int32_t requestId, int32_t answer) {
         return SendRequestAnswer(static_cast<uint32_t>(requestId), static_cast<uint32_t>(answer));
     };

@@ -681,6 +681,26 @@ bool OpenUnitInventory(Stage& stage)
     return screen->IsEditable() && screen->GetGrid() && screen->GetGrid()->GetItemCount() == 5;
 }
 
+// The same inventory with the second rifle picked up and held over the second weapon slot: both weapon slots lit
+// for it, the throw-away button enabled.
+bool OpenUnitInventoryHeld(Stage& stage)
+{
+    if (!OpenUnitInventory(stage))
+        return false;
+    IntrusivePtr<Screen> found = ScreenManager::Instance()->FindByName("UnitInventoryScreen");
+    auto* screen = dynamic_cast<UnitInventoryScreen*>(found.Get());
+    IntrusivePtr<GUIComponent> slot = screen ? screen->GetComponent("weaponslot2") : nullptr;
+    if (!slot)
+        return false;
+    const Vector3 at = slot->GetWorldPosition();
+    SceneGraph::Instance()->GetEngine()->Input_SetMousePos(kWidth / 2.0f + at.x + 30, kHeight / 2.0f + at.y + 10);
+    stage.Run(kSettleMs);
+    constexpr int32_t kSecondRifleCell = 2;
+    screen->PickOrDrop(-1, kSecondRifleCell);
+    stage.Run(kSettleMs);
+    return screen->GetHeldItem() && screen->GetHeldItem()->protoId == kSecondRifleProto;
+}
+
 // The skills and perks screen of a level 5 player: the first unit has spent its points, the second has four skill
 // points left and is shown with two of them spent but not sent, the third has spent them; the first wears a vest and
 // holds a rifle.
@@ -1154,8 +1174,8 @@ bool OpenApprove(Stage& stage)
     return screens.size() == 2 && screens.front()->name == "ApproveScreen" && screens.back()->name == "LocationScreen";
 }
 
-// The pre-game room of the creator "Kestrel" in an area of six slots: two teams of three, Bo ready, Cy not yet,
-// one slot closed, and a few lines in the room's common chat.
+// The pre-game room of the creator "Kestrel" in an area of six slots and three game types: two teams of three, Bo
+// ready, Cy not yet, one slot closed, and a few lines in the room's common chat.
 bool OpenPreGame(Stage& stage)
 {
     GameClient* client = GameClient::Instance();
@@ -1165,9 +1185,12 @@ bool OpenPreGame(Stage& stage)
     client->messages.ownNick = "Kestrel";
     client->currentArea = MakeCounted<LocationArea>();
     client->currentArea->max_players_in_game = 6;
-    const GameParamsHeader header = ReadHeader({ .id = 77, .nick = "Kestrel", .title = "Noon duel", .teams = 2 });
-    const PreGamePlayerSlots slots
-        = ReadSlots({ { 1, "Kestrel", true }, { 1, "Bo", true }, { 0 }, { 1, "Cy" }, { -1 }, { 0 } });
+    client->currentArea->max_teams_in_game = 3;
+    client->currentArea->settings = { { 1, 1 }, { 2, 2 }, { 3, 3 } };
+    const GameParamsHeader header
+        = ReadHeader({ .id = 77, .nick = "Kestrel", .title = "Noon duel", .teams = 2, .timeout = 80 });
+    const PreGamePlayerSlots slots = ReadSlots(
+        { { 1, "Kestrel", true, 7 }, { 1, "Bo", true, 6 }, { 0 }, { 1, "Cy", false, 11 }, { -1 }, { 0 } });
     auto screen = MakeCounted<PreGameScreen>(header, slots);
     if (!stage.Show(screen))
         return false;
@@ -1448,6 +1471,9 @@ const std::vector<Entry>& Entries()
         { "unit-inventory", "The unit inventory over a battle in the own turn: the first unit's worn vest and rifle, "
                             "a second rifle, a medkit and ammunition; the second unit fallen.",
             OpenUnitInventory },
+        { "unit-inventory-held", "The same inventory with the second rifle held over the second weapon slot, both "
+                                 "weapon slots lit for it.",
+            OpenUnitInventoryHeld },
         { "approve", "The lobby with another player's friendship request in the dialog beside it.", OpenApprove },
         { "unit-perc", "The skills and perks screen of a level 5 player, on a unit with two skill points spent, not sent.",
             OpenUnitPerc },

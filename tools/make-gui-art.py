@@ -1009,6 +1009,19 @@ SCREEN_TEXTURES = {
 }
 
 
+# The unit inventory's portraits while an item is held: the arrow with a green plus, the unit may take the item.
+def give_cursor():
+    picture = arrow_cursor()
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((8, 15, 15, 22), fill=(40, 150, 60, 255), outline=BLACK)
+    draw.rectangle((11, 16, 12, 21), fill=WHITE)
+    draw.rectangle((9, 18, 14, 19), fill=WHITE)
+    return picture
+
+
+PICTURES["cursor_give_22.png"] = give_cursor
+
+
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
     for name, draw in PICTURES.items():

@@ -4,7 +4,7 @@ counter, the chat notifications, the battle start, the turn's last-seconds beep,
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
 opening, the doors, the weapons' shots, a broken weapon, a weapon switch, a clan bonus, a critical hit, a placed trap,
 the entry into the game server, the item change screen's pick-up and put-down, the trade's thrown-away item,
-another player's request and the pre-game room's combat theme as Ogg Vorbis, and the default button click as WAV,
+another player's request, the pre-game room's combat theme and a player's joining as Ogg Vorbis, and the default button click as WAV,
 through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
@@ -304,11 +304,28 @@ def main():
     main_trade()
     main_invite()
     main_combat()
+    main_equip()
+    main_room()
+
+
+def main_room():
+    """The pre-game room: a player joins (two rising calls)."""
+    write_ogg("data/sound/enter_combat.ogg", blip(0.09, 660, 30, 6000) + blip(0.12, 990, 25, 6000))
 
 
 def main_trade():
     """The trade: an item thrown away (a falling whoosh ending in a dull thud)."""
     write_ogg("data/sound/stuffdropped.ogg", sweep(0.18, 700, 200, 5000) + blip(0.1, 110, 40, 7000))
+
+
+
+def main_equip():
+    """The unit inventory: a weapon taken in hand (a metallic double click), armour put on (a heavy rustle) and a part
+    installed into an item (a ratchet ending in a bright tick)."""
+    write_ogg("data/sound/useweapon.ogg", gunshot(0.05, 60, 1800, 5000, 41) + gunshot(0.08, 45, 1200, 6000, 42))
+    write_ogg("data/sound/usearmor.ogg", gunshot(0.2, 18, 140, 6000, 43) + blip(0.08, 196, 40, 5000))
+    write_ogg("data/sound/upgradestuff.ogg",
+              click() + click() + click() + blip(0.06, 1568, 60, 5000) + blip(0.12, 2093, 30, 4000))
 
 
 if __name__ == "__main__":

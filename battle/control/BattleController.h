@@ -282,6 +282,8 @@ public:
     const GameParams& GetGameParams() const { return m_params; }
     // The pre-game room's header; the map setting and the seed stay.
     void SetGameHeader(const GameParamsHeader& header) { m_params.header.CopyFrom(header); }
+    // The current header, edited in place by the pre-game room's settings.
+    GameParamsHeader& GetGameHeader() { return m_params.header; }
     // At battle start: the received parameters replace the own ones.
     void SetGameParams(const GameParams& params) { m_params = params; }
 

@@ -22,7 +22,9 @@
 #include "screens/team/UnitStorageScreen.h"
 #include "sound/SoundRepository.h"
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -31,6 +33,20 @@ constexpr int32_t kRoomLabelType = 2;
 constexpr int32_t kRoomAlignLeft = 1;
 constexpr const char* kRoomSlotLook = "/-gui/component/playerslot-empty.xml";
 constexpr const char* kRoomDragLook = "/-gui/component/playerslot.xml";
+// The slot looks: taken, free and closed, each resting and under the mouse.
+constexpr const char* kLookTaken = "/-gui/component/playerslot.xml";
+constexpr const char* kLookTakenHover = "/-gui/component/playerslot-highlight.xml";
+constexpr const char* kLookFree = "/-gui/component/playerslot-empty.xml";
+constexpr const char* kLookFreeHover = "/-gui/component/playerslot-empty-hl.xml";
+constexpr const char* kLookClosed = "/-gui/component/playerslot-closed.xml";
+constexpr const char* kLookClosedHover = "/-gui/component/playerslot-closed-hl.xml";
+constexpr const char* kRoomJoinSound = "/sound/enter_combat.ogg";
+constexpr const char* kRoomBanSound = "/sound/stuffdropped.ogg";
+constexpr const char* kRoomClickSound = "/sound/mouseclick.ogg";
+// Set in the tag of each of two players who share an identity key.
+constexpr uint16_t kSuspiciousTag = 0x0001;
+constexpr int32_t kNoLevel = 100;
+constexpr const char* kMouseOutEvent = "mouseout";
 constexpr const char* kRoomButton = "/-gui/component/btn-small-create.xml";
 constexpr const char* kRoomButtonHover = "/-gui/component/btn-small-mousein.xml";
 constexpr const char* kRoomGetSound = "/sound/stuffget.ogg";
@@ -132,6 +148,10 @@ std::string RoomNickLine(const PlayerTag& player)
 
 PreGameScreen::PreGameScreen(const GameParamsHeader& header, const PreGamePlayerSlots& slots)
 {
+    if (const IntrusivePtr<Player>& player = GameClient::Instance()->ownPlayer) {
+        m_lowestLevel = player->level;
+        m_highestLevel = player->level;
+    }
     name = ScreenNames[kPreGameScreen];
     if (!Load(kLayoutPath))
         return;
@@ -151,6 +171,11 @@ PreGameScreen::PreGameScreen(const GameParamsHeader& header, const PreGamePlayer
     m_startButton = GetComponent("startbutton");
     m_notReadyMessage = GetComponent("notreadymsg");
     m_overloadedMessage = GetComponent("overloadedmsg");
+    BindSettingsButtons();
+    if (const IntrusivePtr<LocationArea>& area = GameClient::Instance()->currentArea) {
+        BuildGameTypeButtons(*area);
+        BuildTeamCountButtons();
+    }
     if (m_chatTabs) {
         m_chatTabs->SetWidth(ScreenWidth - kRoomChatTabsMargin);
         if (IntrusivePtr<GUIComponent> strip = m_chatTabs->GetComponent())
@@ -212,6 +237,7 @@ void PreGameScreen::BuildSlotRows()
         slot->SetWidth(kRoomSlotWidth);
         slot->SetHeight(kRoomSlotHeight);
         slot->SetCenter(kRoomSlotCentreX, 0);
+        slot->SetHandler(GUIComponent::kRightClick, bySlot(&PreGameScreen::OnSlotRightClick));
         slot->SetHandler(GUIComponent::kLeftPressed, bySlot(&PreGameScreen::OnSlotPressed));
         slot->SetHandler(GUIComponent::kLeftReleased, bySlot(&PreGameScreen::OnSlotReleased));
 
@@ -229,6 +255,7 @@ void PreGameScreen::BuildSlotRows()
         kick->SetHandler(GUIComponent::kClick, bySlot(&PreGameScreen::OnKick));
 
         IntrusivePtr<GUIComponent> info = BuildRoomButton(*panel, k, "#{btn_info}", "playerinfo");
+        info->SetHandler(GUIComponent::kClick, bySlot(&PreGameScreen::OnWhois));
         m_slotComponents[k] = slot;
         m_teamTitles[k] = title;
         m_kickButtons[k] = kick;
@@ -312,6 +339,7 @@ void PreGameScreen::ApplyGameState(const GameParamsHeader& header, const PreGame
     m_freeForAll = static_cast<int8_t>(header.teamCount) >= maxPlayers;
     m_isCreator = RoomOwnNick() == header.creatorNick;
     PlaceSlotRows();
+    RefreshSettingsButtons();
     RefreshSlots();
     RefreshGameInfo();
 }
@@ -353,14 +381,6 @@ void PreGameScreen::CommitSettings()
     const PreGamePlayerSlots slots = m_slots;
     ApplyGameState(header, slots);
     m_settingsStamp = GameNow();
-}
-
-void PreGameScreen::RefreshGameInfo()
-{
-    const bool readyAllowed = !m_isCreator || IsAutoBalance();
-    ShowRoomPart(m_startButton, m_isCreator && !IsAutoBalance());
-    ShowRoomPart(m_readyButton, readyAllowed);
-    ShowRoomPart(m_overloadedMessage, false);
 }
 
 void PreGameScreen::OnSlotClick(int32_t slot)
@@ -414,6 +434,29 @@ void PreGameScreen::OnBan()
     if (HasPlayer(m_draggedSlot))
         SendPreGameText(m_slots.player[static_cast<size_t>(m_draggedSlot)]->nick, true);
     CancelDrag();
+    PlaySound(kRoomBanSound);
+}
+
+void PreGameScreen::OnWhois(int32_t slot)
+{
+    if (HasPlayer(slot))
+        SendWhois(m_slots.player[static_cast<size_t>(slot)]->nick);
+}
+
+void PreGameScreen::OnSlotRightClick(int32_t slot)
+{
+    if (m_draggedSlot != kNoSlot)
+        return;
+    if (HasPlayer(slot)) {
+        if (m_inputBox)
+            m_inputBox->InsertText(m_slots.player[static_cast<size_t>(slot)]->nick + " ", 0);
+        PlaySound(kRoomClickSound);
+        return;
+    }
+    if (!m_isCreator || !PreGamePlayerSlots::IsValidSlotIndex(slot))
+        return;
+    PlaySound(kRoomClickSound);
+    ToggleSlot(slot);
 }
 
 void PreGameScreen::OnQuit()
@@ -502,23 +545,49 @@ void PreGameScreen::CancelDrag()
 void PreGameScreen::RefreshSlots()
 {
     const GameParamsHeader& header = RoomHeader();
-    const GameClient* client = GameClient::Instance();
+    GameClient* client = GameClient::Instance();
     const bool banIgnored = UserConfig::Instance()->settings.ignore[UserSettings::kIgnoreGameJoin];
-    for (TeamRecord& team : m_teams)
+    for (TeamRecord& team : m_teams) {
         team.levelSum = 0;
+        team.players.clear();
+    }
+    m_opponentSlot = kNoSlot;
+    m_creatorTeam = 0;
+    m_levelTotal = 0;
+    m_lowestLevel = kNoLevel;
+    m_highestLevel = 0;
+    const IntrusivePtr<PlayerTag>& opponent
+        = client->IsTournamentMatchPhase() ? client->tournament->matchState.opponent : nullptr;
+    int32_t players = 0;
     for (size_t slot = 0; slot < PreGamePlayerSlots::kSlotCount; ++slot) {
         const IntrusivePtr<PlayerTag>& player = m_slots.player[slot];
         if (!player)
             continue;
+        ++players;
+        if (opponent && !opponent->nick.empty() && opponent->nick == player->nick)
+            m_opponentSlot = static_cast<int32_t>(slot);
         const int8_t team = GetTeamOfSlot(static_cast<int8_t>(slot), m_layout);
-        if (team >= 0)
-            m_teams[static_cast<size_t>(team)].levelSum += player->level;
-        if (player->nick == header.creatorNick)
+        TeamRecord& record = m_teams[static_cast<size_t>(std::max<int8_t>(team, 0))];
+        record.levelSum = static_cast<int16_t>(record.levelSum + player->level);
+        record.players.push_back(player);
+        m_levelTotal += player->level;
+        m_lowestLevel = std::min<int32_t>(m_lowestLevel, player->level);
+        m_highestLevel = std::max<int32_t>(m_highestLevel, player->level);
+        if (player->nick == header.creatorNick) {
             m_creatorSlot = static_cast<int32_t>(slot);
+            m_creatorTeam = team;
+        }
+        // Asked again at every redraw while the ignored player stays.
         if (banIgnored && client->IsInPlayerList(GameClient::kListIgnore, player->nick))
             SendPreGameText(player->nick, true);
     }
+    if (players > m_playerCount) {
+        PlaySound(kRoomJoinSound);
+        if (!Application::Instance()->IsActive())
+            client->SetFlashWindow(true);
+    }
     ShowTeamTitles();
+    m_playerCount = players;
     ShowSlotRows();
     RefreshReadyButtons();
     ShowRoomPart(m_banButton, m_isCreator && m_draggedSlot != m_creatorSlot);
@@ -539,34 +608,89 @@ void PreGameScreen::ShowTeamTitles()
     }
 }
 
+void PreGameScreen::SetSlotLooks(GUIComponent& row, const char* mouseIn, const char* mouseOut)
+{
+    NodeTemplateCache* templates = NodeTemplateCache::Instance();
+    row.BindEvent(GUIComponent::kMouseIn,
+        mouseIn ? MakeCounted<EventData>(nullptr, nullptr, templates->CreateNode(mouseIn)) : nullptr);
+    row.BindEvent(GUIComponent::kMouseOut, MakeCounted<EventData>(nullptr, nullptr, templates->CreateNode(mouseOut)));
+}
+
 void PreGameScreen::ShowSlotRows()
 {
     const std::string ownNick = RoomOwnNick();
-    const int32_t slotCount = RoomSlotCount();
+    const auto slotCount = static_cast<size_t>(std::clamp<int32_t>(RoomSlotCount(), 0, PreGamePlayerSlots::kSlotCount));
+    NodeTemplateCache* templates = NodeTemplateCache::Instance();
     for (size_t k = 0; k < PreGamePlayerSlots::kSlotCount; ++k) {
         const IntrusivePtr<GUIComponent>& row = m_slotComponents[k];
         if (!row)
             continue;
         row->SetCaption("");
+        row->SetHint("");
         row->SetEnabled(m_isCreator);
         row->SetCursor(m_isCreator ? 1 : 0);
+        row->BindEvent(GUIComponent::kMouseIn, nullptr);
+        row->BindEvent(GUIComponent::kMouseOut, MakeCounted<EventData>(nullptr, nullptr, templates->CreateNode(kLookFree)));
         m_kickButtons[k]->SetVisible(false);
         m_infoButtons[k]->SetVisible(false);
-        if (static_cast<int32_t>(k) >= slotCount)
+    }
+    std::set<uint32_t> seen;
+    std::set<uint32_t> duplicates;
+    for (size_t k = 0; k < slotCount; ++k) {
+        if (m_slots.player[k] && !seen.insert(m_slots.identityKey[k]).second)
+            duplicates.insert(m_slots.identityKey[k]);
+    }
+    ShowRoomPart(m_suspiciousSign, !duplicates.empty());
+    int32_t notReady = m_playerCount;
+    for (size_t k = 0; k < slotCount; ++k) {
+        const IntrusivePtr<GUIComponent>& row = m_slotComponents[k];
+        if (!row)
             continue;
-        const int32_t state = m_slots.GetSlotState(static_cast<int32_t>(k));
-        if (state == PreGamePlayerSlots::kStateClosed)
-            row->SetCaption(Text("Screen.PreGame.slotclosed"));
+        const auto slot = static_cast<int32_t>(k);
         const IntrusivePtr<PlayerTag>& player = m_slots.player[k];
-        if (state != PreGamePlayerSlots::kStatePlayer || !player)
+        if (player) {
+            if (m_isCreator) {
+                SetSlotLooks(*row, kLookTakenHover, kLookTaken);
+                if (m_freeForAll && slot == m_creatorSlot)
+                    row->SetCursor(0);
+                else
+                    row->SetHint(Text("Screen.PreGame.clicktorelocate"));
+            }
+            row->PlayEvent(kMouseOutEvent);
+            if (player->nick == ownNick)
+                m_ownReady = m_slots.ready[k];
+            const bool dragged = slot == m_draggedSlot;
+            const uint32_t readyColour = m_slots.ready[k] ? kRoomReadyColour : kRoomNotReadyColour;
+            row->SetCaptionColor(dragged ? kRoomDraggedColour : readyColour, false);
+            row->SetCaptionShadow(dragged ? CaptionStyle::kNoShadow : 0, kRoomShadowColour, false);
+            if (duplicates.contains(m_slots.identityKey[k]))
+                player->flags |= kSuspiciousTag;
+            row->SetCaption(RoomNickLine(*player));
+            if (m_slots.ready[k])
+                --notReady;
             continue;
-        if (player->nick == ownNick)
-            m_ownReady = m_slots.ready[k];
-        const bool dragged = static_cast<int32_t>(k) == m_draggedSlot;
-        const uint32_t readyColour = m_slots.ready[k] ? kRoomReadyColour : kRoomNotReadyColour;
-        row->SetCaptionColor(dragged ? kRoomDraggedColour : readyColour, false);
-        row->SetCaptionShadow(dragged ? CaptionStyle::kNoShadow : 0, kRoomShadowColour, false);
-        row->SetCaption(RoomNickLine(*player));
+        }
+        const bool closed = m_slots.GetSlotState(slot) == PreGamePlayerSlots::kStateClosed;
+        if (m_isCreator && (!m_freeForAll || m_draggedSlot == kNoSlot))
+            row->BindEvent(GUIComponent::kMouseIn,
+                MakeCounted<EventData>(nullptr, nullptr, templates->CreateNode(closed ? kLookClosedHover : kLookFreeHover)));
+        if (closed) {
+            row->SetCaption(Text("Screen.PreGame.slotclosed"));
+            row->BindEvent(
+                GUIComponent::kMouseOut, MakeCounted<EventData>(nullptr, nullptr, templates->CreateNode(kLookClosed)));
+        }
+        row->PlayEvent(kMouseOutEvent);
+        if (m_isCreator && m_draggedSlot == kNoSlot) {
+            if (closed)
+                row->SetHint(Text("Screen.PreGame.clicktoopen"));
+            else if (m_slots.CanCloseSlot(slot, m_layout))
+                row->SetHint(Text("Screen.PreGame.clicktoclose"));
+        }
+    }
+    m_notReadyCount = notReady;
+    for (size_t k = 0; k < slotCount; ++k) {
+        if (!m_slots.player[k])
+            continue;
         m_kickButtons[k]->SetVisible(m_isCreator && static_cast<int32_t>(k) != m_creatorSlot);
         m_infoButtons[k]->SetVisible(true);
     }
@@ -574,11 +698,7 @@ void PreGameScreen::ShowSlotRows()
 
 void PreGameScreen::RefreshReadyButtons()
 {
-    int32_t notReady = 0;
-    for (size_t slot = 0; slot < PreGamePlayerSlots::kSlotCount; ++slot) {
-        if (static_cast<int32_t>(slot) < RoomSlotCount() && m_slots.player[slot] && !m_slots.ready[slot])
-            ++notReady;
-    }
+    const int32_t notReady = m_notReadyCount;
     const bool waiting = m_slots.CountOccupiedTeams(m_layout) < 2;
     const bool allReady = notReady == 0 && !waiting;
     if (!m_isCreator || IsAutoBalance()) {

@@ -2,6 +2,7 @@
 
 #include "battle/world/GameListHelpers.h"
 #include "battle/world/GameParamsHeader.h"
+#include "battle/world/LocationArea.h"
 #include "battle/world/PreGamePlayerSlots.h"
 #include "core/object/IntrusivePtr.h"
 #include "gui/Action.h"
@@ -14,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 // The mouse and keys as the previous input pass of any pre-game room saw them; the slot pressed last, -10 for none.
 struct PreGameSharedInput {
@@ -47,10 +50,38 @@ public:
     static constexpr float kInfoButtonLeft = 201;
     static constexpr float kInfoButtonRise = 1.1f;
 
+    static constexpr size_t kGameTypeButtons = 4;
+    static constexpr size_t kTeamCountButtons = 10;
+    static constexpr int16_t kTurnTimeStep = 20;
+    // The largest team level sum may exceed the smallest by this factor, a float carried in double.
+    static constexpr double kBalanceFactor = static_cast<double>(1.65f);
+    // The level total up to which the teams are never unbalanced.
+    static constexpr int32_t kBalanceMinTotal = 10;
+
     struct TeamRecord {
         uint8_t firstSlot { kNoFirstSlot };
         int16_t levelSum { 0 };
+        std::vector<IntrusivePtr<PlayerTag>> players;
     };
+
+    // What the room's checks found; the screen's signs and buttons show it.
+    struct RoomChecks {
+        bool overloaded { false };
+        bool unbalanced { false };
+        bool removeItems { false };
+        bool blocked { false };
+        std::string tournamentConditions;
+        std::string fameConditions;
+        // The extra experience's factor (0..1), points and bonus percentages.
+        double expFactor { 0 };
+        int32_t expPoints { 0 };
+        int32_t currentBonus { 0 };
+        int32_t largestBonus { 0 };
+    };
+
+    // The extra experience bonus in percent for a level's rate and a factor: floor(U·f/(1-U)·100 + 0.5), U three
+    // times the rate.
+    static int32_t ExtraExperienceBonus(int32_t level, double factor);
 
     static inline PreGameSharedInput Shared;
 
@@ -71,6 +102,15 @@ public:
 
     // The creator's click on a slot: drops a dragged player there, picks a player up, or opens or closes the slot.
     void OnSlotClick(int32_t slot);
+    // Puts the slot's nick into the chat line; the creator toggles a free or closed slot.
+    void OnSlotRightClick(int32_t slot);
+    void OnWhois(int32_t slot);
+    // The creator's settings; each commits the changed header.
+    void OnGameType(int32_t type);
+    void OnTeamCount(int32_t count);
+    void OnBalance(int32_t tag);
+    void OnTurnTime(int32_t tag);
+    void OnLevelLimit(int32_t tag);
     void OnSlotPressed(int32_t slot);
     void OnSlotReleased(int32_t slot);
     void OnKick(int32_t slot);
@@ -99,10 +139,27 @@ public:
     IntrusivePtr<GUIComponent> GetTeamTitle(size_t slot) const { return m_teamTitles.at(slot); }
     IntrusivePtr<GUIComponent> GetInfoButton(size_t slot) const { return m_infoButtons.at(slot); }
     IntrusivePtr<GUIComponent> GetKickButton(size_t slot) const { return m_kickButtons.at(slot); }
+    IntrusivePtr<GUIComponent> GetGameTypeButton(size_t type) const { return m_gameTypeButtons.at(type); }
+    IntrusivePtr<GUIComponent> GetTeamCountButton(size_t index) const { return m_teamCountButtons.at(index); }
+    const RoomChecks& GetChecks() const { return m_checks; }
+    int32_t GetOpponentSlot() const { return m_opponentSlot; }
+    int32_t GetPlayerCount() const { return m_playerCount; }
+    int32_t GetLevelTotal() const { return m_levelTotal; }
 
 private:
     void BindButtons();
     void BuildSlotRows();
+    void BuildGameTypeButtons(const LocationArea& area);
+    void BuildTeamCountButtons();
+    void BindSettingsButtons();
+    // The game type and team count buttons for the header and the area.
+    void RefreshSettingsButtons();
+    void CheckTournament();
+    void CheckClanFame();
+    void CheckExtraExperience();
+    void ShowTurnTime();
+    void ShowLevelRange();
+    void ShowBalance();
     void BindChat();
     void PlaceSlotRows();
     // The slots as the room shows them; asks to ban ignored players while the option says so.
@@ -116,6 +173,8 @@ private:
     void ToggleSlot(int32_t slot);
     bool HasPlayer(int32_t slot) const;
     bool IsAutoBalance() const;
+    // Binds the slot's looks: the mouse-in look (none for null) and the resting look, which it plays.
+    void SetSlotLooks(GUIComponent& row, const char* mouseIn, const char* mouseOut);
 
     TeamCounters m_layout {};
     IntrusivePtr<GUIEditBox> m_inputBox;
@@ -145,6 +204,23 @@ private:
     std::array<IntrusivePtr<GUIComponent>, PreGamePlayerSlots::kSlotCount> m_slotComponents {};
     std::array<IntrusivePtr<GUIComponent>, PreGamePlayerSlots::kSlotCount> m_infoButtons {};
     std::array<IntrusivePtr<GUIComponent>, PreGamePlayerSlots::kSlotCount> m_kickButtons {};
+    std::array<IntrusivePtr<GUIComponent>, kGameTypeButtons> m_gameTypeButtons {};
+    std::array<IntrusivePtr<GUIComponent>, kTeamCountButtons> m_teamCountButtons {};
+    IntrusivePtr<GUIComponent> m_balanceTitle;
+    std::array<IntrusivePtr<GUIComponent>, 2> m_balanceButtons {};
+    IntrusivePtr<GUIComponent> m_clanWarSign;
+    IntrusivePtr<GUIComponent> m_extraExpSign;
+    IntrusivePtr<GUIComponent> m_suspiciousSign;
+    IntrusivePtr<GUIComponent> m_tournamentSign;
+    int32_t m_opponentSlot { kNoSlot };
+    int32_t m_playerCount { 0 };
+    // Players of the shown slots not ready, from the last redraw.
+    int32_t m_notReadyCount { 0 };
+    int32_t m_creatorTeam { 255 };
+    int32_t m_levelTotal { 0 };
+    int32_t m_lowestLevel { 0 };
+    int32_t m_highestLevel { 0 };
+    RoomChecks m_checks;
 };
 
 // Pushes the room at a transition's switch point; the room lets the held messages through.

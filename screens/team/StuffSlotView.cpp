@@ -11,6 +11,7 @@
 #include "media/SceneGraph.h"
 #include "rules/Stuff.h"
 #include "rules/StuffHint.h"
+#include "rules/StuffKinds.h"
 #include "rules/StuffProto.h"
 
 IntrusivePtr<SceneNode> MakeStuffIcon(const IntrusivePtr<Stuff>& item, const IntrusivePtr<GameContainer>& container,
@@ -115,4 +116,13 @@ void AttachToComponent(const IntrusivePtr<GUIComponent>& component, const Intrus
         return;
     target->Attach(node);
     target->SetLayer(target->GetLayer(), true);
+}
+
+bool InstallUpgrade(Stuff& target, const IntrusivePtr<Stuff>& upgrade)
+{
+    if (!target.CanInstallUpgrade(upgrade))
+        return false;
+    const auto& part = static_cast<const StuffUpgradeProto&>(*upgrade->GetPrototype());
+    target.upgrades[static_cast<size_t>(part.type)] = part.installedprotoid;
+    return true;
 }

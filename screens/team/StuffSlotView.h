@@ -40,6 +40,19 @@ inline constexpr float kFaceDepth = -1;
 inline constexpr float kSelectorDepth = 2;
 inline constexpr float kSlotItemDepth = -0.1f;
 
+// Equipping, upgrading, throwing away and handing items to another unit.
+inline constexpr const char* kUseWeaponSound = "/sound/useweapon.ogg";
+inline constexpr const char* kUseArmorSound = "/sound/usearmor.ogg";
+inline constexpr const char* kUpgradeSound = "/sound/upgradestuff.ogg";
+inline constexpr const char* kDropSound = "/sound/stuffdropped.ogg";
+inline constexpr const char* kDropQueryKey = "Screen.Inventory.DropQuery";
+inline constexpr const char* kUpgradeQueryKey = "Screen.Inventory.UpgradeQuery";
+inline constexpr const char* kUpgradeErrorKey = "Screen.Inventory.UpgradeError";
+inline constexpr const char* kGiveRefusedKey = "Screen.ChangeStuff.movestufferror";
+inline constexpr const char* kGiveInBattleKey = "Screen.ChangeStuff.movestufferror2";
+inline constexpr int32_t kRefuseCursor = 21;
+inline constexpr int32_t kAllowCursor = 22;
+
 }
 
 // A weapon with its ammunition from the container; any other item by its own icon with the display flags.
@@ -70,3 +83,5 @@ IntrusivePtr<UnitFaceManager> MakeUnitFace(
     const Unit& unit, bool male, const IntrusivePtr<GameContainer>& container, IntrusivePtr<SceneNode>& node);
 // Hangs the node under the component's node on the component's layer; nothing without either.
 void AttachToComponent(const IntrusivePtr<GUIComponent>& component, const IntrusivePtr<SceneNode>& node);
+// Installs the upgrade item's part into the target while the target accepts it; false changes nothing.
+bool InstallUpgrade(Stuff& target, const IntrusivePtr<Stuff>& upgrade);

@@ -43,7 +43,6 @@ constexpr const char* kWaitingKey = "Screen.Trade.WaitingOpponent";
 constexpr const char* kOwnTooSmallKey = "Screen.Trade.MsgErrOwnContainerSmall";
 constexpr const char* kPartnerTooSmallKey = "Screen.Trade.MsgErrPartnerContainerSmall";
 constexpr const char* kProposalKey = "Screen.Trade.OpponentPropose";
-constexpr const char* kDropQueryKey = "Screen.Inventory.DropQuery";
 constexpr const char* kTradeDescriptionKey = "hintpopup.trade";
 constexpr size_t kTradeDescriptionFlag = 2;
 static_assert(std::string_view(UserSettings::DescriptionKeys[kTradeDescriptionFlag]) == "screen_description_trade");
@@ -374,7 +373,7 @@ void TradeScreen::SortContainer(int32_t index)
 void TradeScreen::AskDrop()
 {
     auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
-    popup->SetMessageText(Text(kDropQueryKey), 0, 0);
+    popup->SetMessageText(Text(TeamScreen::kDropQueryKey), 0, 0);
     popup->SetYesCallback([](GUIScreen&) {
         IntrusivePtr<Screen> found = ScreenManager::Instance()->FindByName(ScreenNames[kTradeScreen]);
         if (auto* trade = dynamic_cast<TradeScreen*>(found.Get()))

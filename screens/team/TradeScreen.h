@@ -9,6 +9,7 @@
 #include "lobby/PlayerTag.h"
 #include "media/SceneNode.h"
 #include "rules/Stuff.h"
+#include "screens/team/StuffSlotView.h"
 
 #include <array>
 #include <cstdint>
@@ -20,7 +21,7 @@
 class TradeScreen : public GUIScreen {
 public:
     static constexpr const char* kLayoutPath = "/-gui/tradescreen.xml";
-    static constexpr const char* kDropSound = "/sound/stuffdropped.ogg";
+    static constexpr const char* kDropSound = TeamScreen::kDropSound;
     static constexpr size_t kContainers = 3;
     static constexpr int32_t kOwnItems = 0;
     static constexpr int32_t kOwnOffer = 1;

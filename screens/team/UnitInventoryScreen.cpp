@@ -21,6 +21,7 @@
 #include "screens/team/StuffSlotView.h"
 #include "sound/SoundRepository.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace TeamScreen;
@@ -495,6 +496,224 @@ void UnitInventoryScreen::SetHeldItem(const IntrusivePtr<Stuff>& item)
     EnableComponent(m_dropButton, m_editable);
 }
 
+IntrusivePtr<Stuff> UnitInventoryScreen::GridItemAt(int32_t cell) const
+{
+    IntrusivePtr<GUIGridItem> cellItem = m_grid ? m_grid->GetItem(cell) : nullptr;
+    return cellItem && m_working ? m_working->FindById(cellItem->GetValue()) : nullptr;
+}
+
+void UnitInventoryScreen::OnGridPressed(int32_t cell)
+{
+    Shared.pressedCell = cell;
+    Shared.pressedSlot = kGridCell;
+    PickOrDrop(kGridCell, cell);
+}
+
+void UnitInventoryScreen::OnGridReleased(int32_t cell)
+{
+    if (Shared.pressedCell != cell || Shared.pressedSlot != kGridCell)
+        PickOrDrop(kGridCell, cell);
+    Shared.pressedCell = Shared.pressedSlot = kNoPress;
+}
+
+void UnitInventoryScreen::OnGridRightClick(int32_t cell)
+{
+    QuickEquip(kGridCell, cell);
+    Shared.pressedCell = Shared.pressedSlot = kNoPress;
+}
+
+void UnitInventoryScreen::OnSlotPressed(const IntrusivePtr<GUIComponent>& slot)
+{
+    const auto tag = static_cast<int32_t>(slot->GetTag());
+    Shared.pressedCell = 0;
+    Shared.pressedSlot = tag;
+    PickOrDrop(tag, 0);
+}
+
+void UnitInventoryScreen::OnSlotReleased(const IntrusivePtr<GUIComponent>& slot)
+{
+    const auto tag = static_cast<int32_t>(slot->GetTag());
+    if (Shared.pressedCell != 0 || Shared.pressedSlot != tag)
+        PickOrDrop(tag, 0);
+    Shared.pressedCell = Shared.pressedSlot = kNoPress;
+}
+
+void UnitInventoryScreen::OnSlotRightClick(const IntrusivePtr<GUIComponent>& slot)
+{
+    QuickEquip(static_cast<int32_t>(slot->GetTag()), 0);
+    Shared.pressedCell = Shared.pressedSlot = kNoPress;
+}
+
+void UnitInventoryScreen::PickOrDrop(int32_t slot, int32_t cell)
+{
+    if (!m_working || slot < kGridCell || slot >= static_cast<int32_t>(Unit::kEquipSlots))
+        return;
+    if (!m_heldItem) {
+        IntrusivePtr<Stuff> item
+            = slot == kGridCell ? GridItemAt(cell) : m_working->FindById(m_equipped[static_cast<size_t>(slot)]);
+        if (!item)
+            return;
+        m_heldItem = item;
+        m_heldSourceSlot = slot;
+        m_heldSourceCell = cell;
+        if (slot != kGridCell) {
+            SetEquipmentSlot(slot, nullptr);
+            m_equipped[static_cast<size_t>(slot)] = 0;
+        }
+        SetHeldItem(m_heldItem);
+        Refresh();
+        return;
+    }
+    if (slot != kGridCell) {
+        PutHeldItemOnSlot(slot);
+        return;
+    }
+    m_working->MoveStuff(m_heldItem->id, cell);
+    m_heldItem = nullptr;
+    SetHeldItem(nullptr);
+    Refresh();
+}
+
+void UnitInventoryScreen::PutHeldItemOnSlot(int32_t slot)
+{
+    const size_t k = static_cast<size_t>(slot);
+    m_upgradeTarget = nullptr;
+    if (m_equipped[k] != 0 && slot != m_heldSourceSlot)
+        m_upgradeTarget = m_working->FindById(m_equipped[k]);
+    if (m_upgradeTarget == m_heldItem) {
+        ReturnHeldItem();
+        return;
+    }
+    const IntrusivePtr<StuffProto>& proto = m_heldItem->GetPrototype();
+    if (proto && proto->GetKind() == StuffProto::kKindUpgrade && m_upgradeTarget) {
+        if (!m_upgradeTarget->CanInstallUpgrade(m_heldItem)) {
+            if (onMessagePopupRequested)
+                onMessagePopupRequested(Text(kUpgradeErrorKey));
+            return;
+        }
+        auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
+        popup->SetMessageText(Text(kUpgradeQueryKey), 0, 0);
+        popup->SetYesCallback(&UnitInventoryScreen::OnUpgradeConfirmed);
+        ScreenManager::Instance()->Push(popup, 0, true);
+        return;
+    }
+    if (!SetEquipmentSlot(slot, m_heldItem))
+        return;
+    m_equipped[k] = m_heldItem->id;
+    const Unit::EquipSlots& ids = m_equipped;
+    if (slot != Unit::kSlotArmor && ids[Unit::kSlotFirstWeapon] == ids[Unit::kSlotSecondWeapon]) {
+        const int32_t other = slot == Unit::kSlotFirstWeapon ? Unit::kSlotSecondWeapon : Unit::kSlotFirstWeapon;
+        SetEquipmentSlot(other, nullptr);
+        m_equipped[static_cast<size_t>(other)] = 0;
+    }
+    m_heldItem = m_upgradeTarget;
+    SetHeldItem(m_heldItem);
+    PlaySound(slot == Unit::kSlotArmor ? kUseArmorSound : kUseWeaponSound);
+    Refresh();
+}
+
+void UnitInventoryScreen::OnUpgradeConfirmed(GUIScreen&)
+{
+    IntrusivePtr<Screen> found = ScreenManager::Instance()->FindByName(ScreenNames[kUnitInventoryScreen]);
+    if (auto* screen = dynamic_cast<UnitInventoryScreen*>(found.Get()))
+        screen->InstallHeldUpgrade();
+}
+
+void UnitInventoryScreen::InstallHeldUpgrade()
+{
+    if (!m_heldItem || !m_upgradeTarget || !m_working || m_working->FindById(m_upgradeTarget->id) != m_upgradeTarget)
+        return;
+    // The question may outlive the pair it was asked for: an upgrade that no longer fits stays held.
+    if (!InstallUpgrade(*m_upgradeTarget, m_heldItem)) {
+        LogLine(LogLevelWarning) << "Inventory: the upgrade does not fit the item";
+        return;
+    }
+    m_working->RemoveItem(m_heldItem);
+    PlaySound(kUpgradeSound);
+    m_heldItem = nullptr;
+    SetHeldItem(nullptr);
+    Refresh();
+}
+
+void UnitInventoryScreen::QuickEquip(int32_t slot, int32_t cell)
+{
+    if (m_heldItem || !m_working)
+        return;
+    if (slot >= 0 && slot < static_cast<int32_t>(Unit::kEquipSlots)) {
+        if (m_equipped[static_cast<size_t>(slot)] == 0)
+            return;
+        SetEquipmentSlot(slot, nullptr);
+        PlaySound(kPutSound);
+        m_equipped[static_cast<size_t>(slot)] = 0;
+        Refresh();
+        return;
+    }
+    IntrusivePtr<Stuff> item = GridItemAt(cell);
+    if (!item || std::ranges::find(m_equipped, item->id) != m_equipped.end())
+        return;
+    for (int32_t free = 0; free < static_cast<int32_t>(Unit::kEquipSlots); ++free) {
+        if (m_equipped[static_cast<size_t>(free)] != 0 || !CanEquipInSlot(item, free)
+            || !item->MeetsRequirements(&m_bonus, m_level, false))
+            continue;
+        SetEquipmentSlot(free, item);
+        PlaySound(free == Unit::kSlotArmor ? kUseArmorSound : kUseWeaponSound);
+        m_equipped[static_cast<size_t>(free)] = item->id;
+        Refresh();
+        return;
+    }
+}
+
+void UnitInventoryScreen::DropHeldItem()
+{
+    if (!m_heldItem || !m_working || !m_ground)
+        return;
+    m_ground->AddStuff(m_heldItem);
+    m_working->RemoveItem(m_heldItem);
+    m_heldItem = nullptr;
+    SetHeldItem(nullptr);
+    PlaySound(kDropSound);
+    Refresh();
+}
+
+void UnitInventoryScreen::OnDropButtonReleased()
+{
+    if (!m_heldItem)
+        return;
+    if (RunningBattle()) {
+        DropHeldItem();
+        return;
+    }
+    auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
+    popup->SetMessageText(Text(kDropQueryKey), 0, 0);
+    popup->SetYesCallback(&UnitInventoryScreen::OnDropConfirmed);
+    ScreenManager::Instance()->Push(popup, 0, true);
+}
+
+void UnitInventoryScreen::OnDropConfirmed(GUIScreen&)
+{
+    IntrusivePtr<Screen> found = ScreenManager::Instance()->FindByName(ScreenNames[kUnitInventoryScreen]);
+    if (auto* screen = dynamic_cast<UnitInventoryScreen*>(found.Get()))
+        screen->DropHeldItem();
+}
+
+void UnitInventoryScreen::OnPackAmmoClick()
+{
+    m_heldItem = nullptr;
+    SetHeldItem(nullptr);
+    if (m_working)
+        m_working->MergeStacks(0, nullptr);
+    Refresh();
+}
+
+void UnitInventoryScreen::OnSortClick()
+{
+    m_heldItem = nullptr;
+    SetHeldItem(nullptr);
+    if (m_working)
+        m_working->Sort();
+    Refresh();
+}
+
 void UnitInventoryScreen::ReturnHeldItem()
 {
     if (!m_heldItem)
@@ -548,7 +767,47 @@ void UnitInventoryScreen::OnUnitIconClick(const IntrusivePtr<GUIComponent>& port
         SetHeldItem(nullptr);
         CommitChanges();
         SelectUnit(target);
+        return;
     }
+    GiveHeldItem(target);
+}
+
+void UnitInventoryScreen::GiveHeldItem(int32_t unit)
+{
+    if (unit < 0 || unit >= static_cast<int32_t>(kUnits) || m_selectedUnit == kNoUnit)
+        return;
+    GameClient& client = *GameClient::Instance();
+    const IntrusivePtr<GameContainer>& target = client.unitContainers[static_cast<size_t>(unit)];
+    if (!target || !target->HasRoomFor(1))
+        return;
+    if (const IntrusivePtr<GameContainer>& own = client.unitContainers[static_cast<size_t>(m_selectedUnit)])
+        own->RemoveStuff(m_heldItem->id);
+    m_working->RemoveItem(m_heldItem);
+    target->AddStuff(m_heldItem);
+    m_heldItem = nullptr;
+    SetHeldItem(nullptr);
+    Refresh();
+}
+
+void UnitInventoryScreen::OnPortraitMouseIn(const IntrusivePtr<GUIComponent>& portrait)
+{
+    if (!portrait)
+        return;
+    const auto target = static_cast<int32_t>(portrait->GetTag());
+    if (!m_heldItem || target == m_selectedUnit || target < 0 || target >= static_cast<int32_t>(kUnits))
+        return;
+    if (RunningBattle()) {
+        SetCursor(kRefuseCursor);
+        SetHintText(Text(kGiveInBattleKey), DefaultHintValue);
+        return;
+    }
+    const IntrusivePtr<GameContainer>& container = GameClient::Instance()->unitContainers[static_cast<size_t>(target)];
+    if (container && container->HasRoomFor(1)) {
+        SetCursor(kAllowCursor);
+        return;
+    }
+    SetCursor(kRefuseCursor);
+    SetHintText(Text(kGiveRefusedKey), DefaultHintValue);
 }
 
 void UnitInventoryScreen::OnNextUnitClick()

@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 // What every unit inventory screen starts from; it outlives the screens.
 struct UnitInventoryRemembered {
@@ -52,6 +54,8 @@ public:
     static constexpr int32_t kCloseActionLockMs = 500;
     // The next-unit button looks this far for a present unit.
     static constexpr int32_t kNextUnitSteps = 10;
+    // The pressed pair's value for no press.
+    static constexpr int32_t kNoPress = -10;
     static constexpr std::array<const char*, Unit::kEquipSlots> kSlotTemplates
         = { "/-object/slotstuff-armor.xml", "/-object/slotstuff-weapon1.xml", "/-object/slotstuff-weapon2.xml" };
 
@@ -78,20 +82,34 @@ public:
     // The selected unit's figure in what it now wears.
     void RefreshUnitLook();
 
+    // Picks the item of the slot (-1: of the grid cell) up, or puts the held one down there.
+    void PickOrDrop(int32_t slot, int32_t cell);
+    // With nothing held: the grid cell's item into the first free slot that takes it, or the slot emptied.
+    void QuickEquip(int32_t slot, int32_t cell);
+    // The held item onto the ground.
+    void DropHeldItem();
+
     void OnUnitIconClick(const IntrusivePtr<GUIComponent>& portrait);
     void OnNextUnitClick();
-    void OnPortraitMouseIn(const IntrusivePtr<GUIComponent>&) { }
+    // Whether the held item may go to the portrait's unit: the cursor and the hint say.
+    void OnPortraitMouseIn(const IntrusivePtr<GUIComponent>& portrait);
 
     // The item moves.
-    void OnSortClick() { }
-    void OnPackAmmoClick() { }
-    void OnDropButtonReleased() { }
-    void OnSlotPressed(const IntrusivePtr<GUIComponent>&) { }
-    void OnSlotReleased(const IntrusivePtr<GUIComponent>&) { }
-    void OnSlotRightClick(const IntrusivePtr<GUIComponent>&) { }
-    void OnGridPressed(int32_t) { }
-    void OnGridReleased(int32_t) { }
-    void OnGridRightClick(int32_t) { }
+    void OnSortClick();
+    void OnPackAmmoClick();
+    void OnDropButtonReleased();
+    void OnSlotPressed(const IntrusivePtr<GUIComponent>& slot);
+    void OnSlotReleased(const IntrusivePtr<GUIComponent>& slot);
+    void OnSlotRightClick(const IntrusivePtr<GUIComponent>& slot);
+    void OnGridPressed(int32_t cell);
+    void OnGridReleased(int32_t cell);
+    void OnGridRightClick(int32_t cell);
+    // The yes-callbacks of the drop and upgrade questions; they act on the open inventory screen.
+    static void OnDropConfirmed(GUIScreen& popup);
+    static void OnUpgradeConfirmed(GUIScreen& popup);
+
+    // An information popup with the text; the top layers install it.
+    static inline std::function<void(const std::string& text)> onMessagePopupRequested;
 
     int32_t GetUnitIndex() const { return m_selectedUnit; }
     int32_t GetSelectCount() const { return m_selects; }
@@ -105,9 +123,14 @@ public:
     const IntrusivePtr<GameContainer>& GetWorkingContainer() const { return m_working; }
     const IntrusivePtr<GameContainer>& GetGroundContainer() const { return m_ground; }
     const IntrusivePtr<Stuff>& GetHeldItem() const { return m_heldItem; }
+    const IntrusivePtr<Stuff>& GetUpgradeTarget() const { return m_upgradeTarget; }
     const IntrusivePtr<GUIGrid>& GetGrid() const { return m_grid; }
     const IntrusivePtr<SceneNode>& GetSlotNode(int32_t slot) const { return m_slotNodes[static_cast<size_t>(slot)]; }
     const IntrusivePtr<SceneNode>& GetFaceNode(int32_t unit) const { return m_faceNodes[static_cast<size_t>(unit)]; }
+    const IntrusivePtr<UnitFaceManager>& GetFaceManager(int32_t unit) const
+    {
+        return m_faceManagers[static_cast<size_t>(unit)];
+    }
     const IntrusivePtr<SceneNode>& GetTutorialCallout() const { return m_tutorialCallout; }
 
 private:
@@ -122,6 +145,14 @@ private:
     void ShowTutorialCallout(const IntrusivePtr<Stuff>& item, const IntrusivePtr<SceneNode>& icon);
     void RefreshTexts();
     void RemoveTutorialCallout();
+    // The item of the grid cell in the working container; null for an empty cell.
+    IntrusivePtr<Stuff> GridItemAt(int32_t cell) const;
+    void PutHeldItemOnSlot(int32_t slot);
+    // The held upgrade into the upgrade target, while it still fits.
+    void InstallHeldUpgrade();
+    // Outside a battle the held item goes to another unit with room.
+    void GiveHeldItem(int32_t unit);
+    void Equip(int32_t slot, const IntrusivePtr<Stuff>& item);
 
     int32_t m_selectedUnit { kNoUnit };
     int32_t m_selects { 0 };

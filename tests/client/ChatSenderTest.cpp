@@ -151,7 +151,9 @@ TEST_F(ChatSender, TradeRedirectShowsTheTradeTab)
 
 TEST_F(ChatSender, WrappersAndAutoCombat)
 {
-    EXPECT_FALSE(SendWhois(""));
+    // Another player's nick as it came: never more than one word of the command.
+    for (const char* nick : { "", "Bob Al", "Bob\n/kick Al", "\tBob" })
+        EXPECT_FALSE(SendWhois(nick)) << nick;
     EXPECT_FALSE(SendClanInfo(0));
     ASSERT_TRUE(SendWhois("Bob"));
     ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText("/whois Bob") }));

@@ -1,16 +1,22 @@
+#include "battle/control/BattleController.h"
 #include "gui/GUIEditBox.h"
 #include "gui/ScreenManager.h"
 #include "handlers/FindScreen.h"
+#include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/BattleRoad.h"
+#include "support/BattleStartWire.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/PreGameWire.h"
 #include "support/InProcessRoad.h"
 #include "support/LobbyWire.h"
+#include "support/LogCapture.h"
 #include "support/LoginRoad.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -30,6 +36,56 @@ protected:
             [this](WindowPoint at) { StepAt(static_cast<float>(at.x), static_cast<float>(at.y)); });
     }
 
+    // The last message of the type that the peer received.
+    IntrusivePtr<DataGram> LastReceived(uint16_t type)
+    {
+        IntrusivePtr<DataGram> last;
+        for (const IntrusivePtr<DataGram>& message : game.GetMessages()) {
+            if (message->type == type)
+                last = message;
+        }
+        return last;
+    }
+
+    // The body of the last message of the type, after its type word.
+    Bytes LastBody(uint16_t type)
+    {
+        const Bytes payload = Payload(LastReceived(type));
+        return payload.size() < 2 ? Bytes {} : Bytes(payload.begin() + 2, payload.end());
+    }
+
+    size_t CountReceived(uint16_t type)
+    {
+        return static_cast<size_t>(std::ranges::count_if(
+            game.GetMessages(), [type](const IntrusivePtr<DataGram>& message) { return message->type == type; }));
+    }
+
+    // A press of the left button over one component and its release over another.
+    void Drag(const IntrusivePtr<GUIComponent>& from, const IntrusivePtr<GUIComponent>& to)
+    {
+        ASSERT_TRUE(from && to);
+        const WindowPoint start = WindowPointOf(*from, kWidth, kHeight);
+        const WindowPoint end = WindowPointOf(*to, kWidth, kHeight);
+        StepAt(static_cast<float>(start.x), static_cast<float>(start.y));
+        engine_events::PressButton(1);
+        StepAt(static_cast<float>(start.x), static_cast<float>(start.y));
+        StepAt(static_cast<float>(end.x), static_cast<float>(end.y));
+        engine_events::ReleaseButton(1);
+        StepAt(static_cast<float>(end.x), static_cast<float>(end.y));
+    }
+
+    // The lobby of a level 3 player past the tutorial, in area 1.
+    IntrusivePtr<LocationScreen> EnterLobby()
+    {
+        Player own;
+        own.SetNick(kNick);
+        own.level = 3;
+        own.shortValues[2] = 1;
+        own.locationId = 1;
+        SignInToLobby(Concat({ { 1 }, PlayerWire(own) }));
+        return FindScreen<LocationScreen>(kLocationScreen);
+    }
+
     // The page's button clicked; its first-visit hint answered.
     void OpenPage(const LocationScreen& location, int32_t page)
     {
@@ -43,13 +99,7 @@ protected:
 
 TEST_F(GameListRoad, TheLobbyListsTheAreasGamesAndCreatesOneFromTheNewGamePage)
 {
-    Player own;
-    own.SetNick(kNick);
-    own.level = 3;
-    own.shortValues[2] = 1;
-    own.locationId = 1;
-    ASSERT_NO_FATAL_FAILURE(SignInToLobby(Concat({ { 1 }, PlayerWire(own) })));
-    IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen);
+    IntrusivePtr<LocationScreen> location = EnterLobby();
     ASSERT_TRUE(location);
 
     // The server lists the area's games: the open ones first, the newest first.
@@ -84,6 +134,69 @@ TEST_F(GameListRoad, TheLobbyListsTheAreasGamesAndCreatesOneFromTheNewGamePage)
     // The server's change adds the new game at the top of the list.
     ASSERT_TRUE(game.Send(Message(402, GameListWire(false, { { .id = 36, .nick = kNick, .title = "Harbour brawl" } }))));
     ASSERT_TRUE(RunUntil([&] { return location->GetShownGameIds() == std::vector<int64_t> { 36, 35, 33, 31 }; }));
+}
+
+
+// The creator's road from the new game page through the room to the battle: the server answers the create (401)
+// with the room (403), a player joins, the creator sets the turn time, moves the player, closes a slot and starts.
+TEST_F(GameListRoad, TheCreatorsRoomRunsFromTheNewGamePageToTheBattle)
+{
+    const IntrusivePtr<LogCapture> log = LogCapture::AttachToMainLog();
+    IntrusivePtr<LocationScreen> location = EnterLobby();
+    ASSERT_TRUE(location);
+    ASSERT_TRUE(game.Send(Message(402, GameListWire(true, { { .id = 35 } }))));
+    ASSERT_TRUE(RunUntil([&] { return location->GetShownGameIds() == std::vector<int64_t> { 35 }; }));
+    ASSERT_NO_FATAL_FAILURE(OpenPage(*location, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenPage(*location, 2));
+    ASSERT_NO_FATAL_FAILURE(Click(location->GetComponent("newgamebutton")));
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 401); }));
+
+    // Area 1 holds six players in two teams of three.
+    GameSpec room { .id = 36, .nick = kNick, .title = "Harbour brawl" };
+    ASSERT_TRUE(game.Send(Message(403, Concat({ HeaderWire(room), SlotsWire({ { 1, kNick, false, 3 } }) }))));
+    ASSERT_TRUE(RunUntil([] { return Top("PreGameScreen"); }));
+    IntrusivePtr<PreGameScreen> screen = FindScreen<PreGameScreen>(kPreGameScreen);
+    ASSERT_TRUE(screen && screen->IsCreator());
+    ASSERT_TRUE(game.Send(Message(403,
+        Concat({ HeaderWire(room), SlotsWire({ { 1, kNick, false, 3 }, { 0 }, { 0 }, { 1, "Bo", true } }) }))));
+    ASSERT_TRUE(RunUntil([&] { return screen->GetPlayerCount() == 2; }));
+    for (int frame = 0; frame < 30; ++frame)
+        StepAt(kWidth / 2.0f, kHeight / 2.0f);
+
+    // Two clicks on the turn time: one 405 with the last value.
+    ASSERT_NO_FATAL_FAILURE(Click(screen->GetComponent("timeaddbtn")));
+    ASSERT_NO_FATAL_FAILURE(Click(screen->GetComponent("timeaddbtn")));
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 405); }));
+    for (int frame = 0; frame < 30; ++frame)
+        StepAt(kWidth / 2.0f, kHeight / 2.0f);
+    EXPECT_EQ(CountReceived(405), 1u);
+    GameSpec changed = room;
+    changed.timeout = 100;
+    EXPECT_EQ(LastBody(405), HeaderWire(changed));
+
+    // Bo dragged to the next slot of his team; the last free slot of that team closed.
+    ASSERT_NO_FATAL_FAILURE(Drag(screen->GetSlotComponent(3), screen->GetSlotComponent(4)));
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 407); }));
+    EXPECT_EQ(LastBody(407), (Bytes { 3, 4 }));
+    ASSERT_NO_FATAL_FAILURE(Click(screen->GetSlotComponent(5)));
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 408); }));
+    EXPECT_EQ(LastBody(408), (Bytes { 5, 0 }));
+
+    // The server's room with everybody ready: the creator starts.
+    ASSERT_TRUE(game.Send(Message(403, Concat({ HeaderWire(changed),
+        SlotsWire({ { 1, kNick, true, 3 }, { 0 }, { 0 }, { 0 }, { 1, "Bo", true }, { -1 } }) }))));
+    ASSERT_TRUE(RunUntil([&] { return screen->GetComponent("startbutton")->IsEnabled(); }));
+    ASSERT_NO_FATAL_FAILURE(Click(screen->GetComponent("startbutton")));
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 409); }));
+
+    // The battle start takes the room's place.
+    const int32_t mapCheck = GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0);
+    ASSERT_TRUE(game.Send(Message(505, BattleStartWire(BattleRoad::TwoSides(0, kNick, mapCheck)))));
+    BattleController& battle = *BattleController::Instance();
+    ASSERT_TRUE(RunUntil([&] { return battle.IsRunning() && Top("GameScreen"); }));
+    EXPECT_FALSE(FindScreen<PreGameScreen>(kPreGameScreen));
+    EXPECT_TRUE(log->ContainsAtLevel("* Battle started", LogLevelInfo.value));
+    battle.EndBattle();
 }
 
 }

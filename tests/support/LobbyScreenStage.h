@@ -64,6 +64,39 @@ protected:
         ClickWithFrames(at, [this](WindowPoint) { Frame(); });
     }
 
+    // A frame with the mouse at the point.
+    void FrameAt(WindowPoint at)
+    {
+        Advance(kStageFrameMs);
+        RunTasksAt(graph->GetEngine(), at.x, at.y);
+    }
+
+    // The left button pressed at one point and released at another, a frame at each.
+    void Drag(WindowPoint from, WindowPoint to)
+    {
+        FrameAt(from);
+        engine_events::PressButton(1);
+        FrameAt(from);
+        FrameAt(to);
+        engine_events::ReleaseButton(1);
+        FrameAt(to);
+    }
+
+    // The window point of the component.
+    static WindowPoint PointOf(const IntrusivePtr<GUIComponent>& component)
+    {
+        return component ? WindowPointOf(*component, kStageWidth, kStageHeight) : WindowPoint {};
+    }
+
+    void RightClick(WindowPoint at)
+    {
+        FrameAt(at);
+        engine_events::PressButton(3);
+        FrameAt(at);
+        engine_events::ReleaseButton(3);
+        FrameAt(at);
+    }
+
     static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
 
     // The screen that `open` shows while the key is held: the key closes it only once released and pressed again.

@@ -27,7 +27,8 @@ Bytes SlotsWire(const std::vector<SlotSpec>& slots)
         const SlotSpec spec = slot < slots.size() ? slots[slot] : SlotSpec {};
         wire << spec.state;
         if (spec.state == 1)
-            wire << TagWire({ .nick = spec.nick }) << uint32_t { 40 + static_cast<uint32_t>(slot) };
+            wire << TagWire({ .nick = spec.nick, .level = spec.level, .clanId = spec.clanId })
+                 << (spec.key != 0 ? spec.key : 40 + static_cast<uint32_t>(slot));
     }
     for (size_t slot = 0; slot < PreGamePlayerSlots::kSlotCount; ++slot)
         wire << (slot < slots.size() && slots[slot].ready);

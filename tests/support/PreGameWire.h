@@ -28,11 +28,15 @@ struct SlotSpec {
     int8_t state { 0 };
     std::string nick {};
     bool ready { false };
+    uint8_t level { 5 };
+    uint16_t clanId { 0 };
+    // 0: 40 plus the slot.
+    uint32_t key { 0 };
 };
 
 Bytes HeaderWire(const GameSpec& game);
 Bytes GameListWire(bool fullList, const std::vector<GameSpec>& games);
-// Every player's key is 40 plus the slot.
+// A player's key is 40 plus the slot unless the spec gives one.
 Bytes SlotsWire(const std::vector<SlotSpec>& slots);
 PreGamePlayerSlots ReadSlots(const std::vector<SlotSpec>& slots);
 GameParamsHeader ReadHeader(const GameSpec& game);

@@ -102,37 +102,10 @@ protected:
         return Deliver(310, body);
     }
 
-    // A frame with the mouse at the point.
-    void FrameAt(WindowPoint at)
-    {
-        Advance(kStageFrameMs);
-        RunTasksAt(graph->GetEngine(), at.x, at.y);
-    }
-
     static WindowPoint CellAt(const IntrusivePtr<TradeScreen>& screen, int32_t grid, int32_t cell)
     {
         const IntrusivePtr<GUIComponent>& component = screen->GetGrid(grid)->GetCells()[static_cast<size_t>(cell)];
         return WindowPointOf(*component, kStageWidth, kStageHeight);
-    }
-
-    // The left button pressed at one point and released at another, a frame at each.
-    void Drag(WindowPoint from, WindowPoint to)
-    {
-        FrameAt(from);
-        engine_events::PressButton(1);
-        FrameAt(from);
-        FrameAt(to);
-        engine_events::ReleaseButton(1);
-        FrameAt(to);
-    }
-
-    void RightClick(WindowPoint at)
-    {
-        FrameAt(at);
-        engine_events::PressButton(3);
-        FrameAt(at);
-        engine_events::ReleaseButton(3);
-        FrameAt(at);
     }
 
     static std::string CaptionOf(const IntrusivePtr<TradeScreen>& screen, const char* name)
