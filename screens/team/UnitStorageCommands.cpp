@@ -10,14 +10,13 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "screens/team/StuffSlotView.h"
 #include "sound/SoundRepository.h"
 
 #include <vector>
 
 namespace {
 
-constexpr const char* kDropSound = "/sound/stuffdropped.ogg";
-constexpr const char* kDropOneKey = "Screen.Inventory.DropQuery";
 constexpr const char* kDropAllKey = "Screen.Inventory.DropQueryAll";
 
 int32_t ButtonTag(const IntrusivePtr<GUIComponent>& button)
@@ -96,7 +95,7 @@ void UnitStorageScreen::OnDropButtonReleased()
     if (m_heldItem && GameClient::Instance()->IsOnMarket(m_heldItem->id))
         return;
     auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
-    popup->SetMessageText(Text(m_heldItem ? kDropOneKey : kDropAllKey), 0, 0);
+    popup->SetMessageText(Text(m_heldItem ? TeamScreen::kDropQueryKey : kDropAllKey), 0, 0);
     popup->SetYesCallback([](GUIScreen&) { OnDropConfirmed(); });
     ScreenManager::Instance()->Push(popup, 0, true);
 }
@@ -119,7 +118,7 @@ void UnitStorageScreen::DropHeldItem()
     if (const IntrusivePtr<GameContainer>& container = ContainerOf(m_heldSourceTag))
         container->RemoveStuff(m_heldItem->id);
     SetHeldItem(nullptr);
-    PlaySound(kDropSound);
+    PlaySound(TeamScreen::kDropSound);
     m_changed = true;
     Refresh();
 }
@@ -129,7 +128,7 @@ void UnitStorageScreen::DropAllInventory()
     if (m_heldItem || !m_unitContainer || m_unitContainer->GetCount() == 0)
         return;
     m_unitContainer->Clear();
-    PlaySound(kDropSound);
+    PlaySound(TeamScreen::kDropSound);
     m_changed = true;
     Refresh();
 }
