@@ -669,27 +669,6 @@ void UnitStorageScreen::ReturnHeldItem()
     Refresh();
 }
 
-bool UnitStorageScreen::CommitChanges(bool)
-{
-    if (!m_unitRecord)
-        return false;
-    for (size_t slot = 0; slot < Unit::kEquipSlots; ++slot) {
-        if (m_unitRecord->equipSlots[slot] != m_equipped[slot]) {
-            m_unitRecord->equipSlots[slot] = m_equipped[slot];
-            m_changed = true;
-        }
-        const int64_t id = m_unitRecord->equipSlots[slot];
-        if (id == 0)
-            continue;
-        IntrusivePtr<Stuff> item = m_unitContainer ? m_unitContainer->FindById(id) : nullptr;
-        if (!item || !CanEquipInSlot(item, static_cast<int32_t>(slot))) {
-            m_unitRecord->equipSlots[slot] = 0;
-            m_changed = true;
-        }
-    }
-    return false;
-}
-
 void UnitStorageScreen::OnNextUnitClick()
 {
     SetHeldItem(nullptr);

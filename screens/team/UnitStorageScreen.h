@@ -120,10 +120,18 @@ public:
     void SetHeldItem(const IntrusivePtr<Stuff>& item, int32_t sourceTag = kTagNone, int32_t sourceCell = -1);
     // The held item back where it came from.
     void ReturnHeldItem();
-    // The screen's equipment into the unit record; false while nothing is sent.
+    // The screen's equipment into the unit record; with send, the changes go to the server (209). True only when
+    // they were sent; a failed send keeps them pending.
     bool CommitChanges(bool send);
-    // Sends the moves between storage and units not yet sent; false when there were none.
-    bool SaveChanges() { return false; }
+    // Ends the editing: the held item goes back and, unless a battle is starting, the changes are sent.
+    bool SaveChanges();
+    // Everything of the unit's inventory (tag 0) or the storage (tag 1) into the other while it has room; items on
+    // the market stay.
+    void MoveAll(int32_t tag);
+    void DropHeldItem();
+    void DropAllInventory();
+    // The yes of the drop question: the held item, or the whole inventory with an empty hand.
+    static void OnDropConfirmed();
     // None empties the artefact slot; false for an item that may not go into it.
     bool SetArtSlot(const IntrusivePtr<Stuff>& item);
     bool CanUseArtSlot(const IntrusivePtr<Stuff>& item) const;
@@ -135,10 +143,10 @@ public:
     void OnNextUnitClick();
     void OnKindButtonClick(const IntrusivePtr<GUIComponent>& button);
     void OnPageButtonClick(const IntrusivePtr<GUIComponent>& button);
-    void OnSortClick(const IntrusivePtr<GUIComponent>&) { }
-    void OnMoveAllClick(const IntrusivePtr<GUIComponent>&) { }
-    void OnPackAmmoClick(const IntrusivePtr<GUIComponent>&) { }
-    void OnDropButtonReleased() { }
+    void OnSortClick(const IntrusivePtr<GUIComponent>& button);
+    void OnMoveAllClick(const IntrusivePtr<GUIComponent>& button);
+    void OnPackAmmoClick(const IntrusivePtr<GUIComponent>& button);
+    void OnDropButtonReleased();
     void OnPresetClick(const IntrusivePtr<GUIComponent>&) { }
     void OnPresetRightClick(const IntrusivePtr<GUIComponent>&) { }
     void OnStartGambleClick() { }

@@ -557,4 +557,128 @@ TEST_F(UnitStorageStage, FallenUnitsShowFaintDuringABattle)
     EXPECT_NE(later->GetFaceNode(0)->GetGeometry().colors[0], UnitStorageScreen::kFallenFaceColor);
 }
 
+
+// The storage commands and the outfit sent when the screen ends.
+class UnitStorageCommands : public UnitStorageStage {
+protected:
+    // Message 209 as the screen should send it: the storage, then each unit's three worn ids and its inventory.
+    Bytes StorageChange() const
+    {
+        Bytes body = ContainerBytes(*client->storage);
+        for (size_t unit = 0; unit < GameClient::kTeamSize; ++unit) {
+            Wire ids;
+            for (int64_t id : client->units[unit]->equipSlots)
+                ids << id;
+            body = Concat({ body, ids.Get(), ContainerBytes(*client->unitContainers[unit]) });
+        }
+        return body;
+    }
+
+    void CloseScreen(IntrusivePtr<UnitStorageScreen>& screen)
+    {
+        Click(screen, "closebutton");
+        for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
+            Frame();
+        ASSERT_FALSE(OnStack(screen));
+        screen = nullptr;
+        // The screen saves as it goes.
+        Application::Instance()->GetTaskManager()->Update();
+    }
+};
+
+TEST_F(UnitStorageCommands, ClosingUnchangedSendsNothing)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    Click(screen, "nextunitbutton");
+    Click(screen, "nextunitbutton");
+    Click(screen, "nextunitbutton");
+    ASSERT_NO_FATAL_FAILURE(CloseScreen(screen));
+    ExpectNothingMoreSent();
+}
+
+TEST_F(UnitStorageCommands, AChangeThenUnitsSwitchedAndBackSendsOneRecordOfAllThreeUnits)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    Click(screen, "storagesortbutton");
+    EXPECT_TRUE(screen->IsChanged());
+    for (int step = 0; step < 3; ++step)
+        Click(screen, "nextunitbutton");
+    ASSERT_EQ(screen->GetSelectedUnit(), 0);
+    ASSERT_NO_FATAL_FAILURE(CloseScreen(screen));
+    ExpectReceived(209, StorageChange());
+    ExpectNothingMoreSent();
+}
+
+TEST_F(UnitStorageCommands, MoveRightTakesEverythingButItemsOnTheMarketAndEmptiesTheirSlots)
+{
+    client->marketIds = { kMedkit };
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    Click(screen, "moveright");
+    EXPECT_EQ(ContainerIds(client->unitContainers[0]), (std::vector<int64_t> { kMedkit }));
+    EXPECT_EQ(client->storage->GetCount(), 7);
+    EXPECT_FALSE(screen->GetSlotNode(0)) << "the vest went with the rest";
+    EXPECT_FALSE(screen->GetSlotNode(1));
+    ASSERT_NO_FATAL_FAILURE(CloseScreen(screen));
+    EXPECT_EQ(client->units[0]->equipSlots, (std::array<int64_t, 3> { 0, 0, 0 }));
+    ExpectReceived(209, StorageChange());
+    ExpectNothingMoreSent();
+    client->marketIds.clear();
+}
+
+TEST_F(UnitStorageCommands, PackingFullStacksChangesNothing)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    Click(screen, "inventorypackammo");
+    Click(screen, "storagepackammo");
+    EXPECT_FALSE(screen->IsChanged());
+}
+
+TEST_F(UnitStorageCommands, TheDropButtonAsksBeforeEmptyingTheInventoryAndNeverInABattle)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    BattleController::Instance()->SetRunning(true);
+    Click(screen, "dropbutton");
+    EXPECT_EQ(TopName(), "UnitStorageScreen");
+    BattleController::Instance()->SetRunning(false);
+
+    for (const char* answer : { "nobutton", "yesbutton" }) {
+        Click(screen, "dropbutton");
+        IntrusivePtr<GUIScreen> popup(dynamic_cast<GUIScreen*>(ScreenManager::Instance()->Top().Get()));
+        ASSERT_TRUE(popup && popup != screen);
+        EXPECT_EQ(popup->GetComponent("messagetext")->GetCaption(), Text("Screen.Inventory.DropQueryAll"));
+        Advance(SceneGraph::kClickBlockOnFocusGain);
+        Frame();
+        Click(popup->GetComponent(answer));
+        for (int frame = 0; frame < 30 && OnStack(popup); ++frame)
+            Frame();
+    }
+    EXPECT_EQ(client->unitContainers[0]->GetCount(), 0);
+    EXPECT_TRUE(screen->IsChanged());
+    // The worn ids point at thrown-away items until the commit.
+    EXPECT_EQ(client->units[0]->equipSlots[0], kVest);
+    ASSERT_NO_FATAL_FAILURE(CloseScreen(screen));
+    EXPECT_EQ(client->units[0]->equipSlots, (std::array<int64_t, 3> { 0, 0, 0 }));
+    ExpectReceived(209, StorageChange());
+    ExpectNothingMoreSent();
+}
+
+TEST_F(UnitStorageCommands, ASendWithoutAConnectionKeepsTheChangesPending)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    Click(screen, "storagesortbutton");
+    client->Disconnect();
+    EXPECT_FALSE(screen->SaveChanges());
+    EXPECT_TRUE(screen->IsChanged());
+}
+
+TEST_F(UnitStorageCommands, ABattleStartingWithholdsTheChanges)
+{
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    Click(screen, "storagesortbutton");
+    screen->SetBattlePending(true);
+    EXPECT_FALSE(screen->SaveChanges());
+    EXPECT_TRUE(screen->IsChanged());
+    ExpectNothingMoreSent();
+}
+
 }
