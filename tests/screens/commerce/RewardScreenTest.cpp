@@ -180,8 +180,9 @@ TEST_F(RewardScreenTest, ShowsTheAwardOrThePrizeMessageAndWhatTheNoticeGives)
         EXPECT_EQ(Caption(*screen, "prizeicon"), c.prizeIcon);
         IntrusivePtr<SceneNode> picture = PrizePicture(*screen);
         ASSERT_EQ(picture != nullptr, c.picture);
-        if (picture)
+        if (picture) {
             EXPECT_EQ(picture->GetLayer(), screen->GetLayer() + 1);
+        }
         const bool award = c.notice.type == RewardScreen::kTypeAward;
         EXPECT_EQ(Shown(*screen, "award"), award);
         EXPECT_EQ(Shown(*screen, "awardedmsg"), award);
