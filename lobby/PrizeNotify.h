@@ -4,6 +4,7 @@
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 #include "core/util/file/BaseFile.h"
+#include "rules/Stuff.h"
 
 #include <cstdint>
 #include <deque>
@@ -30,6 +31,8 @@ public:
     uint16_t value3 { 0 };
     int32_t value4 { 0 };
     uint16_t value5 { 0 };
+    // The prize item of the own storage, set by the screen that shows the notice; null when there is none.
+    IntrusivePtr<Stuff> item;
 };
 
 // The program-wide notices waiting to be shown, oldest first; past its limit the oldest goes.

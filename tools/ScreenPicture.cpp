@@ -39,6 +39,7 @@
 #include "lobby/MessageManager.h"
 #include "lobby/Player.h"
 #include "lobby/PlayerTag.h"
+#include "lobby/PrizeNotify.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "platform/WallClock.h"
@@ -46,6 +47,7 @@
 #include "screens/commerce/MapScreen.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/PreGameScreen.h"
+#include "screens/commerce/RewardScreen.h"
 #include "screens/commerce/TourSettingsScreen.h"
 #include "screens/commerce/TourTimeScreen.h"
 #include "screens/commerce/TournamentScreen.h"
@@ -466,6 +468,28 @@ bool OpenLevelup(Stage& stage)
     client->previousLevel = 2;
     auto screen = MakeCounted<LevelupScreen>();
     return stage.Show(screen);
+}
+
+// The reward screen for a prize notice that the game server sent (message 114): a personal award of the second
+// level with a rifle of the storage as its prize, or an online prize of ten percent extra experience.
+bool OpenReward(Stage& stage, bool award)
+{
+    constexpr int64_t kPrizeRifle = 201;
+    GameRules::Instance();
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->storage = MakeCounted<GameContainer>(700, 40);
+    client->storage->AddStuff(MakeItem(kPrizeRifle, kRifleProto));
+    Wire notice;
+    if (award)
+        notice << int16_t { 0 } << int32_t { 3 } << int32_t { 2 } << int64_t { kPrizeRifle } << int16_t { -1 };
+    else
+        notice << int16_t { 4 } << int32_t { 0 } << int32_t { 0 } << int64_t { 0 } << int16_t { 1 };
+    notice << uint16_t { 10 } << int32_t { 0 } << uint16_t { 0 };
+    if (!client->Dispatch(ReceivedMessage(114, notice.Get())))
+        return false;
+    IntrusivePtr<PrizeNotify> prize = PrizeNotifyQueue::Instance()->Pop();
+    return prize && stage.Show(MakeCounted<RewardScreen>(prize));
 }
 
 // The item change screen over a battle on the yard: the acting unit of a level 3 player with a rifle in its first
@@ -1419,6 +1443,10 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenGameFinish(stage, true); } },
         { "levelup", "The level-up popup from level 2 to 8: four gains, one opened area and two new perks.",
             OpenLevelup },
+        { "reward", "The reward screen for an award of the second level whose prize is a rifle of the storage.",
+            [](Stage& stage) { return OpenReward(stage, true); } },
+        { "reward-prize", "The reward screen for an online prize of ten percent extra experience.",
+            [](Stage& stage) { return OpenReward(stage, false); } },
         { "change-stuff", "The item change screen over a battle: the acting unit's items and an opened bag.",
             OpenChangeStuff },
         { "game-menu", "The battle menu over a team battle of six players: the abort wish ticked, marks shown.",

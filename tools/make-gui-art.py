@@ -994,6 +994,61 @@ def request_parts():
 PICTURES.update(request_parts())
 
 
+# The reward screen: its framed panel, the extra-experience sign of its prize line and the icons of the account
+# features that a prize gives.
+def reward_experience_icon():
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    points = []
+    for step in range(10):
+        radius = 7.5 if step % 2 == 0 else 3.2
+        angle = math.pi * step / 5 - math.pi / 2
+        points.append((7.5 + radius * math.cos(angle), 7.5 + radius * math.sin(angle)))
+    draw.polygon(points, fill=(120, 210, 255, 255), outline=(30, 70, 120, 255))
+    return picture
+
+
+# The account features a prize can give, each a coloured disc with a white sign.
+ABILITY_SIGNS = {
+    "extraexp": ((60, 140, 210, 255), "star"),
+    "storagesize": ((150, 110, 60, 255), "box"),
+    "backskill": ((60, 150, 90, 255), "back"),
+    "backperk": ((140, 80, 170, 255), "back"),
+    "dropunitstats": ((170, 70, 60, 255), "cross"),
+}
+
+
+def ability_icon(kind):
+    colour, sign = ABILITY_SIGNS[kind]
+    picture = image(40, 40)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((1, 1, 38, 38), fill=colour, outline=WHITE, width=2)
+    if sign == "star":
+        points = []
+        for step in range(10):
+            radius = 13 if step % 2 == 0 else 5.5
+            angle = math.pi * step / 5 - math.pi / 2
+            points.append((19.5 + radius * math.cos(angle), 20.5 + radius * math.sin(angle)))
+        draw.polygon(points, fill=WHITE)
+    elif sign == "box":
+        draw.rectangle((11, 13, 28, 28), outline=WHITE, width=2)
+        draw.line((11, 18, 28, 18), fill=WHITE, width=2)
+    elif sign == "back":
+        draw.arc((10, 10, 29, 29), 200, 140, fill=WHITE, width=3)
+        draw.polygon([(8, 15), (16, 15), (12, 22)], fill=WHITE)
+    else:
+        draw.line((12, 12, 27, 27), fill=WHITE, width=4)
+        draw.line((27, 12, 12, 27), fill=WHITE, width=4)
+    return picture
+
+
+PICTURES.update({
+    "reward_panel.png": lambda: game_panel(440, 420, (24, 32, 48, 232)),
+    "reward_exp.png": reward_experience_icon,
+})
+PICTURES.update({"ability_%s.png" % kind: (lambda k=kind: ability_icon(k)) for kind in ABILITY_SIGNS})
+
+
 def list_separator():
     """The dotted line between the two groups of a lobby player list."""
     picture = image(152, 1)

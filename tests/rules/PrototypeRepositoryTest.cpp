@@ -48,7 +48,7 @@ TEST(PrototypeRepository, TheDataTreeLoadsEveryCategoryWithoutAWarning)
     EXPECT_TRUE(capture->Contains("* Stuff prototypes loaded: 37"));
     EXPECT_TRUE(capture->Contains("* Perks loaded: 6"));
     EXPECT_TRUE(capture->Contains("* Perks loaded: 2"));
-    EXPECT_TRUE(capture->Contains("* Abilities loaded: 3"));
+    EXPECT_TRUE(capture->Contains("* Abilities loaded: 7"));
     EXPECT_TRUE(capture->Contains("* Clan Awards loaded: 3"));
     EXPECT_FALSE(HasWarning(*capture));
 

@@ -346,18 +346,21 @@ TEST_F(UnitStorageStage, TheKeyClosesAtOnceWhenNotHeldAtOpening)
 TEST_F(UnitStorageStage, QueuedPrizesShowOnePerFrame)
 {
     IntrusivePtr<UnitStorageScreen> screen = Open();
-    for (int32_t id = 1; id <= 3; ++id)
-        PrizeNotifyQueue::Instance()->Push(MakeCounted<PrizeNotify>(1, id, 10));
-    std::vector<int32_t> shown;
+    for (int32_t coins = 1; coins <= 3; ++coins) {
+        auto notice = MakeCounted<PrizeNotify>(1, 0, 10);
+        notice->value4 = coins;
+        PrizeNotifyQueue::Instance()->Push(notice);
+    }
+    std::vector<std::string> shown;
     for (int frame = 0; frame < 3; ++frame) {
         Frame();
         auto* reward = dynamic_cast<RewardScreen*>(ScreenManager::Instance()->Top().Get());
         ASSERT_TRUE(reward) << frame;
-        shown.push_back(reward->GetNotice()->id);
+        shown.push_back(reward->GetComponent("prizeicon")->GetCaption());
         EXPECT_EQ(PrizeNotifyQueue::Instance()->GetCount(), static_cast<size_t>(2 - frame));
         ScreenManager::Instance()->Remove(ScreenManager::Instance()->Top());
     }
-    EXPECT_EQ(shown, std::vector<int32_t>({ 1, 2, 3 }));
+    EXPECT_EQ(shown, std::vector<std::string>({ "1#{ec}", "2#{ec}", "3#{ec}" }));
     Frame();
     EXPECT_EQ(ScreenManager::Instance()->Top(), screen);
 }

@@ -12,6 +12,7 @@
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
 #include "screens/commerce/PreGameScreen.h"
+#include "screens/commerce/RewardScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
@@ -371,10 +372,10 @@ TEST_F(LocationScreenTest, OnePopupAFrameRewardBeforeLevelUpBeforeTourTime)
     client->ownPlayer->level = 4;
     PrizeNotifyQueue::Instance()->Push(MakeCounted<PrizeNotify>(0, 1, 1));
     Frame();
-    auto reward = IntrusivePtr<PopupScreen>(dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get()));
+    auto reward = IntrusivePtr<RewardScreen>(dynamic_cast<RewardScreen*>(ScreenManager::Instance()->Top().Get()));
     ASSERT_TRUE(reward);
     ASSERT_EQ(reward->name, "RewardScreen");
-    reward->OnYesClick(nullptr, 0, 0);
+    reward->OnOkClick();
     for (int frame = 0; frame < 200 && TopName() == "RewardScreen"; ++frame)
         Frame();
     Frame();
