@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -136,7 +137,7 @@ void OptionsScreen::BindRows()
                 continue;
             component->SetTag(tag);
             component->SetHandler(GUIComponent::kClick, onStep);
-            if (tag == number && std::string_view(child) == "value")
+            if (std::string_view(child) == "value")
                 row.value = component;
         }
         m_rows.push_back(std::move(row));
@@ -251,7 +252,8 @@ void OptionsScreen::Apply(const OptionRow& row)
         const float volume = count > 1 ? static_cast<float>(row.index) / static_cast<float>(count - 1) : 0.0f;
         const bool sound = row.number == kSoundVolumeRow;
         (sound ? settings.soundVolume : settings.musicVolume) = volume;
-        SoundRepository::Instance()->SetVolume(volume, sound ? SoundRepository::kSoundGroup : SoundRepository::kMusicGroup);
+        const int32_t group = sound ? SoundRepository::kSoundGroup : SoundRepository::kMusicGroup;
+        SoundRepository::Instance()->SetVolume(volume, group);
         return;
     }
     case kLanguageRow:
@@ -283,7 +285,8 @@ void OptionsScreen::Apply(const OptionRow& row)
 
 const OptionsScreen::OptionRow* OptionsScreen::GetRow(int32_t number) const
 {
-    auto found = std::find_if(m_rows.begin(), m_rows.end(), [number](const OptionRow& row) { return row.number == number; });
+    auto found = std::find_if(
+        m_rows.begin(), m_rows.end(), [number](const OptionRow& row) { return row.number == number; });
     return found == m_rows.end() ? nullptr : &*found;
 }
 
