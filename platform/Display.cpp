@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -26,29 +28,36 @@ private:
 
 }
 
-std::vector<DisplayMode> GetDisplayModes()
+std::vector<DisplayMode> GetDisplayModes(int display)
 {
     VideoUse video;
     std::vector<DisplayMode> modes;
     if (!video.IsReady())
         return modes;
-    int count = SDL_GetNumDisplayModes(0);
+    int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode {};
-        if (SDL_GetDisplayMode(0, i, &mode) != 0)
+        if (SDL_GetDisplayMode(display, i, &mode) != 0)
             continue;
         modes.push_back({ mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate });
     }
     return modes;
 }
 
-int GetDesktopRefreshRate()
+int GetDesktopRefreshRate(int display)
 {
     VideoUse video;
     SDL_DisplayMode mode {};
-    if (!video.IsReady() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    if (!video.IsReady() || SDL_GetDesktopDisplayMode(display, &mode) != 0)
         return 0;
     return mode.refresh_rate;
+}
+
+int GetWindowDisplay(void* window)
+{
+    if (!window)
+        return 0;
+    return std::max(SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window)), 0);
 }
 
 }

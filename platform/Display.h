@@ -11,8 +11,10 @@ struct DisplayMode {
     int refreshRate { 0 }; // 0 when the system does not say
 };
 
-// The modes of the first display, and the refresh rate of the desktop's own mode.
-std::vector<DisplayMode> GetDisplayModes();
-int GetDesktopRefreshRate();
+// The modes of a display (the first by default), and the refresh rate of its desktop mode.
+std::vector<DisplayMode> GetDisplayModes(int display = 0);
+int GetDesktopRefreshRate(int display = 0);
+// The display that the engine's window (HGE_HWND) stands on; 0 without a window.
+int GetWindowDisplay(void* window);
 
 }

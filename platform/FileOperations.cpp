@@ -27,4 +27,12 @@ std::string GetAbsolutePath(const std::string& path)
     return resolved;
 }
 
+std::string GetWorkingFolder()
+{
+    char folder[PATH_MAX];
+    if (!getcwd(folder, sizeof folder))
+        return "";
+    return folder;
+}
+
 }

@@ -12,4 +12,7 @@ bool ReplaceFile(const std::string& source, const std::string& target);
 // The absolute path with links resolved; empty when the path does not exist.
 std::string GetAbsolutePath(const std::string& path);
 
+// The process's working folder, where the data folder lies; empty when it cannot be read.
+std::string GetWorkingFolder();
+
 }

@@ -52,6 +52,7 @@
 #include "screens/commerce/TourTimeScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/AwardScreen.h"
+#include "screens/lobby/CreditsScreen.h"
 #include "screens/lobby/IntroScreen.h"
 #include "screens/lobby/LoaderScreen.h"
 #include "screens/lobby/LoginScreen.h"
@@ -1288,6 +1289,33 @@ IntrusivePtr<LocationScreen> OpenLobbyPage(Stage& stage, int32_t page)
     return lobby;
 }
 
+// The options over the main menu on one of their tabs, 1 to 3; a sound volume of 10 steps in 15 and windowed.
+// A row of the page is stepped forward when one is named.
+bool OpenOptionsPage(Stage& stage, int32_t tab, int32_t steppedRow = 0)
+{
+    ConfigData& settings = *Config::Instance()->data;
+    settings.soundVolume = 10.0f / 15.0f;
+    settings.musicVolume = 0.4f;
+    settings.fullScreen = false;
+    OptionsScreen::CurrentTab = tab;
+    stage.Push(MakeCounted<MainMenuScreen>());
+    auto options = MakeCounted<OptionsScreen>();
+    if (!stage.Show(options) || !options->GetPage(tab) || !options->GetPage(tab)->IsVisible())
+        return false;
+    if (steppedRow != 0) {
+        options->Step(steppedRow);
+        stage.Run(kSettleMs);
+    }
+    return true;
+}
+
+// The credits over the main menu.
+bool OpenCredits(Stage& stage)
+{
+    stage.Push(MakeCounted<MainMenuScreen>());
+    return stage.Show(MakeCounted<CreditsScreen>());
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1367,13 +1395,13 @@ const std::vector<Entry>& Entries()
                 stage.Run(kSettleMs);
                 return entered && GameClient::Instance()->state == GameClient::kStateEntered && !LoginScreen::Find();
             } },
-        { "options", "The options over the main menu.",
-            [](Stage& stage) {
-                stage.Push(MakeCounted<MainMenuScreen>());
-                OpenOptionsScreen();
-                stage.Run(kSettleMs);
-                return true;
-            } },
+        { "options", "The options' sound page over the main menu: the two volumes and the language.",
+            [](Stage& stage) { return OpenOptionsPage(stage, 1); } },
+        { "options-screen", "The options' screen page: system cursor, windowed, the next window size with its warning.",
+            [](Stage& stage) { return OpenOptionsPage(stage, 2, OptionsScreen::kWindowSizeRow); } },
+        { "options-game", "The options' game page: the nick's notices, ignore flags and battle options.",
+            [](Stage& stage) { return OpenOptionsPage(stage, 3); } },
+        { "credits", "The credits over the main menu.", OpenCredits },
         { "make-team", "The team creation for male units: the first unit named, the second with its random look.",
             [](Stage& stage) {
                 std::srand(5);
