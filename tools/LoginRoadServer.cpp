@@ -1,8 +1,8 @@
 // A small authorization and game server for the screenshot road: it refuses every login but the right
 // password, then offers two nicks and two game servers, takes the sign-in and brings the player into the lobby
-// after play, where others stand and talk; a player comes and one goes, and the player's chat lines come back as
-// the area's. With --battle it then starts the end-to-end road's battle and gives the player the turn. It prints
-// its two ports and runs until it is killed.
+// after play, where others stand and talk and games are open; a player comes and one goes, and the player's chat
+// lines come back as the area's. With --battle it then starts the end-to-end road's battle and gives the player the
+// turn. It prints its two ports and runs until it is killed.
 #include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "core/util/file/BaseFile.h"
@@ -10,6 +10,7 @@
 #include "support/BattleRoad.h"
 #include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
+#include "support/PreGameWire.h"
 #include "support/ScriptedPeer.h"
 
 #include <chrono>
@@ -27,6 +28,8 @@ constexpr int64_t kPollMs = 20;
 constexpr auto kReplyDelay = std::chrono::milliseconds(1500);
 constexpr int64_t kCharacterId = 77;
 constexpr uint16_t kCharacterLevel = 3;
+// Within level 3 (4150 to 8700), also after the battle's experience.
+constexpr int32_t kCharacterExperience = 4600;
 constexpr int64_t kServerTime = 133000000000000000LL;
 constexpr const char* kNick = "Kestrel";
 // The lobby's players change this long after it opened; the battle starts after the road has chatted there.
@@ -37,6 +40,34 @@ constexpr uint32_t kTurnMs = 90000;
 constexpr int64_t kBattleLeftMs = 540000;
 constexpr int64_t kOwnId = 700;
 constexpr uint8_t kTurnPoints = 20;
+
+// The own player is past the tutorial, so the lobby opens on its game list; the battle's player has its unit.
+Bytes OwnPlayerWire(bool battle)
+{
+    constexpr uint8_t kPlayer = 1;
+    constexpr uint8_t kFirstUnit = 4;
+    Player own;
+    own.id = kOwnId;
+    own.SetNick(kNick);
+    own.level = kCharacterLevel;
+    own.counters[0] = kCharacterExperience;
+    own.shortValues[2] = 1;
+    if (!battle)
+        return Concat({ { kPlayer }, PlayerWire(own) });
+    own.unitIds = { BattleRoad::kOwnUnit, 0, 0 };
+    return Concat({ { kPlayer | kFirstUnit }, PlayerWire(own), UnitWire(Unit(kOwnId, BattleRoad::kOwnUnit)) });
+}
+
+// The area's games: two open ones, one of them a fame game with a percent sign in its title, and a started one.
+Bytes AreaGamesWire()
+{
+    return GameListWire(true,
+        { { .id = 41, .nick = "Ann", .title = "Harbour brawl", .levelMin = 1, .levelMax = 10 },
+            { .id = 42, .flags = 0x0010, .nick = LoginRoad::kIconNick, .title = "50% for the bold", .type = 0,
+                .teams = 4, .levelMin = 3, .levelMax = 3 },
+            { .id = 38, .flags = 0x0001, .nick = "Cid", .title = "Duel at the pier", .type = 3, .levelMin = 5,
+                .levelMax = 20 } });
+}
 
 // The login's digest sits after the 16-bit type and the login text.
 std::string DigestOf(const IntrusivePtr<DataGram>& message)
@@ -114,8 +145,7 @@ private:
             m_game.Send(Message(13, EnterReplyWire(nick, kHash, kServerTime)));
             m_game.Send(Message(104, AccountUpdateWire(nick, kHash, kCharacterId, kCharacterLevel)));
         } else if (type == 103) {
-            // The battle's player needs its id and its unit.
-            m_game.Send(Message(105, m_battle ? BattleRoad::OwnPlayerWire(kOwnId, nick) : Bytes { 0 }));
+            m_game.Send(Message(105, OwnPlayerWire(m_battle)));
             m_game.Send(Message(201, LoginRoad::LobbyEntryWire(nick)));
             m_game.Send(Message(205, LoginRoad::LobbyOnlineWire()));
             m_changesDue = true;
@@ -153,6 +183,8 @@ private:
         m_changesDue = false;
         m_game.Send(Message(202, LoginRoad::LobbyArrivalWire()));
         m_game.Send(Message(203, LoginRoad::LobbyLeaverWire()));
+        // The game list goes to the lobby once it is open.
+        m_game.Send(Message(402, AreaGamesWire()));
     }
 
     // The own unit stands armed, with points to spend in its turn.

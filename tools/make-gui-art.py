@@ -1049,6 +1049,61 @@ PICTURES.update({
 PICTURES.update({"ability_%s.png" % kind: (lambda k=kind: ability_icon(k)) for kind in ABILITY_SIGNS})
 
 
+# The icons of the lobby's page buttons: find a game (a magnifier), new game (a sight), outpost (a tower), team
+# (three figures), tournament (a cup), ranking (a podium) and map (a folded map with a pin).
+PAGE_ICON_SIZE = 18
+PAGE_LIGHT = (225, 232, 240, 255)
+PAGE_GOLD = (236, 196, 70, 255)
+PAGE_RED = (220, 70, 60, 255)
+
+
+def page_icon(kind):
+    picture = image(PAGE_ICON_SIZE, PAGE_ICON_SIZE)
+    draw = ImageDraw.Draw(picture)
+    if kind == "find":
+        draw.line((10, 10, 16, 16), fill=BLACK, width=5)
+        draw.line((10, 10, 15, 15), fill=PAGE_GOLD, width=3)
+        draw.ellipse((1, 1, 12, 12), fill=(120, 170, 220, 255), outline=BLACK)
+        draw.ellipse((2, 2, 11, 11), outline=PAGE_LIGHT, width=2)
+    elif kind == "attack":
+        draw.ellipse((2, 2, 15, 15), outline=BLACK, width=4)
+        draw.ellipse((3, 3, 14, 14), outline=PAGE_RED, width=2)
+        for x0, y0, x1, y1 in ((8, 0, 9, 5), (8, 12, 9, 17), (0, 8, 5, 9), (12, 8, 17, 9)):
+            draw.rectangle((x0, y0, x1, y1), fill=PAGE_LIGHT)
+        draw.rectangle((7, 7, 10, 10), fill=PAGE_RED, outline=BLACK)
+    elif kind == "outpost":
+        draw.polygon([(3, 17), (3, 4), (5, 4), (5, 1), (7, 1), (7, 4), (10, 4), (10, 1), (12, 1), (12, 4), (14, 4),
+                      (14, 17)], fill=(170, 160, 140, 255), outline=BLACK)
+        draw.rectangle((7, 11, 10, 17), fill=DARK)
+        draw.rectangle((8, 6, 9, 8), fill=DARK)
+    elif kind == "team":
+        for x, colour in ((1, GREY), (11, GREY), (6, PAGE_LIGHT)):
+            draw.ellipse((x + 1, 2 if x == 6 else 4, x + 5, 6 if x == 6 else 8), fill=colour, outline=BLACK)
+            draw.rectangle((x, 8 if x == 6 else 10, x + 6, 17), fill=colour, outline=BLACK)
+    elif kind == "tournament":
+        draw.ellipse((0, 2, 6, 9), outline=PAGE_GOLD, width=2)
+        draw.ellipse((11, 2, 17, 9), outline=PAGE_GOLD, width=2)
+        draw.pieslice((3, -6, 14, 12), 0, 180, fill=PAGE_GOLD, outline=BLACK)
+        draw.rectangle((7, 12, 10, 14), fill=PAGE_GOLD)
+        draw.rectangle((4, 14, 13, 17), fill=PAGE_GOLD, outline=BLACK)
+    elif kind == "rank":
+        draw.rectangle((6, 3, 11, 17), fill=PAGE_GOLD, outline=BLACK)
+        draw.rectangle((0, 7, 6, 17), fill=(200, 205, 215, 255), outline=BLACK)
+        draw.rectangle((11, 10, 17, 17), fill=(176, 110, 60, 255), outline=BLACK)
+    else:
+        draw.polygon([(1, 4), (6, 2), (11, 4), (16, 2), (16, 14), (11, 16), (6, 14), (1, 16)],
+                     fill=(200, 190, 150, 255), outline=BLACK)
+        draw.line((6, 2, 6, 14), fill=(140, 130, 100, 255))
+        draw.line((11, 4, 11, 16), fill=(140, 130, 100, 255))
+        draw.ellipse((7, 5, 11, 9), fill=PAGE_RED, outline=BLACK)
+        draw.line((9, 9, 9, 12), fill=BLACK)
+    return picture
+
+
+PICTURES.update({"page_%s.png" % kind: (lambda k=kind: page_icon(k))
+                 for kind in ("find", "attack", "outpost", "team", "tournament", "rank", "map")})
+
+
 def list_separator():
     """The dotted line between the two groups of a lobby player list."""
     picture = image(152, 1)

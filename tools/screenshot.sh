@@ -229,8 +229,13 @@ if ((road)); then
   snap road-9-entered
   click 0 -60
   sleep 2.5
-  # The welcome's OK; then a line typed into the chat and sent with Enter. The list shows the player who came.
+  # The welcome's OK, then the OK of the game list page's first-visit hint (the hint takes Enter for its OK, so it
+  # goes before the chat); then a line typed into the chat and sent with Enter. The list shows the player who came.
   click 0 43
+  wait_log "Loaded: /-gui/hintscreen.xml"
+  sleep 0.8
+  click 0 50
+  sleep 0.8
   click -180 278
   DISPLAY=$display xdotool type --delay 60 "Evening, harbour!"
   # Held for a few frames: a loaded machine may run one frame over a press and release made at once.

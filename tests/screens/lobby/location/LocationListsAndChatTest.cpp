@@ -4,6 +4,7 @@
 #include "gui/FormatText.h"
 #include "gui/EditBoxText.h"
 #include "gui/GUIEditBox.h"
+#include "gui/IconManager.h"
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -551,6 +553,37 @@ TEST_F(LobbyListsOnScreen, PageButtonsLineUpWideForTheCurrentPageAndNarrowForThe
     EXPECT_EQ(LocationScreen::Shared.currentPage, shown.front());
     EXPECT_TRUE(location->GetPage(shown.front())->IsVisible());
     EXPECT_FALSE(location->GetPage(4)->IsVisible());
+}
+
+TEST_F(LobbyListsOnScreen, EveryPageButtonDrawsInsideItsSlotWithItsIcon)
+{
+    // Every page's icon is one of the data tree's icons, so no caption shows the markup as text.
+    const std::regex iconName(R"(#\{([A-Za-z_][A-Za-z0-9_]*)\})");
+    for (int32_t page = 0; page < LocationScreen::kPageCount; ++page) {
+        const std::string& icon = LocationScreen::Shared.pageIcons[static_cast<size_t>(page)];
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(icon, match, iconName)) << page << " " << icon;
+        EXPECT_TRUE(IconManager::Instance()->FindIcon(match[1].str())) << page << " " << icon;
+    }
+
+    // All nine buttons shown, the current page first, in the middle and last: each drawn button lies inside the
+    // slot that the layout gives it (the current one wide, the others narrow), so none overlaps its neighbour.
+    for (int32_t page = 0; page < LocationScreen::kPageCount; ++page)
+        location->GetPageButton(page)->SetVisible(true);
+    for (int32_t current : { 0, 4, 8 }) {
+        location->SelectPage(current);
+        float left = kListsWidth * -0.5f;
+        for (int32_t page = 0; page < LocationScreen::kPageCount; ++page) {
+            const float slot = page == current ? 168.0f : 54.0f;
+            IntrusivePtr<GUIComponent> button = location->GetPageButton(page);
+            const float width = button->GetNode()->GetGeometry().width;
+            const float centre = button->GetPosition().x;
+            EXPECT_GT(width, slot * 0.5f) << current << " " << page;
+            EXPECT_GE(centre - width * 0.5f, left) << current << " " << page;
+            EXPECT_LE(centre + width * 0.5f, left + slot) << current << " " << page;
+            left += slot;
+        }
+    }
 }
 
 struct ButtonsCase {
