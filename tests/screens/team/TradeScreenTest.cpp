@@ -204,16 +204,7 @@ protected:
         ExpectReceived(307, ChecksumBody(checksum));
     }
 
-    void PressEnter(int frames)
-    {
-        engine_events::PressKey(engine_events::Key::Return);
-        for (int frame = 0; frame < frames; ++frame)
-            Frame();
-        engine_events::ReleaseKey(engine_events::Key::Return);
-        Frame();
-    }
-
-    std::string ChatText(const IntrusivePtr<TradeScreen>& screen)
+    static std::string ChatText(const IntrusivePtr<TradeScreen>& screen)
     {
         return screen->GetObject<GUIEditBox>("messagelist")->GetText();
     }
