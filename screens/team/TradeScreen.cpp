@@ -1,8 +1,8 @@
 #include "screens/team/TradeScreen.h"
 
 #include "battle/control/BattleController.h"
-#include "client/GameClient.h"
 #include "client/ChatSender.h"
+#include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/config/UserSettings.h"
 #include "client/messages/TradeRequests.h"
