@@ -667,6 +667,26 @@ bool OpenTrade(Stage& stage)
         && screen->GetGrid(TradeScreen::kPartnerOffer)->GetItemCount() == 3;
 }
 
+// The trade above, after the partner has asked for the deal: both answers, the own side frozen, a few lines of the
+// private chat with "Rival".
+bool OpenTradeDeal(Stage& stage)
+{
+    if (!OpenTrade(stage))
+        return false;
+    auto* screen = dynamic_cast<TradeScreen*>(ScreenManager::Instance()->FindByName("TradeScreen").Get());
+    if (!screen)
+        return false;
+    MessageManager& chat = GameClient::Instance()->messages;
+    chat.ownNick = "Kestrel";
+    const char* lines[][3] = { { "Rival", "Kestrel", "the rifle and the vest for your three?" },
+        { "Kestrel", "Rival", "deal, ask for it" }, { "Rival", "Kestrel", "done, your turn" } };
+    for (const auto& line : lines)
+        chat.DeliverMessage(MakeCounted<MSGData>(line[0], line[1], line[2]));
+    screen->SetTradeState(TradeScreen::kStatePartnerConfirmed);
+    stage.Run(kSettleMs);
+    return screen->GetComponent("agreebutton")->IsVisible() && screen->GetComponent("disagreebutton")->IsVisible();
+}
+
 // The unit inventory over a battle on the yard in the own turn: the first of three units, with 5 action points,
 // wears a vest and holds a rifle, a second rifle, a medkit and ammunition; the second unit has fallen.
 bool OpenUnitInventory(Stage& stage)
@@ -1524,6 +1544,8 @@ const std::vector<Entry>& Entries()
             OpenUnitStorage },
         { "trade", "The trade: the kept items, three offered a second ago and the partner's offer of three.",
             OpenTrade },
+        { "trade-deal", "The trade after the partner's request: agree and decline, the private chat with the partner.",
+            OpenTradeDeal },
         { "unit-inventory", "The unit inventory over a battle in the own turn: the first unit's worn vest and rifle, "
                             "a second rifle, a medkit and ammunition; the second unit fallen.",
             OpenUnitInventory },

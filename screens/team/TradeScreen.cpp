@@ -1,6 +1,7 @@
 #include "screens/team/TradeScreen.h"
 
 #include "battle/control/BattleController.h"
+#include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/config/UserSettings.h"
@@ -12,7 +13,9 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextMarkup.h"
 #include "gui/TransitionScreen.h"
+#include "lobby/ChannelCode.h"
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
 #include "media/input/KeyCodes.h"
@@ -44,6 +47,10 @@ constexpr const char* kOwnTooSmallKey = "Screen.Trade.MsgErrOwnContainerSmall";
 constexpr const char* kPartnerTooSmallKey = "Screen.Trade.MsgErrPartnerContainerSmall";
 constexpr const char* kProposalKey = "Screen.Trade.OpponentPropose";
 constexpr const char* kTradeDescriptionKey = "hintpopup.trade";
+constexpr const char* kCommonChannel = "";
+// The text of "info" by trade state; no operation enters state 1.
+constexpr std::array<const char*, TradeScreen::kStateCount> kStateKeys = { "Screen.Trade.PutYourStuff",
+    "Screen.Trade.WaitingOpponent", "Screen.Trade.WaitingOpponentAgree", "Screen.Trade.MakeDealQuery" };
 constexpr size_t kTradeDescriptionFlag = 2;
 static_assert(std::string_view(UserSettings::DescriptionKeys[kTradeDescriptionFlag]) == "screen_description_trade");
 
@@ -69,6 +76,12 @@ void SetTradeCaption(const IntrusivePtr<GUIComponent>& component, const std::str
 {
     if (component)
         component->SetCaption(caption);
+}
+
+void ShowTradePart(const IntrusivePtr<GUIComponent>& component, bool shown)
+{
+    if (component)
+        component->SetVisible(shown);
 }
 
 void RemoveDragNode(IntrusivePtr<SceneNode>& node)
@@ -105,6 +118,7 @@ TradeScreen::TradeScreen(const std::string& partner)
         return;
     TakeComponents();
     BuildGrids();
+    BindChat();
     for (size_t index = 0; index < kContainers; ++index) {
         const std::string number = std::to_string(index + 1);
         m_countLabels[index] = GetComponent("countvalue" + number);
@@ -119,6 +133,7 @@ TradeScreen::TradeScreen(const std::string& partner)
 TradeScreen::~TradeScreen()
 {
     RemoveDragNode(m_dragIcon);
+    UnbindChat();
 }
 
 void TradeScreen::TakeComponents()
@@ -129,6 +144,14 @@ void TradeScreen::TakeComponents()
         [this](const IntrusivePtr<GUIComponent>& button, int32_t, int32_t) { MoveAll(TradeTagOf(button)); });
     SetHandler("dropbutton", GUIComponent::kClick,
         [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { AskDrop(); });
+    SetHandler("tradebutton", GUIComponent::kClick,
+        [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnTradeClicked(); });
+    for (const char* answer : { "agreebutton", "disagreebutton" }) {
+        SetHandler(answer, GUIComponent::kClick,
+            [this](const IntrusivePtr<GUIComponent>& button, int32_t, int32_t) { OnAnswerClicked(button); });
+    }
+    SetHandler("saybutton", GUIComponent::kClick,
+        [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnSayClicked(); });
     m_info = GetComponent("info");
     m_errorInfo = GetComponent("errorinfo");
     m_tradeButton = GetComponent("tradebutton");
@@ -141,6 +164,9 @@ void TradeScreen::TakeComponents()
     m_moveLeft = GetComponent("moveleft");
     m_sayButton = GetComponent("saybutton");
     m_opponentPropose = GetComponent("opponentpropose");
+    m_chatTabs = GetObject<GUITab>("chattab");
+    m_messageList = GetObject<GUIEditBox>("messagelist");
+    m_inputBox = GetObject<GUIEditBox>("inputbox");
     if (m_dropButton)
         m_dropButton->SetEnabled(false);
 }
@@ -184,10 +210,112 @@ const IntrusivePtr<GUIGrid>& TradeScreen::GetGrid(int32_t index) const
     return index >= 0 && index < static_cast<int32_t>(kContainers) ? m_grids[static_cast<size_t>(index)] : none;
 }
 
+void TradeScreen::BindChat()
+{
+    MessageManager& chat = GameClient::Instance()->messages;
+    if (m_chatTabs)
+        m_chatTabs->SetWidth(static_cast<float>(ScreenWidth) - kChatTabsMargin);
+    chat.BindGui(m_chatTabs, m_messageList, m_inputBox);
+    chat.HideChannels(kCommonChannel);
+    chat.RebuildTabs();
+    // Another player's nick that spells a channel code must not open that shared channel here.
+    if (ChannelCodeOf(m_partnerNick) != kChannelPrivate) {
+        LogLine(LogLevelWarning) << "TradeScreen: no private chat for the partner's name";
+        return;
+    }
+    m_partnerChannel = chat.FindChannel(m_partnerNick);
+    if (!m_partnerChannel)
+        m_partnerChannel = chat.CreateChannel(m_partnerNick, false, false);
+    if (!m_partnerChannel)
+        return;
+    chat.SetActiveChannel(m_partnerChannel);
+    m_partnerChannel->isPrivate = false;
+    m_partnerChannel->CreateTab(true);
+    // Marked after its tab is made, which shows the channel: the lobby's rebuild of its strip leaves it out.
+    m_partnerChannel->hidden = true;
+    if (m_chatTabs)
+        m_chatTabs->Rebuild();
+}
+
+void TradeScreen::UnbindChat()
+{
+    // A trade left on the stack at exit may go after the client.
+    if (!m_messageList || !Singleton<GameClient>::Exists())
+        return;
+    MessageManager& chat = GameClient::Instance()->messages;
+    if (chat.GetView() == m_messageList)
+        chat.BindGui(nullptr, nullptr, nullptr);
+}
+
+void TradeScreen::Execute()
+{
+    // A line's delivery may take the trade off the stack.
+    IntrusivePtr<TradeScreen> self(this);
+    GUIScreen::Execute();
+    GameClient::Instance()->messages.Update();
+}
+
 void TradeScreen::SetTradeState(int32_t state)
 {
+    if (state < 0 || state >= kStateCount) {
+        LogLine(LogLevelWarning) << "TradeScreen: no trade state " << state;
+        return;
+    }
     m_tradeState = state;
+    const bool dealing = state == kStateOwnConfirmed || state == kStatePartnerConfirmed;
+    if (dealing) {
+        CancelHold();
+        RemoveScreensAbove();
+    }
+    const bool editing = state == kStateOpen;
+    for (int32_t index : { kOwnItems, kOwnOffer }) {
+        if (const IntrusivePtr<GUIComponent>& frame = m_frames[static_cast<size_t>(index)])
+            frame->SetEnabled(editing);
+        if (const IntrusivePtr<GUIGrid>& grid = m_grids[static_cast<size_t>(index)])
+            grid->SetRootEnabled(editing);
+    }
+    if (dealing)
+        PlaySound(kDealSound);
+    ShowTradePart(m_tradeButton, editing);
+    ShowTradePart(m_agreeButton, state == kStatePartnerConfirmed);
+    ShowTradePart(m_disagreeButton, dealing);
+    SetTradeCaption(m_info, Text(kStateKeys[static_cast<size_t>(state)]));
     UpdateTradeButton();
+}
+
+// Popups above the trade go. Only while the trade is on the stack: during its transition it is not, and the
+// search for it would empty the whole stack.
+void TradeScreen::RemoveScreensAbove()
+{
+    ScreenManager* screens = ScreenManager::Instance();
+    if (!screens->Contains(this))
+        return;
+    for (IntrusivePtr<Screen> top = screens->Top(); top && top->name != name; top = screens->Top()) {
+        if (!screens->Remove(top))
+            break;
+    }
+}
+
+int64_t TradeScreen::GetDealChecksum() const
+{
+    return GetOfferChecksum(*m_containers[kOwnOffer], *m_containers[kPartnerOffer]);
+}
+
+void TradeScreen::OnTradeClicked()
+{
+    SetTradeState(kStateOwnConfirmed);
+    SendTradeState(GetDealChecksum());
+}
+
+void TradeScreen::OnAnswerClicked(const IntrusivePtr<GUIComponent>& button)
+{
+    SendTradeAnswer(TradeTagOf(button) > 0, GetDealChecksum());
+}
+
+void TradeScreen::OnSayClicked()
+{
+    if (m_inputBox && SendTypedChat(m_inputBox->GetText()))
+        m_inputBox->SetText("");
 }
 
 void TradeScreen::SetOwnContainer(const IntrusivePtr<GameContainer>& container)
@@ -206,7 +334,9 @@ bool TradeScreen::ShowPartnerProposal(
     m_lockStart = GameNow();
     m_partnerFreeRoom = freeRoom;
     m_partnerTag = partner;
-    SetTradeCaption(m_opponentPropose, FormatText(Text(kProposalKey), { partner ? partner->nick : std::string() }));
+    // Another player's nick, drawn as typed.
+    SetTradeCaption(
+        m_opponentPropose, FormatText(Text(kProposalKey), { EscapeMarkup(partner ? partner->nick : std::string()) }));
     if (m_frames[kPartnerOffer])
         m_frames[kPartnerOffer]->SetVisible(true);
     if (offer)
@@ -464,9 +594,10 @@ void TradeScreen::ProcessInput()
         CancelHold();
     m_rightWasDown = rightDown;
     IntrusivePtr<Keyboard> keyboard = input->GetKeyboard();
-    const int32_t key = keyboard ? keyboard->GetLastKey() : 0;
+    int modifier = 0;
+    const int key = keyboard ? keyboard->ScanKeys(modifier) : 0;
     if (key == KEY_RETURN && m_lastKey != KEY_RETURN && m_sayButton)
-        m_sayButton->FireEvent(GUIComponent::kClick, m_mousePoint.x, m_mousePoint.y);
+        m_sayButton->Click(true);
     m_lastKey = key;
     if (m_dragIcon && moved)
         m_dragIcon->SetPosition(static_cast<float>(point.x), static_cast<float>(point.y), 0);

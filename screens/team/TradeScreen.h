@@ -4,8 +4,11 @@
 #include "screens/lobby/common/IntPoint.h"
 #include "gui/Action.h"
 #include "gui/GUIComponent.h"
+#include "gui/GUIEditBox.h"
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
+#include "gui/GUITab.h"
+#include "lobby/MessageManager.h"
 #include "lobby/PlayerTag.h"
 #include "media/SceneNode.h"
 #include "rules/Stuff.h"
@@ -22,17 +25,21 @@ class TradeScreen : public GUIScreen {
 public:
     static constexpr const char* kLayoutPath = "/-gui/tradescreen.xml";
     static constexpr const char* kDropSound = TeamScreen::kDropSound;
+    static constexpr const char* kDealSound = "/sound/lookedenemy.ogg";
     static constexpr size_t kContainers = 3;
     static constexpr int32_t kOwnItems = 0;
     static constexpr int32_t kOwnOffer = 1;
     static constexpr int32_t kPartnerOffer = 2;
     static constexpr int64_t kLockMs = 3000;
     static constexpr int32_t kDragIconLayer = 15;
+    // The chat's tab strip leaves this much of the screen's width to the rest.
+    static constexpr float kChatTabsMargin = 400;
 
     enum ETradeState : int32_t {
         kStateOpen = 0,
         kStateOwnConfirmed = 2,
         kStatePartnerConfirmed = 3,
+        kStateCount = 4,
     };
 
     // The outcome of the room check.
@@ -52,8 +59,10 @@ public:
     explicit TradeScreen(const std::string& partner = "");
     ~TradeScreen() override;
 
+    void Execute() override;
     void ProcessInput() override;
 
+    // 2 and 3 end the hold and close the screens above the trade; the editable side takes moves only in 0.
     void SetTradeState(int32_t state);
     int32_t GetTradeState() const { return m_tradeState; }
     // The own items as they now are: the hand is emptied, container 0 becomes a copy and the own offer is emptied.
@@ -81,6 +90,9 @@ public:
     // None removes the icon.
     void SetDragIcon(const IntrusivePtr<Stuff>& item);
 
+    // The sum of the ids of both offers that the deal's request and answer carry.
+    int64_t GetDealChecksum() const;
+
     const std::string& GetPartnerNick() const { return m_partnerNick; }
     const IntrusivePtr<GameContainer>& GetContainer(int32_t index) const;
     const IntrusivePtr<GUIGrid>& GetGrid(int32_t index) const;
@@ -90,6 +102,8 @@ public:
     const IntrusivePtr<Stuff>& GetHeldItem() const { return m_heldItem; }
     int32_t GetHeldSource() const { return m_heldSource; }
     const IntrusivePtr<SceneNode>& GetDragIcon() const { return m_dragIcon; }
+    // The private channel with the partner; null for a nick that names no private conversation.
+    const IntrusivePtr<MsgChannelData>& GetPartnerChannel() const { return m_partnerChannel; }
 
 private:
     void TakeComponents();
@@ -98,6 +112,12 @@ private:
     void OnGridReleased(int32_t index, int32_t position);
     void AskDrop();
     void UpdateLock();
+    void BindChat();
+    void UnbindChat();
+    void RemoveScreensAbove();
+    void OnTradeClicked();
+    void OnAnswerClicked(const IntrusivePtr<GUIComponent>& button);
+    void OnSayClicked();
     bool IsEditable(int32_t index) const { return index == kOwnItems || index == kOwnOffer; }
 
     std::string m_partnerNick;
@@ -115,6 +135,10 @@ private:
     IntrusivePtr<GUIComponent> m_moveLeft;
     IntrusivePtr<GUIComponent> m_sayButton;
     IntrusivePtr<GUIComponent> m_opponentPropose;
+    IntrusivePtr<GUITab> m_chatTabs;
+    IntrusivePtr<GUIEditBox> m_messageList;
+    IntrusivePtr<GUIEditBox> m_inputBox;
+    IntrusivePtr<MsgChannelData> m_partnerChannel;
     int32_t m_tradeState { kStateOpen };
     int32_t m_partnerFreeRoom { 0 };
     bool m_firstPassDone { false };

@@ -1,16 +1,24 @@
 #include "battle/world/UnitFaceSet.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
+#include "battle/view/HintScreen.h"
+#include "client/ChatSender.h"
 #include "gui/GUIEditBox.h"
+#include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "handlers/FindScreen.h"
 #include "media/SceneGraph.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/team/MakeTeamScreen.h"
+#include "screens/team/TradeScreen.h"
 #include "support/AccountWire.h"
+#include "support/DataItems.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/InProcessRoad.h"
+#include "support/ItemLists.h"
+#include "support/LobbyTagWire.h"
+#include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +77,38 @@ protected:
         Bytes record = AccountRecordWire(kNick, kAccountHash);
         record[0] = 1;
         return record;
+    }
+
+    // The left button pressed at one window point and released at another.
+    void Drag(WindowPoint from, WindowPoint to)
+    {
+        const auto at = [this](WindowPoint point) { StepAt(static_cast<float>(point.x), static_cast<float>(point.y)); };
+        at(from);
+        engine_events::PressButton(1);
+        at(from);
+        at(to);
+        engine_events::ReleaseButton(1);
+        at(to);
+    }
+
+    // The body of the last message of the type after its type field; empty without one.
+    static Bytes LastBodyOf(ScriptedPeer& peer, uint16_t type)
+    {
+        Bytes body;
+        for (const IntrusivePtr<DataGram>& message : peer.GetMessages()) {
+            const Bytes payload = Payload(message);
+            if (message->type == type && payload.size() >= 2)
+                body = Bytes(payload.begin() + 2, payload.end());
+        }
+        return body;
+    }
+
+    static size_t CountOf(ScriptedPeer& peer, uint16_t type)
+    {
+        size_t count = 0;
+        for (const IntrusivePtr<DataGram>& message : peer.GetMessages())
+            count += message->type == type ? 1 : 0;
+        return count;
     }
 
     // The body of the first message of the type after its type field; empty without one.
@@ -141,6 +181,83 @@ TEST_F(TeamRoad, ANewAccountCreatesItsTeamAndEntersTheLobby)
     ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
     ASSERT_TRUE(RunUntil([] { return CloseLobbyGreetings(); })) << (ScreenManager::Instance()->Top() ? ScreenManager::Instance()->Top()->name : "none");
     EXPECT_FALSE(FindScreen<MakeTeamScreen>(kMakeTeamScreen)) << "the lobby replaces the stack";
+}
+
+
+// A player in the lobby is asked into a trade: the partner's offer arrives, the player offers an item, asks for the
+// deal once the lock has run out, the server reports it done and sends the new storage; a chat line goes to the
+// partner.
+TEST_F(TeamRoad, ATradeFromTheLobbyEndsInAnExchange)
+{
+    constexpr int64_t kOwn = 700;
+    Player own;
+    own.id = kOwn;
+    own.SetNick(kNick);
+    own.level = 3;
+    own.locationId = 1;
+    ASSERT_NO_FATAL_FAILURE(SignInToLobby(Concat({ { 1 }, PlayerWire(own) })));
+    const auto items = [](int64_t owner, std::initializer_list<std::pair<int64_t, uint16_t>> list) {
+        GameContainer container(owner, 40);
+        for (const auto& [id, proto] : list)
+            container.AddStuff(MakeItem(id, proto));
+        return ContainerBytes(container);
+    };
+    Wire freeRoom;
+    freeRoom << uint16_t { 12 };
+    ASSERT_TRUE(game.Send(Message(302, WireText("Rival"))));
+    ASSERT_TRUE(game.Send(Message(303, items(kOwn, { { 201, kRifleProto }, { 202, kVestProto }, { 203, kMedkitProto } }))));
+    ASSERT_TRUE(game.Send(Message(310,
+        Concat({ TagWire({ .nick = "Rival" }), freeRoom.Get(),
+            items(900, { { 501, kSecondRifleProto }, { 502, kAmmoProto } }) }))));
+
+    // The first trade of the nick explains the screen first.
+    IntrusivePtr<TradeScreen> trade;
+    ASSERT_TRUE(RunUntil([&] {
+        trade = FindScreen<TradeScreen>(kTradeScreen);
+        if (auto* hint = dynamic_cast<HintScreen*>(ScreenManager::Instance()->Top().Get()); hint && !hint->IsClosing())
+            hint->Close(nullptr);
+        return trade && Top("TradeScreen") && trade->GetGrid(2)->GetItemCount() == 2;
+    }));
+    EXPECT_EQ(GridIds(trade->GetGrid(0)), std::vector<int64_t>({ 201, 202, 203 }));
+
+    Drag(WindowPointOf(*trade->GetGrid(0)->GetCells()[0], kWidth, kHeight),
+        WindowPointOf(*trade->GetGrid(1)->GetCells()[0], kWidth, kHeight));
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 310); }));
+    Wire offer;
+    offer << uint16_t { 1 } << int64_t { 201 };
+    EXPECT_EQ(LastBodyOf(game, 310), offer.Get());
+    const int64_t offered = GameNow();
+    IntrusivePtr<GUIComponent> tradeButton = trade->GetComponent("tradebutton");
+    EXPECT_FALSE(tradeButton->IsEnabled());
+    ASSERT_TRUE(RunUntil([&] { return tradeButton->IsEnabled(); }));
+    EXPECT_GE(GameNow() - offered, TradeScreen::kLockMs - 2 * kFrameMs);
+    Click(tradeButton);
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 307); }));
+    Wire checksum;
+    checksum << int64_t { 201 + 501 + 502 };
+    EXPECT_EQ(LastBodyOf(game, 307), checksum.Get());
+    EXPECT_EQ(trade->GetTradeState(), TradeScreen::kStateOwnConfirmed);
+
+    ASSERT_TRUE(game.Send(Message(308, {})));
+    IntrusivePtr<GUIEditBox> messages = trade->GetObject<GUIEditBox>("messagelist");
+    const std::string done = Text("Screen.Trade.MsgStuffExchanged");
+    ASSERT_TRUE(RunUntil([&] { return messages->GetText().find(done) != std::string::npos; }));
+    EXPECT_EQ(trade->GetTradeState(), TradeScreen::kStateOpen);
+    ASSERT_TRUE(game.Send(Message(303,
+        items(kOwn, { { 202, kVestProto }, { 203, kMedkitProto }, { 501, kSecondRifleProto }, { 502, kAmmoProto } }))));
+    ASSERT_TRUE(RunUntil([&] { return GridIds(trade->GetGrid(0)) == std::vector<int64_t>({ 202, 203, 501, 502 }); }));
+    EXPECT_EQ(trade->GetContainer(1)->GetCount(), 0);
+
+    // A line typed in the trade goes to the partner.
+    Click(trade->GetObject<GUIEditBox>("inputbox")->GetComponent());
+    engine_events::TypeText("thanks");
+    ASSERT_TRUE(RunUntil([&] { return trade->GetObject<GUIEditBox>("inputbox")->GetText() == "thanks"; }));
+    engine_events::PressKey(engine_events::Key::Return);
+    ASSERT_TRUE(RunUntil([&] { return Received(game, kMessageChatText); }));
+    engine_events::ReleaseKey(engine_events::Key::Return);
+    Step();
+    EXPECT_EQ(LastBodyOf(game, kMessageChatText), Concat({ WireText("Rival"), WireText("thanks") }));
+    EXPECT_EQ(CountOf(game, kMessageChatText), 1u);
 }
 
 }

@@ -97,6 +97,16 @@ protected:
         FrameAt(at);
     }
 
+    // Enter held for the frames, then released.
+    void PressEnter(int frames)
+    {
+        engine_events::PressKey(engine_events::Key::Return);
+        for (int frame = 0; frame < frames; ++frame)
+            Frame();
+        engine_events::ReleaseKey(engine_events::Key::Return);
+        Frame();
+    }
+
     static bool OnStack(const IntrusivePtr<Screen>& screen) { return ScreenManager::Instance()->Contains(screen.Get()); }
 
     // The screen that `open` shows while the key is held: the key closes it only once released and pressed again.

@@ -105,15 +105,6 @@ protected:
     {
         return AmbienceManager::Instance()->GetMusic() == SoundRepository::Instance()->GetPlaylist(music);
     }
-
-    void PressEnter(int frames)
-    {
-        engine_events::PressKey(engine_events::Key::Return);
-        for (int frame = 0; frame < frames; ++frame)
-            Frame();
-        engine_events::ReleaseKey(engine_events::Key::Return);
-        Frame();
-    }
 };
 
 TEST_F(PreGameScreenTest, OpeningSetsUpTheRoomAndItsChat)

@@ -1,9 +1,14 @@
+#include "client/ChatSender.h"
 #include "client/NameTables.h"
 #include "client/config/UserConfig.h"
 #include "gui/FormatText.h"
+#include "gui/GUIEditBox.h"
 #include "gui/GUIGrid.h"
+#include "gui/GUITab.h"
+#include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupScreen.h"
+#include "gui/TextMarkup.h"
 #include "gui/TransitionScreen.h"
 #include "screens/team/TradeScreen.h"
 #include "support/EngineEvents.h"
@@ -13,6 +18,7 @@
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
 #include "support/SoundCheck.h"
+#include "lobby/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +88,9 @@ protected:
         client->marketIds.clear();
     }
 
-    IntrusivePtr<TradeScreen> Open()
+    IntrusivePtr<TradeScreen> Open(const std::string& partner = "Rival")
     {
-        auto screen = MakeCounted<TradeScreen>("Rival");
+        auto screen = MakeCounted<TradeScreen>(partner);
         EXPECT_TRUE(screen->IsLoaded());
         Show(screen);
         return screen;
@@ -93,12 +99,12 @@ protected:
     bool Deliver(uint16_t type, const Bytes& body) { return DeliverFrame(peer, *client, Message(type, body)); }
 
     // The partner's proposal: the offer and the room left in the partner's storage.
-    bool Propose(const std::vector<int64_t>& offer, uint16_t freeRoom)
+    bool Propose(const std::vector<int64_t>& offer, uint16_t freeRoom, const std::string& nick = "Rival")
     {
         Wire room;
         room << freeRoom;
         const Bytes body = Concat(
-            { TagWire({ .nick = "Rival" }), room.Get(), ContainerBytes(*MakeItems(kPartnerId, 40, offer)) });
+            { TagWire({ .nick = nick }), room.Get(), ContainerBytes(*MakeItems(kPartnerId, 40, offer)) });
         return Deliver(310, body);
     }
 
@@ -122,6 +128,58 @@ protected:
     static bool TradeEnabled(const IntrusivePtr<TradeScreen>& screen)
     {
         return screen->GetComponent("tradebutton")->IsOwnEnabled();
+    }
+
+    static bool Shown(const IntrusivePtr<TradeScreen>& screen, const char* name)
+    {
+        return screen->GetComponent(name)->IsOwnVisible();
+    }
+
+    // The partner's offer and one item of the own offer, the lock run out: the deal can be asked for.
+    void ReadyToDeal(const IntrusivePtr<TradeScreen>& screen, const std::vector<int64_t>& partnerOffer)
+    {
+        ASSERT_TRUE(Propose(partnerOffer, 10));
+        screen->QuickMove(0, 0);
+        ExpectReceived(310, OfferBody({ screen->GetContainer(1)->GetAt(0)->id }));
+        Advance(TradeScreen::kLockMs);
+        Frame();
+        ASSERT_TRUE(TradeEnabled(screen));
+    }
+
+    // The state's buttons, the editable side and the text of "info".
+    void ExpectState(const IntrusivePtr<TradeScreen>& screen, int32_t state, const char* what)
+    {
+        static const char* const kInfoKeys[] = { "Screen.Trade.PutYourStuff", "", "Screen.Trade.WaitingOpponentAgree",
+            "Screen.Trade.MakeDealQuery" };
+        EXPECT_EQ(screen->GetTradeState(), state) << what;
+        const bool editing = state == TradeScreen::kStateOpen;
+        EXPECT_EQ(Shown(screen, "tradebutton"), editing) << what;
+        EXPECT_EQ(Shown(screen, "agreebutton"), state == TradeScreen::kStatePartnerConfirmed) << what;
+        EXPECT_EQ(Shown(screen, "disagreebutton"), !editing) << what;
+        for (int32_t index : { 0, 1 }) {
+            EXPECT_EQ(screen->GetGrid(index)->IsComponentEnabled(), editing) << what << ", grid " << index;
+            EXPECT_EQ(screen->GetComponent("frame" + std::to_string(index + 1))->IsOwnEnabled(), editing) << what;
+        }
+        EXPECT_EQ(CaptionOf(screen, "info"), Text(kInfoKeys[state])) << what;
+    }
+
+    static Bytes ChecksumBody(int64_t checksum)
+    {
+        Wire wire;
+        wire << checksum;
+        return wire.Get();
+    }
+
+    // "tradebutton", and the request it sends.
+    void AskForDeal(const IntrusivePtr<TradeScreen>& screen, int64_t checksum)
+    {
+        Click(screen->GetComponent("tradebutton"));
+        ExpectReceived(307, ChecksumBody(checksum));
+    }
+
+    static std::string ChatText(const IntrusivePtr<TradeScreen>& screen)
+    {
+        return screen->GetObject<GUIEditBox>("messagelist")->GetText();
     }
 };
 
@@ -465,6 +523,248 @@ TEST_F(TradeStage, TheSwitchHoldsMessagesUntilTheTradesFirstInput)
         Frame();
     EXPECT_FALSE(client->IsIncomingPaused());
     EXPECT_FALSE(ScreenManager::Instance()->FindByName("*TransitionScreen"));
+}
+
+
+// Asking for the deal: the checksum of both offers goes out, the own side freezes and only "disagree" is left.
+TEST_F(TradeStage, TheTradeButtonAsksForTheDeal)
+{
+    constexpr int64_t kHigh = INT64_MAX - 5;
+    const struct {
+        const char* what;
+        std::vector<int64_t> own;
+        std::vector<int64_t> partner;
+        int64_t checksum;
+    } cases[] = {
+        { "one own item, two of the partner's", { kRifle }, { 5001, 5002 }, kRifle + 5001 + 5002 },
+        { "a sum past the largest id wraps", { kHigh }, { 7, 9 }, INT64_MIN + 10 },
+    };
+    KeepPlayingOnceStarted(TradeScreen::kDealSound);
+    for (const auto& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        StopSound(TradeScreen::kDealSound);
+        client->storage = MakeItems(kOwnId, 40, c.own);
+        IntrusivePtr<TradeScreen> screen = Open();
+        ASSERT_NO_FATAL_FAILURE(ReadyToDeal(screen, c.partner));
+        ExpectState(screen, TradeScreen::kStateOpen, c.what);
+        EXPECT_FALSE(IsSoundPlaying(TradeScreen::kDealSound)) << c.what;
+        AskForDeal(screen, c.checksum);
+        ExpectNothingMoreSent();
+        EXPECT_EQ(screen->GetDealChecksum(), c.checksum) << c.what;
+        ExpectState(screen, TradeScreen::kStateOwnConfirmed, c.what);
+        EXPECT_TRUE(IsSoundPlaying(TradeScreen::kDealSound)) << c.what;
+        // The frozen side takes no moves.
+        RightClick(CellAt(screen, 1, 0));
+        EXPECT_EQ(screen->GetContainer(1)->GetCount(), 1) << c.what;
+        ExpectNothingMoreSent();
+    }
+}
+
+// The partner's request shows both answers over everything the player had open above the trade.
+TEST_F(TradeStage, ThePartnersRequestShowsBothAnswersAndClosesAPopupAbove)
+{
+    KeepPlayingOnceStarted(TradeScreen::kDealSound);
+    IntrusivePtr<TradeScreen> screen = Open();
+    ASSERT_NO_FATAL_FAILURE(ReadyToDeal(screen, { 5001 }));
+    const WindowPoint first = CellAt(screen, 0, 0);
+    Drag(first, first);
+    ASSERT_TRUE(screen->GetHeldItem());
+    Click(screen->GetComponent("dropbutton"));
+    ASSERT_EQ(ScreenManager::Instance()->Top()->name, ScreenNames[kPopupScreen]);
+    Deliver(307, {});
+    EXPECT_EQ(ScreenManager::Instance()->Top(), screen);
+    EXPECT_EQ(ScreenManager::Instance()->GetScreens().size(), 1u);
+    EXPECT_FALSE(screen->GetHeldItem());
+    EXPECT_FALSE(screen->GetDragIcon());
+    EXPECT_EQ(screen->GetGrid(0)->GetItemCount(), 4) << "the held item back in its grid";
+    ExpectState(screen, TradeScreen::kStatePartnerConfirmed, "307");
+    EXPECT_TRUE(IsSoundPlaying(TradeScreen::kDealSound));
+    ExpectNothingMoreSent();
+}
+
+// Either answer carries the checksum; the tag decides between accept and decline, and the server the state.
+TEST_F(TradeStage, TheAnswerFollowsTheButtonsTag)
+{
+    const struct {
+        const char* button;
+        int32_t state;
+        uint16_t sent;
+    } cases[] = {
+        { "agreebutton", TradeScreen::kStatePartnerConfirmed, 308 },
+        { "disagreebutton", TradeScreen::kStatePartnerConfirmed, 309 },
+        { "disagreebutton", TradeScreen::kStateOwnConfirmed, 309 },
+    };
+    for (const auto& c : cases) {
+        ScreenManager::Instance()->RemoveAll();
+        IntrusivePtr<TradeScreen> screen = Open();
+        ASSERT_NO_FATAL_FAILURE(ReadyToDeal(screen, { 5001, 5002 }));
+        constexpr int64_t kChecksum = kRifle + 5001 + 5002;
+        if (c.state == TradeScreen::kStateOwnConfirmed)
+            AskForDeal(screen, kChecksum);
+        else
+            Deliver(307, {});
+        Click(screen->GetComponent(c.button));
+        ExpectReceived(c.sent, ChecksumBody(kChecksum));
+        ExpectNothingMoreSent();
+        EXPECT_EQ(screen->GetTradeState(), c.state) << c.button;
+    }
+}
+
+// The server's result: its sound and its line in the trade's chat only after a request, and editing again.
+TEST_F(TradeStage, TheDealsResultInEachState)
+{
+    const struct {
+        uint16_t type;
+        int32_t state;
+        const char* sound;
+        const char* key;
+    } cases[] = {
+        { 308, TradeScreen::kStateOpen, nullptr, nullptr },
+        { 309, TradeScreen::kStateOpen, nullptr, nullptr },
+        { 308, TradeScreen::kStateOwnConfirmed, "/sound/exchange_complete.ogg", "Screen.Trade.MsgStuffExchanged" },
+        { 309, TradeScreen::kStateOwnConfirmed, "/sound/exchange_failed.ogg", "Screen.Trade.MsgOpponentDisagree" },
+        { 308, TradeScreen::kStatePartnerConfirmed, "/sound/exchange_complete.ogg", "Screen.Trade.MsgStuffExchanged" },
+        { 309, TradeScreen::kStatePartnerConfirmed, "/sound/exchange_failed.ogg", "Screen.Trade.MsgOpponentDisagree" },
+    };
+    for (const char* sound : { "/sound/exchange_complete.ogg", "/sound/exchange_failed.ogg" })
+        KeepPlayingOnceStarted(sound);
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.type) + " in state " + std::to_string(c.state);
+        ScreenManager::Instance()->RemoveAll();
+        IntrusivePtr<TradeScreen> screen = Open();
+        ASSERT_NO_FATAL_FAILURE(ReadyToDeal(screen, { 5001 }));
+        // The earlier cases' lines stay in the channel.
+        screen->GetPartnerChannel()->Clear();
+        if (c.state == TradeScreen::kStateOwnConfirmed)
+            AskForDeal(screen, kRifle + 5001);
+        else if (c.state == TradeScreen::kStatePartnerConfirmed)
+            Deliver(307, {});
+        Deliver(c.type, {});
+        for (int frame = 0; frame < 3; ++frame)
+            Frame();
+        ExpectState(screen, TradeScreen::kStateOpen, what.c_str());
+        const std::string chat = ChatText(screen);
+        for (const char* sound : { "/sound/exchange_complete.ogg", "/sound/exchange_failed.ogg" }) {
+            EXPECT_EQ(IsSoundPlaying(sound), c.sound && std::string(c.sound) == sound) << what << ": " << sound;
+            StopSound(sound);
+        }
+        for (const char* key : { "Screen.Trade.MsgStuffExchanged", "Screen.Trade.MsgOpponentDisagree" })
+            EXPECT_EQ(chat.find(Text(key)) != std::string::npos, c.key && std::string(c.key) == key) << what;
+        EXPECT_FALSE(MessageQueue::Instance()->Pop()) << what << ": every line delivered";
+    }
+}
+
+// A proposal while a deal is asked for goes back to editing, and the deal waits out the partner's change too.
+TEST_F(TradeStage, AProposalReturnsToEditingWithTheLock)
+{
+    for (int32_t state : { TradeScreen::kStateOwnConfirmed, TradeScreen::kStatePartnerConfirmed }) {
+        const std::string what = "from state " + std::to_string(state);
+        ScreenManager::Instance()->RemoveAll();
+        IntrusivePtr<TradeScreen> screen = Open();
+        ASSERT_NO_FATAL_FAILURE(ReadyToDeal(screen, { 5001 }));
+        if (state == TradeScreen::kStateOwnConfirmed)
+            AskForDeal(screen, kRifle + 5001);
+        else
+            Deliver(307, {});
+        ASSERT_TRUE(Propose({ 5001, 5002, 5003 }, 10));
+        EXPECT_EQ(screen->GetLockStart(), GameNow()) << what;
+        ExpectState(screen, TradeScreen::kStateOpen, what.c_str());
+        EXPECT_EQ(GridIds(screen->GetGrid(2)), std::vector<int64_t>({ 5001, 5002, 5003 })) << what;
+        EXPECT_FALSE(TradeEnabled(screen)) << what;
+        Advance(TradeScreen::kLockMs - kStageFrameMs - 1);
+        Frame();
+        EXPECT_FALSE(TradeEnabled(screen)) << what;
+        Frame();
+        EXPECT_TRUE(TradeEnabled(screen)) << what;
+    }
+}
+
+// While the trade is not on the stack (its transition still runs) the deal's state leaves every screen in place.
+TEST_F(TradeStage, TheStateOffTheStackLeavesTheStackWhole)
+{
+    auto below = MakeCounted<PopupScreen>(kPopupInfo, "");
+    Show(below);
+    auto above = MakeCounted<PopupScreen>(kPopupConfirm, "");
+    ScreenManager::Instance()->Push(above, 0, true);
+    auto screen = MakeCounted<TradeScreen>("Rival");
+    for (int32_t state : { TradeScreen::kStateOwnConfirmed, TradeScreen::kStatePartnerConfirmed }) {
+        screen->SetTradeState(state);
+        EXPECT_EQ(ScreenManager::Instance()->GetScreens().size(), 2u) << state;
+        EXPECT_EQ(ScreenManager::Instance()->Top(), above) << state;
+    }
+}
+
+// Another player's name is drawn as typed in the proposal's caption and the chat's tab, and names only a private
+// conversation.
+TEST_F(TradeStage, ThePartnersNameIsShownAsTyped)
+{
+    const std::string nick = "Ri#{ec}val#{:nick|Hero}";
+    IntrusivePtr<TradeScreen> screen = Open(nick);
+    ASSERT_TRUE(Propose({ 5001 }, 10, nick));
+    const std::string caption = CaptionOf(screen, "opponentpropose");
+    EXPECT_EQ(caption, FormatText(Text("Screen.Trade.OpponentPropose"), { EscapeMarkup(nick) }));
+    EXPECT_EQ(caption.find("#{ec}"), std::string::npos);
+    IntrusivePtr<GUITab> tabs = screen->GetObject<GUITab>("chattab");
+    IntrusivePtr<GUITabItem> tab = tabs->GetItem(tabs->GetSelected());
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->captions[0], EscapeMarkup(nick));
+
+    // A name that spells a shared channel opens none.
+    for (const char* code : { "$m", "$T", "$sd", "" }) {
+        ScreenManager::Instance()->RemoveAll();
+        const size_t channels = client->messages.channels.size();
+        IntrusivePtr<TradeScreen> other = Open(code);
+        EXPECT_FALSE(other->GetPartnerChannel()) << code;
+        EXPECT_EQ(client->messages.channels.size(), channels) << code;
+    }
+}
+
+// The trade's chat: the private channel with the partner alone, active, not closable; the common one hidden.
+TEST_F(TradeStage, TheChatShowsThePrivateChannel)
+{
+    MessageManager& chat = client->messages;
+    IntrusivePtr<MsgChannelData> common = chat.CreateChannel("", false, false);
+    IntrusivePtr<TradeScreen> screen = Open();
+    IntrusivePtr<GUITab> tabs = screen->GetObject<GUITab>("chattab");
+    EXPECT_EQ(tabs->GetWidth(), kStageWidth - TradeScreen::kChatTabsMargin);
+    EXPECT_EQ(chat.GetTabs(), tabs);
+    EXPECT_EQ(chat.GetView(), screen->GetObject<GUIEditBox>("messagelist"));
+    IntrusivePtr<MsgChannelData> partner = screen->GetPartnerChannel();
+    ASSERT_TRUE(partner);
+    EXPECT_EQ(partner->name, "Rival");
+    EXPECT_EQ(chat.GetActiveChannel(), partner);
+    EXPECT_EQ(chat.GetSelectedChannel(), partner);
+    EXPECT_TRUE(partner->hidden) << "left out of the lobby's tabs";
+    EXPECT_TRUE(common->hidden);
+    ASSERT_EQ(tabs->GetItemCount(), 1);
+    EXPECT_FALSE(tabs->GetItem(0)->removable);
+    // A second trade with the same partner finds the channel again.
+    ScreenManager::Instance()->RemoveAll();
+    Application::Instance()->GetTaskManager()->Update();
+    screen = nullptr;
+    EXPECT_FALSE(chat.GetTabs()) << "unbound with the trade";
+    EXPECT_FALSE(chat.GetView());
+    IntrusivePtr<TradeScreen> again = Open();
+    EXPECT_EQ(again->GetPartnerChannel(), partner);
+}
+
+// Enter says the typed line once per press, to the partner's channel, and keeps it in the input history.
+TEST_F(TradeStage, EnterSendsTheLineOnce)
+{
+    IntrusivePtr<TradeScreen> screen = Open();
+    IntrusivePtr<GUIEditBox> input = screen->GetObject<GUIEditBox>("inputbox");
+    ASSERT_TRUE(input);
+    input->SetText("two rifles for your vest?");
+    PressEnter(5);
+    ExpectReceived(kMessageChatText, Concat({ WireText("Rival"), WireText("two rifles for your vest?") }));
+    ExpectNothingMoreSent();
+    EXPECT_EQ(input->GetText(), "");
+    EXPECT_EQ(InputHistory::Instance()->GetEntries().back(), "two rifles for your vest?");
+    // Within the flood interval the line stays in the box.
+    input->SetText("too soon");
+    Click(screen->GetComponent("saybutton"));
+    ExpectNothingMoreSent();
+    EXPECT_EQ(input->GetText(), "too soon");
 }
 
 }
