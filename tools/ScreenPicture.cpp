@@ -746,9 +746,9 @@ bool OpenUnitInventoryHeld(Stage& stage)
     return screen->GetHeldItem() && screen->GetHeldItem()->protoId == kSecondRifleProto;
 }
 
-// The skills and perks screen of a level 5 player: the first unit has spent its points, the second has four skill
-// points left and is shown with two of them spent but not sent, the third has spent them; the first wears a vest and
-// holds a rifle.
+// The skills and perks screen of a level 5 player who may take two skill points back: the first unit has spent its
+// points, the second has four skill points left and is shown with two of them spent on shotguns but not sent, the
+// third has spent them; the first wears a vest and holds a rifle.
 bool OpenUnitPerc(Stage& stage)
 {
     constexpr int64_t kOwn = 800;
@@ -758,6 +758,7 @@ bool OpenUnitPerc(Stage& stage)
     own.counters[Player::kCounterExperience] = ExpForLevel(5, rules.e_base, rules.e_factor) + 2500;
     own.unitIds = { 8001, 8002, 8003 };
     UserConfig::Instance()->settings.descriptionShown.fill(true);
+    own.abilities->values[UnitPercScreen::kAbilityBackSkill] = 2;
     MakeNamedUnits(own);
     for (size_t slot = 0; slot < own.unitIds.size(); ++slot) {
         client->units[slot]->stats->skills = { 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
@@ -772,7 +773,7 @@ bool OpenUnitPerc(Stage& stage)
     if (!stage.Show(screen))
         return false;
     // Two of the four points spent and not yet sent.
-    client->units[1]->stats->skills[4] = 2;
+    client->units[1]->stats->skills[2] = 2;
     screen->Refresh();
     stage.Run(kSettleMs);
     return screen->GetSelectedUnit() == 1 && screen->GetGauge() && screen->HasUnsavedChanges();
@@ -1553,7 +1554,8 @@ const std::vector<Entry>& Entries()
                                  "weapon slots lit for it.",
             OpenUnitInventoryHeld },
         { "approve", "The lobby with another player's friendship request in the dialog beside it.", OpenApprove },
-        { "unit-perc", "The skills and perks screen of a level 5 player, on a unit with two skill points spent, not sent.",
+        { "unit-perc", "The skills and perks screen of a level 5 player, on a unit with two skill points spent on "
+                       "shotguns, not sent.",
             OpenUnitPerc },
         { "pre-game", "The pre-game room of the creator: two teams of three in six slots, one slot closed, room chat.",
             OpenPreGame },

@@ -499,6 +499,9 @@ def perk_icon(kind):
         draw.rectangle((2, 8, 17, 11), fill=(200, 200, 200, 255))
         draw.rectangle((3, 5, 6, 14), fill=(120, 120, 130, 255), outline=BLACK)
         draw.rectangle((13, 5, 16, 14), fill=(120, 120, 130, 255), outline=BLACK)
+    elif kind == "gunslinger":
+        draw.rectangle((3, 6, 16, 9), fill=(200, 200, 200, 255), outline=BLACK)
+        draw.rectangle((3, 10, 7, 16), fill=(150, 110, 70, 255), outline=BLACK)
     else:
         draw.ellipse((2, 5, 17, 14), fill=WHITE, outline=BLACK)
         draw.ellipse((7, 6, 12, 13), fill=(60, 180, 230, 255))
@@ -511,7 +514,7 @@ def levelup_parts():
         "levelup_panel.png": lambda: game_panel(440, 380, (24, 32, 48, 224)),
         "levelup_gift.png": levelup_gift,
     }
-    for kind in ("sharpshooter", "sapper", "strongman", "implant_eye"):
+    for kind in ("sharpshooter", "sapper", "strongman", "implant_eye", "gunslinger"):
         pictures["perk_%s.png" % kind] = lambda k=kind: perk_icon(k)
     return pictures
 
@@ -1102,6 +1105,88 @@ def page_icon(kind):
 
 PICTURES.update({"page_%s.png" % kind: (lambda k=kind: page_icon(k))
                  for kind in ("find", "attack", "outpost", "team", "tournament", "rank", "map")})
+
+
+# The skills screen: an icon per skill before its row and in the lists of what a take-back would cost, and the plus
+# and minus of the skill buttons.
+SKILL_COLOURS = {
+    "melee": (200, 90, 70, 255), "pistol": (90, 150, 220, 255), "shotgun": (210, 150, 60, 255),
+    "submachinegun": (110, 180, 120, 255), "assaultrifle": (160, 130, 90, 255), "sniperrifle": (120, 120, 200, 255),
+    "grenade": (110, 160, 60, 255), "rocketlauncher": (200, 110, 40, 255), "heavygun": (140, 140, 140, 255),
+    "energy": (90, 200, 220, 255), "trap": (170, 120, 170, 255), "medikit": (220, 60, 60, 255),
+}
+
+
+def skill_sign(draw, skill):
+    if skill == "melee":
+        draw.line((4, 12, 12, 4), fill=WHITE, width=2)
+        draw.line((3, 10, 6, 13), fill=BLACK, width=2)
+    elif skill == "pistol":
+        draw.rectangle((3, 5, 12, 7), fill=WHITE)
+        draw.rectangle((3, 8, 5, 12), fill=WHITE)
+    elif skill == "shotgun":
+        draw.rectangle((2, 5, 13, 6), fill=WHITE)
+        draw.rectangle((2, 8, 13, 9), fill=WHITE)
+        draw.rectangle((2, 10, 4, 12), fill=WHITE)
+    elif skill == "submachinegun":
+        draw.rectangle((2, 5, 13, 7), fill=WHITE)
+        draw.rectangle((7, 8, 8, 12), fill=WHITE)
+        draw.rectangle((3, 8, 4, 11), fill=WHITE)
+    elif skill == "assaultrifle":
+        draw.rectangle((1, 6, 14, 7), fill=WHITE)
+        draw.line((8, 8, 10, 12), fill=WHITE, width=2)
+        draw.rectangle((1, 8, 3, 10), fill=WHITE)
+    elif skill == "sniperrifle":
+        draw.rectangle((1, 8, 14, 8), fill=WHITE)
+        draw.rectangle((5, 5, 9, 6), fill=WHITE)
+        draw.rectangle((1, 9, 3, 11), fill=WHITE)
+    elif skill == "grenade":
+        draw.ellipse((4, 5, 11, 13), fill=WHITE)
+        draw.rectangle((6, 2, 9, 4), fill=WHITE)
+    elif skill == "rocketlauncher":
+        draw.rectangle((1, 6, 11, 9), fill=WHITE)
+        draw.polygon([(11, 5), (14, 7), (11, 10)], fill=WHITE)
+    elif skill == "heavygun":
+        draw.rectangle((1, 5, 14, 9), fill=WHITE)
+        draw.line((4, 10, 4, 13), fill=WHITE, width=2)
+        draw.line((11, 10, 11, 13), fill=WHITE, width=2)
+    elif skill == "energy":
+        draw.polygon([(9, 1), (4, 9), (8, 9), (6, 15), (12, 6), (8, 6)], fill=WHITE)
+    elif skill == "trap":
+        draw.arc((2, 3, 13, 14), 180, 360, fill=WHITE, width=2)
+        for x in range(3, 13, 3):
+            draw.line((x, 8, x + 1, 5), fill=WHITE)
+        draw.line((2, 11, 13, 11), fill=WHITE, width=2)
+    else:
+        draw.rectangle((6, 3, 9, 12), fill=WHITE)
+        draw.rectangle((3, 6, 12, 9), fill=WHITE)
+
+
+def skill_icon(skill):
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    draw.rounded_rectangle((0, 0, 15, 15), 3, fill=SKILL_COLOURS[skill], outline=BLACK)
+    skill_sign(draw, skill)
+    return picture
+
+
+def skill_button_sign(plus):
+    picture = image(12, 12)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((1, 5, 10, 6), fill=WHITE)
+    if plus:
+        draw.rectangle((5, 1, 6, 10), fill=WHITE)
+    return picture
+
+
+def skill_parts():
+    pictures = {"skill_%s.png" % skill: (lambda s=skill: skill_icon(s)) for skill in SKILL_COLOURS}
+    pictures["btn_inc.png"] = lambda: skill_button_sign(True)
+    pictures["btn_dec.png"] = lambda: skill_button_sign(False)
+    return pictures
+
+
+PICTURES.update(skill_parts())
 
 
 def list_separator():

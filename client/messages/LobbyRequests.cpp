@@ -67,6 +67,14 @@ bool SendPlayRequest()
     return SendRequest(MakeCounted<DataGram>(kMessagePlayRequest));
 }
 
+bool SendUnitUpdate(int8_t unitIndex, int64_t playerId, const StatManager& stats)
+{
+    IntrusivePtr<DataGram> message = NewRequest(kMessageUnitUpdate);
+    *message->body << unitIndex << playerId;
+    stats.Write(*message->body);
+    return SendRequest(message);
+}
+
 bool SendOpenShop()
 {
     if (GameClient::Instance()->IsActionPaused())

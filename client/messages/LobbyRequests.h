@@ -2,6 +2,7 @@
 
 #include "battle/world/StartingTeam.h"
 #include "lobby/ClanMedalList.h"
+#include "rules/StatManager.h"
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,7 @@ inline constexpr uint16_t kMessageDeleteCharacter = 102;
 inline constexpr uint16_t kMessageJoinWorld = 103;
 inline constexpr uint16_t kMessageLogout = 106;
 inline constexpr uint16_t kMessagePlayRequest = 109;
+inline constexpr uint16_t kMessageUnitUpdate = 110;
 inline constexpr uint16_t kMessageOpenShop = 112;
 inline constexpr uint16_t kMessageAwayState = 116;
 inline constexpr uint16_t kMessagePollAnswer = 129;
@@ -30,6 +32,8 @@ bool SendJoinWorld(int64_t characterId);
 // Nothing is sent without a connection.
 bool SendLogout();
 bool SendPlayRequest();
+// A unit's skills and perks; player id 0 for an own unit, else the owner's id.
+bool SendUnitUpdate(int8_t unitIndex, int64_t playerId, const StatManager& stats);
 // Refused while the action pause runs.
 bool SendOpenShop();
 // A state other than present first aborts the open activities.

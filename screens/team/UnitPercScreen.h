@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 struct PlayerInfoData;
 
@@ -35,6 +36,9 @@ public:
     static constexpr const char* kLayoutPath = "/-gui/unitpercscreen.xml";
     static constexpr const char* kSwitchSound = "/sound/switchweapon.ogg";
     static constexpr const char* kDiscardSound = "/sound/exchange_failed.ogg";
+    static constexpr const char* kApplySound = "/sound/exchange_complete.ogg";
+    static constexpr const char* kSkillButtonLook = "/-gui/component/btn-small-create.xml";
+    static constexpr const char* kSkillButtonDisabledLook = "/-gui/component/btn-small-disable.xml";
     static constexpr size_t kUnits = 3;
     // A selected unit that differs from every index: the next selection takes the unit anew.
     static constexpr int32_t kNoUnit = 4;
@@ -42,6 +46,19 @@ public:
     static constexpr int16_t kGaugeMaxLevel = 50;
     static constexpr float kSelectorDepth = 2;
     static inline const Vector3 kGaugePosition { 185, -205, -20 };
+    // The player's allowances among the abilities.
+    static constexpr int32_t kAbilityBackSkill = 5;
+    static constexpr int32_t kAbilityBackPerk = 6;
+    static constexpr int32_t kAbilityDropUnitStats = 13;
+    // Up to this level a unit's points drop without the allowance.
+    static constexpr int16_t kFreeDropLevel = 5;
+    // A unit carrying more items cannot drop its points.
+    static constexpr int16_t kMaxDropItems = 12;
+    // Shown rows, one under the other: stats from the first, skills from the second position.
+    static inline const Vector3 kFirstStatRow { 70, 25, -2 };
+    static constexpr float kStatRowStep = 20.5f;
+    static inline const Vector3 kFirstSkillRow { 20, 27, -2 };
+    static constexpr float kSkillRowStep = 29;
 
     // The unit to show once the change query is answered yes; -1 closes the screen instead.
     static inline int32_t pendingUnit { -1 };
@@ -61,16 +78,27 @@ public:
     bool HasUnsavedChanges() const;
     void DiscardChanges();
     void ShowChangeQuery();
-    // The change counters, the OK button and the close button's caption.
+    // The counters of points, the stat and skill rows with their buttons, the OK button and the close button.
     void Refresh();
-    // Sends the shown unit's skills and perks; false when nothing was sent.
-    bool ApplyChanges() { return false; }
+    // Sends the shown unit's skills and perks; the allowances are spent once it went. False when nothing was sent.
+    bool ApplyChanges();
+    // Shows the rows of the bonus's non-zero stats one under the other, coloured against the saved bonus.
+    void ShowStatRows(const StatBonus& bonus);
+    // A value label under the panel with the row's name to its left; hidden.
+    IntrusivePtr<GUIComponent> CreateStatRow(GUIComponent& parent, const std::string& rowName);
+    // The markup list of what else would have to go with the perk (0 for none) or one point of the skill (-1 for
+    // none); empty when nothing else must go.
+    std::string BuildRemovalList(int16_t perkId, int32_t skill) const;
 
     void OnFaceClick(const IntrusivePtr<GUIComponent>& face, int32_t x, int32_t y);
     void OnNextUnitClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
     void OnOkClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
     void OnCloseClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
     static void OnChangeQueryYes(GUIScreen& popup);
+    void OnIncSkillClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
+    void OnDecSkillClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
+    void OnResetStatsClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
+    static void OnDropSkillsConfirmed(GUIScreen& popup);
 
     // The handlers of the server's updates set the index before they select again.
     int32_t GetSelectedUnit() const { return m_selectedUnit; }
@@ -86,6 +114,11 @@ public:
     const IntrusivePtr<StatManager>& GetSavedManager() const { return m_savedManager; }
     const StatBonus& GetSavedBonus() const { return m_savedBonus; }
     const UnitPercChanges& GetChanges() const { return m_changes; }
+    const IntrusivePtr<GUIComponent>& GetStatRow(int32_t stat) const { return m_statRows[static_cast<size_t>(stat)]; }
+    const IntrusivePtr<GUIComponent>& GetSkillRow(int32_t skill) const
+    {
+        return m_skillRows[static_cast<size_t>(skill)];
+    }
     const IntrusivePtr<ExpirienceGauge>& GetGauge() const { return m_gauge; }
     const IntrusivePtr<SceneNode>& GetFaceNode(int32_t index) const { return m_faceNodes[static_cast<size_t>(index)]; }
 
@@ -97,6 +130,14 @@ private:
     const IntrusivePtr<Unit>& ShownUnit() const;
     bool HasPointsToSpend(const Unit& unit) const;
     int16_t Level() const;
+    void BuildRows();
+    void AddSkillButtons(GUIComponent& row, int32_t skill);
+    // The six counters of the shown unit against its saved copy, perks removed counting the implants too.
+    void CountChanges();
+    int32_t Allowance(int32_t ability) const;
+    void ShowSkillRows(const StatBonus& bonus);
+    void ShowSkillButtons(GUIComponent& row, int32_t skill);
+    void UpdateResetButton();
 
     int32_t m_selectedUnit { kChooseUnit };
     IntrusivePtr<StatManager> m_savedManager;
@@ -104,9 +145,14 @@ private:
     IntrusivePtr<Unit> m_savedUnit;
     StatBonus m_savedBonus {};
     UnitPercChanges m_changes;
+    int16_t m_freePerkPoints { 0 };
+    int16_t m_freeSkillPoints { 0 };
     IntrusivePtr<GUIComponent> m_selector;
+    IntrusivePtr<GUIComponent> m_resetButton;
     IntrusivePtr<GUIComponent> m_okButton;
     IntrusivePtr<GUIComponent> m_closeButton;
+    std::array<IntrusivePtr<GUIComponent>, kStatCount> m_statRows;
+    std::array<IntrusivePtr<GUIComponent>, kSkillCount> m_skillRows;
     std::array<IntrusivePtr<GUIComponent>, kUnits> m_faces;
     std::array<IntrusivePtr<UnitFaceManager>, kUnits> m_faceManagers;
     std::array<IntrusivePtr<SceneNode>, kUnits> m_faceNodes;

@@ -1,6 +1,8 @@
 #include "battle/view/HintScreen.h"
+#include "client/ChatSender.h"
 #include "client/NameTables.h"
 #include "client/config/UserConfig.h"
+#include "client/messages/LobbyRequests.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupScreen.h"
@@ -9,15 +11,20 @@
 #include "screens/lobby/player/PlayerInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/team/UnitPercScreen.h"
+#include "support/DataItems.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
 #include "support/SoundCheck.h"
+#include "support/SourceTree.h"
+#include "support/XmlText.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,12 +98,14 @@ protected:
         ResetTeam();
         KeepPlayingOnceStarted(UnitPercScreen::kSwitchSound);
         KeepPlayingOnceStarted(UnitPercScreen::kDiscardSound);
+        KeepPlayingOnceStarted(UnitPercScreen::kApplySound);
     }
 
     void TearDown() override
     {
         StopSound(UnitPercScreen::kSwitchSound);
         StopSound(UnitPercScreen::kDiscardSound);
+        StopSound(UnitPercScreen::kApplySound);
         LobbyScreenStage::TearDown();
         client->units = {};
         client->unitContainers = {};
@@ -536,6 +545,548 @@ TEST_F(UnitPercStage, AMissingUnitIsNotShown)
     EXPECT_TRUE(other->SelectUnit(1));
     EXPECT_FALSE(other->SelectUnit(0));
     EXPECT_EQ(other->GetSelectedUnit(), 1);
+}
+
+// The skill indexes the cases use.
+constexpr int32_t kMelee = 0;
+constexpr int32_t kPistol = 1;
+constexpr int32_t kShotgun = 2;
+constexpr int32_t kSubmachineGun = 3;
+constexpr int32_t kHeavyGun = 8;
+constexpr int32_t kTrap = 10;
+constexpr int32_t kMedikit = 11;
+// Perks of the data tree that need skill points: the strongman, and the two ranks of the gunslinger.
+constexpr int16_t kStrongman = 30;
+constexpr int16_t kGunslinger = 40;
+constexpr int16_t kGunslinger2 = 41;
+constexpr int16_t kSharpshooter3 = 3;
+constexpr const char* kGreen = "#{!0xFF22FF22}";
+constexpr const char* kRed = "#{!0xFFFF2200}";
+
+// The stat and skill rows, their buttons and the allowances of the player.
+class UnitPercPointsStage : public UnitPercStage {
+protected:
+    static IntrusivePtr<GUIComponent> Button(const IntrusivePtr<UnitPercScreen>& screen, int32_t skill, bool plus)
+    {
+        return screen->GetSkillRow(skill)->FindChild(plus ? "incbtn" : "decbtn", false);
+    }
+
+    static std::string CaptionOf(const IntrusivePtr<UnitPercScreen>& screen, const char* name)
+    {
+        return screen->GetComponent(name)->GetCaption();
+    }
+
+    static void SetAllowance(Player& player, int32_t ability, int16_t amount)
+    {
+        player.abilities->values[ability] = amount;
+    }
+
+    void OwnPlayerIsModerator() { client->ownPlayer->flags |= Player::kFlagTopModerator; }
+
+    // The types the peer has received so far, once the client's connection is gone.
+    std::vector<uint16_t> TypesAfterClose()
+    {
+        EXPECT_TRUE(peer.WaitForClientClose());
+        std::vector<uint16_t> types;
+        for (const IntrusivePtr<DataGram>& message : peer.GetMessages())
+            types.push_back(message->type);
+        return types;
+    }
+
+    static std::string RemovalHint(const std::string& list)
+    {
+        return Text("Screen.Perc.cannotremoveskill") + Text("Screen.Perc.shouldremove") + list;
+    }
+
+    static std::string PerkLine(const char* titleKey, int32_t rank)
+    {
+        return "\n   " + Text("Stat.feature") + " " + Text(titleKey) + (rank > 1 ? " x " + std::to_string(rank) : "");
+    }
+
+    // Message 110 as the server expects it: the unit, the owner, the 12 skills, the perk ids in ascending order.
+    static Bytes UnitUpdate(int8_t unit, int64_t playerId, const std::array<int16_t, 12>& skills,
+        const std::vector<uint16_t>& perks)
+    {
+        Wire wire;
+        wire << unit << playerId;
+        for (int16_t points : skills)
+            wire << points;
+        wire << static_cast<uint16_t>(perks.size());
+        for (uint16_t id : perks)
+            wire << id;
+        return wire.Get();
+    }
+};
+
+TEST_F(UnitPercPointsStage, TheStatRowsShowTheNonZeroStatsOneUnderTheOther)
+{
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    const StatBonus& saved = screen->GetSavedBonus();
+    ASSERT_GT(saved.stats[0], 0.0f) << "the level's carrying weight";
+    ASSERT_GT(saved.stats[2], 0.0f) << "the level's health";
+    ASSERT_FLOAT_EQ(saved.stats[8], 0.05f) << "the sharpshooter's accuracy";
+    StatBonus bonus = saved;
+    const struct {
+        const char* what;
+        int32_t stat;
+        float value;
+        std::string caption;
+        int32_t place;
+    } cases[] = {
+        { "as saved: plain", 0, saved.stats[0], std::to_string(RoundStatValue(saved.stats[0])), 0 },
+        { "higher: green, rounded", 1, 3.5f, kGreen + std::string("4"), 1 },
+        { "a negative integer", 2, -2.6f, kRed + std::string("-3"), 2 },
+        { "zero: no row", 3, 0.0f, "", -1 },
+        { "a percent that rounds to 0 keeps its plus", 8, 0.004f, kRed + std::string("+0%"), 3 },
+        { "a negative percent", 9, -0.123f, kRed + std::string("-12%"), 4 },
+        { "a half percent rounds up", 17, 0.125f, kGreen + std::string("+13%"), 5 },
+    };
+    for (const auto& c : cases)
+        bonus.stats[static_cast<size_t>(c.stat)] = c.value;
+    screen->ShowStatRows(bonus);
+    for (const auto& c : cases) {
+        const IntrusivePtr<GUIComponent>& row = screen->GetStatRow(c.stat);
+        EXPECT_EQ(row->IsOwnVisible(), c.place >= 0) << c.what;
+        if (c.place < 0)
+            continue;
+        EXPECT_EQ(row->GetCaption(), c.caption) << c.what;
+        EXPECT_EQ(row->GetPosition(), Vector3(70, 25 + 20.5f * static_cast<float>(c.place), -2)) << c.what;
+    }
+    for (int32_t stat : { 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16 })
+        EXPECT_FALSE(screen->GetStatRow(stat)->IsOwnVisible()) << stat;
+    // The label on the left names the stat.
+    IntrusivePtr<GUIComponent> name = screen->GetStatRow(17)->GetChildren().at(0);
+    EXPECT_EQ(name->GetCaption(), Text("Stat.resistance_splash") + ":");
+}
+
+TEST_F(UnitPercPointsStage, SkillRowsShowTheUnitsSkillsAndAMissingSkillLeavesNoGap)
+{
+    client->units[0]->stats->skills[kShotgun] = -1;
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    ASSERT_EQ(screen->GetSelectedUnit(), 0);
+    const GameRules& rules = *GameRules::Instance();
+    const struct {
+        int32_t skill;
+        bool shown;
+        float y;
+        const char* caption;
+    } cases[] = {
+        { kMelee, true, 27, "8" },
+        { kPistol, true, 56, "8" },
+        { kShotgun, false, 0, "" },
+        { kSubmachineGun, true, 85, "0" },
+        { kMedikit, true, 27 + 29 * 10, "0" },
+    };
+    for (const auto& c : cases) {
+        const IntrusivePtr<GUIComponent>& row = screen->GetSkillRow(c.skill);
+        EXPECT_EQ(row->IsOwnVisible(), c.shown) << c.skill;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(row->GetPosition(), Vector3(20, c.y, -2)) << c.skill;
+        EXPECT_EQ(row->GetCaption(), c.caption) << c.skill;
+        EXPECT_EQ(row->GetHint(), rules.BuildSkillText(c.skill, nullptr, true)) << c.skill;
+    }
+    IntrusivePtr<GUIComponent> melee = screen->GetSkillRow(kMelee);
+    EXPECT_EQ(melee->GetChildren().at(0)->GetCaption(), Text("Stat.skill_melee") + ":");
+    EXPECT_EQ(melee->GetChildren().at(1)->GetCaption(), "#{s_melee}");
+    EXPECT_EQ(melee->GetChildren().at(1)->GetPosition(), Vector3(-120, 0, -0.1f));
+    const IntrusivePtr<GUIComponent> plus = Button(screen, kMelee, true);
+    const IntrusivePtr<GUIComponent> minus = Button(screen, kMelee, false);
+    EXPECT_EQ(plus->GetCaption(), "#{btn_inc}");
+    EXPECT_EQ(plus->GetPosition(), Vector3(45, 0, -0.1f));
+    EXPECT_EQ(plus->GetWidth(), 24);
+    EXPECT_EQ(minus->GetCaption(), "#{btn_dec}");
+    EXPECT_EQ(minus->GetPosition(), Vector3(75, 0, -0.1f));
+    EXPECT_EQ(minus->GetHeight(), 25);
+    EXPECT_EQ(plus->GetTag(), kMelee);
+    // The stats come from the unit too: the sharpshooter's accuracy.
+    EXPECT_EQ(screen->GetStatRow(8)->GetCaption(), "+5%");
+    EXPECT_EQ(screen->GetStatRow(8)->GetPosition().y, 25 + 20.5f * 2) << "carrying weight and health above";
+}
+
+TEST_F(UnitPercPointsStage, PlusSpendsTheFreePointsUpToTheSkillCap)
+{
+    // Four points free; at level 5 melee and pistol reach 10, traps open at level 6.
+    client->units[0]->stats->skills[kPistol] = 4;
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    ASSERT_EQ(GameRules::Instance()->GetSkillPercent(kMelee, kLevel), 10);
+    ASSERT_EQ(GameRules::Instance()->GetSkillPercent(kTrap, kLevel), 0);
+    EXPECT_EQ(CaptionOf(screen, "freeskillvalue"), "4");
+    const IntrusivePtr<GUIComponent> meleePlus = Button(screen, kMelee, true);
+    EXPECT_TRUE(meleePlus->IsOwnVisible());
+    EXPECT_TRUE(meleePlus->IsOwnEnabled());
+    EXPECT_EQ(meleePlus->GetHint(), "");
+    const IntrusivePtr<GUIComponent> trapPlus = Button(screen, kTrap, true);
+    EXPECT_TRUE(trapPlus->IsOwnVisible());
+    EXPECT_FALSE(trapPlus->IsOwnEnabled());
+    EXPECT_EQ(trapPlus->GetHint(), Text("Stat.skilldisablehint"));
+    EXPECT_TRUE(trapPlus->GetForceHint());
+
+    Click(meleePlus);
+    EXPECT_EQ(client->units[0]->stats->skills[kMelee], 9);
+    EXPECT_EQ(screen->GetSkillRow(kMelee)->GetCaption(), kGreen + std::string("9"));
+    EXPECT_EQ(CaptionOf(screen, "freeskillvalue"), "3");
+    EXPECT_TRUE(screen->GetComponent("okbutton")->IsOwnVisible());
+    Click(meleePlus);
+    EXPECT_EQ(client->units[0]->stats->skills[kMelee], 10);
+    EXPECT_TRUE(meleePlus->IsOwnVisible()) << "points are still free";
+    EXPECT_FALSE(meleePlus->IsOwnEnabled());
+    EXPECT_EQ(meleePlus->GetHint(), Text("Stat.skilldisablehint"));
+    Click(meleePlus);
+    EXPECT_EQ(client->units[0]->stats->skills[kMelee], 10) << "at the cap";
+
+    // Held down, the plus goes on spending until no point is left; then every plus hides.
+    const IntrusivePtr<GUIComponent> pistolPlus = Button(screen, kPistol, true);
+    Click(pistolPlus);
+    EXPECT_EQ(client->units[0]->stats->skills[kPistol], 5);
+    engine_events::PressButton(1);
+    for (int frame = 0; frame < 40; ++frame)
+        Frame();
+    EXPECT_EQ(client->units[0]->stats->skills[kPistol], 6);
+    engine_events::ReleaseButton(1);
+    Frame();
+    EXPECT_EQ(client->units[0]->stats->skills[kPistol], 6);
+    EXPECT_EQ(CaptionOf(screen, "freeskillvalue"), "0");
+    for (int32_t skill = 0; skill < kSkillCount; ++skill)
+        EXPECT_FALSE(Button(screen, skill, true)->IsOwnVisible()) << skill;
+}
+
+TEST_F(UnitPercPointsStage, AModeratorsHintsTellWhatThePointsDo)
+{
+    OwnPlayerIsModerator();
+    client->units[0]->stats->skills[kPistol] = 4;
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    const GameRules& rules = *GameRules::Instance();
+    StatBonus bonus;
+    client->units[0]->stats->ComputeBonus(bonus, kLevel);
+    EXPECT_EQ(screen->GetSkillRow(kPistol)->GetHint(), rules.BuildSkillText(kPistol, &bonus, false));
+    EXPECT_EQ(Button(screen, kPistol, true)->GetHint(), rules.BuildSkillText(kPistol, nullptr, false));
+    EXPECT_NE(rules.BuildSkillText(kPistol, &bonus, false), rules.BuildSkillText(kPistol, nullptr, true));
+}
+
+TEST_F(UnitPercPointsStage, TakingPointsBackFollowsTheAllowance)
+{
+    const struct {
+        const char* what;
+        int16_t backSkill;
+        bool moderator;
+        bool addFirst;
+        int minusClicks;
+        int16_t melee;
+        bool minusShown;
+        bool minusEnabled;
+        const char* backValue;
+        const char* free;
+    } cases[] = {
+        { "backskill 0, nothing added: no minus", 0, false, false, 1, 8, false, false, nullptr, "2" },
+        { "backskill 0: a point added comes back", 0, false, true, 2, 8, false, false, nullptr, "2" },
+        { "backskill 2: two known points and no more", 2, false, false, 3, 6, true, false, "0", "4" },
+        { "moderator: as many as there are", 0, true, false, 3, 5, true, true, nullptr, "5" },
+        { "moderator: the allowance is not counted down", 2, true, false, 3, 5, true, true, "2", "5" },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        // 8 + 6 of the level's 16 points known to the server: two free.
+        client->units[0]->stats->skills[kPistol] = 6;
+        SetAllowance(*client->ownPlayer, UnitPercScreen::kAbilityBackSkill, c.backSkill);
+        client->ownPlayer->flags = c.moderator ? Player::kFlagTopModerator : 0;
+        IntrusivePtr<UnitPercScreen> screen = Open();
+        if (c.addFirst) {
+            Click(Button(screen, kMelee, true));
+            ASSERT_EQ(client->units[0]->stats->skills[kMelee], 9) << c.what;
+            EXPECT_TRUE(Button(screen, kMelee, false)->IsOwnEnabled()) << c.what;
+            EXPECT_EQ(Button(screen, kMelee, false)->GetHint(), Text("Screen.Perc.DelSkill")) << c.what;
+        }
+        for (int click = 0; click < c.minusClicks; ++click)
+            Click(Button(screen, kMelee, false));
+        EXPECT_EQ(client->units[0]->stats->skills[kMelee], c.melee) << c.what;
+        const IntrusivePtr<GUIComponent> minus = Button(screen, kMelee, false);
+        EXPECT_EQ(minus->IsOwnVisible(), c.minusShown) << c.what;
+        if (c.minusShown) {
+            EXPECT_EQ(minus->IsOwnEnabled(), c.minusEnabled) << c.what;
+            EXPECT_EQ(minus->GetHint(),
+                c.minusEnabled ? Text("Screen.Perc.DelSkill")
+                               : Text("Screen.Perc.cannotremoveskill") + Text("Screen.Perc.needskillback"))
+                << c.what;
+        }
+        const IntrusivePtr<GUIComponent> back = screen->GetComponent("freeskillbackvalue");
+        EXPECT_EQ(back->IsOwnVisible(), c.backValue != nullptr) << c.what;
+        if (c.backValue)
+            EXPECT_EQ(back->GetCaption(), c.backValue) << c.what;
+        EXPECT_EQ(CaptionOf(screen, "freeskillvalue"), c.free) << c.what;
+    }
+}
+
+TEST_F(UnitPercPointsStage, APerkThatNeedsThePointKeepsItsMinusDisabled)
+{
+    const struct {
+        const char* what;
+        int32_t skill;
+        int16_t points;
+        std::vector<int16_t> perks;
+        std::string list;
+    } cases[] = {
+        { "the strongman's heavy guns", kHeavyGun, 20, { kStrongman }, PerkLine("perc.strongman", 1) },
+        { "the gunslinger's second rank", kPistol, 8, { kGunslinger, kGunslinger2 }, PerkLine("perc.gunslinger", 2) },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        SetAllowance(*client->ownPlayer, UnitPercScreen::kAbilityBackSkill, 5);
+        StatManager& stats = *client->units[0]->stats;
+        stats.skills[static_cast<size_t>(c.skill)] = c.points;
+        for (int16_t id : c.perks)
+            stats.AddPerk(id);
+        IntrusivePtr<UnitPercScreen> screen = Open();
+        ASSERT_EQ(screen->GetSelectedUnit(), 0) << c.what;
+        EXPECT_EQ(screen->BuildRemovalList(0, c.skill), c.list) << c.what;
+        const IntrusivePtr<GUIComponent> minus = Button(screen, c.skill, false);
+        EXPECT_TRUE(minus->IsOwnVisible()) << c.what;
+        EXPECT_FALSE(minus->IsOwnEnabled()) << c.what;
+        EXPECT_EQ(minus->GetHint(), RemovalHint(c.list)) << c.what;
+        screen->OnDecSkillClick(minus, 0, 0);
+        EXPECT_EQ(stats.skills[static_cast<size_t>(c.skill)], c.points) << c.what;
+        // Another skill is free to go.
+        EXPECT_TRUE(Button(screen, kMelee, false)->IsOwnEnabled()) << c.what;
+    }
+}
+
+TEST_F(UnitPercPointsStage, TheRemovalListNamesLostSkillsRanksAndExtraItems)
+{
+    const std::string extra = Text("Screen.Perc.extraitems");
+    const struct {
+        const char* what;
+        std::vector<int16_t> perks;
+        int16_t trapPoints;
+        int16_t items;
+        int16_t removed;
+        std::string list;
+    } cases[] = {
+        { "the sapper takes the trap points", {}, 3, 0, kSapper,
+            "\n  #{s_trap} " + Text("Stat.skill_trap") + " x 3" },
+        { "the first rank takes the higher ones", { kSharpshooter2, kSharpshooter3 }, 0, 0, kSharpshooter,
+            PerkLine("perc.sharpshooter", 3) },
+        { "perk 501 with 13 items", {}, 0, 13, 501, extra },
+        { "perk 4201 with 13 items", {}, 0, 13, 4201, extra },
+        { "perk 501 with 12 items", {}, 0, 12, 501, "" },
+        { "another perk with 13 items", {}, 0, 13, kSapper, "" },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        StatManager& stats = *client->units[0]->stats;
+        for (int16_t id : c.perks)
+            stats.AddPerk(id);
+        stats.skills[kTrap] = c.trapPoints;
+        GameContainer& inventory = *client->unitContainers[0];
+        for (int16_t item = 0; item < c.items; ++item)
+            inventory.AddStuff(MakeItem(500 + item, kRifleProto));
+        ASSERT_EQ(inventory.GetCount(), c.items) << c.what;
+        IntrusivePtr<UnitPercScreen> screen = Open();
+        ASSERT_EQ(screen->GetSelectedUnit(), 0) << c.what;
+        EXPECT_EQ(screen->BuildRemovalList(c.removed, -1), c.list) << c.what;
+    }
+}
+
+TEST_F(UnitPercPointsStage, TheDropButtonFollowsTheLevelTheAllowanceAndTheLoad)
+{
+    const std::string paid = "Screen.Perc.dropskills_hint";
+    const struct {
+        const char* what;
+        int16_t level;
+        int16_t drops;
+        bool moderator;
+        int16_t items;
+        bool spent;
+        bool shown;
+        bool enabled;
+        std::string hint;
+    } cases[] = {
+        { "level 5: free", 5, 0, false, 12, true, true, true, Text("Screen.Perc.dropskills_hint2") },
+        { "level 5 with 13 items", 5, 0, false, 13, true, true, false, Text("Screen.Perc.dropskills_hint2") },
+        { "level 6 without drops", 6, 0, false, 0, true, true, false, Text("Screen.Perc.dropskills_disable_hint") },
+        { "level 6 with two drops", 6, 2, false, 0, true, true, true, FormatText(Text(paid), { 2 }) },
+        { "level 6, moderator", 6, 0, true, 0, true, true, true, FormatText(Text(paid), { 0 }) },
+        { "nothing spent", 5, 0, false, 0, false, false, true, Text("Screen.Perc.dropskills_hint2") },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        client->ownPlayer->level = c.level;
+        client->ownPlayer->flags = c.moderator ? Player::kFlagTopModerator : 0;
+        SetAllowance(*client->ownPlayer, UnitPercScreen::kAbilityDropUnitStats, c.drops);
+        for (int16_t item = 0; item < c.items; ++item)
+            client->unitContainers[0]->AddStuff(MakeItem(500 + item, kRifleProto));
+        if (!c.spent)
+            client->units[0] = MakeCounted<Unit>(kOwnId, kUnitIds[0]);
+        auto screen = MakeCounted<UnitPercScreen>(0);
+        Show(screen);
+        const IntrusivePtr<GUIComponent> drop = screen->GetComponent("resetstats");
+        EXPECT_EQ(drop->IsOwnVisible(), c.shown) << c.what;
+        EXPECT_EQ(drop->IsOwnEnabled(), c.enabled) << c.what;
+        EXPECT_EQ(drop->GetHint(), c.hint) << c.what;
+    }
+    // Another player's units: only for a moderator.
+    ResetTeam();
+    client->ownPlayer->flags = 0;
+    PlayerInfoData data = ForeignTeam("Mallory", kLevel);
+    EXPECT_FALSE(Open(&data)->GetComponent("resetstats")->IsOwnVisible());
+}
+
+TEST_F(UnitPercPointsStage, DroppingSendsTheCommandWithTheNickAndTheUnit)
+{
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    Click(screen, "face2");
+    Click(screen, "resetstats");
+    ASSERT_TRUE(PopupOnTop());
+    EXPECT_EQ(QueryText(), Text("Screen.Perc.dropskills_query"));
+    ASSERT_NO_FATAL_FAILURE(Answer(true));
+    ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText("/dropskill Hero 2") }));
+    EXPECT_TRUE(OnStack(screen));
+    EXPECT_FALSE(screen->IsClosing());
+
+    // In foreign mode the shown player's nick goes out and the screen closes.
+    ScreenManager::Instance()->RemoveAll();
+    Advance(1000);
+    OwnPlayerIsModerator();
+    PlayerInfoData data = ForeignTeam("Mallory", kLevel);
+    IntrusivePtr<UnitPercScreen> foreign = Open(&data);
+    Click(foreign, "resetstats");
+    ASSERT_NO_FATAL_FAILURE(Answer(true));
+    ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText("/dropskill Mallory 1") }));
+    EXPECT_TRUE(RunUntilGone(foreign));
+    ExpectNothingMoreSent();
+}
+
+TEST_F(UnitPercPointsStage, ANickOutsideTheNickCharactersDropsNothing)
+{
+    OwnPlayerIsModerator();
+    for (const char* nick : { "Mal lory", "Mal;lory", "" }) {
+        PlayerInfoData data = ForeignTeam(nick, kLevel);
+        IntrusivePtr<UnitPercScreen> screen = Open(&data);
+        Click(screen, "resetstats");
+        ASSERT_NO_FATAL_FAILURE(Answer(true));
+        EXPECT_TRUE(capture->Contains("UnitPercScreen: points not dropped")) << nick;
+        EXPECT_TRUE(RunUntilGone(screen)) << nick;
+    }
+    ExpectNothingMoreSent();
+}
+
+TEST_F(UnitPercPointsStage, OkSendsTheUnitByteForByteAndSpendsTheAllowances)
+{
+    const std::array<int16_t, 12> skills = { 7, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const struct {
+        const char* what;
+        bool foreign;
+        int8_t unit;
+        int64_t playerId;
+    } cases[] = {
+        { "own team", false, 0, 0 },
+        { "foreign team", true, 1, 4242 },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        OwnPlayerIsModerator();
+        PlayerInfoData data = ForeignTeam("Mallory", kLevel);
+        Player& owner = c.foreign ? *data.player : *client->ownPlayer;
+        SetAllowance(owner, UnitPercScreen::kAbilityBackSkill, 3);
+        SetAllowance(owner, UnitPercScreen::kAbilityBackPerk, 1);
+        IntrusivePtr<UnitPercScreen> screen = Open(c.foreign ? &data : nullptr);
+        if (c.unit != 0)
+            Click(screen, "face" + std::to_string(c.unit + 1));
+        ASSERT_EQ(screen->GetSelectedUnit(), c.unit) << c.what;
+        // A known point moves from melee to pistols.
+        Click(Button(screen, kMelee, false));
+        Click(Button(screen, kPistol, true));
+        Click(screen, "okbutton");
+        ASSERT_NO_FATAL_FAILURE(Answer(true));
+        ExpectReceived(kMessageUnitUpdate, UnitUpdate(c.unit, c.playerId, skills, { 0, kSharpshooter, kSapper }));
+        EXPECT_EQ(owner.abilities->GetValue(UnitPercScreen::kAbilityBackSkill), 2) << c.what;
+        EXPECT_EQ(owner.abilities->GetValue(UnitPercScreen::kAbilityBackPerk), 1) << c.what;
+        EXPECT_TRUE(IsSoundPlaying(UnitPercScreen::kApplySound)) << c.what;
+        StopSound(UnitPercScreen::kApplySound);
+        EXPECT_TRUE(RunUntilGone(screen)) << c.what;
+    }
+    ExpectNothingMoreSent();
+}
+
+TEST_F(UnitPercPointsStage, AFailedSendSpendsNothing)
+{
+    SetAllowance(*client->ownPlayer, UnitPercScreen::kAbilityBackSkill, 1);
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    Click(Button(screen, kMelee, false));
+    ASSERT_EQ(screen->GetChanges().skillsRemoved, 1);
+    client->Disconnect();
+    EXPECT_FALSE(screen->ApplyChanges());
+    EXPECT_EQ(client->ownPlayer->abilities->GetValue(UnitPercScreen::kAbilityBackSkill), 1);
+    EXPECT_FALSE(IsSoundPlaying(UnitPercScreen::kApplySound));
+    for (uint16_t type : TypesAfterClose())
+        EXPECT_NE(type, kMessageUnitUpdate);
+}
+
+TEST_F(UnitPercPointsStage, AnApplyThatFailsItsCheckRevertsAndSendsNothing)
+{
+    const struct {
+        const char* what;
+        int16_t meleeChange;
+        int16_t addedPerk;
+        bool reverted;
+    } cases[] = {
+        { "a known point taken back without allowance", -1, 0, true },
+        { "a perk the level does not allow", 0, kSharpshooter3, true },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        IntrusivePtr<UnitPercScreen> screen = Open();
+        StatManager& stats = *client->units[0]->stats;
+        stats.skills[kMelee] = static_cast<int16_t>(stats.skills[kMelee] + c.meleeChange);
+        if (c.addedPerk != 0) {
+            stats.AddPerk(kSharpshooter2);
+            stats.AddPerk(c.addedPerk);
+        }
+        screen->Refresh();
+        EXPECT_FALSE(screen->ApplyChanges()) << c.what;
+        EXPECT_FALSE(screen->HasUnsavedChanges()) << c.what;
+        EXPECT_EQ(stats.skills, screen->GetSavedManager()->skills) << c.what;
+        EXPECT_TRUE(IsSoundPlaying(UnitPercScreen::kDiscardSound)) << c.what;
+        StopSound(UnitPercScreen::kDiscardSound);
+        EXPECT_FALSE(IsSoundPlaying(UnitPercScreen::kApplySound)) << c.what;
+    }
+    // Another player's units without the moderator flag: nothing is sent, nothing reverted.
+    ResetTeam();
+    PlayerInfoData data = ForeignTeam("Mallory", kLevel);
+    IntrusivePtr<UnitPercScreen> foreign = Open(&data);
+    data.units[0]->stats->skills[kMelee] = 9;
+    foreign->Refresh();
+    EXPECT_FALSE(foreign->ApplyChanges());
+    EXPECT_TRUE(foreign->HasUnsavedChanges());
+    ExpectNothingMoreSent();
+}
+
+// The texts of the screen in both language files: present, and those with a number take it.
+TEST(UnitPercTexts, EveryKeyIsInBothLanguagesAndItsPlaceholdersTakeTheirArguments)
+{
+    // The two keys with a number; the others have none.
+    const char* const numbered[] = { "Screen.Perc.TitleUnit", "Screen.Perc.dropskills_hint" };
+    const char* const plain[] = { "Screen.Perc.AddSkill", "Screen.Perc.DelSkill", "Screen.Perc.cannotremoveskill",
+        "Screen.Perc.shouldremove", "Screen.Perc.needskillback", "Screen.Perc.extraitems",
+        "Screen.Perc.dropskills_hint2", "Screen.Perc.dropskills_disable_hint", "Screen.Perc.dropskills_query",
+        "Stat.skilldisablehint", "Stat.feature" };
+    for (const char* file : { "english.xml", "russian1251.xml" }) {
+        std::ifstream in(std::string(ProjectDataFolder()) + "/language/" + file);
+        std::stringstream content;
+        content << in.rdbuf();
+        IntrusivePtr<XMLElement> hierarchy = ParseXmlText(content.str());
+        ASSERT_TRUE(hierarchy) << file;
+        IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+        auto textOf = [&hierarchy, file](const char* path) {
+            IntrusivePtr<XMLElement> text = hierarchy->FindPath(path);
+            EXPECT_TRUE(text && !text->text.empty()) << file << " " << path;
+            return text ? text->text : std::string();
+        };
+        for (const char* path : numbered)
+            FormatText(textOf(path), { 2 });
+        for (const char* path : plain)
+            FormatText(textOf(path), {});
+        EXPECT_FALSE(capture->Contains("Text format does not match its arguments")) << file << capture->AllText();
+    }
 }
 
 }
