@@ -1063,6 +1063,13 @@ def market_category_icon(kind):
     return picture
 
 
+def market_category_button_icon(kind):
+    # The caption steps back over the box's right margin: the pictogram stands in the right half, beside the box.
+    picture = image(48, 24)
+    picture.alpha_composite(market_category_icon(kind).resize((27, 18), Image.LANCZOS), (21, 3))
+    return picture
+
+
 def market_checked_box():
     picture = game_menu_checkbox()
     picture.alpha_composite(game_menu_tick())
@@ -1079,7 +1086,7 @@ def market_auction():
 
 
 def market_parts():
-    pictures = {"market_%s.png" % kind: (lambda k=kind: market_category_icon(k)) for kind in MARKET_CATEGORIES}
+    pictures = {"market_%s.png" % kind: (lambda k=kind: market_category_button_icon(k)) for kind in MARKET_CATEGORIES}
     pictures["market_checkbox2.png"] = market_checked_box
     pictures["market_auction.png"] = market_auction
     return pictures

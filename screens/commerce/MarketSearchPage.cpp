@@ -500,6 +500,8 @@ void MarketScreen::RefreshInfoPanel(bool resetBid)
         picture->Attach(itemIcon);
     if (IntrusivePtr<SceneNode> mark = MakeOfferMark(*offer, kInfoMarkX, kInfoMarkY))
         picture->Attach(mark);
+    // In front of the holder's own background.
+    picture->SetPosition(0, 0, kMarkZ);
     picture->SetLayer(GetLayer(), true);
     holder->Attach(picture);
 }
