@@ -233,3 +233,10 @@ inline void SetShown(const IntrusivePtr<GUIComponent>& component, bool shown)
     if (component)
         component->SetVisible(shown);
 }
+
+// Sets the component's caption; a missing one is left alone.
+inline void SetCaptionOf(const IntrusivePtr<GUIComponent>& component, const std::string& caption)
+{
+    if (component)
+        component->SetCaption(caption);
+}

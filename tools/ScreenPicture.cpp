@@ -1009,6 +1009,57 @@ bool OpenMarket(Stage& stage)
     return MarketScreen::currentTab == MarketScreen::kTabSearch && deals && deals->IsOwnVisible();
 }
 
+// The market's search tab with a result page of ten lots sorted by kind, 250 found in all: the own offer marked, two
+// auctions in yellow, the one with a bid selected with its proposed bid, a modification search asked for.
+bool OpenMarketSearch(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    Player& own = MakeOwnPlayer(700, 13);
+    own.counters[Player::kCounterCoins1] = 4200;
+    client->marketIds = { 305 };
+    client->marketPage2 = MakeCounted<MarketPage>();
+    auto page = MakeCounted<MarketPage>();
+    page->found = 250;
+    page->total = 1840;
+    page->filter = MakeCounted<MarketFilter>();
+    const struct {
+        uint16_t protoId;
+        int32_t price;
+        bool auction;
+        int32_t bid;
+    } lots[] = { { kRifleProto, 1500, false, 0 }, { kSecondRifleProto, 900, true, 1250 }, { kVestProto, 700, false, 0 },
+        { kMedkitProto, 120, false, 0 }, { 58001, 450, true, 0 }, { kRifleProto, 2100, false, 0 },
+        { 52001, 3800, false, 0 }, { 58901, 300, false, 0 }, { kVestProto, 650, false, 0 }, { 60201, 260, false, 0 } };
+    int64_t id = 300;
+    for (const auto& lot : lots) {
+        auto offer = MakeCounted<MarketItem>();
+        offer->stuff = MakeItem(++id, lot.protoId);
+        offer->price = lot.price;
+        offer->auction = lot.auction;
+        offer->bid = lot.bid;
+        page->AddItem(offer);
+    }
+    client->marketRecord = page;
+    MarketScreen::shownFirst = 1;
+    MarketScreen::shownLast = 10;
+    MarketScreen::searchFilter.type = 0x0F1F;
+    MarketScreen::searchFilter.modFilter = true;
+    MarketScreen::searchFilter.modification = 5;
+    auto screen = MakeCounted<MarketScreen>();
+    if (!stage.Show(screen))
+        return false;
+    IntrusivePtr<GUIGrid> grid = screen->GetBrowseGrid();
+    if (!grid)
+        return false;
+    for (int32_t index = 0; index < grid->GetItemCount(); ++index) {
+        if (grid->GetItem(index)->GetValue() == 302)
+            grid->Select(index);
+    }
+    stage.Run(kSettleMs);
+    IntrusivePtr<GUIComponent> info = screen->GetComponent("infopanel");
+    return grid->GetItemCount() == 10 && info && info->IsOwnVisible();
+}
+
 // The clan window that message 123 opens for the own clan, whose leader "Eve" is: three members, the last one
 // online a week ago, on the award tab.
 bool OpenClanInfo(Stage& stage)
@@ -1562,6 +1613,9 @@ const std::vector<Entry>& Entries()
         { "units-page", "The lobby's units page: the player card, the experience gauge and three units, the star over "
                         "the skills button for the second unit's unspent points.",
             OpenUnitsPage },
+        { "market-search", "The market's search tab with a page of ten lots by kind, 250 found: the own offer marked, "
+                           "an auction with a bid selected and its proposed bid.",
+            OpenMarketSearch },
     };
     return entries;
 }

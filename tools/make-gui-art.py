@@ -1198,6 +1198,98 @@ def list_separator():
     return picture
 
 
+# The market's search filter: a pictogram for each of the twelve item categories, the checked box of a category and
+# the gavel that marks an auction.
+MARKET_CATEGORIES = ("melee", "pistol", "shotgun", "submachinegun", "assaultrifle", "sniperrifle", "rocketlauncher",
+                     "heavygun", "armor", "optic", "medikit", "bodypart")
+
+
+def market_category_icon(kind):
+    picture = image(36, 24)
+    draw = ImageDraw.Draw(picture)
+    ink = (225, 225, 215, 255)
+    if kind == "melee":
+        draw.polygon([(6, 18), (24, 4), (27, 6), (9, 20)], fill=ink)
+        draw.line((7, 13, 13, 20), fill=ink, width=2)
+    elif kind == "pistol":
+        draw.rectangle((8, 7, 27, 11), fill=ink)
+        draw.polygon([(9, 11), (15, 11), (13, 20), (8, 20)], fill=ink)
+    elif kind == "shotgun":
+        draw.rectangle((3, 9, 33, 11), fill=ink)
+        draw.rectangle((3, 12, 20, 13), fill=ink)
+        draw.polygon([(3, 9), (9, 9), (8, 17), (2, 17)], fill=ink)
+    elif kind == "submachinegun":
+        draw.rectangle((6, 8, 30, 12), fill=ink)
+        draw.rectangle((16, 12, 19, 20), fill=ink)
+        draw.rectangle((8, 12, 11, 17), fill=ink)
+    elif kind == "assaultrifle":
+        draw.rectangle((2, 9, 33, 12), fill=ink)
+        draw.polygon([(17, 12), (21, 12), (23, 20), (19, 20)], fill=ink)
+        draw.polygon([(2, 9), (8, 9), (8, 16), (2, 16)], fill=ink)
+    elif kind == "sniperrifle":
+        draw.rectangle((1, 11, 34, 13), fill=ink)
+        draw.rectangle((12, 6, 22, 9), fill=ink)
+        draw.polygon([(1, 11), (7, 11), (6, 18), (1, 18)], fill=ink)
+    elif kind == "rocketlauncher":
+        draw.rectangle((3, 8, 30, 14), fill=ink)
+        draw.polygon([(30, 7), (35, 11), (30, 15)], fill=(230, 120, 60, 255))
+        draw.rectangle((14, 14, 17, 20), fill=ink)
+    elif kind == "heavygun":
+        draw.rectangle((2, 7, 26, 15), fill=ink)
+        draw.rectangle((26, 9, 34, 12), fill=ink)
+        draw.line((10, 15, 6, 21), fill=ink, width=2)
+        draw.line((14, 15, 18, 21), fill=ink, width=2)
+    elif kind == "armor":
+        draw.polygon([(11, 3), (25, 3), (29, 8), (26, 21), (10, 21), (7, 8)], fill=ink)
+        draw.line((18, 5, 18, 20), fill=(90, 90, 90, 255), width=1)
+    elif kind == "optic":
+        draw.ellipse((7, 5, 21, 19), outline=ink, width=2)
+        draw.line((20, 18, 28, 22), fill=ink, width=3)
+        draw.line((14, 8, 14, 16), fill=ink)
+        draw.line((10, 12, 18, 12), fill=ink)
+    elif kind == "medikit":
+        draw.rectangle((9, 4, 27, 21), fill=ink)
+        draw.rectangle((16, 7, 20, 18), fill=(200, 30, 30, 255))
+        draw.rectangle((12, 10, 24, 15), fill=(200, 30, 30, 255))
+    else:
+        draw.ellipse((10, 3, 18, 11), fill=ink)
+        draw.rectangle((11, 12, 17, 21), fill=ink)
+        draw.line((17, 13, 27, 8), fill=ink, width=3)
+    return picture
+
+
+def market_category_button_icon(kind):
+    # The caption steps back over the box's right margin: the pictogram stands in the right half, beside the box.
+    picture = image(48, 24)
+    picture.alpha_composite(market_category_icon(kind).resize((27, 18), Image.LANCZOS), (21, 3))
+    return picture
+
+
+def market_checked_box():
+    picture = game_menu_checkbox()
+    picture.alpha_composite(game_menu_tick())
+    return picture
+
+
+def market_auction():
+    picture = image(30, 30)
+    draw = ImageDraw.Draw(picture)
+    draw.polygon([(7, 9), (15, 1), (21, 7), (13, 15)], fill=(210, 160, 70, 255), outline=BLACK)
+    draw.line((15, 12, 25, 22), fill=(150, 100, 50, 255), width=4)
+    draw.rectangle((3, 24, 17, 28), fill=(120, 80, 40, 255), outline=BLACK)
+    return picture
+
+
+def market_parts():
+    pictures = {"market_%s.png" % kind: (lambda k=kind: market_category_button_icon(k)) for kind in MARKET_CATEGORIES}
+    pictures["market_checkbox2.png"] = market_checked_box
+    pictures["market_auction.png"] = market_auction
+    return pictures
+
+
+PICTURES.update(market_parts())
+
+
 # Pictures outside the repository's art folder, by their path under data/.
 SCREEN_TEXTURES = {
     "texture/gui/screen/dot.png": list_separator,

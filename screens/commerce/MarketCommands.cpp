@@ -24,6 +24,7 @@ constexpr int64_t kPrivateLevelMax = 50;
 constexpr int64_t kPrivateRankMin = 1;
 constexpr int64_t kPrivateRankMax = 15;
 constexpr int64_t kNoModification = 0;
+constexpr const char* kBlanks = " \t";
 
 bool IsPasswordCharacter(char c)
 {
@@ -73,15 +74,28 @@ bool SendMarketCommand(
 bool SendMarketQuery(const MarketFilter* filter)
 {
     const MarketFilter query = filter ? *filter : MarketScreen::searchFilter;
+    bool sent = false;
     if (query.privateSearch && !query.password.empty()) {
-        return SendMarketCommand("show",
+        sent = SendMarketCommand("show",
             { kPrivateTypes, kPrivateLevelMin, kPrivateLevelMax, kPrivateRankMin, kPrivateRankMax, kNoModification,
                 query.page },
             query.password);
+    } else {
+        sent = SendMarketCommand("show",
+            { query.type, query.levelMin, query.levelMax, query.rankMin, query.rankMax,
+                query.modFilter ? query.modification : kNoModification, query.page });
     }
-    return SendMarketCommand("show",
-        { query.type, query.levelMin, query.levelMax, query.rankMin, query.rankMax,
-            query.modFilter ? query.modification : kNoModification, query.page });
+    if (sent)
+        MarketScreen::sentQuery = query;
+    return sent;
+}
+
+std::string TrimBlanks(const std::string& typed)
+{
+    const size_t first = typed.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        return std::string();
+    return typed.substr(first, typed.find_last_not_of(kBlanks) - first + 1);
 }
 
 bool SendMarketBuy(int64_t itemId)

@@ -20,8 +20,11 @@ bool IsMarketPassword(const std::string& password);
 bool SendMarketCommand(std::string_view verb, std::initializer_list<int64_t> numbers,
     const std::optional<std::string>& password = std::nullopt);
 
+// The typed text without the blanks at its start and its end.
+std::string TrimBlanks(const std::string& typed);
+
 // The search: the private form when the filter asks for a password search with a password, else the public form
-// with its criteria. Null takes the market screen's search filter.
+// with its criteria. Null takes the market screen's search filter. A search sent becomes the screen's sent query.
 bool SendMarketQuery(const MarketFilter* filter = nullptr);
 bool SendMarketBuy(int64_t itemId);
 bool SendMarketOffer(int64_t itemId, int32_t bid);

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kLevelStep = 5;
 constexpr int32_t kEffectLayer = 50;
 constexpr float kEffectLift = 10.0f;
 constexpr float kGridCellHeight = 65.0f;
@@ -38,7 +37,7 @@ constexpr int32_t kMaxMarketTabSteps = 10;
 // The highest searched level for a player of that level: the next multiple of 5 above it, at most 50.
 uint8_t FirstHighestLevel(int16_t level)
 {
-    const int32_t next = (level / kLevelStep + 1) * kLevelStep;
+    const int32_t next = (level / MarketScreen::kSearchLevelStep + 1) * MarketScreen::kSearchLevelStep;
     return static_cast<uint8_t>(std::clamp<int32_t>(next, 0, MarketScreen::kHighestSearchLevel));
 }
 
@@ -60,6 +59,7 @@ MarketScreen::MarketScreen()
     BindTabs();
     FindComponents();
     BuildGrids();
+    BindSearchTab();
     BindFilterTab();
     RefreshTabs();
     if (!GameClient::Instance()->marketRecord)
@@ -78,6 +78,7 @@ void MarketScreen::ResetSharedState()
     lastKey = 0;
     shownFirst = 0;
     shownLast = 0;
+    sentQuery = MarketFilter();
 }
 
 void MarketScreen::BindTabs()
@@ -162,15 +163,6 @@ void MarketScreen::OnFilterTab(const IntrusivePtr<GUITab>& tab, int32_t)
         screen->RefreshFilterPanel();
 }
 
-void MarketScreen::RefreshFilterPanel()
-{
-    if (m_filterTab)
-        filterTab = m_filterTab->GetSelected();
-    SetShown(m_filterPublic, filterTab == 0);
-    SetShown(m_filterPrivate, filterTab == 1);
-    searchFilter.privateSearch = filterTab == 1;
-}
-
 void MarketScreen::OnHelp()
 {
     ShellOpen(guideAddress);
@@ -252,12 +244,6 @@ void MarketScreen::SelectTab(int32_t start)
     RefreshBrowsePage();
     RefreshSellPage();
     RefreshDealsPage();
-}
-
-void MarketScreen::RefreshBrowsePage()
-{
-    if (currentTab != kTabSearch)
-        return;
 }
 
 void MarketScreen::RefreshSellPage()

@@ -40,6 +40,17 @@ public:
     static constexpr int64_t kBlinkIntervalMs = 1000;
     static constexpr int64_t kBlinkLifetimeMs = 500;
     static constexpr int32_t kHighestSearchLevel = 50;
+    // The searched levels move by this step.
+    static constexpr int32_t kSearchLevelStep = 5;
+    static constexpr int32_t kHighestSearchRank = 15;
+    static constexpr int32_t kLowestSearchRank = 1;
+    // Twelve item categories, one bit each from the lowest up.
+    static constexpr int32_t kCategoryCount = 12;
+    static constexpr uint32_t kCategoryBits = 0x0FFF;
+    // A bid must top the current price by at least this much.
+    static constexpr int64_t kBidStep = 100;
+    static constexpr uint32_t kAuctionPriceColor = 0xFFFFFF22;
+    static constexpr uint32_t kFixedPriceColor = 0xFFFFFFFF;
 
     MarketScreen();
     ~MarketScreen() override;
@@ -54,8 +65,13 @@ public:
     void RefreshBrowsePage();
     void RefreshSellPage();
     void RefreshDealsPage();
-    // The filter panel that "filtertab" chooses, public or private.
+    // The filter panel that "filtertab" chooses, public or private, from the search filter; the search button
+    // enabled when the filter can be sent.
     void RefreshFilterPanel();
+    // Found count, page number and the page steps of the search page.
+    void RefreshNavigation();
+    // The selected lot with its price and what the player may do with it; a reset bid proposes the lowest bid.
+    void RefreshInfoPanel(bool resetBid);
 
     IntrusivePtr<GUIComponent> GetTab(int32_t tab) const;
     IntrusivePtr<GUIComponent> GetPage(int32_t tab) const;
@@ -83,6 +99,8 @@ public:
     // The first and last lot number of the browse page; both 0 for an empty page.
     static inline int32_t shownFirst = 0;
     static inline int32_t shownLast = 0;
+    // The last search sent: a result page comes back without its private and modification choices.
+    static inline MarketFilter sentQuery;
     // The market guide page that "help" opens.
     static inline std::string guideAddress { kDefaultGuideAddress };
 
@@ -97,6 +115,22 @@ private:
     void OnHelp();
     static void OnFilterTab(const IntrusivePtr<GUITab>& tab, int32_t index);
     bool IsTabShown(int32_t tab) const;
+    void BindSearchTab();
+    void BindFilterButtons();
+    void OnFilterButton(const GUIComponent& button);
+    void OnTypeRightClick(const GUIComponent& button);
+    void OnSearch();
+    void OnNavigate(GUIComponent& button);
+    void OnSort(const GUIComponent& button);
+    void OnBrowseGrid();
+    void OnOfferPriceChanged();
+    void OnBuy();
+    void OnOffer();
+    void RefreshPublicFilter();
+    IntrusivePtr<GUIGridItem> MakeBrowseCell(const MarketItem& offer) const;
+    // The lot of the selected result row on the search page; null without one.
+    IntrusivePtr<MarketItem> GetSelectedOffer() const;
+    int64_t ReadBid() const;
     void ShowSheetAppears(const GUIComponent& button);
     void BlinkDealsTab(int64_t now);
     void CycleTabsByKeyboard();
@@ -130,4 +164,5 @@ private:
     int32_t m_pageCount { 1 };
     int64_t m_lastDealsRefresh { 0 };
     IntrusivePtr<SceneNode> m_dealsTabEffect;
+    bool m_proposingBid { false };
 };

@@ -86,12 +86,6 @@ int32_t TagOf(const IntrusivePtr<GUIComponent>& component)
     return component ? static_cast<int32_t>(component->GetTag()) : UnitStorageScreen::kTagNone;
 }
 
-void SetCaptionOf(const IntrusivePtr<GUIComponent>& component, const std::string& caption)
-{
-    if (component)
-        component->SetCaption(caption);
-}
-
 }
 
 int32_t GetStorageKind(const IntrusivePtr<Stuff>& item)

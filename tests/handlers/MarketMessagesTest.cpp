@@ -8,6 +8,7 @@
 #include "support/DataItems.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/LobbyWire.h"
+#include "support/MarketWire.h"
 #include "support/MessageDelivery.h"
 
 namespace {
@@ -15,49 +16,31 @@ namespace {
 constexpr int64_t kOffset = 50000000;
 constexpr int64_t kMinute = 600000000;
 
-Bytes MarketMessagesItemWire(int64_t id)
-{
-    IntrusivePtr<MemoryFile> stream = MakeCounted<MemoryFile>();
-    MakeItem(id, kRifleProto)->Write(*stream);
-    return Content(stream);
-}
-
 Bytes BriefLot(int64_t id, int64_t placed)
 {
-    Wire wire;
-    wire << id << int32_t { 250 } << false << WireText("") << placed << uint8_t { 0 };
-    return wire.Get();
+    return BriefLotWire({ .id = id, .price = 250, .placedTime = placed });
 }
 
 Bytes FullLot(int64_t id, int32_t price, int64_t bought, int32_t paid)
 {
-    Wire wire;
-    wire << MarketMessagesItemWire(id) << price << false << bought << paid;
-    return wire.Get();
+    return FullLotWire({ .id = id, .protoId = kRifleProto, .price = price, .boughtTime = bought, .paid = paid });
 }
 
 Bytes ListedLot(int64_t id, int32_t price)
 {
-    Wire wire;
-    wire << MarketMessagesItemWire(id) << price << false << uint8_t { 0 };
-    return wire.Get();
+    return ListedLotWire({ .id = id, .protoId = kRifleProto, .price = price });
 }
 
 Bytes Counted(std::initializer_list<Bytes> lots)
 {
-    Wire wire;
-    wire << static_cast<uint16_t>(lots.size());
-    for (const Bytes& lot : lots)
-        wire << lot;
-    return wire.Get();
+    return CountedLots(lots);
 }
 
 Bytes PageWire(int32_t page, std::initializer_list<Bytes> lots)
 {
-    Wire wire;
-    wire << int8_t { 0 } << int32_t { 7 } << int32_t { 5 } << uint32_t { 0xFFFF } << uint8_t { 0 } << uint8_t { 100 }
-         << uint8_t { 1 } << uint8_t { 15 } << uint8_t { 17 } << WireText("") << page << Counted(lots);
-    return wire.Get();
+    MarketFilter filter;
+    filter.page = page;
+    return SearchPageWire(7, 5, filter, lots);
 }
 
 // A category tree with one subcategory per level.
