@@ -77,7 +77,7 @@ GameParamsHeader& EditedHeader()
     return BattleController::Instance()->GetGameHeader();
 }
 
-int8_t OwnLevel()
+int8_t RoomOwnLevel()
 {
     const IntrusivePtr<Player>& player = GameClient::Instance()->ownPlayer;
     return player ? static_cast<int8_t>(player->level) : 0;
@@ -291,7 +291,7 @@ void PreGameScreen::OnLevelLimit(int32_t tag)
     default:
         break;
     }
-    header.Validate(OwnLevel());
+    header.Validate(RoomOwnLevel());
     UserSettings& settings = UserConfig::Instance()->settings;
     settings.levelMin = header.level_min;
     settings.levelMax = header.level_max;
@@ -447,7 +447,7 @@ void PreGameScreen::CheckExtraExperience()
     const bool feature = client->ownPlayer && client->ownPlayer->abilities
         && client->ownPlayer->abilities->GetValue(kExtraExpAbility) > 0;
     points = std::clamp(points, 0, feature ? kMostPointsWithFeature : kMostPoints);
-    const int32_t level = OwnLevel();
+    const int32_t level = RoomOwnLevel();
     m_checks.expFactor = factor;
     m_checks.expPoints = points;
     m_checks.largestBonus = ExtraExperienceBonus(level, 1.0);
@@ -494,7 +494,7 @@ void PreGameScreen::ShowTurnTime()
 void PreGameScreen::ShowLevelRange()
 {
     const GameParamsHeader& header = EditedHeader();
-    const int32_t own = OwnLevel();
+    const int32_t own = RoomOwnLevel();
     const int32_t low = header.level_min;
     const int32_t high = header.level_max;
     const struct {
