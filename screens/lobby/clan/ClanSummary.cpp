@@ -28,6 +28,7 @@ constexpr float kFirstRowY = -4.0f;
 constexpr float kFullRowX = -240.0f;
 constexpr float kSlotDepth = -1.0f;
 const Vector3 kCounterPosition { -13.0f, 9.0f, -1.0f };
+constexpr uint32_t kIconColour = 0xFFFFFFFF;
 constexpr uint32_t kCounterColour = 0xFFFFFFFF;
 constexpr uint32_t kCounterShadow = 0xFF000000;
 
@@ -74,6 +75,8 @@ IntrusivePtr<GUIComponent> MakeFeatureSlot(GUIComponent& root, const std::string
     slot->SetWidth(kSlotSize);
     slot->SetHeight(kSlotSize);
     slot->SetHotkey(0);
+    // Untinted: the feature pictures take the caption's colour.
+    slot->GetCaptionStyle().color = kIconColour;
     IntrusivePtr<GUIComponent> counter = GUIComponent::ConstructChild(*slot, nullptr, kLabelType);
     counter->name = "counter";
     CaptionStyle& style = counter->GetCaptionStyle();
