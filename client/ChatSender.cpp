@@ -208,3 +208,20 @@ bool SendClanInfo(uint16_t clanId)
         return false;
     return SendChatText("", "/claninfo " + std::to_string(clanId), true);
 }
+
+std::string MakeQuotedArgument(const std::string& text)
+{
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7F;
+    std::string argument;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < kFirstPrintable || byte == kDelete)
+            continue;
+        argument += c == '"' ? '\'' : c;
+    }
+    const size_t first = argument.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    return argument.substr(first, argument.find_last_not_of(' ') - first + 1);
+}

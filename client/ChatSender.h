@@ -18,6 +18,10 @@ bool SendCommandAsTyped(const std::string& command, bool floodCheck);
 // check. True when the input should be cleared (sent, or stopped by a banned word); a sent line joins the input history.
 bool SendTypedChat(const std::string& typed);
 
+// A typed text fit to stand between the double quotes of a slash command: every '"' becomes "'", control characters
+// are dropped and the blanks at both ends removed, so the text can't end the quoted argument early.
+std::string MakeQuotedArgument(const std::string& text);
+
 // "/whois nick"; false, sending nothing, for a nick that is empty or holds a blank or a control character.
 bool SendWhois(const std::string& nick);
 // "/claninfo id"; false for clan 0.

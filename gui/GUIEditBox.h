@@ -175,6 +175,7 @@ public:
 
     void SetHandler(int32_t index, Handler handler);
     void SetMaxTextLength(int32_t length) { m_maxTextLength = length; }
+    int32_t GetMaxTextLength() const { return m_maxTextLength; }
     void SetUseInputHistory(bool use) { m_useInputHistory = use; }
     void SetHint(const std::string& hint) { GUIBaseObject::SetText(hint); }
     std::string GetHint() const { return GUIBaseObject::GetText(); }

@@ -7,6 +7,8 @@
 
 inline constexpr int32_t kStatCount = 18;
 inline constexpr int32_t kPerkFeatureCount = 17;
+// Stats from this index on are fractions shown as percentages.
+inline constexpr int32_t kFirstPercentStat = 8;
 
 // Stats 0 to 7 are whole quantities, 8 to 17 fractions shown as percentages.
 extern const std::array<const char*, kStatCount> StatNames;

@@ -16,8 +16,6 @@ constexpr const char* kBonusHeading = "\n#{!0xFF33FFFF}";
 constexpr const char* kRequiredHeading = "\n#{!0xFFFF4422}";
 constexpr const char* kTitleColour = "#{!0xFFFFFF22}";
 constexpr const char* kWhite = "\n#{!0xFFFFFFFF}";
-// Stats from this index on are fractions shown as percentages.
-constexpr int32_t kFirstPercentStat = 8;
 constexpr float kStatTextsPercentScale = 100.0f;
 
 std::string ValueText(int32_t value, const char* suffix, bool coloured)

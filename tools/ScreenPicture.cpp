@@ -1388,6 +1388,82 @@ bool OpenCredits(Stage& stage)
     return stage.Show(MakeCounted<CreditsScreen>());
 }
 
+// The clan "Grey Wolves" as its members see it: six features, four stat bonuses from its two perks, three awards of
+// which two are recent, and the first of the loaded areas.
+void DressUpClan(ClanData& clan)
+{
+    constexpr int64_t kDay = 864000000000LL;
+    const std::pair<size_t, ClanFeatures::Entry> features[] = { { 3, { 2, 5 } }, { 4, { 1, 2 } }, { 6, { 1, 3 } },
+        { 8, { 4, 10 } }, { 11, { 3, 10 } }, { ClanFeatures::kExtraMembers, { 0, 2 } } };
+    clan.features.Clear();
+    for (const auto& [index, entry] : features)
+        clan.features.entries[index] = entry;
+    clan.bonus.stats[2] = 6;
+    clan.bonus.stats[4] = 1;
+    clan.bonus.stats[8] = 0.05f;
+    clan.bonus.stats[11] = 0.1f;
+    clan.statManager->AddPerk(1);
+    clan.statManager->AddPerk(2);
+    const int64_t now = GetFileTimeNow(true);
+    clan.medals->medals = { MakeCounted<ClanMedal>(3, 3, now - 20 * kDay, 0),
+        MakeCounted<ClanMedal>(2, 2, now - 4 * kDay, 1), MakeCounted<ClanMedal>(1, 1, now - 2 * kDay, 2) };
+    if (!LocationManager::Instance()->GetAreas().empty())
+        LocationManager::Instance()->GetAreas().begin()->second->topClanId = clan.GetId();
+}
+
+// The clan window of the own clan's leader "Eve" on its summary tab: the information text, the feature icons and
+// the recent awards.
+bool OpenClanSummary(Stage& stage)
+{
+    ClanInfoScreen::Shared = ClanInfoSharedState();
+    LocationManager::Instance()->Load(kLocationsFileName);
+    if (!OpenClanInfo(stage))
+        return false;
+    auto screen = IntrusivePtr<ClanInfoScreen>(
+        dynamic_cast<ClanInfoScreen*>(ScreenManager::Instance()->FindByName("ClanInfoScreen").Get()));
+    DressUpClan(*screen->clanData);
+    auto members = MakeCounted<PlayerTagBlock>();
+    for (const IntrusivePtr<PlayerTag>& tag : screen->members->GetTags())
+        members->tags.push_back(tag);
+    screen->Fill(screen->clanData, members, screen->diplomacy);
+    screen->SelectTab(ClanInfoScreen::kSummaryTab);
+    stage.Run(kSettleMs);
+    return ClanInfoScreen::Shared.currentTab == ClanInfoScreen::kSummaryTab;
+}
+
+// The lobby's clan page of "Kestrel", leader of the "Grey Wolves", holding clan powers of levels 2 and 4, with the
+// coins for the enlargement.
+bool OpenClanPage(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, LocationScreen::kPageClan);
+    if (!lobby)
+        return false;
+    client->clanData = MakeCounted<ClanData>(8, 700, "Grey Wolves");
+    DressUpClan(*client->clanData);
+    Player& own = *client->ownPlayer;
+    own.id = 700;
+    own.clanId = 8;
+    own.attackCharges = { 2, 1 };
+    own.counters[Player::kCounterCoins1] = 25000;
+    own.counters[Player::kCounterCoins2] = 5000;
+    own.AddAbility(15, 2);
+    own.AddAbility(17, 1);
+    const std::pair<const char*, uint8_t> members[] = { { "Kestrel", 7 }, { "Ann", 3 }, { "Bob", 0 } };
+    for (const auto& [nick, rank] : members) {
+        auto tag = MakeCounted<PlayerTag>(nick);
+        tag->clanRank = rank;
+        tag->clanId = 8;
+        tag->level = 3;
+        client->playerLists[GameClient::kListClan]->Insert(tag);
+    }
+    // The clan page's button shows with the clan list.
+    lobby->UpdatePlayerListTabs();
+    lobby->SelectPage(LocationScreen::kPageClan);
+    stage.Run(kSettleMs);
+    return LocationScreen::Shared.currentPage == LocationScreen::kPageClan && lobby->clanPanelUpdates > 0;
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1616,6 +1692,12 @@ const std::vector<Entry>& Entries()
         { "market-search", "The market's search tab with a page of ten lots by kind, 250 found: the own offer marked, "
                            "an auction with a bid selected and its proposed bid.",
             OpenMarketSearch },
+        { "clan-summary", "The clan window's summary of the own clan: the information text with two recent awards and "
+                          "the bonuses of two perks, six feature icons with their levels, the recent awards' strip.",
+            OpenClanSummary },
+        { "clan-page", "The lobby's clan page of the clan's leader: the summary and attack charges, the feature icons, "
+                       "the enlargement and the two clan power levels he holds.",
+            OpenClanPage },
     };
     return entries;
 }

@@ -1189,6 +1189,25 @@ def skill_parts():
 PICTURES.update(skill_parts())
 
 
+# The clan awards of the data tree (prototypes 1 to 3): a ribbon over a star medal in the award's colour.
+CLAN_AWARD_COLOURS = {1: (236, 196, 70, 255), 2: (200, 205, 215, 255), 3: (176, 110, 60, 255)}
+
+
+def clan_award_icon(colour):
+    picture = image(48, 48)
+    draw = ImageDraw.Draw(picture)
+    draw.polygon([(14, 2), (22, 2), (26, 20), (18, 20)], fill=(170, 40, 40, 255), outline=BLACK)
+    draw.polygon([(34, 2), (26, 2), (22, 20), (30, 20)], fill=(40, 70, 150, 255), outline=BLACK)
+    draw.ellipse((8, 16, 40, 46), fill=colour, outline=BLACK, width=2)
+    star = [(24, 20), (27, 28), (36, 28), (29, 33), (32, 42), (24, 37), (16, 42), (19, 33), (12, 28), (21, 28)]
+    draw.polygon(star, fill=WHITE, outline=BLACK)
+    return picture
+
+
+PICTURES.update({"clanaward_%d.png" % award: (lambda c=colour: clan_award_icon(c))
+                 for award, colour in CLAN_AWARD_COLOURS.items()})
+
+
 def list_separator():
     """The dotted line between the two groups of a lobby player list."""
     picture = image(152, 1)

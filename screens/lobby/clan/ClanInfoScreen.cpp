@@ -342,11 +342,6 @@ void ClanInfoScreen::ShowTitle()
         title->SetCaption(clan->GetNameMarkup());
 }
 
-void ClanInfoScreen::UpdateSummaryPage()
-{
-    ++summaryUpdates;
-}
-
 void ClanInfoScreen::FillMemberList()
 {
     ++memberListFills;

@@ -34,6 +34,7 @@ public:
     static constexpr int32_t kDeleteButtonTag = 8;
     static constexpr int32_t kRelationButtonCount = 5;
     static constexpr int32_t kAwardTab = 0;
+    static constexpr int32_t kSummaryTab = 1;
     // A clan stays active while a member was online within this span (ten days in 100 ns units).
     static constexpr int64_t kInactiveAfter = 8640000000000LL;
     static constexpr float kAwardFrameHeight = 360.0f;
@@ -56,6 +57,9 @@ public:
     void UpdateAwardsPage();
     void UpdateDiplomacyCounters();
     void UpdateDiplomacyPanel();
+    // The awards of the last seven days as a centred strip of icons under the root, which loses its other children;
+    // awards hidden by the clan's arrangement only for members and administrators.
+    void ShowRecentAwards(const IntrusivePtr<ClanData>& clan, const IntrusivePtr<GUIComponent>& root);
     // Keeps the award rows inside their frame, the scroll bar following when asked; nothing while the bar is hidden.
     void ClampAwardList(bool moveBar);
 

@@ -301,6 +301,7 @@ void LocationScreen::BindComponents()
         if (button)
             button->SetTag(k + 1);
     }
+    BindClanPage();
     m_createClanButton = GetComponent("createclanbutton");
     if (IntrusivePtr<GUIComponent> shop = GetComponent("shopbutton")) {
         shop->SetVisible(true);
@@ -821,11 +822,6 @@ void LocationScreen::UpdateRandomBattlePanel(bool)
 void LocationScreen::UpdateBlockpostPanel()
 {
     ++blockpostPanelUpdates;
-}
-
-void LocationScreen::UpdateClanPanel()
-{
-    ++clanPanelUpdates;
 }
 
 void LocationScreen::UpdateOnlineCounter()

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class ClanData;
 class GUIEditBox;
 class LocationArea;
 class Player;
@@ -63,6 +64,7 @@ public:
     static constexpr int32_t kEnterKey = 28;
     static constexpr uint16_t kNoArea = 0xFFFF;
     static constexpr int32_t kPageLocation = 8;
+    static constexpr int32_t kPageClan = 5;
     static constexpr const char* kSheetAppearsPath = "/-object/effect/gui/sheetappears.xml";
     static constexpr const char* kStarPath = "/-object/effect/gui/star.xml";
 
@@ -145,6 +147,10 @@ public:
     void OnRankRowActivated();
     void OnRankSearch();
     void OnBlockpostClanRowActivated();
+    // The clan page's buttons: enlarging the clan, a clan power level, a message to every member.
+    void OnClanEnlargeButton(const IntrusivePtr<GUIComponent>& button);
+    void OnClanPowerButton(const IntrusivePtr<GUIComponent>& button);
+    void OnClanMessageButton(const IntrusivePtr<GUIComponent>& button);
 
     IntrusivePtr<GUIComponent> GetPage(int32_t page) const { return m_pages[static_cast<size_t>(page)]; }
     IntrusivePtr<GUIComponent> GetPageButton(int32_t page) const
@@ -210,6 +216,8 @@ private:
     void LookUpRemaining();
     void RefreshArea(const LocationArea& area);
     void UpdateCreateClanButton();
+    void BindClanPage();
+    void UpdateClanPowerButtons(const ClanData& clan, const Player& own);
     bool ShowPopup();
     bool ShowWelcome();
     void PlayPageButtonEffects();
@@ -247,6 +255,7 @@ private:
     IntrusivePtr<GUIComponent> m_gameTypeSwitch;
     IntrusivePtr<GUIComponent> m_createClanButton;
     IntrusivePtr<GUIComponent> m_clanEnlargeButton;
+    IntrusivePtr<GUIComponent> m_clanMessageButton;
     IntrusivePtr<GUIComponent> m_marketButton;
     IntrusivePtr<GUIComponent> m_sayButton;
     IntrusivePtr<GUIComponent> m_playerInfoButton;
