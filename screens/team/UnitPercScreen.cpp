@@ -52,7 +52,7 @@ constexpr int32_t kPercRowHeight = 10;
 constexpr int32_t kPercRowCentreX = -50;
 constexpr const char* kPercRowPlaceholder = "123%";
 const Vector3 kPercRowNamePosition { -5, 0, -0.1f };
-const Vector3 kPercSkillIconPosition { -120, 0, -0.1f };
+const Vector3 kPercSkillIconPosition { -143, 0, -0.1f };
 const Vector3 kPercIncPosition { 45, 0, -0.1f };
 const Vector3 kPercDecPosition { 75, 0, -0.1f };
 constexpr int32_t kPercIncSize = 24;

@@ -689,7 +689,7 @@ TEST_F(UnitPercPointsStage, SkillRowsShowTheUnitsSkillsAndAMissingSkillLeavesNoG
     IntrusivePtr<GUIComponent> melee = screen->GetSkillRow(kMelee);
     EXPECT_EQ(melee->GetChildren().at(0)->GetCaption(), Text("Stat.skill_melee") + ":");
     EXPECT_EQ(melee->GetChildren().at(1)->GetCaption(), "#{s_melee}");
-    EXPECT_EQ(melee->GetChildren().at(1)->GetPosition(), Vector3(-120, 0, -0.1f));
+    EXPECT_EQ(melee->GetChildren().at(1)->GetPosition(), Vector3(-143, 0, -0.1f));
     const IntrusivePtr<GUIComponent> plus = Button(screen, kMelee, true);
     const IntrusivePtr<GUIComponent> minus = Button(screen, kMelee, false);
     EXPECT_EQ(plus->GetCaption(), "#{btn_inc}");
