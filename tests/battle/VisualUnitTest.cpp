@@ -24,9 +24,9 @@ constexpr uint32_t kOverloadIcon = 0xFFB08040;
 constexpr uint32_t kPoisonIcon = 0xFF50D040;
 constexpr uint32_t kBlindIcon = 0xFF707070;
 constexpr uint32_t kShockIcon = 0xFF40C0F0;
-constexpr uint32_t kConcentrationIcon = 0xFFF0E040;
-constexpr uint32_t kRetaliationIcon = 0xFFE04030;
-constexpr uint32_t kMarauderIcon = 0xFFA060E0;
+constexpr const char* kConcentrationIcon = "/-gui/art/clanbonus_concentration.png";
+constexpr const char* kRetaliationIcon = "/-gui/art/clanbonus_retaliation.png";
+constexpr const char* kMarauderIcon = "/-gui/art/clanbonus_marauder.png";
 
 // The colours of the drawn quads under the node, depth first.
 void CollectQuadColors(const SceneNode& node, std::vector<uint32_t>& colors)
@@ -43,6 +43,23 @@ std::vector<uint32_t> QuadColors(const SceneNode& node)
     std::vector<uint32_t> colors;
     CollectQuadColors(node, colors);
     return colors;
+}
+
+// The textures of the drawn quads under the node, depth first.
+void CollectQuadTextures(const SceneNode& node, std::vector<std::string>& textures)
+{
+    for (const IntrusivePtr<SceneNode>& child : Children(node)) {
+        if (child->GetGeometry().width > 0)
+            textures.push_back(child->GetTextureName());
+        CollectQuadTextures(*child, textures);
+    }
+}
+
+std::vector<std::string> QuadTextures(const SceneNode& node)
+{
+    std::vector<std::string> textures;
+    CollectQuadTextures(node, textures);
+    return textures;
 }
 
 bool HasTaskNamed(const IntrusivePtr<Task>& task)
@@ -302,7 +319,7 @@ TEST_F(VisualUnits, TheSelectorCarriesTheArmedClanBonus)
 {
     struct Case {
         int32_t armed;
-        std::vector<uint32_t> label;
+        std::vector<std::string> label;
     };
     const Case cases[] = {
         { 7, { kConcentrationIcon } },
@@ -333,7 +350,7 @@ TEST_F(VisualUnits, TheSelectorCarriesTheArmedClanBonus)
             continue;
         }
         ASSERT_EQ(labels.size(), 1u) << test.armed;
-        EXPECT_EQ(QuadColors(*labels.front()), test.label);
+        EXPECT_EQ(QuadTextures(*labels.front()), test.label);
         Vector2 min;
         Vector2 max;
         labels.front()->GetBounds(min, max, true, false);
