@@ -36,7 +36,7 @@ struct SlotSpec {
 
 Bytes HeaderWire(const GameSpec& game);
 Bytes GameListWire(bool fullList, const std::vector<GameSpec>& games);
-// A player's key is 40 plus the slot unless the spec gives one.
+// A player's key is 40 plus the slot unless the slot names one.
 Bytes SlotsWire(const std::vector<SlotSpec>& slots);
 PreGamePlayerSlots ReadSlots(const std::vector<SlotSpec>& slots);
 GameParamsHeader ReadHeader(const GameSpec& game);
