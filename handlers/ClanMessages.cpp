@@ -1,12 +1,12 @@
 #include "handlers/ClanMessages.h"
 
 #include "battle/control/BattleController.h"
+#include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "client/messages/HandlerSupport.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
-#include "handlers/FindScreen.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 

@@ -1,11 +1,11 @@
 #include "handlers/LocationMessages.h"
 
 #include "battle/world/LocationManager.h"
+#include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "client/messages/HandlerSupport.h"
 #include "core/app/Application.h"
-#include "handlers/FindScreen.h"
 #include "lobby/PlayerRequest.h"
 #include "screens/commerce/MapScreen.h"
 #include "screens/lobby/location/LocationScreen.h"

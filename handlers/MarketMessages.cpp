@@ -1,9 +1,9 @@
 #include "handlers/MarketMessages.h"
 
+#include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "core/log/LogLine.h"
-#include "handlers/FindScreen.h"
 #include "lobby/MessageQueue.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"

@@ -2,12 +2,12 @@
 
 #include "battle/world/GameParamsHeader.h"
 #include "battle/world/PreGamePlayerSlots.h"
+#include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "client/config/UserConfig.h"
 #include "client/messages/HandlerSupport.h"
 #include "gui/TextMarkup.h"
-#include "handlers/FindScreen.h"
 #include "lobby/PlayerTag.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"

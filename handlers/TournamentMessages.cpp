@@ -1,10 +1,10 @@
 #include "handlers/TournamentMessages.h"
 
 #include "battle/control/BattleController.h"
+#include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "gui/ScreenManager.h"
-#include "handlers/FindScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 

@@ -1,11 +1,11 @@
 #include "handlers/TradeMessages.h"
 
 #include "battle/control/BattleController.h"
+#include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
-#include "handlers/FindScreen.h"
 #include "lobby/MessageQueue.h"
 #include "screens/team/TradeScreen.h"
 #include "sound/SoundRepository.h"

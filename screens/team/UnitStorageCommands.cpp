@@ -2,6 +2,7 @@
 #include "screens/team/UnitStorageScreen.h"
 
 #include "battle/control/BattleController.h"
+#include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
@@ -22,13 +23,6 @@ constexpr const char* kDropAllKey = "Screen.Inventory.DropQueryAll";
 int32_t ButtonTag(const IntrusivePtr<GUIComponent>& button)
 {
     return button ? static_cast<int32_t>(button->GetTag()) : UnitStorageScreen::kTagInventory;
-}
-
-template<class T>
-IntrusivePtr<T> FindOpenScreen(EScreenName name)
-{
-    IntrusivePtr<Screen> screen = ScreenManager::Instance()->FindByName(ScreenNames[name]);
-    return IntrusivePtr<T>(dynamic_cast<T*>(screen.Get()));
 }
 
 bool BattleRuns()
@@ -102,7 +96,7 @@ void UnitStorageScreen::OnDropButtonReleased()
 
 void UnitStorageScreen::OnDropConfirmed()
 {
-    IntrusivePtr<UnitStorageScreen> screen = FindOpenScreen<UnitStorageScreen>(kUnitStorageScreen);
+    IntrusivePtr<UnitStorageScreen> screen = FindScreen<UnitStorageScreen>(kUnitStorageScreen);
     if (!screen)
         return;
     if (screen->m_heldItem)
@@ -157,7 +151,7 @@ bool UnitStorageScreen::CommitChanges(bool send)
     if (!SendUnitStorageChange())
         return false;
     m_changed = false;
-    if (IntrusivePtr<LocationScreen> lobby = FindOpenScreen<LocationScreen>(kLocationScreen))
+    if (IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen))
         lobby->UpdatePlayerInfo();
     return true;
 }

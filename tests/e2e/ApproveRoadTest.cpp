@@ -1,6 +1,6 @@
 #include "gui/GUIComponent.h"
 #include "gui/ScreenManager.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
 #include "support/EngineFrame.h"
 #include "support/InProcessRoad.h"

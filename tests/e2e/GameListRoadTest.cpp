@@ -1,7 +1,7 @@
 #include "battle/control/BattleController.h"
 #include "gui/GUIEditBox.h"
 #include "gui/ScreenManager.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/BattleRoad.h"

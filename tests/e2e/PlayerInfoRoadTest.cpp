@@ -1,7 +1,7 @@
 #include "core/app/Application.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "media/SceneGraph.h"
 #include "screens/lobby/player/PlayerInfoScreen.h"
 #include "support/EngineFrame.h"

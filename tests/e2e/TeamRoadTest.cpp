@@ -6,7 +6,7 @@
 #include "gui/GUIEditBox.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "media/SceneGraph.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/team/MakeTeamScreen.h"

@@ -5,7 +5,7 @@
 #include "gui/GUIEditBox.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"

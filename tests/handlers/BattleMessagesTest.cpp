@@ -8,7 +8,7 @@
 #include "gui/TextMarkup.h"
 #include "gui/TransitionScreen.h"
 #include "handlers/BattleMessages.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
 #include "support/BattleStartWire.h"

@@ -1,7 +1,7 @@
 #include "battle/world/LocationManager.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "lobby/PlayerRequest.h"
 #include "screens/commerce/MapScreen.h"
 #include "screens/lobby/location/LocationScreen.h"

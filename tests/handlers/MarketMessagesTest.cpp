@@ -1,6 +1,6 @@
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "handlers/MarketMessages.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"

@@ -2,7 +2,7 @@
 #include "client/messages/PreGameRequests.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "handlers/PreGameMessages.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"

@@ -1,5 +1,5 @@
 #include "gui/ScreenManager.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/LobbyPeerFixture.h"

@@ -2,7 +2,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "handlers/TradeMessages.h"
 #include "screens/team/TradeScreen.h"
 #include "support/DataItems.h"

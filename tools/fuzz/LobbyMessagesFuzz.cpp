@@ -1,7 +1,7 @@
 #include "DispatchFuzzSupport.h"
 
+#include "client/FindScreen.h"
 #include "core/net/DataGram.h"
-#include "handlers/FindScreen.h"
 #include "lobby/BlockpostInfo.h"
 #include "lobby/ClanDataStorage.h"
 #include "lobby/PlayerRequest.h"

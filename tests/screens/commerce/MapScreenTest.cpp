@@ -1,7 +1,7 @@
 #include "battle/world/LocationManager.h"
 #include "core/util/FileTime.h"
 #include "gui/TextMarkup.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "lobby/ClanTagBlock.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "platform/Shell.h"

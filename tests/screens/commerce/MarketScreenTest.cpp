@@ -4,7 +4,7 @@
 #include "gui/InputHistory.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "platform/Shell.h"

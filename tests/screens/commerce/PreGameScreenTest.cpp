@@ -4,7 +4,7 @@
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextMarkup.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/common/AmbienceManager.h"
 #include "screens/team/UnitStorageScreen.h"

@@ -2,7 +2,7 @@
 #include "core/util/FileTime.h"
 #include "gui/FormatText.h"
 #include "gui/GUIEditBox.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "screens/commerce/TournamentScreen.h"

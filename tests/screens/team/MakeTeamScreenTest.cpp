@@ -4,7 +4,7 @@
 #include "gui/PopupScreen.h"
 #include "gui/TextMarkup.h"
 #include "gui/TransitionScreen.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "lobby/ChatWordFilter.h"
 #include "rules/UnitFaceRepository.h"
 #include "screens/lobby/MainMenuScreen.h"

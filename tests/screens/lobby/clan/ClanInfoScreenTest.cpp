@@ -1,5 +1,5 @@
 #include "gui/LanguageResources.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "lobby/ClanTagBlock.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"

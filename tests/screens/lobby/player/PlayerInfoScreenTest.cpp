@@ -4,7 +4,7 @@
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextMarkup.h"
-#include "handlers/FindScreen.h"
+#include "client/FindScreen.h"
 #include "lobby/PlayerTag.h"
 #include "lobby/SessionState.h"
 #include "screens/lobby/common/AwardTexts.h"
