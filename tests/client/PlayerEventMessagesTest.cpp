@@ -273,7 +273,7 @@ TEST_F(PlayerEventMessages, ChatOfAPlayerOnTheIgnoreListVanishesWhereTheOptionsS
 TEST_F(PlayerEventMessages, RoundsOfLongChatLinesKeepTheQueueAtItsLimitAndItsBytesFlat)
 {
     constexpr int32_t kRounds = 3;
-    constexpr int32_t kLinesPerRound = 2000;
+    constexpr int32_t kLinesPerRound = 2 * static_cast<int32_t>(MessageQueue::kMaxLinesPerChannel);
     constexpr size_t kTextSize = 9000;
     const auto line = [](int32_t number) {
         std::string text = std::to_string(number);

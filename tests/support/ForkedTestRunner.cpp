@@ -12,6 +12,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,7 @@ struct CaseResult {
     bool timedOut { false };
     int status { 0 };
     long milliseconds { 0 };
+    long processorMilliseconds { 0 };
 };
 
 [[noreturn]] void RunInChild(const std::string& name, const std::filesystem::path& folder,
@@ -132,7 +134,10 @@ CaseResult WaitForChild(pid_t child, int timeoutSeconds)
             kill(child, SIGKILL);
         }
     }
-    while (waitpid(child, &result.status, 0) < 0 && errno == EINTR) { }
+    rusage usage {};
+    while (wait4(child, &result.status, 0, &usage) < 0 && errno == EINTR) { }
+    result.processorMilliseconds = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
     // Anything the case started and left behind goes with it.
     kill(-child, SIGKILL);
     result.milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -234,7 +239,8 @@ int RunTestCasesInChildren()
             std::printf("%s", text.c_str());
             ++skipped;
         } else {
-            std::printf("[       OK ] %s (%ld ms)\n", name.c_str(), result.milliseconds);
+            std::printf("[       OK ] %s (%ld ms, %ld ms processor)\n", name.c_str(), result.milliseconds,
+                result.processorMilliseconds);
         }
         std::filesystem::remove_all(folder, error);
         std::filesystem::remove(output, error);
