@@ -607,16 +607,21 @@ IntrusivePtr<SceneNode> UnitPercScreen::MakePerkCell(const PerkEntry& entry) con
             cell->Attach(picture);
         }
     }
-    std::string text = m_savedManager->HasPerk(entry.id) ? "" : kPercHigherValue;
-    if (entry.grade >= 2)
-        text += std::to_string(entry.grade);
     auto rank = MakeCounted<SceneNode>();
-    if (BuildTextBlock(text, rank, kPercCellFont, kPercRowColour, kPercRowShadowType, kPercRowShadow)) {
+    if (BuildTextBlock(PerkCellText(entry), rank, kPercCellFont, kPercRowColour, kPercRowShadowType, kPercRowShadow)) {
         rank->SetPositionVec(kPercCellRankPosition, true);
         rank->AlignAt(kPercCellRankCorner, SceneNode::kAlignRight, SceneNode::kAlignBottom, false);
         cell->Attach(rank);
     }
     return cell;
+}
+
+std::string UnitPercScreen::PerkCellText(const PerkEntry& entry) const
+{
+    std::string text = m_savedManager && m_savedManager->HasPerk(entry.id) ? "" : kPercHigherValue;
+    if (entry.grade >= 2)
+        text += std::to_string(entry.grade);
+    return text;
 }
 
 void UnitPercScreen::FillPerkGrid(const std::vector<PerkEntry>& perks)

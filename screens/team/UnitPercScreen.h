@@ -99,6 +99,8 @@ public:
     std::string BuildRemovalList(int16_t perkId, int32_t skill) const;
     // Rebuilds the perk grid, keeping its scroll position and selection; the info panel stays as it is.
     void FillPerkGrid(const std::vector<PerkEntry>& perks);
+    // The text over a cell's icon: green for a perk taken since the unit was selected, the rank from the second.
+    std::string PerkCellText(const PerkEntry& entry) const;
     void OnPerkSelected();
     // The info panel takes the place of the experience gauge.
     void ShowPerkInfo(int16_t id);
