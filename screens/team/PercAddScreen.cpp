@@ -60,12 +60,18 @@ IntrusivePtr<SceneNode> MakeSeparator()
     return line;
 }
 
-bool IsTopModerator()
+bool OwnPlayerIsTopModerator()
 {
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
     return own && (own->flags & Player::kFlagTopModerator) != 0;
 }
 
+}
+
+IntrusivePtr<SceneNode> CreatePerkIconNode(const PercProto& perk)
+{
+    IntrusivePtr<Icon> icon = perk.icon.empty() ? nullptr : IconManager::Instance()->FindIcon(perk.icon);
+    return icon ? icon->CreateNode(true) : nullptr;
 }
 
 bool ComparePerkRows(const PerkRow& left, const PerkRow& right)
@@ -135,7 +141,7 @@ void PercAddScreen::BuildList()
 {
     if (!m_list)
         return;
-    const int32_t listLevel = IsTopModerator() ? StatManager::kAnyLevel : int32_t { m_level };
+    const int32_t listLevel = OwnPlayerIsTopModerator() ? StatManager::kAnyLevel : int32_t { m_level };
     std::vector<PerkRow> rows;
     for (int16_t id : m_manager->ListLearnablePerks(listLevel)) {
         IntrusivePtr<PercProto> perk = PrototypeRepository::Instance()->FindPerk(m_manager->GetOwnerKind(), id);
@@ -161,11 +167,9 @@ void PercAddScreen::BuildList()
 IntrusivePtr<SceneNode> PercAddScreen::MakeRowNode(const PerkRow& row, bool separated) const
 {
     auto node = MakeCounted<SceneNode>();
-    if (IntrusivePtr<Icon> icon = row.perk->icon.empty() ? nullptr : IconManager::Instance()->FindIcon(row.perk->icon)) {
-        if (IntrusivePtr<SceneNode> picture = icon->CreateNode(true)) {
-            picture->SetPositionVec(kPercAddIconPosition, true);
-            node->Attach(picture);
-        }
+    if (IntrusivePtr<SceneNode> picture = CreatePerkIconNode(*row.perk)) {
+        picture->SetPositionVec(kPercAddIconPosition, true);
+        node->Attach(picture);
     }
     auto title = MakeCounted<SceneNode>();
     BuildTextBlock(WrapLines(row.perk->GetTitle(), kPercAddTitleWidth, kPercAddRowFont), title, kPercAddRowFont,

@@ -17,6 +17,9 @@ struct PerkRow {
     bool takeable { false };
 };
 
+// A copy of the perk's icon; null without one.
+IntrusivePtr<SceneNode> CreatePerkIconNode(const PercProto& perk);
+
 // Category first, then the takeable rows, then the id.
 bool ComparePerkRows(const PerkRow& left, const PerkRow& right);
 

@@ -9,7 +9,6 @@
 #include "core/object/Singleton.h"
 #include "gui/FormatText.h"
 #include "gui/GUIGridItem.h"
-#include "gui/IconManager.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PopupLayoutPaths.h"
@@ -70,6 +69,29 @@ const Vector3 kPercCellIconPosition { -1, -1, -1 };
 const Vector3 kPercCellRankPosition { 20, 15, -2 };
 const Vector2 kPercCellRankCorner { 26, 28 };
 constexpr int32_t kPercCellFont = 1;
+
+// The texts of a button that takes a skill point or a perk back.
+struct TakeBackKeys {
+    const char* refused;
+    const char* needBack;
+    const char* allowed;
+};
+constexpr TakeBackKeys kSkillTakeBack { "Screen.Perc.cannotremoveskill", "Screen.Perc.needskillback",
+    "Screen.Perc.DelSkill" };
+constexpr TakeBackKeys kPerkTakeBack { "Screen.Perc.cannotremoveperk", "Screen.Perc.needperkback",
+    "Screen.Perc.DelPerk" };
+
+// Off with the list of what else would go; otherwise on while taking back is allowed.
+void ShowTakeBack(GUIComponent& button, const std::string& removal, bool allowed, const TakeBackKeys& keys)
+{
+    if (!removal.empty()) {
+        button.SetEnabled(false);
+        button.SetHint(Text(keys.refused) + Text("Screen.Perc.shouldremove") + removal);
+        return;
+    }
+    button.SetEnabled(allowed);
+    button.SetHint(allowed ? Text(keys.allowed) : Text(keys.refused) + Text(keys.needBack));
+}
 
 IntrusivePtr<UnitPercScreen> FindPercScreen()
 {
@@ -537,16 +559,8 @@ void UnitPercScreen::ShowSkillButtons(GUIComponent& row, int32_t skill)
     minus->SetVisible(shown);
     if (!shown)
         return;
-    const std::string removal = BuildRemovalList(0, skill);
-    if (!removal.empty()) {
-        minus->SetEnabled(false);
-        minus->SetHint(Text("Screen.Perc.cannotremoveskill") + Text("Screen.Perc.shouldremove") + removal);
-        return;
-    }
-    const bool enabled = added || m_changes.skillsRemoved < backSkill || m_moderator;
-    minus->SetEnabled(enabled);
-    minus->SetHint(enabled ? Text("Screen.Perc.DelSkill")
-                           : Text("Screen.Perc.cannotremoveskill") + Text("Screen.Perc.needskillback"));
+    ShowTakeBack(*minus, BuildRemovalList(0, skill), added || m_changes.skillsRemoved < backSkill || m_moderator,
+        kSkillTakeBack);
 }
 
 std::string UnitPercScreen::BuildRemovalList(int16_t perkId, int32_t skill) const
@@ -601,11 +615,9 @@ IntrusivePtr<SceneNode> UnitPercScreen::MakePerkCell(const PerkEntry& entry) con
 {
     auto cell = MakeCounted<SceneNode>();
     IntrusivePtr<PercProto> perk = PrototypeRepository::Instance()->FindPerk(StatManager::kOwnerUnit, entry.id);
-    if (IntrusivePtr<Icon> icon = perk && !perk->icon.empty() ? IconManager::Instance()->FindIcon(perk->icon) : nullptr) {
-        if (IntrusivePtr<SceneNode> picture = icon->CreateNode(true)) {
-            picture->SetPositionVec(kPercCellIconPosition, true);
-            cell->Attach(picture);
-        }
+    if (IntrusivePtr<SceneNode> picture = perk ? CreatePerkIconNode(*perk) : nullptr) {
+        picture->SetPositionVec(kPercCellIconPosition, true);
+        cell->Attach(picture);
     }
     auto rank = MakeCounted<SceneNode>();
     if (BuildTextBlock(PerkCellText(entry), rank, kPercCellFont, kPercRowColour, kPercRowShadowType, kPercRowShadow)) {
@@ -689,16 +701,8 @@ void UnitPercScreen::UpdateDeletePerkButton()
     if (backPerk <= 0 && !taken && !m_moderator)
         return;
     m_deletePerkButton->SetVisible(true);
-    const std::string removal = BuildRemovalList(id, -1);
-    if (!removal.empty()) {
-        m_deletePerkButton->SetEnabled(false);
-        m_deletePerkButton->SetHint(Text("Screen.Perc.cannotremoveperk") + Text("Screen.Perc.shouldremove") + removal);
-        return;
-    }
-    const bool enabled = taken || m_changes.perksRemoved < backPerk || m_moderator;
-    m_deletePerkButton->SetEnabled(enabled);
-    m_deletePerkButton->SetHint(enabled ? Text("Screen.Perc.DelPerk")
-                                        : Text("Screen.Perc.cannotremoveperk") + Text("Screen.Perc.needperkback"));
+    ShowTakeBack(*m_deletePerkButton, BuildRemovalList(id, -1),
+        taken || m_changes.perksRemoved < backPerk || m_moderator, kPerkTakeBack);
 }
 
 void UnitPercScreen::OnDeletePerkClick(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
