@@ -64,6 +64,7 @@
 #include "screens/team/MakeTeamScreen.h"
 #include "screens/team/TradeScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
+#include "screens/team/PercAddScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/AccountWire.h"
@@ -777,6 +778,70 @@ bool OpenUnitPerc(Stage& stage)
     screen->Refresh();
     stage.Run(kSettleMs);
     return screen->GetSelectedUnit() == 1 && screen->GetGauge() && screen->HasUnsavedChanges();
+}
+
+// The skills and perks screen of a level 30 player on the first unit: its skill points spent up to the caps, the
+// sharpshooter's second rank and the sapper taken, the runner taken and not yet sent.
+IntrusivePtr<UnitPercScreen> ShowPerkUnit(Stage& stage)
+{
+    constexpr int64_t kOwn = 810;
+    constexpr int16_t kLevel = 30;
+    GameClient* client = GameClient::Instance();
+    Player& own = MakeOwnPlayer(kOwn, kLevel);
+    const GameRules& rules = *GameRules::Instance();
+    own.counters[Player::kCounterExperience] = ExpForLevel(kLevel, rules.e_base, rules.e_factor) + 4000;
+    own.unitIds = { 8101, 8102, 8103 };
+    UserConfig::Instance()->settings.descriptionShown.fill(true);
+    MakeNamedUnits(own);
+    for (const IntrusivePtr<Unit>& unit : client->units) {
+        int32_t left = rules.TotalSkillPoints(kLevel);
+        for (int32_t skill : { 1, 8, 11, 0, 4, 5 }) {
+            const int32_t points = std::min<int32_t>(left, rules.GetSkillPercent(skill, kLevel));
+            unit->stats->skills[static_cast<size_t>(skill)] = static_cast<int16_t>(points);
+            left -= points;
+        }
+        for (int16_t perk : { 1, 2, 20 })
+            unit->stats->AddPerk(perk);
+    }
+    auto screen = MakeCounted<UnitPercScreen>(0);
+    if (!stage.Show(screen))
+        return nullptr;
+    constexpr int16_t kRunner = 60;
+    screen->AddPerk(kRunner);
+    stage.Run(kSettleMs);
+    return screen->GetUnit(0)->stats->HasPerk(kRunner) ? screen : nullptr;
+}
+
+// The same screen with the runner's cell selected: its details in the gauge's place and the delete button.
+bool OpenUnitPercPerks(Stage& stage)
+{
+    IntrusivePtr<UnitPercScreen> screen = ShowPerkUnit(stage);
+    if (!screen)
+        return false;
+    screen->GetPerkGrid()->Select(1);
+    stage.Run(kSettleMs);
+    return screen->GetSelectedPerk() == 60 && screen->GetComponent("delperkbutton")->IsVisible();
+}
+
+// The perk picker over that screen: the perks the unit could take next by category, the strongman selected with
+// what it gives and what it still needs.
+bool OpenPercAdd(Stage& stage)
+{
+    IntrusivePtr<UnitPercScreen> screen = ShowPerkUnit(stage);
+    if (!screen)
+        return false;
+    screen->OnAddPerkClick(screen->GetComponent("addperkbutton"), 0, 0);
+    stage.Run(kSettleMs);
+    auto* picker = dynamic_cast<PercAddScreen*>(ScreenManager::Instance()->Top().Get());
+    if (!picker)
+        return false;
+    constexpr int16_t kStrongman = 30;
+    for (int32_t i = 0; i < picker->GetList()->GetItemCount(); ++i) {
+        if (picker->GetList()->GetItem(i)->valueLow == kStrongman)
+            picker->GetList()->Select(i);
+    }
+    stage.Run(kSettleMs);
+    return picker->GetSelectedPerk() == kStrongman;
 }
 
 // The battle menu over a team battle of six players that began ten minutes ago: both switches shown, the abort
@@ -1684,6 +1749,12 @@ const std::vector<Entry>& Entries()
         { "unit-perc", "The skills and perks screen of a level 5 player, on a unit with two skill points spent on "
                        "shotguns, not sent.",
             OpenUnitPerc },
+        { "unit-perc-perks", "The skills and perks screen of a level 30 player: the perk grid with the sharpshooter's "
+                             "second rank and a runner taken, not sent, selected with its details.",
+            OpenUnitPercPerks },
+        { "perc-add", "The perk picker over the skills screen: the next perks by category, those within reach in "
+                      "colour, the strongman selected with its gain and its requirements.",
+            OpenPercAdd },
         { "pre-game", "The pre-game room of the creator: two teams of three in six slots, one slot closed, room chat.",
             OpenPreGame },
         { "units-page", "The lobby's units page: the player card, the experience gauge and three units, the star over "

@@ -502,6 +502,18 @@ def perk_icon(kind):
     elif kind == "gunslinger":
         draw.rectangle((3, 6, 16, 9), fill=(200, 200, 200, 255), outline=BLACK)
         draw.rectangle((3, 10, 7, 16), fill=(150, 110, 70, 255), outline=BLACK)
+    elif kind == "porter":
+        draw.rectangle((4, 6, 15, 17), fill=(130, 100, 60, 255), outline=BLACK)
+        draw.rectangle((7, 2, 12, 6), outline=(200, 170, 110, 255))
+        draw.line((4, 10, 15, 10), fill=BLACK)
+    elif kind == "medic":
+        draw.rectangle((8, 3, 11, 16), fill=(220, 50, 50, 255))
+        draw.rectangle((3, 8, 16, 11), fill=(220, 50, 50, 255))
+    elif kind == "runner":
+        draw.polygon([(3, 15), (9, 4), (12, 4), (8, 12), (16, 12), (16, 15)], fill=(90, 170, 230, 255), outline=BLACK)
+    elif kind == "scout":
+        draw.ellipse((3, 3, 12, 12), outline=(230, 210, 120, 255), width=2)
+        draw.line((11, 11, 16, 16), fill=(230, 210, 120, 255), width=2)
     else:
         draw.ellipse((2, 5, 17, 14), fill=WHITE, outline=BLACK)
         draw.ellipse((7, 6, 12, 13), fill=(60, 180, 230, 255))
@@ -514,8 +526,10 @@ def levelup_parts():
         "levelup_panel.png": lambda: game_panel(440, 380, (24, 32, 48, 224)),
         "levelup_gift.png": levelup_gift,
     }
-    for kind in ("sharpshooter", "sapper", "strongman", "implant_eye", "gunslinger"):
-        pictures["perk_%s.png" % kind] = lambda k=kind: perk_icon(k)
+    # Drawn on 20 pixels, shown three times as large in the perk lists.
+    for kind in ("sharpshooter", "sapper", "strongman", "implant_eye", "gunslinger", "porter", "medic", "runner",
+                 "scout"):
+        pictures["perk_%s.png" % kind] = lambda k=kind: perk_icon(k).resize((60, 60), Image.NEAREST)
     return pictures
 
 
@@ -1326,6 +1340,11 @@ def give_cursor():
 
 
 PICTURES["cursor_give_22.png"] = give_cursor
+
+
+# The perk picker's buttons that move the selection up and down its list.
+PICTURES.update({"btn_arrow_u.png": lambda: step_arrow(True).rotate(-90),
+                 "btn_arrow_d.png": lambda: step_arrow(True).rotate(90)})
 
 
 def main():

@@ -8,17 +8,20 @@
 #include "core/log/LogLine.h"
 #include "core/object/Singleton.h"
 #include "gui/FormatText.h"
+#include "gui/GUIGridItem.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
 #include "rules/GameRules.h"
 #include "rules/PrototypeRepository.h"
 #include "screens/DescriptionHint.h"
 #include "screens/lobby/player/PlayerInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "screens/team/PercAddScreen.h"
 #include "screens/team/StuffSlotView.h"
 #include "sound/SoundRepository.h"
 
@@ -61,6 +64,34 @@ constexpr int32_t kPercDecSize = 25;
 constexpr int32_t kPercFirstPercentStat = 8;
 // Taking these perks away warns about the items a unit carries beyond the usual capacity.
 constexpr int16_t kPercCapacityPerks[] = { 501, 4201 };
+// A perk cell: the icon, and over its lower right corner the rank from the second on.
+const Vector3 kPercCellIconPosition { -1, -1, -1 };
+const Vector3 kPercCellRankPosition { 20, 15, -2 };
+const Vector2 kPercCellRankCorner { 26, 28 };
+constexpr int32_t kPercCellFont = 1;
+
+// The texts of a button that takes a skill point or a perk back.
+struct TakeBackKeys {
+    const char* refused;
+    const char* needBack;
+    const char* allowed;
+};
+constexpr TakeBackKeys kSkillTakeBack { "Screen.Perc.cannotremoveskill", "Screen.Perc.needskillback",
+    "Screen.Perc.DelSkill" };
+constexpr TakeBackKeys kPerkTakeBack { "Screen.Perc.cannotremoveperk", "Screen.Perc.needperkback",
+    "Screen.Perc.DelPerk" };
+
+// Off with the list of what else would go; otherwise on while taking back is allowed.
+void ShowTakeBack(GUIComponent& button, const std::string& removal, bool allowed, const TakeBackKeys& keys)
+{
+    if (!removal.empty()) {
+        button.SetEnabled(false);
+        button.SetHint(Text(keys.refused) + Text("Screen.Perc.shouldremove") + removal);
+        return;
+    }
+    button.SetEnabled(allowed);
+    button.SetHint(allowed ? Text(keys.allowed) : Text(keys.refused) + Text(keys.needBack));
+}
 
 IntrusivePtr<UnitPercScreen> FindPercScreen()
 {
@@ -157,11 +188,19 @@ UnitPercScreen::UnitPercScreen(int32_t initialUnit, const PlayerInfoData* data)
         m_resetButton->SetHandler(GUIComponent::kClick, bind(&UnitPercScreen::OnResetStatsClick));
     }
     BuildRows();
+    BuildPerkGrid();
     m_okButton = GetComponent("okbutton");
     m_closeButton = GetComponent("closebutton");
     SetHandler("closebutton", GUIComponent::kClick, bind(&UnitPercScreen::OnCloseClick));
     SetHandler("okbutton", GUIComponent::kClick, bind(&UnitPercScreen::OnOkClick));
     SetHandler("nextunitbutton", GUIComponent::kClick, bind(&UnitPercScreen::OnNextUnitClick));
+    m_infoPanel = GetComponent("percinfopanel");
+    m_addPerkButton = GetComponent("addperkbutton");
+    m_deletePerkButton = GetComponent("delperkbutton");
+    SetHandler("addperkbutton", GUIComponent::kClick, bind(&UnitPercScreen::OnAddPerkClick));
+    SetHandler("delperkbutton", GUIComponent::kClick, bind(&UnitPercScreen::OnDeletePerkClick));
+    if (m_deletePerkButton)
+        m_deletePerkButton->SetForceHint(true);
     BuildFaces();
     SelectUnit(initialUnit);
 }
@@ -368,12 +407,18 @@ void UnitPercScreen::Refresh()
         unit->stats->ComputeBonus(bonus, level);
         ShowStatRows(bonus);
         ShowSkillRows(bonus);
+        std::vector<PerkEntry> perks;
+        unit->stats->GetSortedPerks(perks);
+        FillPerkGrid(perks);
+        if (m_addPerkButton)
+            m_addPerkButton->SetVisible(m_freePerkPoints > 0 || m_moderator);
     }
     const bool changed = HasUnsavedChanges();
     if (m_okButton)
         m_okButton->SetVisible(changed);
     if (m_closeButton)
         m_closeButton->SetCaption(Text(changed ? kPercCancelKey : kPercCloseKey));
+    UpdateDeletePerkButton();
 }
 
 void UnitPercScreen::BuildRows()
@@ -514,16 +559,8 @@ void UnitPercScreen::ShowSkillButtons(GUIComponent& row, int32_t skill)
     minus->SetVisible(shown);
     if (!shown)
         return;
-    const std::string removal = BuildRemovalList(0, skill);
-    if (!removal.empty()) {
-        minus->SetEnabled(false);
-        minus->SetHint(Text("Screen.Perc.cannotremoveskill") + Text("Screen.Perc.shouldremove") + removal);
-        return;
-    }
-    const bool enabled = added || m_changes.skillsRemoved < backSkill || m_moderator;
-    minus->SetEnabled(enabled);
-    minus->SetHint(enabled ? Text("Screen.Perc.DelSkill")
-                           : Text("Screen.Perc.cannotremoveskill") + Text("Screen.Perc.needskillback"));
+    ShowTakeBack(*minus, BuildRemovalList(0, skill), added || m_changes.skillsRemoved < backSkill || m_moderator,
+        kSkillTakeBack);
 }
 
 std::string UnitPercScreen::BuildRemovalList(int16_t perkId, int32_t skill) const
@@ -553,6 +590,159 @@ std::string UnitPercScreen::BuildRemovalList(int16_t perkId, int32_t skill) cons
     if (container && container->GetCount() > kMaxDropItems && IsCapacityPerk(perkId))
         text += Text("Screen.Perc.extraitems");
     return text;
+}
+
+void UnitPercScreen::BuildPerkGrid()
+{
+    IntrusivePtr<GUIComponent> place = GetComponent("featurelisttitle");
+    if (!place)
+        return;
+    m_perkGrid = MakeCounted<GUIGrid>(*place, kPerkColumns, kPerkRows, kPerkCellSize, kPerkCellSize);
+    m_perkGrid->SetScreen(this);
+    m_perkGrid->SetBackgroundColor(0);
+    m_perkGrid->SetCellColors(0, 0);
+    m_perkGrid->SetSelectorColor(kPerkSelectorColour, 0);
+    m_perkGrid->SetSelectable(true);
+    if (IntrusivePtr<GUIComponent> root = m_perkGrid->GetRoot())
+        root->SetPositionVec(kPerkGridPosition);
+    m_perkGrid->SetHandler(GUIComponent::kChange, [this](const IntrusivePtr<GUIGrid>&, int32_t) {
+        if (!m_fillingPerkGrid)
+            OnPerkSelected();
+    });
+}
+
+IntrusivePtr<SceneNode> UnitPercScreen::MakePerkCell(const PerkEntry& entry) const
+{
+    auto cell = MakeCounted<SceneNode>();
+    IntrusivePtr<PercProto> perk = PrototypeRepository::Instance()->FindPerk(StatManager::kOwnerUnit, entry.id);
+    if (IntrusivePtr<SceneNode> picture = perk ? CreatePerkIconNode(*perk) : nullptr) {
+        picture->SetPositionVec(kPercCellIconPosition, true);
+        cell->Attach(picture);
+    }
+    auto rank = MakeCounted<SceneNode>();
+    if (BuildTextBlock(PerkCellText(entry), rank, kPercCellFont, kPercRowColour, kPercRowShadowType, kPercRowShadow)) {
+        rank->SetPositionVec(kPercCellRankPosition, true);
+        rank->AlignAt(kPercCellRankCorner, SceneNode::kAlignRight, SceneNode::kAlignBottom, false);
+        cell->Attach(rank);
+    }
+    return cell;
+}
+
+std::string UnitPercScreen::PerkCellText(const PerkEntry& entry) const
+{
+    std::string text = m_savedManager && m_savedManager->HasPerk(entry.id) ? "" : kPercHigherValue;
+    if (entry.grade >= 2)
+        text += std::to_string(entry.grade);
+    return text;
+}
+
+void UnitPercScreen::FillPerkGrid(const std::vector<PerkEntry>& perks)
+{
+    if (!m_perkGrid || !m_savedManager)
+        return;
+    m_fillingPerkGrid = true;
+    const int32_t scroll = m_perkGrid->GetScrollPos();
+    const int32_t selected = m_perkGrid->GetSelected();
+    m_perkGrid->Clear();
+    m_perkGrid->BeginUpdate();
+    for (const PerkEntry& entry : perks) {
+        const std::string hint = m_savedManager->BuildPerkText(entry.id, Level(), true, true);
+        m_perkGrid->AddItem(MakeCounted<GUIGridItem>(MakePerkCell(entry), hint, entry.id, 0));
+    }
+    m_perkGrid->SetScrollPos(scroll);
+    m_perkGrid->Select(selected);
+    m_perkGrid->EndUpdate();
+    m_fillingPerkGrid = false;
+}
+
+int16_t UnitPercScreen::GetSelectedPerk() const
+{
+    IntrusivePtr<GUIGridItem> item = m_perkGrid ? m_perkGrid->GetItem(m_perkGrid->GetSelected()) : nullptr;
+    return item ? static_cast<int16_t>(item->valueLow) : int16_t { 0 };
+}
+
+void UnitPercScreen::OnPerkSelected()
+{
+    if (m_infoPanel)
+        m_infoPanel->SetVisible(false);
+    if (m_gauge)
+        m_gauge->SetVisible(true);
+    if (const int16_t id = GetSelectedPerk(); id != 0)
+        ShowPerkInfo(id);
+    UpdateDeletePerkButton();
+}
+
+void UnitPercScreen::ShowPerkInfo(int16_t id)
+{
+    const IntrusivePtr<Unit>& unit = ShownUnit();
+    if (!m_infoPanel || !unit)
+        return;
+    m_infoPanel->SetVisible(true);
+    if (m_gauge)
+        m_gauge->SetVisible(false);
+    IntrusivePtr<PercProto> perk = PrototypeRepository::Instance()->FindPerk(StatManager::kOwnerUnit, id);
+    if (!perk)
+        return;
+    SetCaptionOf(m_infoPanel->FindChild("icon", true), perk->GetIconMarkup(false));
+    m_infoPanel->SetCaption(perk->GetTitle());
+    SetCaptionOf(m_infoPanel->FindChild("description", true), unit->stats->BuildPerkText(id, Level(), true, false));
+}
+
+void UnitPercScreen::UpdateDeletePerkButton()
+{
+    if (!m_deletePerkButton)
+        return;
+    m_deletePerkButton->SetVisible(false);
+    const int16_t id = GetSelectedPerk();
+    if (id == 0 || !m_savedManager)
+        return;
+    const int32_t backPerk = Allowance(kAbilityBackPerk);
+    const bool taken = !m_savedManager->HasPerk(id);
+    if (backPerk <= 0 && !taken && !m_moderator)
+        return;
+    m_deletePerkButton->SetVisible(true);
+    ShowTakeBack(*m_deletePerkButton, BuildRemovalList(id, -1),
+        taken || m_changes.perksRemoved < backPerk || m_moderator, kPerkTakeBack);
+}
+
+void UnitPercScreen::OnDeletePerkClick(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+{
+    const IntrusivePtr<Unit>& unit = ShownUnit();
+    const int16_t id = GetSelectedPerk();
+    if (!unit || id == 0)
+        return;
+    StatManager lost(StatManager::kOwnerUnit);
+    if (unit->stats->ValidatePerks(id, -1, lost))
+        return;
+    unit->stats->RemovePerk(id);
+    Refresh();
+}
+
+void UnitPercScreen::OnAddPerkClick(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+{
+    const IntrusivePtr<Unit>& unit = ShownUnit();
+    if (!unit)
+        return;
+    const int16_t level = Level();
+    const auto free
+        = static_cast<int16_t>(GameRules::Instance()->TotalPerkPoints(level) - unit->stats->CountPerks());
+    auto picker = MakeCounted<PercAddScreen>(unit->stats, static_cast<uint16_t>(level), free);
+    picker->SetCallback(&UnitPercScreen::OnPerkChosen);
+    ScreenManager::Instance()->Push(picker, 0, true);
+}
+
+void UnitPercScreen::OnPerkChosen(int16_t id)
+{
+    if (IntrusivePtr<UnitPercScreen> screen = FindPercScreen())
+        screen->AddPerk(id);
+}
+
+void UnitPercScreen::AddPerk(int16_t id)
+{
+    const IntrusivePtr<Unit>& unit = ShownUnit();
+    if (unit && unit->stats->CanLearnPerk(id, Level(), false) && m_freePerkPoints > 0)
+        unit->stats->AddPerk(id);
+    Refresh();
 }
 
 void UnitPercScreen::OnIncSkillClick(const IntrusivePtr<GUIComponent>& button, int32_t, int32_t)

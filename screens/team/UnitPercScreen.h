@@ -7,6 +7,7 @@
 #include "core/util/Vector3.h"
 #include "gui/ExpirienceGauge.h"
 #include "gui/GUIComponent.h"
+#include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
 #include "lobby/Player.h"
 #include "rules/StatBonus.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PlayerInfoData;
 
@@ -59,6 +61,12 @@ public:
     static constexpr float kStatRowStep = 20.5f;
     static inline const Vector3 kFirstSkillRow { 20, 27, -2 };
     static constexpr float kSkillRowStep = 29;
+    // The perk grid: a cell per perk name, its highest owned rank.
+    static constexpr int32_t kPerkColumns = 3;
+    static constexpr int32_t kPerkRows = 4;
+    static constexpr float kPerkCellSize = 66;
+    static inline const Vector3 kPerkGridPosition { -15, 176, -2 };
+    static constexpr uint32_t kPerkSelectorColour = 0xFFFFFFFF;
 
     // The unit to show once the change query is answered yes; -1 closes the screen instead.
     static inline int32_t pendingUnit { -1 };
@@ -89,6 +97,16 @@ public:
     // The markup list of what else would have to go with the perk (0 for none) or one point of the skill (-1 for
     // none); empty when nothing else must go.
     std::string BuildRemovalList(int16_t perkId, int32_t skill) const;
+    // Rebuilds the perk grid, keeping its scroll position and selection; the info panel stays as it is.
+    void FillPerkGrid(const std::vector<PerkEntry>& perks);
+    // The text over a cell's icon: green for a perk taken since the unit was selected, the rank from the second.
+    std::string PerkCellText(const PerkEntry& entry) const;
+    void OnPerkSelected();
+    // The info panel takes the place of the experience gauge.
+    void ShowPerkInfo(int16_t id);
+    void UpdateDeletePerkButton();
+    // Takes the perk when the unit can learn it and a perk point is free; refreshes in any case.
+    void AddPerk(int16_t id);
 
     void OnFaceClick(const IntrusivePtr<GUIComponent>& face, int32_t x, int32_t y);
     void OnNextUnitClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
@@ -99,6 +117,10 @@ public:
     void OnDecSkillClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
     void OnResetStatsClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
     static void OnDropSkillsConfirmed(GUIScreen& popup);
+    void OnAddPerkClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
+    void OnDeletePerkClick(const IntrusivePtr<GUIComponent>& button, int32_t x, int32_t y);
+    // The perk picker's choice, for the skills screen on the stack.
+    static void OnPerkChosen(int16_t id);
 
     // The handlers of the server's updates set the index before they select again.
     int32_t GetSelectedUnit() const { return m_selectedUnit; }
@@ -121,6 +143,10 @@ public:
     }
     const IntrusivePtr<ExpirienceGauge>& GetGauge() const { return m_gauge; }
     const IntrusivePtr<SceneNode>& GetFaceNode(int32_t index) const { return m_faceNodes[static_cast<size_t>(index)]; }
+    const IntrusivePtr<GUIGrid>& GetPerkGrid() const { return m_perkGrid; }
+    // The perk of the selected cell; 0 for none.
+    int16_t GetSelectedPerk() const;
+    int16_t GetFreePerkPoints() const { return m_freePerkPoints; }
 
 private:
     void ShowTitle();
@@ -138,6 +164,8 @@ private:
     void ShowSkillRows(const StatBonus& bonus);
     void ShowSkillButtons(GUIComponent& row, int32_t skill);
     void UpdateResetButton();
+    void BuildPerkGrid();
+    IntrusivePtr<SceneNode> MakePerkCell(const PerkEntry& entry) const;
 
     int32_t m_selectedUnit { kChooseUnit };
     IntrusivePtr<StatManager> m_savedManager;
@@ -151,8 +179,14 @@ private:
     IntrusivePtr<GUIComponent> m_resetButton;
     IntrusivePtr<GUIComponent> m_okButton;
     IntrusivePtr<GUIComponent> m_closeButton;
+    IntrusivePtr<GUIComponent> m_infoPanel;
     std::array<IntrusivePtr<GUIComponent>, kStatCount> m_statRows;
     std::array<IntrusivePtr<GUIComponent>, kSkillCount> m_skillRows;
+    IntrusivePtr<GUIGrid> m_perkGrid;
+    // Set while the grid is refilled: its changes are not selections.
+    bool m_fillingPerkGrid { false };
+    IntrusivePtr<GUIComponent> m_addPerkButton;
+    IntrusivePtr<GUIComponent> m_deletePerkButton;
     std::array<IntrusivePtr<GUIComponent>, kUnits> m_faces;
     std::array<IntrusivePtr<UnitFaceManager>, kUnits> m_faceManagers;
     std::array<IntrusivePtr<SceneNode>, kUnits> m_faceNodes;

@@ -3,14 +3,19 @@
 #include "core/app/Application.h"
 #include "battle/view/HintScreen.h"
 #include "client/ChatSender.h"
+#include "client/config/UserConfig.h"
 #include "gui/GUIEditBox.h"
+#include "gui/PopupScreen.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "client/FindScreen.h"
 #include "media/SceneGraph.h"
 #include "screens/lobby/MainMenuScreen.h"
+#include "rules/GameRules.h"
 #include "screens/team/MakeTeamScreen.h"
+#include "screens/team/PercAddScreen.h"
 #include "screens/team/TradeScreen.h"
+#include "screens/team/UnitPercScreen.h"
 #include "support/AccountWire.h"
 #include "support/DataItems.h"
 #include "support/EngineEvents.h"
@@ -23,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -258,6 +264,93 @@ TEST_F(TeamRoad, ATradeFromTheLobbyEndsInAnExchange)
     Step();
     EXPECT_EQ(LastBodyOf(game, kMessageChatText), Concat({ WireText("Rival"), WireText("thanks") }));
     EXPECT_EQ(CountOf(game, kMessageChatText), 1u);
+}
+
+
+// A level 5 player in the lobby whose first unit has a skill point and a perk point left spends the point on pistols
+// and takes the sharpshooter's second rank in the perk picker, then confirms; the server gets the unit's new skills
+// and perks and answers with the unit, which the screen shows as saved.
+TEST_F(TeamRoad, TheSkillsScreenSendsTheSpentPointAndThePickedPerk)
+{
+    constexpr int64_t kOwn = 700;
+    constexpr int16_t kLevel = 5;
+    constexpr int16_t kSharpshooter = 1;
+    constexpr int16_t kSharpshooter2 = 2;
+    constexpr int16_t kSapper = 20;
+    constexpr int32_t kPistol = 1;
+    Player own;
+    own.id = kOwn;
+    own.SetNick(kNick);
+    own.level = kLevel;
+    own.locationId = 1;
+    own.flags = Player::kFlagMale;
+    own.unitIds = { 7001, 7002, 7003 };
+    const int16_t skillPoints = GameRules::Instance()->TotalSkillPoints(kLevel);
+    std::array<IntrusivePtr<Unit>, 3> units;
+    Bytes ownPlayer = Concat({ { 1 | 4 | 16 | 64 }, PlayerWire(own) });
+    for (size_t slot = 0; slot < units.size(); ++slot) {
+        units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
+        units[slot]->name = "Unit" + std::to_string(slot + 1);
+        units[slot]->face.FixDefaults(true);
+        units[slot]->stats->skills[0] = static_cast<int16_t>(skillPoints / 2);
+        units[slot]->stats->skills[kPistol] = static_cast<int16_t>(skillPoints - skillPoints / 2 - (slot == 0 ? 1 : 0));
+        units[slot]->stats->AddPerk(kSharpshooter);
+        if (slot != 0)
+            units[slot]->stats->AddPerk(kSapper);
+        ownPlayer = Concat({ ownPlayer, UnitWire(*units[slot]) });
+    }
+    ASSERT_NO_FATAL_FAILURE(SignInToLobby(ownPlayer));
+    UserConfig::Instance()->settings.descriptionShown.fill(true);
+
+    // Opened as the lobby's skills button opens it.
+    ScreenManager::Instance()->Push(MakeCounted<UnitPercScreen>(), 0, true);
+    IntrusivePtr<UnitPercScreen> screen;
+    ASSERT_TRUE(RunUntil([&] {
+        screen = FindScreen<UnitPercScreen>(kUnitPercScreen);
+        return screen && Top("UnitPercScreen");
+    }));
+    ASSERT_EQ(screen->GetSelectedUnit(), 0);
+    Click(screen->GetSkillRow(kPistol)->FindChild("incbtn", false));
+    ASSERT_TRUE(RunUntil([&] { return screen->GetFreePerkPoints() == 1 && screen->HasUnsavedChanges(); }));
+    Click(screen->GetComponent("addperkbutton"));
+    IntrusivePtr<PercAddScreen> picker;
+    ASSERT_TRUE(RunUntil([&] {
+        picker = FindScreen<PercAddScreen>(kUnitPercAddScreen);
+        return picker && Top("UnitPercAddScreen");
+    }));
+    Click(picker->GetList()->GetCells().at(0));
+    ASSERT_EQ(picker->GetSelectedPerk(), kSharpshooter2);
+    Click(picker->GetComponent("okbutton"));
+    ASSERT_TRUE(RunUntil([&] { return Top("UnitPercScreen") && screen->GetUnit(0)->stats->HasPerk(kSharpshooter2); }));
+    picker = nullptr;
+
+    Click(screen->GetComponent("okbutton"));
+    IntrusivePtr<PopupScreen> query;
+    ASSERT_TRUE(RunUntil([&] {
+        query = IntrusivePtr<PopupScreen>(dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get()));
+        return query != nullptr;
+    }));
+    Click(query->GetYesButton());
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 110); }));
+    Wire update;
+    update << int8_t { 0 } << int64_t { 0 } << static_cast<int16_t>(skillPoints / 2)
+           << static_cast<int16_t>(skillPoints - skillPoints / 2);
+    for (int32_t skill = 2; skill < kSkillCount; ++skill)
+        update << int16_t { 0 };
+    update << uint16_t { 3 } << int16_t { 0 } << kSharpshooter << kSharpshooter2;
+    EXPECT_EQ(BodyOf(game, 110), update.Get());
+
+    // The server's unit: the screen takes it as the saved state.
+    units[0]->stats->skills[kPistol] = static_cast<int16_t>(units[0]->stats->skills[kPistol] + 1);
+    units[0]->stats->AddPerk(kSharpshooter2);
+    ASSERT_TRUE(game.Send(Message(110, UnitWire(*units[0]))));
+    ASSERT_TRUE(RunUntil([&] { return screen->GetSavedManager()->HasPerk(kSharpshooter2); }));
+    EXPECT_EQ(screen->GetSelectedUnit(), 0);
+    EXPECT_FALSE(screen->HasUnsavedChanges());
+    EXPECT_FALSE(screen->GetComponent("okbutton")->IsOwnVisible());
+    EXPECT_EQ(screen->GetSkillRow(kPistol)->GetCaption(), std::to_string(skillPoints - skillPoints / 2));
+    EXPECT_EQ(screen->PerkCellText({ 2, kSharpshooter2, "perc.sharpshooter" }), "2");
+    EXPECT_EQ(CountOf(game, 110), 1u);
 }
 
 }

@@ -46,7 +46,7 @@ TEST(PrototypeRepository, TheDataTreeLoadsEveryCategoryWithoutAWarning)
 
     repository->LoadAll();
     EXPECT_TRUE(capture->Contains("* Stuff prototypes loaded: 37"));
-    EXPECT_TRUE(capture->Contains("* Perks loaded: 8"));
+    EXPECT_TRUE(capture->Contains("* Perks loaded: 13"));
     EXPECT_TRUE(capture->Contains("* Perks loaded: 2"));
     EXPECT_TRUE(capture->Contains("* Abilities loaded: 7"));
     EXPECT_TRUE(capture->Contains("* Clan Awards loaded: 3"));

@@ -10,17 +10,20 @@
 #include "rules/GameRules.h"
 #include "screens/lobby/player/PlayerInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "screens/team/PercAddScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "support/DataItems.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
+#include "support/SceneChildren.h"
 #include "support/SoundCheck.h"
 #include "support/SourceTree.h"
 #include "support/XmlText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -1060,15 +1063,256 @@ TEST_F(UnitPercPointsStage, AnApplyThatFailsItsCheckRevertsAndSendsNothing)
     ExpectNothingMoreSent();
 }
 
+// Perks of the data tree for the perk panel: the runner (category 1), the scout who needs the sharpshooter
+// (category 4), the porter who lets a unit carry more.
+constexpr int16_t kRunner = 60;
+constexpr int16_t kScout = 70;
+constexpr int16_t kPorter = 501;
+
+// The perk grid, the info panel and adding and removing perks.
+class UnitPercPerksStage : public UnitPercPointsStage {
+protected:
+    static std::vector<int16_t> GridIds(const IntrusivePtr<UnitPercScreen>& screen)
+    {
+        std::vector<int16_t> ids;
+        const IntrusivePtr<GUIGrid>& grid = screen->GetPerkGrid();
+        for (int32_t i = 0; i < grid->GetItemCount(); ++i)
+            ids.push_back(static_cast<int16_t>(grid->GetItem(i)->valueLow));
+        return ids;
+    }
+
+    // Clicks the cell of the perk; false when the grid has none.
+    bool SelectPerk(const IntrusivePtr<UnitPercScreen>& screen, int16_t id)
+    {
+        const std::vector<int16_t> ids = GridIds(screen);
+        const auto at = std::find(ids.begin(), ids.end(), id);
+        if (at == ids.end())
+            return false;
+        Click(screen->GetPerkGrid()->GetCells().at(static_cast<size_t>(at - ids.begin())));
+        return screen->GetSelectedPerk() == id;
+    }
+
+    static PerkEntry EntryOf(const IntrusivePtr<UnitPercScreen>& screen, int16_t id)
+    {
+        std::vector<PerkEntry> perks;
+        screen->GetUnit(screen->GetSelectedUnit())->stats->GetSortedPerks(perks);
+        for (const PerkEntry& entry : perks) {
+            if (entry.id == id)
+                return entry;
+        }
+        return {};
+    }
+
+    static std::string PerkHint(const std::string& list)
+    {
+        return Text("Screen.Perc.cannotremoveperk") + Text("Screen.Perc.shouldremove") + list;
+    }
+};
+
+TEST_F(UnitPercPerksStage, TheGridHasACellPerPerkNameWithItsRankAndNewPerksInGreen)
+{
+    client->units[0]->stats->AddPerk(kSharpshooter2);
+    client->units[0]->stats->AddPerk(kSharpshooter3);
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    ASSERT_EQ(screen->GetSelectedUnit(), 0);
+    const IntrusivePtr<GUIGrid>& grid = screen->GetPerkGrid();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->GetRoot()->GetPosition(), UnitPercScreen::kPerkGridPosition);
+    EXPECT_EQ(grid->GetColumns(), 3);
+    EXPECT_EQ(grid->GetRows(), 4);
+    EXPECT_EQ(grid->GetCellWidth(), 66);
+    EXPECT_EQ(GridIds(screen), (std::vector<int16_t> { kSharpshooter3, kSapper }));
+
+    // A perk taken since the unit was selected.
+    client->units[0]->stats->AddPerk(kRunner);
+    screen->Refresh();
+    ASSERT_EQ(GridIds(screen), (std::vector<int16_t> { kSharpshooter3, kRunner, kSapper }));
+    const struct {
+        int16_t id;
+        std::string text;
+        bool digit;
+    } cells[] = {
+        { kSharpshooter3, "3", true },
+        { kRunner, kGreen, false },
+        { kSapper, "", false },
+    };
+    for (size_t i = 0; i < std::size(cells); ++i) {
+        const auto& cell = cells[i];
+        EXPECT_EQ(screen->PerkCellText(EntryOf(screen, cell.id)), cell.text) << cell.id;
+        IntrusivePtr<GUIGridItem> item = grid->GetItem(static_cast<int32_t>(i));
+        EXPECT_EQ(item->caption, screen->GetSavedManager()->BuildPerkText(cell.id, kLevel, true, true)) << cell.id;
+        const std::vector<IntrusivePtr<SceneNode>> parts = Children(*item->node);
+        ASSERT_FALSE(parts.empty()) << cell.id;
+        EXPECT_EQ(parts[0]->GetPosition(), Vector3(-1, -1, -1)) << "the icon of " << cell.id;
+        // A digit sits with its lower right corner at (26, 28); a cell without text has the icon only.
+        ASSERT_EQ(parts.size(), cell.text.empty() ? 1u : 2u) << cell.id;
+        if (!cell.digit)
+            continue;
+        Vector2 min;
+        Vector2 max;
+        parts[1]->GetBounds(min, max, true, false);
+        EXPECT_FLOAT_EQ(parts[1]->GetPosition().x + max.x, 26) << cell.id;
+        EXPECT_FLOAT_EQ(parts[1]->GetPosition().y + max.y, 28) << cell.id;
+    }
+}
+
+TEST_F(UnitPercPerksStage, SelectingAPerkShowsItsDetailsInThePlaceOfTheGauge)
+{
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    IntrusivePtr<GUIComponent> panel = screen->GetComponent("percinfopanel");
+    EXPECT_FALSE(panel->IsOwnVisible());
+    EXPECT_TRUE(screen->GetGauge()->GetRoot()->IsOwnVisible());
+    ASSERT_TRUE(SelectPerk(screen, kSapper));
+    EXPECT_TRUE(panel->IsOwnVisible());
+    EXPECT_FALSE(screen->GetGauge()->GetRoot()->IsOwnVisible());
+    EXPECT_EQ(panel->GetCaption(), Text("perc.sapper"));
+    EXPECT_EQ(screen->GetComponent("icon")->GetCaption(), "#{perc_sapper}");
+    EXPECT_EQ(screen->GetComponent("description")->GetCaption(),
+        client->units[0]->stats->BuildPerkText(kSapper, kLevel, true, false));
+
+    // A refresh keeps the selection and the details.
+    const int32_t selected = screen->GetPerkGrid()->GetSelected();
+    client->units[0]->stats->skills[kMelee] = static_cast<int16_t>(client->units[0]->stats->skills[kMelee] - 1);
+    screen->Refresh();
+    EXPECT_EQ(screen->GetPerkGrid()->GetSelected(), selected);
+    EXPECT_EQ(screen->GetSelectedPerk(), kSapper);
+    EXPECT_EQ(panel->GetCaption(), Text("perc.sapper"));
+    EXPECT_TRUE(panel->IsOwnVisible());
+
+    // An empty cell selects nothing: the gauge is back.
+    Click(screen->GetPerkGrid()->GetCells().at(5));
+    EXPECT_EQ(screen->GetSelectedPerk(), 0);
+    EXPECT_FALSE(panel->IsOwnVisible());
+    EXPECT_TRUE(screen->GetGauge()->GetRoot()->IsOwnVisible());
+}
+
+TEST_F(UnitPercPerksStage, TheDeleteButtonFollowsTheAllowanceAndWhatWouldGoWithThePerk)
+{
+    const std::string removeHint = Text("Screen.Perc.DelPerk");
+    const struct {
+        const char* what;
+        std::vector<int16_t> perks;
+        int16_t trapPoints;
+        int16_t items;
+        int16_t backPerk;
+        bool moderator;
+        int16_t selected;
+        bool shown;
+        bool enabled;
+        std::string hint;
+    } cases[] = {
+        { "a known perk without the allowance", {}, 0, 0, 0, false, kSapper, false, false, "" },
+        { "a known perk with the allowance", {}, 0, 0, 1, false, kSapper, true, true, removeHint },
+        { "a moderator without the allowance", {}, 0, 0, 0, true, kSapper, true, true, removeHint },
+        { "a perk another perk needs", { kScout }, 0, 0, 1, false, kSharpshooter, true, false,
+            PerkHint(PerkLine("perc.scout", 1)) },
+        { "a perk whose skill has points", {}, 3, 0, 1, false, kSapper, true, false,
+            PerkHint("\n  #{s_trap} " + Text("Stat.skill_trap") + " x 3") },
+        { "perk 501 with 13 items", { kPorter }, 0, 13, 1, false, kPorter, true, false,
+            PerkHint(Text("Screen.Perc.extraitems")) },
+        { "perk 501 with 12 items", { kPorter }, 0, 12, 1, false, kPorter, true, true, removeHint },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        client->ownPlayer->flags = c.moderator ? Player::kFlagTopModerator : 0;
+        SetAllowance(*client->ownPlayer, UnitPercScreen::kAbilityBackPerk, c.backPerk);
+        StatManager& stats = *client->units[0]->stats;
+        for (int16_t id : c.perks)
+            stats.AddPerk(id);
+        stats.skills[kTrap] = c.trapPoints;
+        for (int16_t item = 0; item < c.items; ++item)
+            client->unitContainers[0]->AddStuff(MakeItem(500 + item, kRifleProto));
+        IntrusivePtr<UnitPercScreen> screen = MakeCounted<UnitPercScreen>(0);
+        Show(screen);
+        ASSERT_TRUE(SelectPerk(screen, c.selected)) << c.what;
+        IntrusivePtr<GUIComponent> button = screen->GetComponent("delperkbutton");
+        EXPECT_EQ(button->IsOwnVisible(), c.shown) << c.what;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(button->IsEnabled(), c.enabled) << c.what;
+        EXPECT_EQ(button->GetHint(), c.hint) << c.what;
+        const size_t before = stats.GetPerks().size();
+        Click(button);
+        EXPECT_EQ(stats.GetPerks().size(), c.enabled ? before - 1 : before) << c.what;
+    }
+}
+
+TEST_F(UnitPercPerksStage, APerkTakenSinceTheSelectionGoesAgainWithoutTheAllowance)
+{
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    StatManager& stats = *client->units[0]->stats;
+    stats.AddPerk(kSharpshooter2);
+    screen->Refresh();
+    ASSERT_TRUE(SelectPerk(screen, kSharpshooter2));
+    IntrusivePtr<GUIComponent> button = screen->GetComponent("delperkbutton");
+    EXPECT_TRUE(button->IsOwnVisible());
+    EXPECT_TRUE(button->IsEnabled());
+    Click(button);
+    EXPECT_FALSE(stats.HasPerk(kSharpshooter2));
+    EXPECT_FALSE(screen->HasUnsavedChanges());
+    EXPECT_EQ(GridIds(screen), (std::vector<int16_t> { kSharpshooter, kSapper }));
+
+    // Known perks go while the allowance lasts.
+    SetAllowance(*client->ownPlayer, UnitPercScreen::kAbilityBackPerk, 1);
+    screen->Refresh();
+    ASSERT_TRUE(SelectPerk(screen, kSapper));
+    Click(button);
+    EXPECT_FALSE(stats.HasPerk(kSapper));
+    EXPECT_EQ(CaptionOf(screen, "freeperkbackvalue"), "0");
+    ASSERT_TRUE(SelectPerk(screen, kSharpshooter));
+    EXPECT_TRUE(button->IsOwnVisible());
+    EXPECT_FALSE(button->IsEnabled());
+    EXPECT_EQ(button->GetHint(), Text("Screen.Perc.cannotremoveperk") + Text("Screen.Perc.needperkback"));
+}
+
+TEST_F(UnitPercPerksStage, AFreePointTakesThePerkChosenInThePicker)
+{
+    SetAllowance(*client->ownPlayer, UnitPercScreen::kAbilityBackPerk, 1);
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    IntrusivePtr<GUIComponent> add = screen->GetComponent("addperkbutton");
+    EXPECT_FALSE(add->IsOwnVisible()) << "no free perk point";
+    ASSERT_TRUE(SelectPerk(screen, kSapper));
+    Click(screen->GetComponent("delperkbutton"));
+    ASSERT_EQ(screen->GetFreePerkPoints(), 1);
+    ASSERT_TRUE(add->IsOwnVisible());
+    Click(add);
+    auto* picker = dynamic_cast<PercAddScreen*>(ScreenManager::Instance()->Top().Get());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->name, "UnitPercAddScreen");
+    ASSERT_EQ(picker->GetSelectedPerk(), kSharpshooter2);
+    EXPECT_TRUE(picker->GetComponent("okbutton")->IsEnabled());
+    IntrusivePtr<Screen> held(picker);
+    Click(picker->GetComponent("okbutton"));
+    EXPECT_TRUE(RunUntilGone(held));
+    EXPECT_TRUE(client->units[0]->stats->HasPerk(kSharpshooter2));
+    EXPECT_EQ(screen->GetFreePerkPoints(), 0);
+    EXPECT_EQ(GridIds(screen), (std::vector<int16_t> { kSharpshooter2 }));
+    EXPECT_EQ(screen->PerkCellText(EntryOf(screen, kSharpshooter2)), kGreen + std::string("2"));
+    EXPECT_TRUE(screen->GetComponent("okbutton")->IsOwnVisible());
+}
+
+TEST_F(UnitPercPerksStage, AChoiceWithoutAFreePointAddsNothingButRefreshes)
+{
+    IntrusivePtr<UnitPercScreen> screen = Open();
+    ASSERT_EQ(screen->GetFreePerkPoints(), 0);
+    StatManager& stats = *client->units[0]->stats;
+    // A change the screen has not shown yet.
+    stats.skills[kMelee] = static_cast<int16_t>(stats.skills[kMelee] - 1);
+    UnitPercScreen::OnPerkChosen(kSharpshooter2);
+    EXPECT_FALSE(stats.HasPerk(kSharpshooter2));
+    EXPECT_EQ(CaptionOf(screen, "freeskillvalue"), "1");
+}
+
 // The texts of the screen in both language files: present, and those with a number take it.
 TEST(UnitPercTexts, EveryKeyIsInBothLanguagesAndItsPlaceholdersTakeTheirArguments)
 {
     // The two keys with a number; the others have none.
-    const char* const numbered[] = { "Screen.Perc.TitleUnit", "Screen.Perc.dropskills_hint" };
+    const char* const numbered[] = { "Screen.Perc.TitleUnit", "Screen.Perc.dropskills_hint", "Screen.Perc.TitleClan" };
     const char* const plain[] = { "Screen.Perc.AddSkill", "Screen.Perc.DelSkill", "Screen.Perc.cannotremoveskill",
         "Screen.Perc.shouldremove", "Screen.Perc.needskillback", "Screen.Perc.extraitems",
         "Screen.Perc.dropskills_hint2", "Screen.Perc.dropskills_disable_hint", "Screen.Perc.dropskills_query",
-        "Stat.skilldisablehint", "Stat.feature" };
+        "Stat.skilldisablehint", "Stat.feature", "Screen.Perc.DelPerk", "Screen.Perc.cannotremoveperk",
+        "Screen.Perc.needperkback", "Screen.Perc.Learnable" };
     for (const char* file : { "english.xml", "russian1251.xml" }) {
         std::ifstream in(std::string(ProjectDataFolder()) + "/language/" + file);
         std::stringstream content;
