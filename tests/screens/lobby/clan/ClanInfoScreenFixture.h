@@ -2,6 +2,7 @@
 
 #include "client/FindScreen.h"
 #include "gui/PopupClockHold.h"
+#include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "lobby/ClanTagBlock.h"
 #include "media/SceneGraph.h"
@@ -46,6 +47,7 @@ protected:
         hge = graph->GetEngine();
         ClanInfoScreen::Shared = ClanInfoSharedState();
         PopupClockHold::Enabled = false;
+        SetStartupPopupLayouts();
         Connect();
         EnterLobby();
         client->ownPlayer->SetNick(kOwnNick);
@@ -139,6 +141,14 @@ protected:
                 shown = shown == -1 ? page : -2;
         }
         return shown;
+    }
+
+    // The member grid's row, clicked with the engine's mouse on the summary tab that holds the list.
+    void ClickMemberRow(ClanInfoScreen& screen, int32_t row)
+    {
+        screen.SelectTab(ClanInfoScreen::kSummaryTab);
+        Frame();
+        Click(*screen.GetMemberGrid()->GetCells()[static_cast<size_t>(row)]);
     }
 
     // A clan known to the client by its emblem and name.

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kMemberListTab = 1;
 constexpr int32_t kFacesTab = 2;
 constexpr uint32_t kGrey = 0xFF606060;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -53,14 +52,6 @@ protected:
                 .lastOnline = kNow - (index + 1) * kDay / 100 });
         }
         return members;
-    }
-
-    // The member grid's row, clicked with the engine's mouse on the members tab.
-    void ClickRow(ClanInfoScreen& screen, int32_t row)
-    {
-        screen.SelectTab(kMemberListTab);
-        Frame();
-        Click(*screen.GetMemberGrid()->GetCells()[static_cast<size_t>(row)]);
     }
 };
 
@@ -238,7 +229,7 @@ TEST_F(ClanMembersTest, TheToolsFollowTheViewersRankAndTheSelectedMember)
         EXPECT_EQ(owner->GetHint(), c.ownerHint ? Text("clan.ownerleadership_err") : "") << c.name;
         EXPECT_FALSE(screen->GetToolPanel()->IsOwnVisible()) << c.name << ": no member selected";
 
-        ClickRow(*screen, 0);
+        ClickMemberRow(*screen, 0);
         ASSERT_EQ(screen->GetMemberGrid()->GetSelected(), 0) << c.name;
         EXPECT_TRUE(screen->GetToolPanel()->IsOwnVisible()) << c.name;
         EXPECT_EQ(screen->GetComponent("clanstatus")->GetCaption(),
@@ -271,8 +262,8 @@ TEST_F(ClanMembersTest, ADoubleClickOnAMemberAsksWhoHeIsAndCloses)
             Click(*screen->GetFaces()[1]);
             Click(*screen->GetFaces()[1]);
         } else {
-            ClickRow(*screen, 1);
-            ClickRow(*screen, 1);
+            ClickMemberRow(*screen, 1);
+            ClickMemberRow(*screen, 1);
         }
         ExpectChatCommand("/whois Bob");
         for (int frame = 0; frame < 100 && FindScreen<ClanInfoScreen>(kClanInfoScreen); ++frame)
