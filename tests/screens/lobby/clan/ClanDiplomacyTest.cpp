@@ -5,6 +5,7 @@
 #include "gui/LanguageResources.h"
 #include "screens/lobby/clan/ClanDiplomacy.h"
 #include "support/LobbyWire.h"
+#include "support/SceneChildren.h"
 
 #include <string>
 #include <vector>
@@ -145,6 +146,12 @@ TEST_F(ClanDiplomacyTest, RowsInOrderWithoutUnknownClansAndTheCounters)
         screen->GetDiplomacyGrid()->GetItem(1)->caption, FormatFileTime(client->ToLocalTime(allied), false, false));
     EXPECT_EQ(screen->GetDiplomacyGrid()->GetItem(0)->caption, "");
     EXPECT_EQ(screen->diplomacy->Find(kOwnClan), nullptr) << "the own clan knows no relation to them";
+    // The grid places a row's node at its cell; the text keeps its own place inside the row.
+    const std::vector<IntrusivePtr<SceneNode>> drawn = Children(*screen->GetDiplomacyGrid()->GetCells()[0]->GetNode());
+    ASSERT_FALSE(drawn.empty());
+    const std::vector<IntrusivePtr<SceneNode>> texts = Children(*drawn.back());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts.front()->GetPosition(), Vector3(-200, -8, -0.2f));
 
     OwnRelation(kClanId, 3);
     screen->UpdateDiplomacyCounters();
