@@ -6,8 +6,8 @@
 #include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
 #include "lobby/Player.h"
-#include "media/SpriteGeometry.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
+#include "screens/lobby/common/DottedLine.h"
 
 #include <algorithm>
 #include <string>
@@ -24,11 +24,8 @@ constexpr int32_t kTextShadowType = -1;
 constexpr uint32_t kTextShadowColor = 0xFF000000;
 const Vector3 kNickPosition { -77.0f, -9.0f, -0.2f };
 
-constexpr const char* kSeparatorTexture = "/texture/gui/screen/dot.png";
 constexpr float kSeparatorWidth = 178.0f;
-constexpr float kSeparatorHeight = 1.0f;
-constexpr float kSeparatorHotSpotX = 83.0f;
-constexpr float kSeparatorHotSpotY = 10.0f;
+const Vector2 kSeparatorHotSpot { 83.0f, 10.0f };
 
 constexpr uint32_t kFaceOnline = 0xFFFFFFFF;
 constexpr uint32_t kFaceOffline = 0xFF606060;
@@ -59,17 +56,6 @@ int32_t RowsOf(int32_t count)
     return (count + kFacesPerRow - 1) / kFacesPerRow;
 }
 
-IntrusivePtr<SceneNode> MakeSeparator()
-{
-    auto line = MakeCounted<SceneNode>();
-    line->SetTextureFile(kSeparatorTexture);
-    SpriteGeometry geometry;
-    geometry.Init(kSeparatorWidth, kSeparatorHeight, kSeparatorWidth, kSeparatorHeight);
-    geometry.anchorX = kSeparatorHotSpotX;
-    geometry.anchorY = kSeparatorHotSpotY;
-    line->SetGeometry(geometry);
-    return line;
-}
 
 IntrusivePtr<SceneNode> MakeNickRow(const PlayerTag& tag)
 {
@@ -164,7 +150,7 @@ void ClanInfoScreen::FillMemberList()
             firstOffline = index;
             // No line above the first row.
             if (index > 0)
-                row->Attach(MakeSeparator());
+                row->Attach(MakeDottedLine(kSeparatorWidth, kSeparatorHotSpot));
         }
         const std::string hint = tag->FormatHint();
         if (m_memberGrid)

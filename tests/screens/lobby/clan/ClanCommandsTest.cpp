@@ -129,7 +129,7 @@ TEST_F(ClanCommandsTest, EveryCommandAsTheServerGetsItThenTheClanAgain)
         Press(*screen, c.button);
         IntrusivePtr<PopupScreen> popup = TopPopup();
         ASSERT_TRUE(popup) << c.name;
-        EXPECT_EQ(MessageOf(*popup), c.question) << c.name;
+        EXPECT_EQ(PopupMessageOf(*popup), c.question) << c.name;
         if (c.button == Button::Slogan || c.button == Button::Message) {
             IntrusivePtr<GUIEditBox> box = popup->GetEditBox();
             ASSERT_TRUE(box) << c.name;
@@ -143,7 +143,7 @@ TEST_F(ClanCommandsTest, EveryCommandAsTheServerGetsItThenTheClanAgain)
         if (c.typed == "idiot") {
             IntrusivePtr<PopupScreen> refusal = TopPopup();
             ASSERT_TRUE(refusal) << c.name;
-            EXPECT_EQ(MessageOf(*refusal), Text("msg.antibrutal")) << c.name;
+            EXPECT_EQ(PopupMessageOf(*refusal), Text("msg.antibrutal")) << c.name;
             Answer(refusal, true);
         }
         for (const std::string& command : c.sent)

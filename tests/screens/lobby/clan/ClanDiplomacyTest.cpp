@@ -293,7 +293,7 @@ TEST_F(ClanDiplomacyTest, TheOwnClansWindowAsksAboutTheSelectedRowWithTheOwnRela
     Click(*screen->GetRelationButton(2));
     IntrusivePtr<PopupScreen> popup = TopPopup();
     ASSERT_TRUE(popup);
-    EXPECT_EQ(MessageOf(*popup), FormatText(Text("diplomacy.confirm2"), { ClanName(kFoxes) }));
+    EXPECT_EQ(PopupMessageOf(*popup), FormatText(Text("diplomacy.confirm2"), { ClanName(kFoxes) }));
     DeliverOwnRelation(3, 2, kNow);
     EXPECT_EQ(RowClans(*screen), (std::vector<int64_t> { 3, kBears, kFoxes }));
     EXPECT_NE(ClanInfoScreen::Shared.selectedDiplomacyClan, kFoxes);
@@ -313,7 +313,7 @@ TEST_F(ClanDiplomacyTest, ARelationGoesOutWithTheUnsignedClanIdAndNoRefresh)
     Click(*screen->GetRelationButton(1));
     IntrusivePtr<PopupScreen> popup = TopPopup();
     ASSERT_TRUE(popup);
-    EXPECT_EQ(MessageOf(*popup), FormatText(Text("diplomacy.confirm1"), { ClanName(40000) }));
+    EXPECT_EQ(PopupMessageOf(*popup), FormatText(Text("diplomacy.confirm1"), { ClanName(40000) }));
     Answer(popup, false);
     ExpectNothingMoreSent();
 

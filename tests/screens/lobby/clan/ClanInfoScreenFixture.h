@@ -14,6 +14,7 @@
 #include "support/GuiScene.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/MessageDelivery.h"
+#include "support/PopupMessage.h"
 
 #include <string>
 #include <vector>
@@ -96,12 +97,6 @@ protected:
     {
         Frame();
         return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
-    }
-
-    static std::string MessageOf(const PopupScreen& popup)
-    {
-        IntrusivePtr<GUIComponent> text = popup.GetComponent("messagetext");
-        return text ? text->GetCaption() : std::string();
     }
 
     // Clicks the popup's yes or no button and waits until the popup has left the stack.
