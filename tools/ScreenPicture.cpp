@@ -14,6 +14,7 @@
 #include "battle/view/MapView.h"
 #include "battle/view/VisualMap.h"
 #include "battle/world/Map.h"
+#include "battle/world/UnitFaceSet.h"
 #include "battle/world/MapItem.h"
 #include "battle/world/MapRepository.h"
 #include "battle/world/LocationManager.h"
@@ -1529,6 +1530,103 @@ bool OpenClanPage(Stage& stage)
     return LocationScreen::Shared.currentPage == LocationScreen::kPageClan && lobby->clanPanelUpdates > 0;
 }
 
+// The clan window of the own clan "Grey Wolves" (8), whose leader "Eve" is, from message 123 with the members given;
+// the other clans of the pictures known with the GUI's own pictures standing in for the emblems, which come from
+// the server; every member's units with their default faces.
+IntrusivePtr<ClanInfoScreen> OpenOwnClanWindow(Stage& stage, const std::vector<ClanMemberSpec>& members)
+{
+    ClanInfoScreen::Shared = ClanInfoSharedState();
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer = MakeCounted<Player>();
+    client->ownPlayer->SetNick("Eve");
+    client->allClans = MakeCounted<ClanTagBlock>();
+    const std::pair<uint16_t, const char*> clans[] = { { 8, "Grey Wolves" }, { 11, "Bears" }, { 12, "Foxes" },
+        { 13, "Owls" }, { 14, "Crows" }, { 15, "Ravens" } };
+    {
+        std::ofstream emblems("clan-member-emblems.xml");
+        emblems << "<icons>\n";
+        for (const auto& [id, name] : clans) {
+            auto clan = MakeCounted<ClanTag>();
+            clan->clanId = id;
+            clan->name = name;
+            client->allClans->Add(clan);
+            emblems << "<icon name=\"clan" << id << "\" fixedsize=\"true\" fixedcolor=\"true\"><node><texture>"
+                    << "/-gui/art/" << (id == 8 ? "list_flag" : "list_team")
+                    << ".png</texture><mesh width=\"12\" height=\"12\"/></node></icon>\n";
+        }
+        emblems << "</icons>\n";
+    }
+    if (!IconManager::Instance()->LoadIconSet("clan-member-emblems.xml"))
+        return nullptr;
+    if (!client->Dispatch(ReceivedMessage(123, ClanInfoWire(8, members, "Grey Wolves", "We hunt together."))))
+        return nullptr;
+    auto screen = IntrusivePtr<ClanInfoScreen>(
+        dynamic_cast<ClanInfoScreen*>(ScreenManager::Instance()->FindByName("ClanInfoScreen").Get()));
+    if (!screen)
+        return nullptr;
+    auto received = MakeCounted<PlayerTagBlock>();
+    for (const IntrusivePtr<PlayerTag>& tag : screen->members->GetTags()) {
+        received->tags.push_back(tag);
+        if (!tag->outfit)
+            continue;
+        for (PlayerOutfit::UnitLook& unit : tag->outfit->units) {
+            UnitFaceSet face;
+            face.FixDefaults((tag->flags & Player::kFlagMale) != 0);
+            for (size_t slot = 0; slot < UnitFaceSet::kPlaces; ++slot)
+                unit.faceIds[slot] = static_cast<int16_t>(face.baseIds[slot]);
+        }
+    }
+    screen->Fill(screen->clanData, received, screen->diplomacy);
+    return screen;
+}
+
+// The own clan's window on its members' faces: six online above three offline, one of them without an outfit.
+bool OpenClanMembers(Stage& stage)
+{
+    const int64_t now = GetFileTimeNow(true);
+    const int64_t hour = 36000000000LL;
+    const uint16_t male = Player::kFlagMale;
+    const std::vector<ClanMemberSpec> members = { { .nick = "Eve", .rank = 7, .lastOnline = now },
+        { .nick = "Ann", .rank = 3, .lastOnline = now - hour }, { .nick = "Bob", .flags = male, .lastOnline = now - 2 * hour },
+        { .nick = "Cid", .flags = male, .rank = 2, .lastOnline = now - 3 * hour },
+        { .nick = "Dan", .flags = male, .rank = 1, .lastOnline = now - 4 * hour },
+        { .nick = "Fay", .lastOnline = now - 5 * hour },
+        { .nick = "Gus", .flags = male, .state = 4, .lastOnline = now - 30 * hour },
+        { .nick = "Hal", .flags = male, .state = 4 }, { .nick = "Ida", .state = 4, .lastOnline = now - 80 * hour } };
+    IntrusivePtr<ClanInfoScreen> screen = OpenOwnClanWindow(stage, members);
+    if (!screen)
+        return false;
+    screen->SelectTab(2);
+    stage.Run(kSettleMs);
+    return ClanInfoScreen::Shared.currentTab == 2 && screen->GetFaces().size() == 8;
+}
+
+// The own clan's window on its relations as its leader sees them, the neutral "Crows" selected: an ally of three
+// days, a war, peace, a truce; war is refused for the common ally.
+bool OpenClanDiplomacy(Stage& stage)
+{
+    const int64_t now = GetFileTimeNow(true);
+    const int64_t day = 864000000000LL;
+    GameClient* client = GameClient::Instance();
+    client->clanDiplomacy = MakeCounted<ClanDiplomacyTagBlock>();
+    const ClanRelationSpec relations[] = { { 11, 2, now - 3 * day }, { 12, 1 }, { 13, 3 }, { 14, 0 },
+        { 15, 4, now - day } };
+    for (const ClanRelationSpec& relation : relations)
+        client->clanDiplomacy->Set(MakeCounted<ClanDiplomacyTag>(relation.clanId, relation.relation, relation.time));
+    IntrusivePtr<ClanInfoScreen> screen = OpenOwnClanWindow(
+        stage, { { .nick = "Eve", .rank = 7, .lastOnline = now }, { .nick = "Ann", .rank = 3, .lastOnline = now } });
+    if (!screen || !screen->GetDiplomacyGrid())
+        return false;
+    screen->SelectTab(3);
+    for (int32_t row = 0; row < screen->GetDiplomacyGrid()->GetItemCount(); ++row) {
+        if (screen->GetDiplomacyGrid()->GetItem(row)->GetValue() == 14)
+            screen->GetDiplomacyGrid()->Select(row);
+    }
+    stage.Run(kSettleMs);
+    return ClanInfoScreen::Shared.currentTab == 3 && screen->GetDiplomacyPanel()->IsOwnVisible()
+        && !screen->GetRelationButton(1)->IsOwnEnabled() && screen->GetRelationButton(2)->IsOwnEnabled();
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1769,6 +1867,12 @@ const std::vector<Entry>& Entries()
         { "clan-page", "The lobby's clan page of the clan's leader: the summary and attack charges, the feature icons, "
                        "the enlargement and the two clan power levels he holds.",
             OpenClanPage },
+        { "clan-members", "The own clan's window on its members: six faces online above three offline, one member "
+                          "without an outfit and so without a face.",
+            OpenClanMembers },
+        { "clan-diplomacy", "The own clan's window on its relations, its leader choosing a new relation to a neutral "
+                            "clan: war refused for the common ally, alliance and peace offered.",
+            OpenClanDiplomacy },
     };
     return entries;
 }

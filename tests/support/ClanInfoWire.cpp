@@ -31,13 +31,33 @@ Bytes ClanMemberWire(const ClanMemberSpec& member)
     return wire.Get();
 }
 
+namespace {
+
+Bytes MembersAndRelations(const std::vector<ClanMemberSpec>& members, const std::vector<ClanRelationSpec>& relations)
+{
+    Wire wire;
+    wire << static_cast<uint16_t>(members.size());
+    for (const ClanMemberSpec& member : members)
+        wire << ClanMemberWire(member);
+    wire << static_cast<uint16_t>(relations.size());
+    for (const ClanRelationSpec& relation : relations) {
+        wire << relation.clanId << relation.relation;
+        if (relation.relation == 2 || relation.relation == 4)
+            wire << relation.time;
+    }
+    return wire.Get();
+}
+
+}
+
 Bytes ClanInfoWire(uint16_t clanId, const std::vector<ClanMemberSpec>& members, const std::string& name,
     const std::string& description)
 {
-    Wire wire;
-    wire << ClanDataWire(false, clanId, name, description) << static_cast<uint16_t>(members.size());
-    for (const ClanMemberSpec& member : members)
-        wire << ClanMemberWire(member);
-    wire << uint16_t { 1 } << uint16_t { 3 } << int8_t { 3 };
-    return wire.Get();
+    return Concat({ ClanDataWire(false, clanId, name, description), MembersAndRelations(members, { { 3, 3 } }) });
+}
+
+Bytes ClanInfoWireWithRelations(uint16_t clanId, const std::vector<ClanMemberSpec>& members,
+    const std::vector<ClanRelationSpec>& relations)
+{
+    return Concat({ ClanDataWire(false, clanId, "Wolves", "Howl"), MembersAndRelations(members, relations) });
 }

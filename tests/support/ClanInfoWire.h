@@ -24,3 +24,14 @@ Bytes ClanMemberWire(const ClanMemberSpec& member);
 // Message 123: the clan in its full form, its members and one relation (clan 3, relation 3).
 Bytes ClanInfoWire(uint16_t clanId, const std::vector<ClanMemberSpec>& members, const std::string& name = "Wolves",
     const std::string& description = "Howl");
+
+// One relation of message 123; its time goes on the wire for the relations 2 and 4.
+struct ClanRelationSpec {
+    uint16_t clanId { 0 };
+    int8_t relation { 0 };
+    int64_t time { 0 };
+};
+
+// Message 123 with the relations given.
+Bytes ClanInfoWireWithRelations(uint16_t clanId, const std::vector<ClanMemberSpec>& members,
+    const std::vector<ClanRelationSpec>& relations);

@@ -342,40 +342,9 @@ void ClanInfoScreen::ShowTitle()
         title->SetCaption(clan->GetNameMarkup());
 }
 
-void ClanInfoScreen::FillMemberList()
-{
-    ++memberListFills;
-}
-
-void ClanInfoScreen::UpdateMemberTools()
-{
-    ++memberToolUpdates;
-}
-
 void ClanInfoScreen::UpdateAwardsPage()
 {
     ++awardsPageUpdates;
 }
 
-void ClanInfoScreen::UpdateDiplomacyCounters()
-{
-    ++diplomacyUpdates;
-}
-
-void ClanInfoScreen::UpdateDiplomacyPanel() { }
-
-void ClanInfoScreen::OnStatusButton(const IntrusivePtr<GUIComponent>&) { }
-
-void ClanInfoScreen::OnOwnerButton() { }
-
-void ClanInfoScreen::OnInfoEditButton() { }
-
-void ClanInfoScreen::OnClanMessageButton() { }
-
 void ClanInfoScreen::OnAwardArrangeButton() { }
-
-void ClanInfoScreen::OnMemberDoubleClick(int32_t) { }
-
-void ClanInfoScreen::OnDiplomacyDoubleClick(int32_t) { }
-
-void ClanInfoScreen::OnRelationButton(const IntrusivePtr<GUIComponent>&) { }

@@ -8,9 +8,11 @@
 #include "lobby/ClanData.h"
 #include "lobby/ClanDiplomacyTagBlock.h"
 #include "lobby/PlayerTag.h"
+#include "screens/lobby/clan/ClanCommands.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What outlives a clan window: the tab shown last and the commands waiting for their confirmation.
@@ -20,7 +22,8 @@ struct ClanInfoSharedState {
     int32_t lastKey { 0 };
     int32_t pendingAction { -1 };
     int32_t pendingRelation { -1 };
-    int16_t selectedDiplomacyClan { 0 };
+    // Unsigned: clan ids above 32767 are clans too.
+    uint16_t selectedDiplomacyClan { 0 };
 };
 
 // The window of one clan on four tabs: its awards and slogan, a summary, its members' faces and its relations; the
@@ -60,6 +63,10 @@ public:
     // The awards of the last seven days as a centred strip of icons under the root, which loses its other children;
     // awards hidden by the clan's arrangement only for members and administrators.
     void ShowRecentAwards(const IntrusivePtr<ClanData>& clan, const IntrusivePtr<GUIComponent>& root);
+    // Sends a confirmed clan command, then asks for the clan again; a refused or empty one sends nothing.
+    void SendCommand(const ClanCommand& command, const std::string& typed);
+    // The member of the selected row; null without one.
+    IntrusivePtr<PlayerTag> GetSelectedMember() const;
     // Keeps the award rows inside their frame, the scroll bar following when asked; nothing while the bar is hidden.
     void ClampAwardList(bool moveBar);
 
@@ -71,6 +78,11 @@ public:
     }
     IntrusivePtr<GUIComponent> GetDeleteButton() const { return m_deleteButton; }
     IntrusivePtr<GUIComponent> GetInfoEditButton() const { return m_infoEditButton; }
+    IntrusivePtr<GUIComponent> GetOwnerButton() const { return m_ownerButton; }
+    IntrusivePtr<GUIComponent> GetClanMessageButton() const { return m_clanMessageButton; }
+    IntrusivePtr<GUIComponent> GetToolPanel() const { return m_toolPanel; }
+    IntrusivePtr<GUIComponent> GetDiplomacyPanel() const { return m_diplomacyPanel; }
+    const std::vector<IntrusivePtr<GUIComponent>>& GetFaces() const { return m_faces; }
     IntrusivePtr<GUIComponent> GetRelationButton(int32_t relation) const
     {
         return m_diplomacyButtons[static_cast<size_t>(relation)];
@@ -112,6 +124,14 @@ private:
     void ShowTitle();
     void UpdateSummaryPage();
     void FillMemberList();
+    void AddFace(const PlayerTag& tag, int32_t index, const std::string& hint);
+    ClanCommand MakeCommand(int32_t action, const std::string& memberNick) const;
+    // The command line of a confirmed command; empty when nothing is to be sent.
+    std::string BuildCommand(const ClanCommand& command, const std::string& typed);
+    // The shown clan's relation to the own clan made the one the own clan knows.
+    void MirrorOwnRelation();
+    // The relation the panel offers changes of, and whether the other side's leaders count as online.
+    IntrusivePtr<ClanDiplomacyTag> ConcernedRelation(bool& leadersOnline) const;
 
     // The handlers of the pages' buttons and rows.
     void OnStatusButton(const IntrusivePtr<GUIComponent>& button);

@@ -15,8 +15,11 @@ constexpr float kRowZ = -0.2f;
 
 IntrusivePtr<GUIGridItem> MakeTextRowItem(const std::string& text, float x, const std::string& hint)
 {
-    auto node = MakeCounted<SceneNode>();
-    BuildTextBlock(text, node, kTextRowItemFont, kTextRowItemColor, kTextRowItemShadowType, kTextRowItemShadowColor);
-    node->SetPosition(x, kRowY, kRowZ);
-    return MakeCounted<GUIGridItem>(node, hint, 0, 0);
+    auto block = MakeCounted<SceneNode>();
+    BuildTextBlock(text, block, kTextRowItemFont, kTextRowItemColor, kTextRowItemShadowType, kTextRowItemShadowColor);
+    block->SetPosition(x, kRowY, kRowZ);
+    // The grid places the row's own node in the cell, so the text keeps its place inside it.
+    auto row = MakeCounted<SceneNode>();
+    row->Attach(block);
+    return MakeCounted<GUIGridItem>(row, hint, 0, 0);
 }

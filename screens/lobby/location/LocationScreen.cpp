@@ -37,6 +37,7 @@
 #include "screens/commerce/RewardScreen.h"
 #include "screens/commerce/TourTimeScreen.h"
 #include "screens/lobby/common/AmbienceManager.h"
+#include "screens/lobby/common/DottedLine.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -157,9 +158,7 @@ constexpr uint32_t kPlayerRowShadowColor = 0xFF000000;
 constexpr float kPlayerRowTextX = -64.0f;
 constexpr float kPlayerRowTextY = -9.0f;
 constexpr float kPlayerRowTextZ = -0.2f;
-constexpr const char* kListSeparatorTexture = "/texture/gui/screen/dot.png";
 constexpr float kListSeparatorWidth = 152.0f;
-constexpr float kListSeparatorHeight = 1.0f;
 constexpr float kListSeparatorX = 69.0f;
 constexpr float kListSeparatorY = 9.0f;
 // The icon kinds of the nick line: the clan list's member mark and the blockpost's two sides.
@@ -209,13 +208,8 @@ bool StartsSecondGroup(int32_t kind, const PlayerTag& tag)
 
 IntrusivePtr<SceneNode> MakeListSeparator()
 {
-    auto line = MakeCounted<SceneNode>();
-    line->SetTextureFile(kListSeparatorTexture);
-    SpriteGeometry geometry;
-    geometry.Init(kListSeparatorWidth, kListSeparatorHeight, kListSeparatorWidth, kListSeparatorHeight);
     // Held at its right end, the line runs across the whole row.
-    geometry.anchorX = kListSeparatorWidth;
-    line->SetGeometry(geometry);
+    IntrusivePtr<SceneNode> line = MakeDottedLine(kListSeparatorWidth, Vector2(kListSeparatorWidth, 0));
     line->SetPosition(kListSeparatorX, kListSeparatorY, 0);
     return line;
 }

@@ -1,15 +1,6 @@
+#include "ClanInfoScreenFixture.h"
+
 #include "gui/LanguageResources.h"
-#include "client/FindScreen.h"
-#include "lobby/ClanTagBlock.h"
-#include "media/SceneGraph.h"
-#include "platform/HGE.h"
-#include "screens/lobby/clan/ClanInfoScreen.h"
-#include "support/ClanInfoWire.h"
-#include "support/EngineEvents.h"
-#include "support/EngineFrame.h"
-#include "support/GuiScene.h"
-#include "support/LobbyPeerFixture.h"
-#include "support/MessageDelivery.h"
 #include "support/SoundCheck.h"
 #include "support/SourceTree.h"
 
@@ -21,92 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr uint16_t kClanInfo = 123;
-constexpr uint16_t kClanId = 8;
-constexpr const char* kOwnNick = "Eve";
-constexpr const char* kLayout = "-gui/claninfoscreen.xml";
-constexpr int64_t kDay = 864000000000LL;
-// The fixture's wall clock, which is also the server's.
-constexpr int64_t kNow = 133000000000000000LL;
-
-using Member = ClanMemberSpec;
-
-// A member online a day ago keeps a clan active.
-const std::vector<Member> kActive = { { .nick = "Ann", .rank = 7, .lastOnline = kNow - kDay } };
-const std::vector<Member> kInactive = { { .nick = "Ann", .rank = 7, .lastOnline = kNow - 11 * kDay } };
-
-// The clan window that message 123 opens over an empty stack, in a window of 800 x 600, on a session connected to
-// the scripted peer.
-class ClanInfoScreenTest : public LobbyPeerFixture {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(LinkLayout(), "");
-        SceneGraph* graph = StartGuiScene(folder, kWidth, kHeight);
-        ASSERT_TRUE(graph);
-        hge = graph->GetEngine();
-        ClanInfoScreen::Shared = ClanInfoSharedState();
-        Connect();
-        EnterLobby();
-        client->ownPlayer->SetNick(kOwnNick);
-        client->allClans = MakeCounted<ClanTagBlock>();
-        Advance(1000);
-    }
-
-    void TearDown() override
-    {
-        ScreenManager::Instance()->RemoveAll();
-        Application::Instance()->GetTaskManager()->Update();
-    }
-
-    virtual std::string LinkLayout() { return LinkProjectData(); }
-
-    IntrusivePtr<ClanInfoScreen> Open(const std::vector<Member>& members, uint16_t clanId = kClanId)
-    {
-        EXPECT_TRUE(DeliverFrame(peer, *client, Message(kClanInfo, ClanInfoWire(clanId, members))));
-        IntrusivePtr<ClanInfoScreen> screen = FindScreen<ClanInfoScreen>(kClanInfoScreen);
-        Frame();
-        return screen;
-    }
-
-    // One frame of the screens with the mouse at a window point; the session's task does not run.
-    void Frame(WindowPoint at = { kWidth / 2, kHeight / 2 })
-    {
-        Advance(10);
-        RunScreensAt(hge, at);
-    }
-
-    // Ctrl+Tab, with Shift when asked: a frame with the modifiers, one with Tab pressed, one with all released.
-    void CtrlTab(bool shift)
-    {
-        engine_events::PressKey(engine_events::Key::LeftCtrl);
-        if (shift)
-            engine_events::PressKey(engine_events::Key::RightShift);
-        Frame();
-        engine_events::PressKey(engine_events::Key::Tab);
-        Frame();
-        engine_events::ReleaseKey(engine_events::Key::Tab);
-        if (shift)
-            engine_events::ReleaseKey(engine_events::Key::RightShift);
-        engine_events::ReleaseKey(engine_events::Key::LeftCtrl);
-        Frame();
-    }
-
-    static int32_t ShownPage(const ClanInfoScreen& screen)
-    {
-        int32_t shown = -1;
-        for (int32_t page = 0; page < ClanInfoScreen::kTabCount; ++page) {
-            if (screen.GetPage(page)->IsOwnVisible())
-                shown = shown == -1 ? page : -2;
-        }
-        return shown;
-    }
-
-    HGE* hge { nullptr };
-};
 
 TEST_F(ClanInfoScreenTest, BuildsEveryComponentOfItsLayout)
 {
@@ -170,9 +75,11 @@ TEST_F(ClanInfoScreenTest, OneWindowRefilledByEveryMessageAndItsPagesBuiltOnce)
     EXPECT_EQ(screen->clanData->GetId(), 9);
     EXPECT_EQ(screen->members->GetCount(), 2u);
     EXPECT_TRUE(screen->diplomacy->Find(3));
-    for (int32_t count : { screen->summaryUpdates, screen->memberListFills, screen->memberToolUpdates,
-             screen->awardsPageUpdates, screen->diplomacyUpdates })
+    for (int32_t count :
+        { screen->summaryUpdates, screen->memberListFills, screen->awardsPageUpdates, screen->diplomacyUpdates })
         EXPECT_EQ(count, 2);
+    // The member grid's change at the end of its refill shows the tools once more.
+    EXPECT_EQ(screen->memberToolUpdates, 4);
 }
 
 TEST_F(ClanInfoScreenTest, TheTabOutlivesTheWindowAndAnInactiveClanOpensOnTheFirstTab)
