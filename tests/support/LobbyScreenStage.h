@@ -6,6 +6,7 @@
 #include "gui/GUIComponent.h"
 #include "gui/GUIScreen.h"
 #include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
@@ -181,6 +182,29 @@ protected:
             Frame();
         }
         Click(LobbyButton(name));
+    }
+
+    // The popup on top, after its opening looks; null when the top is no popup.
+    IntrusivePtr<PopupScreen> TopPopup()
+    {
+        Frame();
+        return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
+    }
+
+    static std::string PopupMessage(const PopupScreen& popup)
+    {
+        IntrusivePtr<GUIComponent> text = popup.GetComponent("messagetext");
+        return text ? text->GetCaption() : std::string();
+    }
+
+    // Clicks the popup's yes or no with the engine's mouse and waits until the popup has left the stack.
+    void AnswerPopup(const IntrusivePtr<PopupScreen>& popup, bool yes)
+    {
+        ASSERT_TRUE(popup);
+        Click(yes ? popup->GetYesButton() : popup->GetNoButton());
+        for (int frame = 0; frame < 200 && OnStack(popup); ++frame)
+            Frame();
+        EXPECT_FALSE(OnStack(popup));
     }
 
     SceneGraph* graph { nullptr };

@@ -78,28 +78,6 @@ protected:
             LobbyButton(name)->SetVisible(true);
     }
 
-    // The popup on top, after its opening looks.
-    IntrusivePtr<PopupScreen> TopPopup()
-    {
-        Frame();
-        return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
-    }
-
-    static std::string MessageOf(const PopupScreen& popup)
-    {
-        IntrusivePtr<GUIComponent> text = popup.GetComponent("messagetext");
-        return text ? text->GetCaption() : std::string();
-    }
-
-    // Clicks the popup's button with the engine's mouse and waits until the popup has left the stack.
-    void Answer(const IntrusivePtr<PopupScreen>& popup, bool yes)
-    {
-        Click(yes ? popup->GetYesButton() : popup->GetNoButton());
-        for (int frame = 0; frame < 200 && OnStack(popup); ++frame)
-            Frame();
-        EXPECT_FALSE(OnStack(popup));
-    }
-
     std::string TopName() const
     {
         IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
@@ -244,7 +222,7 @@ TEST_F(LobbyButtons, QuitAsksFirstAndNoLeavesTheLobbyAlone)
     ClickLobbyButton("quitbutton");
     IntrusivePtr<PopupScreen> popup = TopPopup();
     ASSERT_TRUE(popup);
-    Answer(popup, false);
+    AnswerPopup(popup, false);
     EXPECT_EQ(menus, 0);
     EXPECT_TRUE(client->IsConnected());
     EXPECT_EQ(TopName(), "LocationScreen");
@@ -252,7 +230,7 @@ TEST_F(LobbyButtons, QuitAsksFirstAndNoLeavesTheLobbyAlone)
     ClickLobbyButton("quitbutton");
     popup = TopPopup();
     ASSERT_TRUE(popup);
-    Answer(popup, true);
+    AnswerPopup(popup, true);
     EXPECT_EQ(menus, 1);
     EXPECT_FALSE(client->IsConnected());
 }
@@ -269,14 +247,14 @@ TEST_F(LobbyButtons, AnUnconfirmedMailOffersToSendTheConfirmationAgain)
     ClickLobbyButton("shopbutton");
     IntrusivePtr<PopupScreen> popup = TopPopup();
     ASSERT_TRUE(popup);
-    EXPECT_EQ(MessageOf(*popup), Text("Screen.Main.ShopDisabled"));
-    Answer(popup, false);
+    EXPECT_EQ(PopupMessage(*popup), Text("Screen.Main.ShopDisabled"));
+    AnswerPopup(popup, false);
     EXPECT_TRUE(server.RequestLines().empty());
 
     ClickLobbyButton("shopbutton");
     popup = TopPopup();
     ASSERT_TRUE(popup);
-    Answer(popup, true);
+    AnswerPopup(popup, true);
     EXPECT_EQ(server.RequestLines().size(), 1u);
     ExpectNothingMoreSent();
 }

@@ -1,13 +1,17 @@
 #include "client/ChatSender.h"
 #include "core/util/FileTime.h"
 #include "gui/FormatText.h"
+#include "gui/GUIGrid.h"
 #include "gui/LanguageResources.h"
+#include "lobby/PlayerTag.h"
 #include "screens/lobby/location/LocationRandomBattle.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "screens/lobby/player/PlayerInfoScreen.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
 #include "support/OwnTeam.h"
+#include "support/PlayerInfoWire.h"
 #include "support/SceneChildren.h"
 
 #include <string>
@@ -169,8 +173,30 @@ TEST_F(LobbyRandomBattle, TheCountdownToTheFullMinute)
     }
 }
 
-TEST_F(LobbyRandomBattle, TheSwitchIsClickedAndTheServerAnswers)
+// The road: a listed player's window, then the random battles.
+TEST_F(LobbyRandomBattle, RoadAPlayersWindowThenTheSwitchClickedAndTheServerAnswers)
 {
+    auto alder = MakeCounted<PlayerTag>("Alder");
+    alder->locationState = PlayerTag::kStateInLocation;
+    client->playerLists[GameClient::kListLocation]->Insert(alder);
+    location->FillPlayerList(GameClient::kListLocation);
+    IntrusivePtr<GUIGrid> players = location->GetPlayerGrids()[GameClient::kListLocation];
+    ASSERT_FALSE(players->GetCells().empty());
+    Click(players->GetCells().front());
+    EXPECT_EQ(location->GetSelectedNick(), "Alder");
+    ASSERT_TRUE(LobbyButton("playerinfobutton")->IsVisible());
+    ClickLobbyButton("playerinfobutton");
+    ExpectChatCommand("/whois Alder");
+    auto shown = MakeCounted<Player>();
+    shown->id = 2;
+    shown->SetNick("Alder");
+    shown->level = 7;
+    ASSERT_TRUE(DeliverFrame(peer, *client, Message(107, PlayerInfoWire(*shown))));
+    IntrusivePtr<PlayerInfoScreen> window = FindScreen<PlayerInfoScreen>(kPlayerInfoScreen);
+    ASSERT_TRUE(window);
+    ScreenManager::Instance()->Remove(window);
+    Frame();
+
     ASSERT_NO_FATAL_FAILURE(ClickLobbyButton("randomgamebutton", kPageNewGame));
     ExpectChatCommand("/autocombat 1");
     EXPECT_TRUE(client->autoCombat);

@@ -36,19 +36,14 @@ protected:
         PopupClockHold::Enabled = true;
     }
 
-    // Clicks skip and answers the question; the popup gone.
+    // Clicks skip and answers the question.
     void Skip(bool yes)
     {
         ClickLobbyButton("skiptutorialbtn");
-        Frame();
-        IntrusivePtr<PopupScreen> popup = DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
+        IntrusivePtr<PopupScreen> popup = TopPopup();
         ASSERT_TRUE(popup);
-        IntrusivePtr<GUIComponent> text = popup->GetComponent("messagetext");
-        EXPECT_EQ(text ? text->GetCaption() : "", Text("Screen.Main.SkipTutorialQuery"));
-        Click(yes ? popup->GetYesButton() : popup->GetNoButton());
-        for (int frame = 0; frame < 200 && OnStack(popup); ++frame)
-            Frame();
-        ASSERT_FALSE(OnStack(popup));
+        EXPECT_EQ(PopupMessage(*popup), Text("Screen.Main.SkipTutorialQuery"));
+        AnswerPopup(popup, yes);
     }
 
     IntrusivePtr<LocationScreen> location;
