@@ -171,7 +171,8 @@ protected:
         return lobby ? lobby->GetComponent(name) : nullptr;
     }
 
-    // Shows the button's page, unless it lies outside the pages (-1), and clicks the button with the engine's mouse.
+    // Shows the button's page, unless it lies outside the pages (-1), and clicks the button with the engine's
+    // mouse.
     void ClickLobbyButton(const std::string& name, int32_t page = -1)
     {
         IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);

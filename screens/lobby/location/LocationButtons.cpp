@@ -170,7 +170,8 @@ void OnCreateClan(LocationScreen&, GUIComponent&)
 {
     const GameClient* client = GameClient::Instance();
     if (client->ownPlayer)
-        ShellOpen(BuildClanFormAddress(LocationScreen::Buttons.webSite, client->ownPlayer->GetNick(), client->account.hash));
+        ShellOpen(BuildClanFormAddress(
+            LocationScreen::Buttons.webSite, client->ownPlayer->GetNick(), client->account.hash));
 }
 
 void OnShop(LocationScreen&, GUIComponent&)

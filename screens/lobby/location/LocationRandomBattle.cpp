@@ -61,8 +61,8 @@ void LocationScreen::BindRandomBattlePanel()
     m_randomBattle.overloaded = GetComponent("overloadedmsg");
     m_randomBattle.cash = GetComponent("randcash");
     if (m_randomBattle.button) {
-        m_randomBattle.button->SetHandler(
-            GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnRandomBattleButton(); });
+        m_randomBattle.button->SetHandler(GUIComponent::kClick,
+            [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnRandomBattleButton(); });
     }
 }
 
