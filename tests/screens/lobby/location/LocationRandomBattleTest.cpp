@@ -91,8 +91,9 @@ TEST_F(LobbyRandomBattle, TheAbortPenaltyAndAnOverloadBlockTheSwitch)
         location->UpdateRandomBattlePanel(true);
         EXPECT_EQ(Child("randomgamebutton")->IsOwnEnabled(), c.enabled) << c.what;
         EXPECT_EQ(Child("overloadedmsg")->IsOwnVisible(), !c.warning.empty()) << c.what;
-        if (!c.warning.empty())
+        if (!c.warning.empty()) {
             EXPECT_EQ(Child("overloadedmsg")->GetCaption(), c.warning) << c.what;
+        }
     }
 
     // The overload is named first, penalty or not.
