@@ -207,7 +207,7 @@ bool HandleChargeNotice(const IntrusivePtr<DataGram>& message)
     if (IntrusivePtr<UnitStorageScreen> storage = FindScreen<UnitStorageScreen>(kUnitStorageScreen))
         storage->UpdateMoney();
     if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
-        location->UpdateRandomBattlePanel();
+        location->UpdateRandomBattlePanel(true);
     ReportCharge(player.GetCoins(0) - coinsBefore, chargesBefore, player.attackCharges);
     return true;
 }

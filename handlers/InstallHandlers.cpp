@@ -104,7 +104,7 @@ void EndScreenActivities(int32_t pauseMs)
 void RefreshRandomBattlePanel()
 {
     if (IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen))
-        location->UpdateRandomBattlePanel();
+        location->UpdateRandomBattlePanel(true);
 }
 
 bool IsLocationScreenOpen()

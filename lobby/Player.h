@@ -44,6 +44,8 @@ public:
     // The two quit punishment numbers.
     static constexpr size_t kShortQuitPunishment1 = 0;
     static constexpr size_t kShortQuitPunishment2 = 1;
+    // 0 while the tutorial is not done.
+    static constexpr size_t kShortTutorialProgress = 2;
     static constexpr size_t kShortRandomBattleCost = 3;
     static constexpr size_t kCounterCount = 13;
     static constexpr size_t kCounterExperience = 0;

@@ -1627,6 +1627,44 @@ bool OpenClanDiplomacy(Stage& stage)
         && !screen->GetRelationButton(1)->IsOwnEnabled() && screen->GetRelationButton(2)->IsOwnEnabled();
 }
 
+// The lobby's new game page of "Kestrel" with the random battle switch on, the wall clock at second 11 of a
+// minute: the countdown at 00:48; the battle cost is 15.
+bool OpenRandomBattle(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    platform::SetFileTimeOverride(MakeFileTime(2012, 6, 18, 12, 0, 11));
+    LocationScreen::RandomBattle = RandomBattlePanelState();
+    IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, 2);
+    if (!lobby)
+        return false;
+    client->ownPlayer->shortValues[Player::kShortRandomBattleCost] = 15;
+    client->autoCombat = true;
+    lobby->UpdateRandomBattlePanel(true);
+    stage.Run(kSettleMs);
+    IntrusivePtr<GUIComponent> panel = lobby->GetComponent("randomgamepanel");
+    return panel && panel->IsVisible();
+}
+
+// The lobby's tutorial page of a new player "Kestrel": the first battle offered, the second waiting for it.
+bool OpenTutorialPage(Stage& stage)
+{
+    platform::SetFileTimeOverride(MakeFileTime(2012, 6, 18, 12, 0, 0));
+    IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, 0);
+    if (!lobby)
+        return false;
+    GameClient::Instance()->ownPlayer->shortValues[Player::kShortTutorialProgress] = 0;
+    // The lobby was built past the tutorial: a new player's never said it was finished.
+    if (IntrusivePtr<GUIComponent> hint = lobby->GetComponent("tutorial1btn")->FindChild("hint", true))
+        hint->SetCaption("");
+    SetShown(lobby->GetPageButton(0), true);
+    SetShown(lobby->GetPageButton(1), false);
+    SetShown(lobby->GetPageButton(2), false);
+    lobby->SelectPage(0);
+    lobby->UpdateTutorialButtons();
+    stage.Run(kSettleMs);
+    return LocationScreen::Shared.currentPage == 0 && lobby->GetComponent("tutorial1btn")->IsOwnEnabled();
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1873,6 +1911,11 @@ const std::vector<Entry>& Entries()
         { "clan-diplomacy", "The own clan's window on its relations, its leader choosing a new relation to a neutral "
                             "clan: war refused for the common ally, alliance and peace offered.",
             OpenClanDiplomacy },
+        { "lobby-random-battle", "The lobby's new game page with the random battle switch on: the ticked box, the "
+                                 "battle cost and the countdown to the full minute.",
+            OpenRandomBattle },
+        { "lobby-tutorial", "The lobby's tutorial page of a new player: the first tutorial battle and the skip.",
+            OpenTutorialPage },
     };
     return entries;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "battle/world/LocationManager.h"
+#include "client/FindScreen.h"
+#include "client/config/UserConfig.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIScreen.h"
 #include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
@@ -132,6 +137,75 @@ protected:
         for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
             Frame();
         EXPECT_FALSE(OnStack(screen));
+    }
+
+    // The lobby of "Hero", a level 8 player past the tutorial in the first area, opened on the page after its first
+    // frames, with empty player lists.
+    IntrusivePtr<LocationScreen> OpenLobby(int32_t page)
+    {
+        LocationManager::Instance()->Load(kLocationsFileName);
+        Player& own = *client->ownPlayer;
+        own.SetNick("Hero");
+        own.level = 8;
+        own.shortValues[Player::kShortTutorialProgress] = 1;
+        own.locationId = 1;
+        for (IntrusivePtr<PlayerTagSortedBlock>& list : client->playerLists)
+            list = MakeCounted<PlayerTagSortedBlock>();
+        UserConfig::Instance()->settings = UserSettings {};
+        UserConfig::Instance()->settings.descriptionShown.fill(true);
+        LocationScreen::Shared = LocationSharedState();
+        LocationScreen::Shared.firstInputPending = false;
+        LocationScreen::Shared.currentPage = page;
+        SwitchToLocationAction().Execute();
+        IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
+        Frame();
+        Advance(SceneGraph::kClickBlockOnFocusGain);
+        Frame();
+        return lobby;
+    }
+
+    // The open lobby's component of that name, searched through its pages; null without a lobby.
+    static IntrusivePtr<GUIComponent> LobbyButton(const std::string& name)
+    {
+        IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
+        return lobby ? lobby->GetComponent(name) : nullptr;
+    }
+
+    // Shows the button's page, unless it lies outside the pages (-1), and clicks the button with the engine's
+    // mouse.
+    void ClickLobbyButton(const std::string& name, int32_t page = -1)
+    {
+        IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
+        ASSERT_TRUE(lobby);
+        if (page >= 0 && LocationScreen::Shared.currentPage != page) {
+            SetShown(lobby->GetPageButton(page), true);
+            lobby->SelectPage(page);
+            Frame();
+        }
+        Click(LobbyButton(name));
+    }
+
+    // The popup on top, after its opening looks; null when the top is no popup.
+    IntrusivePtr<PopupScreen> TopPopup()
+    {
+        Frame();
+        return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
+    }
+
+    static std::string PopupMessage(const PopupScreen& popup)
+    {
+        IntrusivePtr<GUIComponent> text = popup.GetComponent("messagetext");
+        return text ? text->GetCaption() : std::string();
+    }
+
+    // Clicks the popup's yes or no with the engine's mouse and waits until the popup has left the stack.
+    void AnswerPopup(const IntrusivePtr<PopupScreen>& popup, bool yes)
+    {
+        ASSERT_TRUE(popup);
+        Click(yes ? popup->GetYesButton() : popup->GetNoButton());
+        for (int frame = 0; frame < 200 && OnStack(popup); ++frame)
+            Frame();
+        EXPECT_FALSE(OnStack(popup));
     }
 
     SceneGraph* graph { nullptr };

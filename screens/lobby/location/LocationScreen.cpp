@@ -27,7 +27,6 @@
 #include "lobby/MessageQueue.h"
 #include "lobby/PrizeNotify.h"
 #include "lobby/Tournament.h"
-#include "media/Keyframe.h"
 #include "media/SceneGraph.h"
 #include "media/SpriteGeometry.h"
 #include "media/input/InputManager.h"
@@ -63,7 +62,7 @@ constexpr float kGameTypeButtonSize = 92.0f;
 constexpr int32_t kLobbyPanelType = 0;
 constexpr int32_t kLobbyLabelType = 2;
 constexpr int32_t kEffectLayer = 50;
-constexpr size_t kTutorialProgress = 2;
+constexpr size_t kTutorialProgress = Player::kShortTutorialProgress;
 constexpr size_t kBattleCounter = 8;
 constexpr int16_t kClanCreateLevel = 5;
 // The account flag of a confirmed e-mail address: the shop and the market are open to it.
@@ -338,6 +337,7 @@ void LocationScreen::BindComponents()
     m_inputBox = GetObject<GUIEditBox>("inputbox");
     m_messageList = GetObject<GUIEditBox>("messagelist");
     m_chatTabs = GetObject<GUITab>("chattab");
+    BindLobbyButtons();
 }
 
 void LocationScreen::BuildPlayerGrids()
@@ -786,31 +786,15 @@ void LocationScreen::BlinkMarket(int64_t now)
         return;
     Shared.lastMarketBlink = now;
     // A green flash over the button that fades out.
-    auto flash = MakeCounted<SceneNode>();
-    SpriteGeometry geometry;
-    const auto width = static_cast<float>(m_marketButton->GetWidth());
-    const auto height = static_cast<float>(m_marketButton->GetHeight());
-    geometry.Init(width, height, width, height);
-    geometry.SetColor(kMarketFlashColor);
-    flash->SetGeometry(geometry);
-    flash->SetPosition(0, 0, -0.1f);
-    flash->SetLayer(node->GetLayer(), false);
-    auto fade = MakeCounted<Keyframe>(flash->Now() + kMarketFlashMs);
-    fade->SetColor(kMarketFlashFaded);
-    flash->AddKeyframe(fade);
-    flash->SetLifetime(kMarketFlashMs);
-    node->Attach(flash);
+    AttachFadingFlash(*node, static_cast<float>(m_marketButton->GetWidth()),
+        static_cast<float>(m_marketButton->GetHeight()), Vector3(0, 0, -0.1f), kMarketFlashColor, kMarketFlashFaded,
+        kMarketFlashMs);
 }
 
 void LocationScreen::OnBecameTop()
 {
     GUIScreen::OnBecameTop();
     UpdateRandomBattlePanel(true);
-}
-
-void LocationScreen::UpdateRandomBattlePanel(bool)
-{
-    ++randomBattlePanelUpdates;
 }
 
 void LocationScreen::UpdateBlockpostPanel()
@@ -914,8 +898,6 @@ void LocationScreen::SelectRankGroup(int32_t group)
     currentRankGroup = group;
 }
 
-void LocationScreen::UpdateTutorialButtons() { }
-
 void LocationScreen::UpdateRankGrids() { }
 
 void LocationScreen::BuildAreaMap() { }
@@ -957,8 +939,6 @@ void LocationScreen::OnPrivateSay()
     m_inputBox->SetText("");
 }
 
-void LocationScreen::OnSkipTutorial() { }
-
 void LocationScreen::OnBlockpostHelp(const IntrusivePtr<GUIComponent>&) { }
 
 void LocationScreen::OnPlayerListTab(const IntrusivePtr<GUIComponent>& tab)
@@ -979,8 +959,6 @@ void LocationScreen::OnRankType(const IntrusivePtr<GUIComponent>& button)
 void LocationScreen::OnRankRowActivated() { }
 
 void LocationScreen::OnRankSearch() { }
-
-void LocationScreen::OnBlockpostClanRowActivated() { }
 
 void SwitchToLocationAction::Execute()
 {

@@ -13,6 +13,8 @@
 #include "gui/GUITab.h"
 #include "lobby/GlobalMapManager.h"
 #include "screens/lobby/GameParamsHeaderList.h"
+#include "screens/lobby/location/LocationButtons.h"
+#include "screens/lobby/location/LocationRandomBattle.h"
 
 #include <array>
 #include <cstdint>
@@ -200,6 +202,14 @@ public:
     int32_t gameInfoUpdates { 0 };
     std::array<int32_t, kPlayerListCount> playerListFills {};
 
+    // The small buttons, the random battle panel and the tutorial page (LocationButtons.cpp,
+    // LocationRandomBattle.cpp, LocationTutorial.cpp).
+    static inline LobbyButtonsState Buttons;
+    static inline RandomBattlePanelState RandomBattle;
+    // The yes answer to the skip question: the tutorial counts as done, the game list opens.
+    static void SkipTutorial();
+    void OnRandomBattleButton();
+
 private:
     void RestoreNewGameParams();
     void BindComponents();
@@ -265,6 +275,11 @@ private:
     int64_t m_lastStar { 0 };
     int64_t m_created { 0 };
     bool m_firstRunDone { false };
+
+    void BindLobbyButtons();
+    void BindRandomBattlePanel();
+    void PulseNewGameButton();
+    RandomBattleWidgets m_randomBattle;
 };
 
 // Pushes a new lobby at a transition's switch point, after the battle ended, and refreshes it at once.
