@@ -11,6 +11,7 @@
 #include "client/FindScreen.h"
 #include "media/SceneGraph.h"
 #include "screens/lobby/MainMenuScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "rules/GameRules.h"
 #include "screens/team/MakeTeamScreen.h"
 #include "screens/team/PercAddScreen.h"
@@ -302,8 +303,13 @@ TEST_F(TeamRoad, TheSkillsScreenSendsTheSpentPointAndThePickedPerk)
     ASSERT_NO_FATAL_FAILURE(SignInToLobby(ownPlayer));
     UserConfig::Instance()->settings.descriptionShown.fill(true);
 
-    // Opened as the lobby's skills button opens it.
-    ScreenManager::Instance()->Push(MakeCounted<UnitPercScreen>(), 0, true);
+    IntrusivePtr<GUIComponent> skills;
+    ASSERT_TRUE(RunUntil([&] {
+        IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
+        skills = lobby ? lobby->GetComponent("skillsbtn") : nullptr;
+        return skills && skills->IsVisible() && skills->IsEnabled();
+    }));
+    Click(skills);
     IntrusivePtr<UnitPercScreen> screen;
     ASSERT_TRUE(RunUntil([&] {
         screen = FindScreen<UnitPercScreen>(kUnitPercScreen);
