@@ -60,6 +60,8 @@ MarketScreen::MarketScreen()
     FindComponents();
     BuildGrids();
     BindSearchTab();
+    BindSellTab();
+    BindDealsTab();
     BindFilterTab();
     RefreshTabs();
     if (!GameClient::Instance()->marketRecord)
@@ -244,19 +246,6 @@ void MarketScreen::SelectTab(int32_t start)
     RefreshBrowsePage();
     RefreshSellPage();
     RefreshDealsPage();
-}
-
-void MarketScreen::RefreshSellPage()
-{
-    if (currentTab != kTabSell)
-        return;
-}
-
-void MarketScreen::RefreshDealsPage()
-{
-    if (currentTab != kTabDeals)
-        return;
-    m_lastDealsRefresh = GameNow();
 }
 
 void MarketScreen::ProcessInput()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "client/FindScreen.h"
+#include "gui/GUIEditBox.h"
+#include "gui/PopupClockHold.h"
+#include "gui/PopupScreen.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "platform/Shell.h"
@@ -9,6 +12,7 @@
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
 #include "support/LobbyPeerFixture.h"
+#include "support/MessageDelivery.h"
 
 #include <string>
 #include <vector>
@@ -41,6 +45,8 @@ protected:
         SetStartupPopupLayouts();
         hge = graph->GetEngine();
         ClickBlockedUntil = 0;
+        // The market opens from the lobby, after the main menu has let popups leave the game clock alone.
+        PopupClockHold::Enabled = false;
         MarketScreen::ResetSharedState();
         Connect();
         EnterLobby();
@@ -58,6 +64,7 @@ protected:
         platform::SetDesktopOpenerOverride(nullptr);
         ScreenManager::Instance()->RemoveAll();
         Application::Instance()->GetTaskManager()->Update();
+        PopupClockHold::Enabled = true;
     }
 
     IntrusivePtr<MarketScreen> Open()
@@ -108,6 +115,61 @@ protected:
     {
         ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText(text) }));
         Advance(kMarketFloodGapMs);
+    }
+
+    void Deliver(uint16_t type, const Bytes& body) { EXPECT_TRUE(DeliverFrame(peer, *client, Message(type, body))); }
+
+    void Type(const IntrusivePtr<GUIEditBox>& box, const std::string& text)
+    {
+        ASSERT_TRUE(box);
+        box->SetFocus(true);
+        box->SelectAll();
+        engine_events::TypeText(text.c_str());
+        Frame();
+    }
+
+    // The row of the item on the grid clicked.
+    void SelectRow(const GUIGrid& grid, int64_t itemId)
+    {
+        for (int32_t index = 0; index < grid.GetItemCount(); ++index) {
+            if (grid.GetItem(index)->GetValue() == itemId) {
+                Click(grid.GetCells()[static_cast<size_t>(index - grid.GetFirstVisibleItem())]);
+                ASSERT_EQ(MarketScreen::GetSelectedItemId(grid), itemId);
+                return;
+            }
+        }
+        FAIL() << "no row of " << itemId;
+    }
+
+    static std::vector<int64_t> RowIds(const GUIGrid& grid)
+    {
+        std::vector<int64_t> ids;
+        for (int32_t index = 0; index < grid.GetItemCount(); ++index)
+            ids.push_back(grid.GetItem(index)->GetValue());
+        return ids;
+    }
+
+    // The popup on top, once it takes the input.
+    IntrusivePtr<PopupScreen> TopPopup()
+    {
+        Frame();
+        return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
+    }
+
+    static std::string PopupText(const PopupScreen& popup)
+    {
+        IntrusivePtr<GUIComponent> message = popup.GetComponent("messagetext");
+        return message ? message->GetCaption() : std::string();
+    }
+
+    // The popup's yes (or its one button) clicked, and the frames until it has left.
+    void Answer(const IntrusivePtr<PopupScreen>& popup)
+    {
+        ASSERT_TRUE(popup);
+        Click(popup->GetYesButton());
+        for (int frame = 0; frame < 100 && ScreenManager::Instance()->Top() == popup; ++frame)
+            Frame();
+        ASSERT_NE(ScreenManager::Instance()->Top(), popup);
     }
 
     bool WaitUntilClosed()

@@ -40,8 +40,6 @@ protected:
         return screen;
     }
 
-    void Deliver(uint16_t type, const Bytes& body) { EXPECT_TRUE(DeliverFrame(peer, *client, Message(type, body))); }
-
     void DeliverPage(int32_t found, const MarketFilter& echo, const std::vector<Bytes>& lots)
     {
         Deliver(128, SearchPageWire(7, found, echo, lots));
@@ -58,43 +56,15 @@ protected:
         Frame(at);
     }
 
-    void Type(const IntrusivePtr<GUIEditBox>& box, const std::string& text)
-    {
-        ASSERT_TRUE(box);
-        box->SetFocus(true);
-        box->SelectAll();
-        engine_events::TypeText(text.c_str());
-        Frame();
-    }
-
     IntrusivePtr<GUIComponent> Child(const MarketScreen& screen, const char* parent, const char* name) const
     {
         IntrusivePtr<GUIComponent> group = screen.GetComponent(parent);
         return group ? group->FindChild(name, false) : nullptr;
     }
 
-    // The row of the item on the results grid clicked.
-    void SelectLot(const MarketScreen& screen, int64_t itemId)
-    {
-        GUIGrid& grid = *screen.GetBrowseGrid();
-        for (int32_t index = 0; index < grid.GetItemCount(); ++index) {
-            if (grid.GetItem(index)->GetValue() == itemId) {
-                Click(grid.GetCells()[static_cast<size_t>(index - grid.GetFirstVisibleItem())]);
-                ASSERT_EQ(MarketScreen::GetSelectedItemId(grid), itemId);
-                return;
-            }
-        }
-        FAIL() << "no row of " << itemId;
-    }
+    void SelectLot(const MarketScreen& screen, int64_t itemId) { SelectRow(*screen.GetBrowseGrid(), itemId); }
 
-    std::vector<int64_t> ShownIds(const MarketScreen& screen) const
-    {
-        std::vector<int64_t> ids;
-        const GUIGrid& grid = *screen.GetBrowseGrid();
-        for (int32_t index = 0; index < grid.GetItemCount(); ++index)
-            ids.push_back(grid.GetItem(index)->GetValue());
-        return ids;
-    }
+    std::vector<int64_t> ShownIds(const MarketScreen& screen) const { return RowIds(*screen.GetBrowseGrid()); }
 };
 
 bool IsShown(const IntrusivePtr<GUIComponent>& component)
