@@ -3,6 +3,7 @@
 #include "client/FindScreen.h"
 #include "gui/GUIEditBox.h"
 #include "gui/PopupClockHold.h"
+#include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
