@@ -31,10 +31,10 @@ constexpr int32_t kRankHighest = MarketScreen::kHighestSearchRank;
 constexpr int32_t kModificationFirst = 1;
 constexpr int32_t kModificationLast = ModificationSet::kLastId;
 
-constexpr std::array<const char*, MarketScreen::kCategoryCount> kCategoryIcons = { "#{*-28}#{s_melee}",
-    "#{*-28}#{s_pistol}", "#{*-28}#{s_shotgun}", "#{*-28}#{s_submachinegun}", "#{*-28}#{s_assaultrifle}",
-    "#{*-28}#{s_sniperrifle}", "#{*-28}#{s_rocketlauncher}", "#{*-28}#{s_heavygun}", "#{*-25}#{s_armor}",
-    "#{*-28}#{s_optic}", "#{*-27}#{s_medikit}", "#{*-27}#{s_bodypart}" };
+constexpr std::array<const char*, MarketScreen::kCategoryCount> kCategoryIcons = { "#{*-28}#{market_melee}",
+    "#{*-28}#{market_pistol}", "#{*-28}#{market_shotgun}", "#{*-28}#{market_submachinegun}", "#{*-28}#{market_assaultrifle}",
+    "#{*-28}#{market_sniperrifle}", "#{*-28}#{market_rocketlauncher}", "#{*-28}#{market_heavygun}", "#{*-25}#{market_armor}",
+    "#{*-28}#{market_optic}", "#{*-27}#{market_medikit}", "#{*-27}#{market_bodypart}" };
 constexpr std::array<const char*, 2> kCategoryBoxes = { "#{checkbox}", "#{checkbox2}" };
 constexpr const char* kModificationColor = "#{!0xFFFFFF00}";
 constexpr const char* kModificationKeyPrefix = "stuff.modification_";

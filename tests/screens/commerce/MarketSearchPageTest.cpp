@@ -82,8 +82,8 @@ TEST_F(MarketSearch, FilterButtonsKeepTheirBoundsAndDecideTheSearchButton)
         const std::string caption = screen->GetComponent("type" + std::to_string(category))->GetCaption();
         EXPECT_EQ(caption.rfind("#{checkbox2}", 0), 0u) << "the default mask 0xFFFF checks box " << category;
     }
-    EXPECT_EQ(type1->GetCaption(), "#{checkbox2}#{*-28}#{s_melee}");
-    EXPECT_EQ(screen->GetComponent("type9")->GetCaption(), "#{checkbox2}#{*-25}#{s_armor}");
+    EXPECT_EQ(type1->GetCaption(), "#{checkbox2}#{*-28}#{market_melee}");
+    EXPECT_EQ(screen->GetComponent("type9")->GetCaption(), "#{checkbox2}#{*-25}#{market_armor}");
 
     const auto level = [&](const char* name) { return Child(*screen, "filter_level", name); };
     const auto rank = [&](const char* name) { return Child(*screen, "filter_rank", name); };
