@@ -115,26 +115,10 @@ void MarketScreen::RefreshDealsPage()
     m_lastDealsRefresh = GameNow();
     if (MergeDealsIntoResults())
         RefreshBrowsePage();
-    if (!m_dealGrid) {
-        RefreshDealPanel();
-        return;
+    if (m_dealGrid) {
+        FillOfferGrid(*m_dealGrid, SortMarketOffers(GameClient::Instance()->marketPage2.Get(), kMarketOrderCovered),
+            &MarketScreen::MakeDealCell, true);
     }
-    GUIGrid& grid = *m_dealGrid;
-    const std::vector<IntrusivePtr<MarketItem>> deals
-        = SortMarketOffers(GameClient::Instance()->marketPage2.Get(), kMarketOrderCovered);
-    const int64_t selectedId = grid.IsValidIndex(grid.GetSelected()) ? GetSelectedItemId(grid) : 0;
-    const int32_t scroll = grid.GetScrollPos();
-    grid.BeginUpdate();
-    grid.Clear();
-    int32_t select = -1;
-    for (const IntrusivePtr<MarketItem>& deal : deals) {
-        if (selectedId != 0 && deal->GetItemId() == selectedId)
-            select = grid.GetItemCount();
-        grid.AddItem(MakeDealCell(*deal));
-    }
-    grid.SetScrollPos(scroll);
-    grid.Select(select);
-    grid.EndUpdate();
     RefreshDealPanel();
 }
 
@@ -233,9 +217,7 @@ void MarketScreen::OnDiscardDeal()
 
 void MarketScreen::OnDiscardConfirmed(GUIScreen& popup)
 {
-    const auto* question = dynamic_cast<PopupScreen*>(&popup);
-    if (question && FindScreen<MarketScreen>(kMarketScreen))
-        SendMarketReject(question->userValue);
+    SendForAskedItem(popup, &SendMarketReject);
 }
 
 void MarketScreen::OnDebugPay()

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GUIEditBox;
 class GUITab;
@@ -163,8 +164,15 @@ private:
     void OnPay();
     void OnDiscardDeal();
     static void OnDiscardConfirmed(GUIScreen& popup);
+    // The command for the item that the question was about, while the market is open.
+    static void SendForAskedItem(GUIScreen& popup, bool (*send)(int64_t itemId));
     void OnDebugPay();
     IntrusivePtr<GUIGridItem> MakeBrowseCell(const MarketItem& offer) const;
+    using CellMaker = IntrusivePtr<GUIGridItem> (MarketScreen::*)(const MarketItem&) const;
+    // The grid refilled with a cell of each offer, its scroll kept; the selection follows the selected item when
+    // asked, else none stays.
+    void FillOfferGrid(GUIGrid& grid, const std::vector<IntrusivePtr<MarketItem>>& offers, CellMaker makeCell,
+        bool followSelection) const;
     // The lot of the selected result row on the search page; null without one.
     IntrusivePtr<MarketItem> GetSelectedOffer() const;
     int64_t ReadBid() const;

@@ -358,22 +358,8 @@ void MarketScreen::RefreshBrowsePage()
     if (currentTab != kTabSearch)
         return;
     if (m_browseGrid) {
-        GUIGrid& grid = *m_browseGrid;
-        const std::vector<IntrusivePtr<MarketItem>> offers
-            = SortMarketOffers(GameClient::Instance()->marketRecord.Get(), sortMode);
-        const int32_t scroll = grid.GetScrollPos();
-        const int64_t selectedId = grid.IsValidIndex(grid.GetSelected()) ? GetSelectedItemId(grid) : 0;
-        grid.BeginUpdate();
-        grid.Clear();
-        int32_t select = -1;
-        for (const IntrusivePtr<MarketItem>& offer : offers) {
-            if (selectedId != 0 && offer->GetItemId() == selectedId)
-                select = grid.GetItemCount();
-            grid.AddItem(MakeBrowseCell(*offer));
-        }
-        grid.SetScrollPos(scroll);
-        grid.Select(select);
-        grid.EndUpdate();
+        FillOfferGrid(*m_browseGrid, SortMarketOffers(GameClient::Instance()->marketRecord.Get(), sortMode),
+            &MarketScreen::MakeBrowseCell, true);
     }
     RefreshFilterPanel();
     RefreshNavigation();

@@ -142,16 +142,8 @@ void MarketScreen::RebuildOwnOfferGrid()
 {
     if (!m_ownOfferGrid)
         return;
-    GUIGrid& grid = *m_ownOfferGrid;
-    const std::vector<IntrusivePtr<MarketItem>> offers
-        = SortMarketOffers(GameClient::Instance()->marketPage.Get(), kMarketOrderNewest);
-    const int32_t scroll = grid.GetScrollPos();
-    grid.BeginUpdate();
-    grid.Clear();
-    for (const IntrusivePtr<MarketItem>& offer : offers)
-        grid.AddItem(MakeOwnOfferCell(*offer));
-    grid.SetScrollPos(scroll);
-    grid.EndUpdate();
+    FillOfferGrid(*m_ownOfferGrid, SortMarketOffers(GameClient::Instance()->marketPage.Get(), kMarketOrderNewest),
+        &MarketScreen::MakeOwnOfferCell, false);
 }
 
 IntrusivePtr<GUIGridItem> MarketScreen::MakeOwnOfferCell(const MarketItem& offer) const
@@ -309,7 +301,5 @@ void MarketScreen::OnRemoveOffer()
 
 void MarketScreen::OnRemoveConfirmed(GUIScreen& popup)
 {
-    const auto* question = dynamic_cast<PopupScreen*>(&popup);
-    if (question && FindScreen<MarketScreen>(kMarketScreen))
-        SendMarketGet(question->userValue);
+    SendForAskedItem(popup, &SendMarketGet);
 }

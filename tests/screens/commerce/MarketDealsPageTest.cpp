@@ -30,9 +30,7 @@ protected:
     void SetUp() override
     {
         MarketScreenTest::SetUp();
-        UseDataPrototypes(folder);
-        client->ownPlayer->level = 13;
-        client->storage = MakeCounted<GameContainer>(1, 40);
+        UseDataAtLevel(13);
         client->account.nick = "Hero";
         client->account.hash = kAccountHash;
         client->BuildShopUrls();
@@ -62,8 +60,6 @@ protected:
     }
 
     IntrusivePtr<GUIComponent> PayButton(const MarketScreen& screen) const { return screen.GetComponent("paybutton"); }
-
-    static bool IsShown(const IntrusivePtr<GUIComponent>& component) { return component && component->IsVisible(); }
 };
 
 TEST_F(MarketDeals, TheTimeLeftCountsOnTheLocalClock)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/GameContainer.h"
 #include "client/FindScreen.h"
 #include "gui/GUIEditBox.h"
 #include "gui/PopupClockHold.h"
@@ -12,6 +13,7 @@
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
+#include "support/DataItems.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/MessageDelivery.h"
 
@@ -117,6 +119,16 @@ protected:
         ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText(text) }));
         Advance(kMarketFloodGapMs);
     }
+
+    // The data tree's prototypes, a player of the level and an empty storage of 40 places.
+    void UseDataAtLevel(int16_t level)
+    {
+        UseDataPrototypes(folder);
+        client->ownPlayer->level = level;
+        client->storage = MakeCounted<GameContainer>(1, 40);
+    }
+
+    static bool IsShown(const IntrusivePtr<GUIComponent>& component) { return component && component->IsVisible(); }
 
     void Deliver(uint16_t type, const Bytes& body) { EXPECT_TRUE(DeliverFrame(peer, *client, Message(type, body))); }
 

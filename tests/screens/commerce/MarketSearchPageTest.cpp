@@ -26,10 +26,8 @@ protected:
     void SetUp() override
     {
         MarketScreenTest::SetUp();
-        UseDataPrototypes(folder);
-        client->ownPlayer->level = 13;
+        UseDataAtLevel(13);
         client->ownPlayer->counters[Player::kCounterCoins1] = kEnoughCoins;
-        client->storage = MakeCounted<GameContainer>(1, 40);
         client->storage->AddStuff(MakeItem(kOwnItem, kRifleProto));
     }
 
@@ -66,11 +64,6 @@ protected:
 
     std::vector<int64_t> ShownIds(const MarketScreen& screen) const { return RowIds(*screen.GetBrowseGrid()); }
 };
-
-bool IsShown(const IntrusivePtr<GUIComponent>& component)
-{
-    return component && component->IsVisible();
-}
 
 TEST_F(MarketSearch, FilterButtonsKeepTheirBoundsAndDecideTheSearchButton)
 {

@@ -32,9 +32,7 @@ protected:
     void SetUp() override
     {
         MarketScreenTest::SetUp();
-        UseDataPrototypes(folder);
-        client->ownPlayer->level = 13;
-        client->storage = MakeCounted<GameContainer>(1, 40);
+        UseDataAtLevel(13);
         client->storage->AddStuff(MakeItem(kTrophy, kTrophyProto));
         IntrusivePtr<Stuff> vest = MakeItem(kModifiedVest, kVestProto);
         vest->modifications.ids = { 3, 0, 0 };
@@ -97,8 +95,6 @@ protected:
             text += "\n#{!0xFFFFFF00} - " + Text("market.sell_passw") + password;
         return text + "\n" + Text("market.sellwarning");
     }
-
-    static bool IsShown(const IntrusivePtr<GUIComponent>& component) { return component && component->IsVisible(); }
 
     std::string OfferInfo(const MarketScreen& screen) const
     {
