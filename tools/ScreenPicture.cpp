@@ -1126,6 +1126,57 @@ bool OpenMarketSearch(Stage& stage)
     return grid->GetItemCount() == 10 && info && info->IsOwnVisible();
 }
 
+// The market's deals tab of a level 13 player: a purchase paid in full, one paid in part and selected with its time
+// left and the charge page's button, a won auction and an auction on which the player bids.
+bool OpenMarketDeals(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    MakeOwnPlayer(700, 13);
+    client->storage = MakeCounted<GameContainer>(1, 40);
+    client->marketRecord = MakeCounted<MarketPage>();
+    client->marketPage2 = MakeCounted<MarketPage>();
+    const int64_t now = GetFileTimeNow(true);
+    const int64_t minute = 600000000LL;
+    // Minutes before now; 0 for none.
+    const struct {
+        int64_t id;
+        uint16_t protoId;
+        int32_t price;
+        bool auction;
+        int32_t bid;
+        int64_t boughtAgo;
+        int64_t bidAgo;
+        int32_t paid;
+    } deals[] = { { 401, kRifleProto, 1500, false, 0, 50, 0, 1500 }, { 402, kVestProto, 700, false, 0, 90, 0, 250 },
+        { 403, 52001, 3000, true, 3400, 400, 0, 0 }, { 404, kSecondRifleProto, 900, true, 1250, 0, 75, 0 } };
+    for (const auto& d : deals) {
+        auto deal = MakeCounted<MarketItem>();
+        deal->stuff = MakeItem(d.id, d.protoId);
+        deal->price = d.price;
+        deal->auction = d.auction;
+        deal->bid = d.bid;
+        deal->boughtTime = d.boughtAgo != 0 ? now - d.boughtAgo * minute : 0;
+        deal->bidTime = d.bidAgo != 0 ? now - d.bidAgo * minute : 0;
+        deal->paid = d.paid;
+        client->marketPage2->AddItem(deal);
+    }
+    MarketScreen::currentTab = MarketScreen::kTabDeals;
+    auto screen = MakeCounted<MarketScreen>();
+    if (!stage.Show(screen))
+        return false;
+    IntrusivePtr<GUIGrid> grid = screen->GetDealGrid();
+    if (!grid)
+        return false;
+    for (int32_t index = 0; index < grid->GetItemCount(); ++index) {
+        if (grid->GetItem(index)->GetValue() == 402)
+            grid->Select(index);
+    }
+    stage.Run(kSettleMs);
+    IntrusivePtr<GUIComponent> panel = screen->GetComponent("buypanel");
+    return MarketScreen::currentTab == MarketScreen::kTabDeals && grid->GetItemCount() == 4 && panel
+        && panel->IsOwnVisible();
+}
+
 // The clan window that message 123 opens for the own clan, whose leader "Eve" is: three members, the last one
 // online a week ago, on the award tab.
 bool OpenClanInfo(Stage& stage)
@@ -1916,6 +1967,9 @@ const std::vector<Entry>& Entries()
             OpenRandomBattle },
         { "lobby-tutorial", "The lobby's tutorial page of a new player: the first tutorial battle and the skip.",
             OpenTutorialPage },
+        { "market-deals", "The market's deals tab: two purchases, one paid in full, a won auction and a running bid; "
+                          "the purchase paid in part selected with its time left.",
+            OpenMarketDeals },
     };
     return entries;
 }

@@ -1323,6 +1323,26 @@ def market_parts():
 PICTURES.update(market_parts())
 
 
+# The small signs of the item kinds that have no skill (armour, optic, body part), beside the skills' signs in texts
+# and hints, and the warning sign of an unpaid deal and of a refused sign-in.
+def kind_icon(kind):
+    picture = image(16, 16)
+    picture.alpha_composite(market_category_icon(kind).resize((22, 15), Image.LANCZOS).crop((3, 0, 19, 15)), (0, 1))
+    return picture
+
+
+def warning_sign():
+    picture = image(28, 28)
+    draw = ImageDraw.Draw(picture)
+    draw.polygon([(14, 2), (26, 24), (2, 24)], fill=(232, 192, 32, 255), outline=BLACK)
+    draw.rectangle((13, 9, 15, 17), fill=BLACK)
+    draw.rectangle((13, 19, 15, 21), fill=BLACK)
+    return picture
+
+
+PICTURES.update({"kind_%s.png" % kind: (lambda k=kind: kind_icon(k)) for kind in ("armor", "optic", "bodypart")})
+PICTURES["warning.png"] = warning_sign
+
 # Pictures outside the repository's art folder, by their path under data/.
 SCREEN_TEXTURES = {
     "texture/gui/screen/dot.png": list_separator,

@@ -164,7 +164,7 @@ PICTURES = {
     "laser": lambda: tube(RED, length=16, lens=True),
     "letter": lambda: box(PAPER, "lines"),
     "trophy": lambda: medal(GOLD),
-    "relic": lambda: ball(GOLD, pin=False),
+    "ticket": lambda: box(GOLD, "lines"),
 }
 
 

@@ -1,5 +1,6 @@
 #include "screens/commerce/MarketScreen.h"
 
+#include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "core/app/Application.h"
@@ -7,6 +8,7 @@
 #include "gui/GUIEditBox.h"
 #include "gui/GUITab.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenCallbacks.h"
 #include "gui/WidgetParts.h"
 #include "lobby/Player.h"
@@ -60,6 +62,8 @@ MarketScreen::MarketScreen()
     FindComponents();
     BuildGrids();
     BindSearchTab();
+    BindSellTab();
+    BindDealsTab();
     BindFilterTab();
     RefreshTabs();
     if (!GameClient::Instance()->marketRecord)
@@ -190,6 +194,31 @@ int64_t MarketScreen::GetSelectedItemId(const GUIGrid& grid)
     return item ? item->GetValue() : 0;
 }
 
+void MarketScreen::SendForAskedItem(GUIScreen& popup, bool (*send)(int64_t itemId))
+{
+    const auto* question = dynamic_cast<PopupScreen*>(&popup);
+    if (question && FindScreen<MarketScreen>(kMarketScreen))
+        send(question->userValue);
+}
+
+void MarketScreen::FillOfferGrid(GUIGrid& grid, const std::vector<IntrusivePtr<MarketItem>>& offers, CellMaker makeCell,
+    bool followSelection) const
+{
+    const int32_t scroll = grid.GetScrollPos();
+    const int64_t selectedId = followSelection && grid.IsValidIndex(grid.GetSelected()) ? GetSelectedItemId(grid) : 0;
+    grid.BeginUpdate();
+    grid.Clear();
+    int32_t select = -1;
+    for (const IntrusivePtr<MarketItem>& offer : offers) {
+        if (selectedId != 0 && offer->GetItemId() == selectedId)
+            select = grid.GetItemCount();
+        grid.AddItem((this->*makeCell)(*offer));
+    }
+    grid.SetScrollPos(scroll);
+    grid.Select(select);
+    grid.EndUpdate();
+}
+
 void MarketScreen::RefreshTabs()
 {
     if (!IsLoaded())
@@ -244,19 +273,6 @@ void MarketScreen::SelectTab(int32_t start)
     RefreshBrowsePage();
     RefreshSellPage();
     RefreshDealsPage();
-}
-
-void MarketScreen::RefreshSellPage()
-{
-    if (currentTab != kTabSell)
-        return;
-}
-
-void MarketScreen::RefreshDealsPage()
-{
-    if (currentTab != kTabDeals)
-        return;
-    m_lastDealsRefresh = GameNow();
 }
 
 void MarketScreen::ProcessInput()

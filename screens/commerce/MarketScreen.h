@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GUIEditBox;
 class GUITab;
@@ -51,6 +52,11 @@ public:
     static constexpr int64_t kBidStep = 100;
     static constexpr uint32_t kAuctionPriceColor = 0xFFFFFF22;
     static constexpr uint32_t kFixedPriceColor = 0xFFFFFFFF;
+    // Selling needs an item of the market ticket's prototype in storage and a price in this range.
+    static constexpr uint16_t kTicketProto = 102;
+    static constexpr int32_t kLowestSalePrice = 100;
+    static constexpr int32_t kHighestSalePrice = 99999;
+    static constexpr int32_t kHighestDebugAmount = 99999;
 
     MarketScreen();
     ~MarketScreen() override;
@@ -72,6 +78,14 @@ public:
     void RefreshNavigation();
     // The selected lot with its price and what the player may do with it; a reset bid proposes the lowest bid.
     void RefreshInfoPanel(bool resetBid);
+    // The sell frame with its note and neither panel.
+    void ResetSellFrame();
+    // The sale of the selected storage item: its title and picture, the auction and password boxes.
+    void RefreshSellPanel();
+    // The selected own offer: its bid, price, options, hours left and whether it can be taken back.
+    void RefreshOwnOfferPanel();
+    // The selected deal: its time left to pay and what the player may do with it.
+    void RefreshDealPanel();
 
     IntrusivePtr<GUIComponent> GetTab(int32_t tab) const;
     IntrusivePtr<GUIComponent> GetPage(int32_t tab) const;
@@ -80,6 +94,7 @@ public:
     IntrusivePtr<GUIGrid> GetBrowseGrid() const { return m_browseGrid; }
     IntrusivePtr<GUIGrid> GetDealGrid() const { return m_dealGrid; }
     int64_t GetLastDealsRefresh() const { return m_lastDealsRefresh; }
+    const PendingSale& GetPendingSale() const { return m_pendingSale; }
     int32_t GetPageCount() const { return m_pageCount; }
     bool HasDebugPayment() const { return m_debug; }
     // The effect spawned when the deals tab last appeared; null before.
@@ -127,7 +142,37 @@ private:
     void OnBuy();
     void OnOffer();
     void RefreshPublicFilter();
+    void BindSellTab();
+    void OnToggleAuction();
+    void OnTogglePassword();
+    void OnSell();
+    static void OnSellConfirmed(GUIScreen& popup);
+    void OnRemoveOffer();
+    static void OnRemoveConfirmed(GUIScreen& popup);
+    IntrusivePtr<GUIGridItem> MakeOwnOfferCell(const MarketItem& offer) const;
+    void RebuildStorageGrid();
+    void RebuildOwnOfferGrid();
+    // The arttitle and articon of the frame show the item.
+    void ShowItemInFrame(const IntrusivePtr<GUIComponent>& frame, const IntrusivePtr<Stuff>& item);
+    IntrusivePtr<Stuff> GetSelectedStorageItem() const;
+    IntrusivePtr<MarketItem> GetSelectedOwnOffer() const;
+    void BindDealsTab();
+    // Deal data copied into the search results of the same items; true when one was.
+    bool MergeDealsIntoResults();
+    IntrusivePtr<GUIGridItem> MakeDealCell(const MarketItem& deal) const;
+    IntrusivePtr<MarketItem> GetSelectedDeal() const;
+    void OnPay();
+    void OnDiscardDeal();
+    static void OnDiscardConfirmed(GUIScreen& popup);
+    // The command for the item that the question was about, while the market is open.
+    static void SendForAskedItem(GUIScreen& popup, bool (*send)(int64_t itemId));
+    void OnDebugPay();
     IntrusivePtr<GUIGridItem> MakeBrowseCell(const MarketItem& offer) const;
+    using CellMaker = IntrusivePtr<GUIGridItem> (MarketScreen::*)(const MarketItem&) const;
+    // The grid refilled with a cell of each offer, its scroll kept; the selection follows the selected item when
+    // asked, else none stays.
+    void FillOfferGrid(GUIGrid& grid, const std::vector<IntrusivePtr<MarketItem>>& offers, CellMaker makeCell,
+        bool followSelection) const;
     // The lot of the selected result row on the search page; null without one.
     IntrusivePtr<MarketItem> GetSelectedOffer() const;
     int64_t ReadBid() const;
@@ -165,4 +210,6 @@ private:
     int64_t m_lastDealsRefresh { 0 };
     IntrusivePtr<SceneNode> m_dealsTabEffect;
     bool m_proposingBid { false };
+    // A rebuild of the sell tab leaves the sell frame as it is.
+    bool m_rebuildingSellPage { false };
 };

@@ -5,13 +5,11 @@
 #include "gui/FormatText.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUITab.h"
-#include "gui/IconManager.h"
 #include "gui/LanguageResources.h"
-#include "gui/TextBlock.h"
 #include "lobby/Player.h"
 #include "rules/GameRules.h"
 #include "rules/ModificationSet.h"
-#include "rules/StuffHint.h"
+#include "screens/commerce/MarketCells.h"
 #include "screens/commerce/MarketCommands.h"
 #include "screens/commerce/MarketOfferOrder.h"
 
@@ -33,12 +31,11 @@ constexpr int32_t kRankHighest = MarketScreen::kHighestSearchRank;
 constexpr int32_t kModificationFirst = 1;
 constexpr int32_t kModificationLast = ModificationSet::kLastId;
 
-constexpr std::array<const char*, MarketScreen::kCategoryCount> kCategoryIcons = { "#{*-28}#{s_melee}",
-    "#{*-28}#{s_pistol}", "#{*-28}#{s_shotgun}", "#{*-28}#{s_submachinegun}", "#{*-28}#{s_assaultrifle}",
-    "#{*-28}#{s_sniperrifle}", "#{*-28}#{s_rocketlauncher}", "#{*-28}#{s_heavygun}", "#{*-25}#{s_armor}",
-    "#{*-28}#{s_optic}", "#{*-27}#{s_medikit}", "#{*-27}#{s_bodypart}" };
+constexpr std::array<const char*, MarketScreen::kCategoryCount> kCategoryIcons = { "#{*-28}#{market_melee}",
+    "#{*-28}#{market_pistol}", "#{*-28}#{market_shotgun}", "#{*-28}#{market_submachinegun}", "#{*-28}#{market_assaultrifle}",
+    "#{*-28}#{market_sniperrifle}", "#{*-28}#{market_rocketlauncher}", "#{*-28}#{market_heavygun}", "#{*-25}#{market_armor}",
+    "#{*-28}#{market_optic}", "#{*-27}#{market_medikit}", "#{*-27}#{market_bodypart}" };
 constexpr std::array<const char*, 2> kCategoryBoxes = { "#{checkbox}", "#{checkbox2}" };
-constexpr std::array<const char*, 2> kModificationBoxes = { "#{checkbox}", "#{checkbox}#{<-32}#{btn_ok}" };
 constexpr const char* kModificationColor = "#{!0xFFFFFF00}";
 constexpr const char* kModificationKeyPrefix = "stuff.modification_";
 constexpr const char* kLevelKey = "market.filter_level";
@@ -51,26 +48,14 @@ constexpr const char* kOfferedKey = "market.err_offered";
 constexpr const char* kNoMoneyKey = "market.err_nomoney";
 constexpr const char* kAuctionInfoKey = "market.offerinfo";
 constexpr const char* kFixedPriceInfoKey = "market.buyinfo";
-constexpr const char* kMoney = "#{ec}";
-constexpr const char* kBidAbovePrice = "#[@1]#[*2]";
-constexpr const char* kStartPriceBelow = "\n#[@0]#[*2]#{!0xFF999999}";
+constexpr const char* kInfoStartPriceGrey = "#{!0xFF999999}";
 constexpr const char* kOwnMark = "btn_ok";
-constexpr const char* kAuctionMark = "auction";
 
-constexpr uint8_t kIconFlags = Stuff::kIconCount;
-constexpr int32_t kPriceFont = 1;
-constexpr int32_t kPriceShadowType = 0;
-constexpr uint32_t kPriceShadowColor = 0xFF000000;
 constexpr float kPriceY = 15.0f;
 constexpr float kPriceRight = 65.0f;
-constexpr float kMarkSize = 30.0f;
-constexpr float kCellMarkX = -50.0f;
-constexpr float kCellMarkY = -20.0f;
-constexpr float kInfoMarkX = 147.0f;
-constexpr float kInfoMarkY = 20.0f;
-constexpr float kMarkZ = -1.0f;
-constexpr uint32_t kMarkColor = 0xFFFFFFFF;
-constexpr int32_t kMarkShadowType = -1;
+const Vector3 kCellMark { -50.0f, -20.0f, -1.0f };
+const Vector3 kInfoMark { 147.0f, 20.0f, -1.0f };
+constexpr float kPriceZ = -1.0f;
 constexpr int32_t kNoAlignment = -1;
 
 constexpr std::array<const char*, 4> kStepButtons = { "decbutton1", "incbutton1", "decbutton2", "incbutton2" };
@@ -112,32 +97,20 @@ void StepModification(MarketFilter& filter, int64_t tag)
         filter.modification = static_cast<uint8_t>(next);
 }
 
-int32_t OwnLevel()
-{
-    const IntrusivePtr<Player>& player = GameClient::Instance()->ownPlayer;
-    return player ? player->level : 0;
-}
-
 std::string PriceCaption(const MarketItem& offer)
 {
     if (offer.bid == 0)
-        return std::to_string(offer.price) + kMoney;
-    return kBidAbovePrice + std::to_string(offer.bid) + kMoney + kStartPriceBelow + std::to_string(offer.price) + kMoney;
+        return std::to_string(offer.price) + kMarketMoney;
+    return BidOverPriceText(offer.bid, offer.price, kInfoStartPriceGrey);
 }
 
 // "btn_ok" on the player's own lot, "auction" on an auction, none on another fixed price.
-IntrusivePtr<SceneNode> MakeOfferMark(const MarketItem& offer, float x, float y)
+IntrusivePtr<SceneNode> MakeOfferMark(const MarketItem& offer, const Vector3& at)
 {
     const char* name = GameClient::Instance()->IsOnMarket(offer.GetItemId()) ? kOwnMark
-        : offer.auction                                                        ? kAuctionMark
+        : offer.auction                                                        ? kMarketAuctionMark
                                                                                : nullptr;
-    if (!name)
-        return nullptr;
-    IntrusivePtr<SceneNode> mark
-        = IconManager::Instance()->CreateIconNode(name, kMarkColor, kMarkSize, kMarkShadowType, 0, true);
-    if (mark)
-        mark->SetPosition(x, y, kMarkZ);
-    return mark;
+    return name ? MakeMarketMark(name, at) : nullptr;
 }
 
 std::string ErrorText(const MarketItem& offer, bool own)
@@ -266,7 +239,7 @@ void MarketScreen::RefreshPublicFilter()
     if (!group)
         return;
     const bool enabled = searchFilter.modFilter;
-    SetCaptionOf(group->FindChild("value", false), kModificationBoxes[enabled ? 1 : 0]);
+    SetCaptionOf(group->FindChild("value", false), kMarketOptionBoxes[enabled ? 1 : 0]);
     SetShown(group->FindChild("incbutton1", false), enabled);
     SetShown(group->FindChild("decbutton1", false), enabled);
     group->SetCaption(kModificationColor
@@ -385,22 +358,8 @@ void MarketScreen::RefreshBrowsePage()
     if (currentTab != kTabSearch)
         return;
     if (m_browseGrid) {
-        GUIGrid& grid = *m_browseGrid;
-        const std::vector<IntrusivePtr<MarketItem>> offers
-            = SortMarketOffers(GameClient::Instance()->marketRecord.Get(), sortMode);
-        const int32_t scroll = grid.GetScrollPos();
-        const int64_t selectedId = grid.IsValidIndex(grid.GetSelected()) ? GetSelectedItemId(grid) : 0;
-        grid.BeginUpdate();
-        grid.Clear();
-        int32_t select = -1;
-        for (const IntrusivePtr<MarketItem>& offer : offers) {
-            if (selectedId != 0 && offer->GetItemId() == selectedId)
-                select = grid.GetItemCount();
-            grid.AddItem(MakeBrowseCell(*offer));
-        }
-        grid.SetScrollPos(scroll);
-        grid.Select(select);
-        grid.EndUpdate();
+        FillOfferGrid(*m_browseGrid, SortMarketOffers(GameClient::Instance()->marketRecord.Get(), sortMode),
+            &MarketScreen::MakeBrowseCell, true);
     }
     RefreshFilterPanel();
     RefreshNavigation();
@@ -409,25 +368,19 @@ void MarketScreen::RefreshBrowsePage()
 
 IntrusivePtr<GUIGridItem> MarketScreen::MakeBrowseCell(const MarketItem& offer) const
 {
-    const int32_t level = OwnLevel();
     auto cell = MakeCounted<SceneNode>();
-    if (IntrusivePtr<SceneNode> icon = offer.stuff ? offer.stuff->CreateIconNode(nullptr, level, kIconFlags) : nullptr) {
+    if (IntrusivePtr<SceneNode> icon = MakeMarketItemIcon(offer.stuff)) {
         icon->SetPosition(0, 0, 0);
         cell->Attach(icon);
     }
-    auto price = MakeCounted<SceneNode>();
-    BuildTextBlock(std::to_string(offer.bid != 0 ? offer.bid : offer.price) + kMoney, price, kPriceFont,
-        offer.auction ? kAuctionPriceColor : kFixedPriceColor, kPriceShadowType, kPriceShadowColor);
-    price->SetPosition(0, kPriceY, kMarkZ);
+    IntrusivePtr<SceneNode> price = MakeMarketText(std::to_string(offer.bid != 0 ? offer.bid : offer.price) + kMarketMoney,
+        offer.auction ? kAuctionPriceColor : kFixedPriceColor);
+    price->SetPosition(0, kPriceY, kPriceZ);
     price->AlignAt(Vector2(kPriceRight, 0), SceneNode::kAlignRight, kNoAlignment, false);
     cell->Attach(price);
-    if (IntrusivePtr<SceneNode> mark = MakeOfferMark(offer, kCellMarkX, kCellMarkY))
+    if (IntrusivePtr<SceneNode> mark = MakeOfferMark(offer, kCellMark))
         cell->Attach(mark);
-    const int64_t id = offer.GetItemId();
-    const std::string hint = offer.stuff ? BuildStuffHint(offer.stuff, nullptr, nullptr, level, nullptr, true, false)
-                                         : std::string();
-    return MakeCounted<GUIGridItem>(cell, hint, static_cast<int32_t>(static_cast<uint32_t>(id)),
-        static_cast<int32_t>(static_cast<uint64_t>(id) >> 32));
+    return MakeMarketCell(cell, offer.stuff);
 }
 
 IntrusivePtr<MarketItem> MarketScreen::GetSelectedOffer() const
@@ -484,26 +437,15 @@ void MarketScreen::RefreshInfoPanel(bool resetBid)
             button->SetEnabled(IsBidAccepted(ReadBid(), *offer));
     }
     IntrusivePtr<GUIComponent> icon = child("buyicon");
-    if (!icon || !icon->GetNode())
+    if (!icon)
         return;
-    icon->SetHint(BuildStuffHint(offer->stuff, nullptr, nullptr, OwnLevel(), nullptr, true, false));
-    const IntrusivePtr<SceneNode>& holder = icon->GetNode();
-    // The component's own caption stays.
-    const std::vector<IntrusivePtr<HierarchyNode>> shown
-        = holder->GetChildren() ? holder->GetChildren()->Nodes() : std::vector<IntrusivePtr<HierarchyNode>>();
-    for (const IntrusivePtr<HierarchyNode>& old : shown) {
-        if (old != icon->GetCaptionNode())
-            holder->Detach(old, true);
-    }
+    icon->SetHint(MarketItemHint(offer->stuff));
     auto picture = MakeCounted<SceneNode>();
-    if (IntrusivePtr<SceneNode> itemIcon = offer->stuff->CreateIconNode(nullptr, OwnLevel(), kIconFlags))
+    if (IntrusivePtr<SceneNode> itemIcon = MakeMarketItemIcon(offer->stuff))
         picture->Attach(itemIcon);
-    if (IntrusivePtr<SceneNode> mark = MakeOfferMark(*offer, kInfoMarkX, kInfoMarkY))
+    if (IntrusivePtr<SceneNode> mark = MakeOfferMark(*offer, kInfoMark))
         picture->Attach(mark);
-    // In front of the holder's own background.
-    picture->SetPosition(0, 0, kMarkZ);
-    picture->SetLayer(GetLayer(), true);
-    holder->Attach(picture);
+    ShowMarketPicture(*icon, picture, GetLayer());
 }
 
 void MarketScreen::OnBuy()

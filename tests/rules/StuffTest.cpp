@@ -22,7 +22,7 @@ constexpr uint16_t kStuffBayonetKitProto = 50013;
 constexpr uint16_t kStuffLauncherKitProto = 50012;
 constexpr uint16_t kStuffHeavyArmorProto = 10002;
 constexpr uint16_t kStuffTrophyProto = 101;
-constexpr uint16_t kRelicProto = 102;
+constexpr uint16_t kTicketProto = 102;
 constexpr uint16_t kStuffMineTrapProto = 60201;
 
 class StuffTest : public testing::Test {
@@ -158,7 +158,7 @@ TEST_F(StuffTest, DurabilityWeightAndRequirementsFollowTheModifications)
     EXPECT_EQ(Item(kStuffMineTrapProto, StuffSet(16))->GetApCost(&bonus), 1);
     EXPECT_EQ(Item(kRifleProto, StuffSet(16))->GetApCost(&bonus), 3);
     EXPECT_TRUE(Item(kRifleProto, StuffSet(17))->IsPersonal());
-    EXPECT_TRUE(Item(kRelicProto)->IsPersonal());
+    EXPECT_TRUE(Item(kTicketProto)->IsPersonal());
 }
 
 TEST_F(StuffTest, UpgradesFitTheirWeaponWhereNoPartBlocksThem)
@@ -211,13 +211,13 @@ TEST_F(StuffTest, NamesAndColoursShowTheModificationLevel)
     for (const Case& test : cases)
         EXPECT_EQ(Item(kRifleProto, test.set)->GetNameColor(), test.color) << test.set.GetLevel();
     EXPECT_EQ(Item(kStuffTrophyProto, StuffSet(4, 17, 12))->GetNameColor(), 0xFFFF00FF);
-    EXPECT_EQ(Item(kRelicProto)->GetNameColor(), 0xFF00FF00);
+    EXPECT_EQ(Item(kTicketProto)->GetNameColor(), 0xFF00FF00);
 
     EXPECT_EQ(Item(kRifleProto)->GetDisplayName(false), "Assault rifle");
     EXPECT_EQ(Item(kRifleProto, StuffSet(3, 0, 1))->GetDisplayName(false), "Accurate Durable Assault rifle");
     EXPECT_EQ(
         Item(kRifleProto, StuffSet(37, 39, 42))->GetDisplayName(true), "Unrestrained Unstoppable Fated \nAssault rifle");
-    EXPECT_EQ(Item(kRelicProto, StuffSet(3))->GetDisplayName(true), "Relic");
+    EXPECT_EQ(Item(kTicketProto, StuffSet(3))->GetDisplayName(true), "Market ticket");
     EXPECT_EQ(Item(kRifleProto, StuffSet(3, 0, 99))->GetMessageName(),
         "|-13408513|$stuff.modification_accurate|||$stuff.modification_suffix|$stuff.assault1");
     EXPECT_EQ(Item(kVestProto)->GetMessageName(), "|-6710887|||||$stuff.vest");

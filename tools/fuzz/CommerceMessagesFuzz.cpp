@@ -20,6 +20,8 @@ constexpr std::array<uint16_t, 12> kCommerceMessagesIds = { 111, 112, 125, 126, 
 constexpr uint8_t kCommerceMessagesBattleBit = 0x01;
 constexpr uint8_t kCommerceMessagesScreensBit = 0x02;
 constexpr uint8_t kStorageBit = 0x04;
+// Two bits choose the market tab that every market message rebuilds: search, sell or deals.
+constexpr int kMarketTabShift = 3;
 constexpr size_t kCommerceMessagesHeaderSize = 2;
 // Entries of one list that the cart takes, enough to reach every path.
 constexpr size_t kCartEntries = 64;
@@ -168,8 +170,8 @@ void MoveTradeItems()
 }
 }
 
-// First byte: the message among the commerce ids; second: battle, open screens and filled storage flags; the rest:
-// the body.
+// First byte: the message among the commerce ids; second: battle, open screens and filled storage flags and the
+// market's tab; the rest: the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kCommerceMessagesHeaderSize)
@@ -177,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartHeadlessClient();
     const uint16_t id = kCommerceMessagesIds[data[0] % kCommerceMessagesIds.size()];
     ResetSession((data[1] & kCommerceMessagesBattleBit) != 0, true);
+    MarketScreen::currentTab = (data[1] >> kMarketTabShift) % MarketScreen::kTabCount;
     if (data[1] & kCommerceMessagesScreensBit)
         CommerceMessagesOpenScreens();
     if (data[1] & kStorageBit)

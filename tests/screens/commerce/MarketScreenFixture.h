@@ -1,6 +1,11 @@
 #pragma once
 
+#include "battle/world/GameContainer.h"
 #include "client/FindScreen.h"
+#include "gui/GUIEditBox.h"
+#include "gui/PopupClockHold.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "platform/Shell.h"
@@ -8,7 +13,9 @@
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
+#include "support/DataItems.h"
 #include "support/LobbyPeerFixture.h"
+#include "support/MessageDelivery.h"
 
 #include <string>
 #include <vector>
@@ -41,6 +48,8 @@ protected:
         SetStartupPopupLayouts();
         hge = graph->GetEngine();
         ClickBlockedUntil = 0;
+        // The market opens from the lobby, after the main menu has let popups leave the game clock alone.
+        PopupClockHold::Enabled = false;
         MarketScreen::ResetSharedState();
         Connect();
         EnterLobby();
@@ -58,6 +67,7 @@ protected:
         platform::SetDesktopOpenerOverride(nullptr);
         ScreenManager::Instance()->RemoveAll();
         Application::Instance()->GetTaskManager()->Update();
+        PopupClockHold::Enabled = true;
     }
 
     IntrusivePtr<MarketScreen> Open()
@@ -108,6 +118,71 @@ protected:
     {
         ExpectReceived(kMessageChatText, Concat({ WireText(""), WireText(text) }));
         Advance(kMarketFloodGapMs);
+    }
+
+    // The data tree's prototypes, a player of the level and an empty storage of 40 places.
+    void UseDataAtLevel(int16_t level)
+    {
+        UseDataPrototypes(folder);
+        client->ownPlayer->level = level;
+        client->storage = MakeCounted<GameContainer>(1, 40);
+    }
+
+    static bool IsShown(const IntrusivePtr<GUIComponent>& component) { return component && component->IsVisible(); }
+
+    void Deliver(uint16_t type, const Bytes& body) { EXPECT_TRUE(DeliverFrame(peer, *client, Message(type, body))); }
+
+    void Type(const IntrusivePtr<GUIEditBox>& box, const std::string& text)
+    {
+        ASSERT_TRUE(box);
+        box->SetFocus(true);
+        box->SelectAll();
+        engine_events::TypeText(text.c_str());
+        Frame();
+    }
+
+    // The row of the item on the grid clicked.
+    void SelectRow(const GUIGrid& grid, int64_t itemId)
+    {
+        for (int32_t index = 0; index < grid.GetItemCount(); ++index) {
+            if (grid.GetItem(index)->GetValue() == itemId) {
+                Click(grid.GetCells()[static_cast<size_t>(index - grid.GetFirstVisibleItem())]);
+                ASSERT_EQ(MarketScreen::GetSelectedItemId(grid), itemId);
+                return;
+            }
+        }
+        FAIL() << "no row of " << itemId;
+    }
+
+    static std::vector<int64_t> RowIds(const GUIGrid& grid)
+    {
+        std::vector<int64_t> ids;
+        for (int32_t index = 0; index < grid.GetItemCount(); ++index)
+            ids.push_back(grid.GetItem(index)->GetValue());
+        return ids;
+    }
+
+    // The popup on top, once it takes the input.
+    IntrusivePtr<PopupScreen> TopPopup()
+    {
+        Frame();
+        return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
+    }
+
+    static std::string PopupText(const PopupScreen& popup)
+    {
+        IntrusivePtr<GUIComponent> message = popup.GetComponent("messagetext");
+        return message ? message->GetCaption() : std::string();
+    }
+
+    // The popup's yes (or its one button) clicked, and the frames until it has left.
+    void Answer(const IntrusivePtr<PopupScreen>& popup)
+    {
+        ASSERT_TRUE(popup);
+        Click(popup->GetYesButton());
+        for (int frame = 0; frame < 100 && ScreenManager::Instance()->Top() == popup; ++frame)
+            Frame();
+        ASSERT_NE(ScreenManager::Instance()->Top(), popup);
     }
 
     bool WaitUntilClosed()

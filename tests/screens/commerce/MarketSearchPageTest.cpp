@@ -26,10 +26,8 @@ protected:
     void SetUp() override
     {
         MarketScreenTest::SetUp();
-        UseDataPrototypes(folder);
-        client->ownPlayer->level = 13;
+        UseDataAtLevel(13);
         client->ownPlayer->counters[Player::kCounterCoins1] = kEnoughCoins;
-        client->storage = MakeCounted<GameContainer>(1, 40);
         client->storage->AddStuff(MakeItem(kOwnItem, kRifleProto));
     }
 
@@ -39,8 +37,6 @@ protected:
         Frame();
         return screen;
     }
-
-    void Deliver(uint16_t type, const Bytes& body) { EXPECT_TRUE(DeliverFrame(peer, *client, Message(type, body))); }
 
     void DeliverPage(int32_t found, const MarketFilter& echo, const std::vector<Bytes>& lots)
     {
@@ -58,49 +54,16 @@ protected:
         Frame(at);
     }
 
-    void Type(const IntrusivePtr<GUIEditBox>& box, const std::string& text)
-    {
-        ASSERT_TRUE(box);
-        box->SetFocus(true);
-        box->SelectAll();
-        engine_events::TypeText(text.c_str());
-        Frame();
-    }
-
     IntrusivePtr<GUIComponent> Child(const MarketScreen& screen, const char* parent, const char* name) const
     {
         IntrusivePtr<GUIComponent> group = screen.GetComponent(parent);
         return group ? group->FindChild(name, false) : nullptr;
     }
 
-    // The row of the item on the results grid clicked.
-    void SelectLot(const MarketScreen& screen, int64_t itemId)
-    {
-        GUIGrid& grid = *screen.GetBrowseGrid();
-        for (int32_t index = 0; index < grid.GetItemCount(); ++index) {
-            if (grid.GetItem(index)->GetValue() == itemId) {
-                Click(grid.GetCells()[static_cast<size_t>(index - grid.GetFirstVisibleItem())]);
-                ASSERT_EQ(MarketScreen::GetSelectedItemId(grid), itemId);
-                return;
-            }
-        }
-        FAIL() << "no row of " << itemId;
-    }
+    void SelectLot(const MarketScreen& screen, int64_t itemId) { SelectRow(*screen.GetBrowseGrid(), itemId); }
 
-    std::vector<int64_t> ShownIds(const MarketScreen& screen) const
-    {
-        std::vector<int64_t> ids;
-        const GUIGrid& grid = *screen.GetBrowseGrid();
-        for (int32_t index = 0; index < grid.GetItemCount(); ++index)
-            ids.push_back(grid.GetItem(index)->GetValue());
-        return ids;
-    }
+    std::vector<int64_t> ShownIds(const MarketScreen& screen) const { return RowIds(*screen.GetBrowseGrid()); }
 };
-
-bool IsShown(const IntrusivePtr<GUIComponent>& component)
-{
-    return component && component->IsVisible();
-}
 
 TEST_F(MarketSearch, FilterButtonsKeepTheirBoundsAndDecideTheSearchButton)
 {
@@ -112,8 +75,8 @@ TEST_F(MarketSearch, FilterButtonsKeepTheirBoundsAndDecideTheSearchButton)
         const std::string caption = screen->GetComponent("type" + std::to_string(category))->GetCaption();
         EXPECT_EQ(caption.rfind("#{checkbox2}", 0), 0u) << "the default mask 0xFFFF checks box " << category;
     }
-    EXPECT_EQ(type1->GetCaption(), "#{checkbox2}#{*-28}#{s_melee}");
-    EXPECT_EQ(screen->GetComponent("type9")->GetCaption(), "#{checkbox2}#{*-25}#{s_armor}");
+    EXPECT_EQ(type1->GetCaption(), "#{checkbox2}#{*-28}#{market_melee}");
+    EXPECT_EQ(screen->GetComponent("type9")->GetCaption(), "#{checkbox2}#{*-25}#{market_armor}");
 
     const auto level = [&](const char* name) { return Child(*screen, "filter_level", name); };
     const auto rank = [&](const char* name) { return Child(*screen, "filter_rank", name); };
