@@ -6,6 +6,7 @@
 #include "gui/ScreenManager.h"
 #include "lobby/Player.h"
 #include "screens/commerce/MarketScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "support/DataItems.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
@@ -127,8 +128,13 @@ private:
 TEST_F(MarketRoad, SearchBuyPayAndSell)
 {
     ASSERT_NO_FATAL_FAILURE(SignIn());
-    // What the lobby's market button does.
-    ScreenManager::Instance()->Push(MakeCounted<MarketScreen>(), 0, true);
+    IntrusivePtr<GUIComponent> marketButton;
+    ASSERT_TRUE(RunUntil([&] {
+        IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
+        marketButton = lobby ? lobby->GetComponent("marketbutton") : nullptr;
+        return marketButton && marketButton->IsVisible() && marketButton->IsEnabled();
+    }));
+    Click(marketButton);
     ASSERT_TRUE(RunUntil([] { return Top("MarketScreen"); }));
     IntrusivePtr<MarketScreen> market = FindScreen<MarketScreen>(kMarketScreen);
     ASSERT_TRUE(market);
