@@ -3,6 +3,7 @@
 #include "gui/GUIComponent.h"
 #include "gui/GUIScreen.h"
 #include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
@@ -132,6 +133,19 @@ protected:
         for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
             Frame();
         EXPECT_FALSE(OnStack(screen));
+    }
+
+    // The popup on top, after its opening looks.
+    IntrusivePtr<PopupScreen> TopPopup()
+    {
+        Frame();
+        return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
+    }
+
+    static std::string MessageOf(const PopupScreen& popup)
+    {
+        IntrusivePtr<GUIComponent> text = popup.GetComponent("messagetext");
+        return text ? text->GetCaption() : std::string();
     }
 
     SceneGraph* graph { nullptr };

@@ -123,6 +123,8 @@ private:
     static void OnActionConfirmed(const std::string& command);
     static void OnStatsVisibleConfirmed();
     static void OnAwardsVisibleConfirmed();
+    // Flips the flag in the open profile's record, tells the server and shows the new state; the window stays.
+    static void ToggleShownFlag(uint16_t flag, const char* commandSetting, const char* commandClearing);
     static void OnInfoMessageConfirmed(const std::string& typed);
     static void OnDropQuitStatConfirmed(const std::string& nick);
     static void OnRenameConfirmed(int32_t unitIndex, const std::string& typed);

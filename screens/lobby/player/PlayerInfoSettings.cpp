@@ -56,16 +56,21 @@ void PlayerInfoScreen::OnStatsVisibleClick(const IntrusivePtr<GUIComponent>&)
 
 void PlayerInfoScreen::OnStatsVisibleConfirmed()
 {
+    ToggleShownFlag(Player::kFlagStatsVisible, "/statsvisible 1", "/statsvisible 0");
+}
+
+void PlayerInfoScreen::ToggleShownFlag(uint16_t flag, const char* commandSetting, const char* commandClearing)
+{
     IntrusivePtr<PlayerInfoScreen> screen = FindOpen();
     if (!screen || !screen->data.player)
         return;
     Player& player = *screen->data.player;
-    if ((player.flags & Player::kFlagStatsVisible) == 0) {
-        SendChatText("", "/statsvisible 1", true);
-        player.AddFlags(Player::kFlagStatsVisible);
+    if ((player.flags & flag) == 0) {
+        SendChatText("", commandSetting, true);
+        player.AddFlags(flag);
     } else {
-        SendChatText("", "/statsvisible 0", true);
-        player.RemoveFlags(Player::kFlagStatsVisible);
+        SendChatText("", commandClearing, true);
+        player.RemoveFlags(flag);
     }
     screen->Refresh(screen->data);
 }
@@ -79,18 +84,7 @@ void PlayerInfoScreen::OnAwardsVisibleClick(const IntrusivePtr<GUIComponent>&)
 
 void PlayerInfoScreen::OnAwardsVisibleConfirmed()
 {
-    IntrusivePtr<PlayerInfoScreen> screen = FindOpen();
-    if (!screen || !screen->data.player)
-        return;
-    Player& player = *screen->data.player;
-    if ((player.flags & Player::kFlagAwardsHidden) == 0) {
-        SendChatText("", "/awardsvisible 0", true);
-        player.AddFlags(Player::kFlagAwardsHidden);
-    } else {
-        SendChatText("", "/awardsvisible 1", true);
-        player.RemoveFlags(Player::kFlagAwardsHidden);
-    }
-    screen->Refresh(screen->data);
+    ToggleShownFlag(Player::kFlagAwardsHidden, "/awardsvisible 0", "/awardsvisible 1");
 }
 
 void PlayerInfoScreen::OnInfoEditClick(const IntrusivePtr<GUIComponent>&)

@@ -78,19 +78,6 @@ protected:
         return Button("clanpowerbtn" + std::to_string(level - 1));
     }
 
-    // The popup on top, after its opening looks.
-    IntrusivePtr<PopupScreen> TopPopup()
-    {
-        Frame();
-        return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
-    }
-
-    static std::string MessageOf(const PopupScreen& popup)
-    {
-        IntrusivePtr<GUIComponent> text = popup.GetComponent("messagetext");
-        return text ? text->GetCaption() : std::string();
-    }
-
     // Clicks the button with the engine's mouse and waits until the popup has left the stack.
     void ClickAndWaitClosed(IntrusivePtr<PopupScreen>& popup, const IntrusivePtr<GUIComponent>& button)
     {

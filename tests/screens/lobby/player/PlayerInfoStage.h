@@ -97,19 +97,6 @@ protected:
         return screen;
     }
 
-    // The popup on top, after its opening looks.
-    IntrusivePtr<PopupScreen> TopPopup()
-    {
-        Frame();
-        return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
-    }
-
-    static std::string MessageOf(const PopupScreen& popup)
-    {
-        IntrusivePtr<GUIComponent> text = popup.GetComponent("messagetext");
-        return text ? text->GetCaption() : std::string();
-    }
-
     // Clicks the button with the engine's mouse and waits until the screen has left the stack.
     void ClickAndWaitGone(const IntrusivePtr<GUIScreen>& screen, const IntrusivePtr<GUIComponent>& button)
     {
