@@ -44,8 +44,16 @@ std::string PlayerInfoScreen::CommandNick() const
 void PlayerInfoScreen::OnActionClick(const IntrusivePtr<GUIComponent>& button)
 {
     const int64_t action = button->GetTag();
+    if (action < 0 || action >= kActionCount || !data.player)
+        return;
+    // The trade request carries the nick in its body, not in a command.
+    if (action == Trade) {
+        SendPlayerRequest(data.player->GetNick());
+        Close();
+        return;
+    }
     const std::string nick = CommandNick();
-    if (action < 0 || action >= kActionCount || nick.empty())
+    if (nick.empty())
         return;
     GameClient* client = GameClient::Instance();
     const IntrusivePtr<Player>& own = client->ownPlayer;
@@ -53,10 +61,6 @@ void PlayerInfoScreen::OnActionClick(const IntrusivePtr<GUIComponent>& button)
     const std::string question = Text(PlayerActionAskKeys[static_cast<size_t>(action)]);
     std::string command;
     switch (action) {
-    case Trade:
-        SendPlayerRequest(nick);
-        Close();
-        return;
     case ClanLeave: {
         std::set<uint16_t> enemies;
         if (client->clanDiplomacy)

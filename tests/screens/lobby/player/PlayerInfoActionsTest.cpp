@@ -58,7 +58,7 @@ TEST_F(PlayerInfoActions, EveryActionAsksItsQuestionAndSendsItsCommand)
         ResetPeople();
         if (c.arrange)
             c.arrange();
-        IntrusivePtr<PlayerInfoScreen> screen = Open();
+        IntrusivePtr<PlayerInfoScreen> screen = Open(c.tag == PlayerInfoScreen::Trade);
         ASSERT_TRUE(screen) << c.what;
         const IntrusivePtr<GUIComponent> button = (*screen).*c.button;
         ASSERT_TRUE(button && button->IsVisible() && button->IsEnabled()) << c.what;
@@ -152,7 +152,7 @@ TEST_F(PlayerInfoActions, EachQuestionKeepsItsOwnActionAndAnAnswerWithoutTheWind
 TEST_F(PlayerInfoActions, SayOpensThePrivateTabOnlyOverABoundChat)
 {
     MessageManager& chat = client->messages;
-    IntrusivePtr<PlayerInfoScreen> screen = Open();
+    IntrusivePtr<PlayerInfoScreen> screen = Open(true);
     ASSERT_TRUE(screen);
     ASSERT_TRUE(chat.GetTabs());
     EXPECT_FALSE(chat.FindChannel("Rival"));
@@ -163,7 +163,7 @@ TEST_F(PlayerInfoActions, SayOpensThePrivateTabOnlyOverABoundChat)
 
     // A hidden channel gets its tab back.
     channel->SetHidden(true);
-    screen = Open();
+    screen = Open(true);
     ClickAndWaitGone(screen, screen->sayButton);
     EXPECT_EQ(chat.FindChannel("Rival"), channel);
     EXPECT_FALSE(channel->hidden);

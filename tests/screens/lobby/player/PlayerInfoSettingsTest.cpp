@@ -294,7 +294,14 @@ TEST_F(PlayerInfoSettings, TheAccountPageGetsTheNickAndAddressEncodedAndStaysOut
         "https://tarvex.example/features/admin/playerinfo.php?login=Vex%23%7B%21%7D%26x%3D1&currentip=10.2.3.4");
     EXPECT_EQ(opened[0].find('"'), std::string::npos);
     EXPECT_TRUE(OnStack(screen));
-    EXPECT_EQ(capture->AllText().find("currentip"), std::string::npos);
+    // An opener that fails is logged with the page's address only.
+    platform::SetDesktopOpenerOverride([](const std::string&) { return false; });
+    Click(screen->accountInfoButton);
+    Frame();
+    const std::string log = capture->AllText();
+    EXPECT_NE(log.find("https://tarvex.example/features/admin/playerinfo.php"), std::string::npos) << log;
+    EXPECT_EQ(log.find("currentip"), std::string::npos) << log;
+    EXPECT_EQ(log.find("10.2.3.4"), std::string::npos) << log;
     ExpectNothingMoreSent();
 }
 

@@ -83,11 +83,13 @@ protected:
         client->playerLists[static_cast<size_t>(list)] = players;
     }
 
-    // A lobby under the window, then the window as message 107 opens it, ready for presses.
-    IntrusivePtr<PlayerInfoScreen> Open(PlayerInfoSpec spec = {})
+    // The window as message 107 opens it, ready for presses; over the lobby, which binds the chat and lets trade.
+    IntrusivePtr<PlayerInfoScreen> Open(bool overLobby = false)
     {
         ScreenManager::Instance()->RemoveAll();
-        ScreenManager::Instance()->Push(MakeCounted<LocationScreen>(), 0, true);
+        if (overLobby)
+            ScreenManager::Instance()->Push(MakeCounted<LocationScreen>(), 0, true);
+        PlayerInfoSpec spec;
         spec.accountFlags = 0x02;
         EXPECT_TRUE(DeliverFrame(peer, *client, Message(kPlayerInfo, PlayerInfoWire(*shown, spec))));
         IntrusivePtr<PlayerInfoScreen> screen = FindScreen<PlayerInfoScreen>(kPlayerInfoScreen);
