@@ -193,11 +193,16 @@ bool SendTypedChat(const std::string& typed)
     return true;
 }
 
+bool IsCommandWord(const std::string& text)
+{
+    const auto outsideWord = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7F'; };
+    return !text.empty() && std::none_of(text.begin(), text.end(), outsideWord);
+}
+
 bool SendWhois(const std::string& nick)
 {
     // Another player's nick as it came: one word, or the command would carry more than the nick.
-    const auto outsideNick = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7F'; };
-    if (nick.empty() || std::any_of(nick.begin(), nick.end(), outsideNick))
+    if (!IsCommandWord(nick))
         return false;
     return SendChatText("", "/whois " + nick, true);
 }

@@ -22,6 +22,9 @@ bool SendTypedChat(const std::string& typed);
 // are dropped and the blanks at both ends removed, so the text can't end the quoted argument early.
 std::string MakeQuotedArgument(const std::string& text);
 
+// One word of a slash command: not empty, and without a blank or a control character.
+bool IsCommandWord(const std::string& text);
+
 // "/whois nick"; false, sending nothing, for a nick that is empty or holds a blank or a control character.
 bool SendWhois(const std::string& nick);
 // "/claninfo id"; false for clan 0.

@@ -14,3 +14,10 @@ uint32_t PlayerAddressLog::GetAddress(int32_t index) const
         return 0;
     return entries[static_cast<size_t>(index)].ip;
 }
+
+std::string PlayerAddressLog::GetDottedAddress(int32_t index) const
+{
+    const uint32_t ip = GetAddress(index);
+    return std::to_string(ip & 0xFF) + "." + std::to_string((ip >> 8) & 0xFF) + "." + std::to_string((ip >> 16) & 0xFF)
+        + "." + std::to_string(ip >> 24);
+}

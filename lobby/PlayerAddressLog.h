@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The three addresses a player last came from, shown to moderators.
 class PlayerAddressLog {
@@ -21,6 +22,8 @@ public:
     void Read(BaseFile& stream);
     // 0 outside the three entries.
     uint32_t GetAddress(int32_t index) const;
+    // The address in dotted form, its first byte on the wire first.
+    std::string GetDottedAddress(int32_t index) const;
 
     std::array<Entry, kCount> entries {};
 };

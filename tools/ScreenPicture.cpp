@@ -1278,6 +1278,48 @@ bool OpenPlayerInfo(Stage& stage, int32_t page)
     return PlayerInfoScreen::currentPage == page && screen->pages[static_cast<size_t>(page)]->IsOwnVisible();
 }
 
+// The gallery's profile road, then the window opened anew by another message 107: "Kestrel"'s own profile, with his
+// statistics hidden, a word about himself and the allowance to rename his units; or "Ann"'s profile seen by
+// "Kestrel" as an administrator, with her last address, her country and her referrer.
+bool OpenProfileAs(Stage& stage, bool own)
+{
+    if (!OpenPlayerInfo(stage, 0))
+        return false;
+    ScreenManager* screens = ScreenManager::Instance();
+    auto first = IntrusivePtr<PlayerInfoScreen>(
+        dynamic_cast<PlayerInfoScreen*>(screens->FindByName("PlayerInfoScreen").Get()));
+    Player shown = *first->GetPlayer();
+    screens->Remove(first);
+    stage.Run(kSettleMs);
+    Player& self = *GameClient::Instance()->ownPlayer;
+    constexpr int32_t kAbilityRenameUnit = 8;
+    if (own) {
+        self.infoMessage = "Leader of the Grey Wolves. We train on Tuesdays.";
+        self.counters = shown.counters;
+        self.awards = shown.awards;
+        self.abilities->Add(kAbilityRenameUnit, 1);
+        shown = self;
+    } else {
+        self.flags = static_cast<uint16_t>(self.flags | Player::kFlagAdministrator);
+        shown.country = 3;
+        shown.referrer = "north-forum";
+        shown.addresses.entries[0].ip = 0x0A02A8C0;
+    }
+    PlayerInfoSpec spec;
+    spec.unitNames = own ? std::array<std::string, Player::kUnitCount> { "Rook", "Pike", "Flint" }
+                         : std::array<std::string, Player::kUnitCount> { "Lark", "Moth", "Sable" };
+    spec.accountFlags = 0x02;
+    spec.country = shown.country;
+    spec.face.FixDefaults(own);
+    if (!stage.Game().Send(Message(107, PlayerInfoWire(shown, spec))))
+        return false;
+    stage.Run(kSettleMs);
+    auto screen = IntrusivePtr<PlayerInfoScreen>(
+        dynamic_cast<PlayerInfoScreen*>(screens->FindByName("PlayerInfoScreen").Get()));
+    return screen && screen != first && screens->Top() == screen && screen->adminPanel->IsOwnVisible() == !own
+        && screen->unhideStatsButton->IsOwnVisible() == own;
+}
+
 // The map screen over the project's areas at 12:00:20 on the server: players in the ordinary areas, the own clan
 // holding the bridge blockpost twice and another clan the north one, the second area selected.
 bool OpenMap(Stage& stage)
@@ -1900,6 +1942,12 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenPlayerInfo(stage, 0); } },
         { "player-info-about", "The same profile on its second page: her word about herself and her ten awards.",
             [](Stage& stage) { return OpenPlayerInfo(stage, 1); } },
+        { "player-info-own", "The player's own profile: the statistics button, the clan's leave button hidden for its "
+                             "leader, and a rename button under each unit.",
+            [](Stage& stage) { return OpenProfileAs(stage, true); } },
+        { "player-info-admin", "A listed player's profile seen by an administrator: her country, referrer and address "
+                               "beside the status, and the administrator panel.",
+            [](Stage& stage) { return OpenProfileAs(stage, false); } },
         { "map", "The map screen: the project's areas and blockposts at noon, the own clan holding one of them.",
             OpenMap },
         { "awards", "The award screen with six awards held at different levels, under a star burst.",

@@ -13,6 +13,7 @@
 #include "support/GuiScene.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/LobbyWire.h"
+#include "support/PopupMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -162,12 +163,6 @@ protected:
     static IntrusivePtr<PopupScreen> TopPopup()
     {
         return IntrusivePtr<PopupScreen>(dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get()));
-    }
-
-    static std::string MessageOf(const PopupScreen& popup)
-    {
-        IntrusivePtr<GUIComponent> message = popup.GetRootComponent()->FindChild("messagetext", true);
-        return message ? message->GetCaption() : "?";
     }
 
     static std::string Text(const char* key) { return LanguageResources::Instance()->GetText(key); }
@@ -326,7 +321,7 @@ TEST_F(GameMenuScreenTest, LeavingAsksByTheLadderAndEndsInTheLeaveRequest)
         for (const std::string& text : c.popups) {
             IntrusivePtr<PopupScreen> popup = TopPopup();
             ASSERT_TRUE(popup) << c.name;
-            EXPECT_EQ(MessageOf(*popup), text) << c.name;
+            EXPECT_EQ(PopupMessageOf(*popup), text) << c.name;
             ExpectNothingMoreSent();
             Click(popup->GetYesButton());
             for (int i = 0; i < 20 && TopPopup() == popup; ++i)

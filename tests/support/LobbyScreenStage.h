@@ -15,6 +15,7 @@
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
 #include "support/LobbyPeerFixture.h"
+#include "support/PopupMessage.h"
 #include "support/SceneGraphSetUp.h"
 
 #include <gtest/gtest.h>
@@ -190,12 +191,6 @@ protected:
     {
         Frame();
         return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
-    }
-
-    static std::string PopupMessage(const PopupScreen& popup)
-    {
-        IntrusivePtr<GUIComponent> text = popup.GetComponent("messagetext");
-        return text ? text->GetCaption() : std::string();
     }
 
     // Clicks the popup's yes or no with the engine's mouse and waits until the popup has left the stack.

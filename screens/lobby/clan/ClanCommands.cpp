@@ -26,13 +26,6 @@ namespace {
 constexpr int32_t kSloganLength = 140;
 constexpr int32_t kMessageLength = 200;
 
-// A nick as the server listed it goes into a command only as one word, or it would carry more than the nick.
-bool IsOneWord(const std::string& nick)
-{
-    const auto outside = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7F'; };
-    return !nick.empty() && std::none_of(nick.begin(), nick.end(), outside);
-}
-
 void PushCommandPopup(const IntrusivePtr<PopupScreen>& popup, const ClanCommand& command)
 {
     popup->SetYesCallback([command](GUIScreen& closed) {
@@ -157,7 +150,7 @@ std::string ClanInfoScreen::BuildCommand(const ClanCommand& command, const std::
     // A member who left the list, or a window that shows another clan by now, gets nothing.
     IntrusivePtr<PlayerTag> member = members ? members->FindByNick(command.memberNick) : nullptr;
     if (!member || member->nick != command.memberNick || !clanData || clanData->GetId() != command.clanId
-        || !IsOneWord(member->nick))
+        || !IsCommandWord(member->nick))
         return "";
     if (command.action == ClanCommand::kRemove)
         return "/clanjoin 0 " + member->nick;

@@ -87,13 +87,6 @@ void ShowSign(const IntrusivePtr<GUIComponent>& button, bool removes)
     SetShown(ChildOf(button, "-"), removes);
 }
 
-// An address kept in wire byte order, first byte first.
-std::string DottedAddress(uint32_t ip)
-{
-    return std::to_string(ip & 0xFF) + "." + std::to_string((ip >> 8) & 0xFF) + "." + std::to_string((ip >> 16) & 0xFF)
-        + "." + std::to_string(ip >> 24);
-}
-
 // The language key of an attack error's hint; empty where the plain hint applies.
 const char* AttackErrorKey(int32_t error)
 {
@@ -422,7 +415,7 @@ void PlayerInfoScreen::ShowStatus(const Viewer& viewer)
         status += FormatText(Text("playerlocationstatus.tilltime"), { seen });
     }
     if (isAdmin)
-        status += "[" + DottedAddress(player.addresses.GetAddress(0)) + "]";
+        status += "[" + player.addresses.GetDottedAddress(0) + "]";
     const bool whereShown = (player.flags & Player::kFlagInvisible) == 0 || viewer.outranks;
     IntrusivePtr<LocationArea> area = viewer.online && whereShown
         ? LocationManager::Instance()->GetArea(static_cast<int16_t>(player.locationId))
@@ -590,33 +583,3 @@ void PlayerInfoScreen::ShowAwards(const Viewer& viewer)
         }
     }
 }
-
-void PlayerInfoScreen::OnSayClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnActionClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnAttackClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnClanInfoClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnStatsVisibleClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnAwardsVisibleClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnDropQuitStatClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnInfoEditClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnSkillClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnAccountInfoClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnTraceClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnWatchClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnDamageInfoClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnPayDisableClick(const IntrusivePtr<GUIComponent>&) { }
-
-void PlayerInfoScreen::OnRenameClick(const IntrusivePtr<GUIComponent>&) { }

@@ -52,12 +52,13 @@ public:
         Trade = 9,
     };
 
+    static constexpr int32_t kActionCount = 10;
+    // The allowance that bounds the info message.
+    static constexpr int32_t kAbilityInfoLength = 10;
+    static constexpr const char* kAdminPagePath = "/features/admin/playerinfo.php";
+
     // The page shown last: every new window opens on it.
     static inline int32_t currentPage { 0 };
-    // The action of the last pressed action button, until its question is answered.
-    static inline int32_t pendingAction { -1 };
-    // The unit of the last rename request.
-    static inline int32_t renameUnitIndex { -1 };
 
     PlayerInfoScreen();
     ~PlayerInfoScreen() override;
@@ -115,7 +116,27 @@ private:
     void ShowInfoMessage();
     void ShowAwards(const Viewer& viewer);
 
-    // The handlers of the actions and of the profile's settings; they do nothing yet.
+    // Each question keeps what its yes does; the yes acts only while a profile is open, and closes it unless said.
+    static void PushQuestion(const std::string& text, GUIScreen::ClosedHandler onYes);
+    static void PushRefusal(const char* key);
+    static IntrusivePtr<PlayerInfoScreen> FindOpen();
+    static void OnActionConfirmed(const std::string& command);
+    static void OnStatsVisibleConfirmed();
+    static void OnAwardsVisibleConfirmed();
+    // Flips the flag in the open profile's record, tells the server and shows the new state; the window stays.
+    static void ToggleShownFlag(uint16_t flag, const char* commandSetting, const char* commandClearing);
+    static void OnInfoMessageConfirmed(const std::string& typed);
+    static void OnDropQuitStatConfirmed(const std::string& nick);
+    static void OnRenameConfirmed(int32_t unitIndex, const std::string& typed);
+    // The own player's flags have the administrator bit.
+    static bool ViewerIsAdmin();
+    // What a command sent for the shown player carries; empty when the nick is not one word.
+    std::string CommandNick() const;
+    bool IsValidUnitName(const std::string& name) const;
+    // The administrator's command: the prefix and the nick, then the profile closes.
+    void SendAdminCommand(const char* prefix);
+
+    // The handlers of the actions towards the player, of the profile's settings and of the administrator panel.
     void OnSayClick(const IntrusivePtr<GUIComponent>& button);
     void OnActionClick(const IntrusivePtr<GUIComponent>& button);
     void OnAttackClick(const IntrusivePtr<GUIComponent>& button);
@@ -131,4 +152,18 @@ private:
     void OnDamageInfoClick(const IntrusivePtr<GUIComponent>& button);
     void OnPayDisableClick(const IntrusivePtr<GUIComponent>& button);
     void OnRenameClick(const IntrusivePtr<GUIComponent>& button);
+};
+
+// The question of each action, by action code; a trade asks none.
+inline constexpr std::array<const char*, PlayerInfoScreen::kActionCount> PlayerActionAskKeys = {
+    "msg.friendlist_ask_add",
+    "msg.friendlist_ask_del",
+    "msg.ignorelist_ask_add",
+    "msg.ignorelist_ask_del",
+    "msg.clan_ask_add",
+    "msg.clan_ask_del",
+    "msg.clan_ask_leave",
+    "msg.clanleader_give",
+    "msg.givemoney_ask",
+    "",
 };

@@ -10,6 +10,7 @@
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "support/ProjectData.h"
+#include "support/PopupMessage.h"
 #include "ScreenFixture.h"
 
 #include <filesystem>
@@ -89,12 +90,6 @@ protected:
         return IntrusivePtr<PopupScreen>(dynamic_cast<PopupScreen*>(found.Get()));
     }
 
-    static std::string MessageOf(const IntrusivePtr<PopupScreen>& popup)
-    {
-        IntrusivePtr<GUIComponent> message = popup->GetComponent("messagetext");
-        return message ? message->GetCaption() : "?";
-    }
-
     IntrusivePtr<PressedMouse> mouse { MakeCounted<PressedMouse>() };
 };
 
@@ -110,7 +105,7 @@ TEST_F(DamagedLayoutTest, ACutLoginLayoutIsNamedOnScreenAndQuittingStillEndsTheP
     const std::string text = FormatText(LanguageResources::Instance()->GetText("msg.data_damaged"),
         { "data/-gui/loginscreen.xml" });
     EXPECT_NE(text.find("data/-gui/loginscreen.xml"), std::string::npos) << text;
-    EXPECT_EQ(MessageOf(notice), text);
+    EXPECT_EQ(PopupMessageOf(*notice), text);
 
     // The notice's button at (0, 44) closes it after its closing look.
     ClickAt(0, 44);
@@ -130,7 +125,7 @@ TEST_F(DamagedLayoutTest, WithoutItsLanguageTextTheNoticeSpeaksPlainEnglish)
     Start({ kLoginLayout }, true);
     IntrusivePtr<PopupScreen> notice = Notice();
     ASSERT_TRUE(notice);
-    EXPECT_EQ(MessageOf(notice),
+    EXPECT_EQ(PopupMessageOf(*notice),
         "The game's data is damaged: data/-gui/loginscreen.xml cannot be read. Please reinstall the game.");
 }
 

@@ -247,7 +247,7 @@ TEST_F(LobbyButtons, AnUnconfirmedMailOffersToSendTheConfirmationAgain)
     ClickLobbyButton("shopbutton");
     IntrusivePtr<PopupScreen> popup = TopPopup();
     ASSERT_TRUE(popup);
-    EXPECT_EQ(PopupMessage(*popup), Text("Screen.Main.ShopDisabled"));
+    EXPECT_EQ(PopupMessageOf(*popup), Text("Screen.Main.ShopDisabled"));
     AnswerPopup(popup, false);
     EXPECT_TRUE(server.RequestLines().empty());
 

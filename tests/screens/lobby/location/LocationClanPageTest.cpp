@@ -78,19 +78,6 @@ protected:
         return Button("clanpowerbtn" + std::to_string(level - 1));
     }
 
-    // The popup on top, after its opening looks.
-    IntrusivePtr<PopupScreen> TopPopup()
-    {
-        Frame();
-        return DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
-    }
-
-    static std::string MessageOf(const PopupScreen& popup)
-    {
-        IntrusivePtr<GUIComponent> text = popup.GetComponent("messagetext");
-        return text ? text->GetCaption() : std::string();
-    }
-
     // Clicks the button with the engine's mouse and waits until the popup has left the stack.
     void ClickAndWaitClosed(IntrusivePtr<PopupScreen>& popup, const IntrusivePtr<GUIComponent>& button)
     {
@@ -232,7 +219,7 @@ TEST_F(LobbyClanPage, EnlargeAndPowerAskFirstAndSendTheClanIdUnsigned)
     Click(Button("clanenlargebtn"));
     IntrusivePtr<PopupScreen> popup = TopPopup();
     ASSERT_TRUE(popup);
-    EXPECT_EQ(MessageOf(*popup), "Enlarge the clan by five places for 20000 coins?");
+    EXPECT_EQ(PopupMessageOf(*popup), "Enlarge the clan by five places for 20000 coins?");
     ClickAndWaitClosed(popup, IntrusivePtr<GUIComponent>(popup->GetYesButton()));
     ExpectCommand("/clanupgrade 40000 enlarge 1");
     EXPECT_FALSE(Button("clanenlargebtn")->IsOwnEnabled());
@@ -243,7 +230,7 @@ TEST_F(LobbyClanPage, EnlargeAndPowerAskFirstAndSendTheClanIdUnsigned)
     Click(Button("clanenlargebtn"));
     popup = TopPopup();
     ASSERT_TRUE(popup);
-    EXPECT_EQ(MessageOf(*popup), "Enlarge the clan by five places for 20000 coins?"
+    EXPECT_EQ(PopupMessageOf(*popup), "Enlarge the clan by five places for 20000 coins?"
         + Text("clan.enlargewarning"));
     ClickAndWaitClosed(popup, IntrusivePtr<GUIComponent>(popup->GetNoButton()));
 
@@ -251,7 +238,7 @@ TEST_F(LobbyClanPage, EnlargeAndPowerAskFirstAndSendTheClanIdUnsigned)
     Click(PowerButton(3));
     popup = TopPopup();
     ASSERT_TRUE(popup);
-    EXPECT_EQ(MessageOf(*popup), "Use a clan power of level 3 for your clan?");
+    EXPECT_EQ(PopupMessageOf(*popup), "Use a clan power of level 3 for your clan?");
     EXPECT_EQ(popup->userValue, 3);
     ClickAndWaitClosed(popup, IntrusivePtr<GUIComponent>(popup->GetYesButton()));
     ExpectCommand("/clanupgrade 40000 power 3");
@@ -280,7 +267,7 @@ TEST_F(LobbyClanPage, TheClanMessageIsTrimmedQuotedSafelyOrRefused)
         Click(Button("clanmessagebutton"));
         IntrusivePtr<PopupScreen> popup = TopPopup();
         ASSERT_TRUE(popup) << c.what;
-        EXPECT_EQ(MessageOf(*popup), "About yourself (at most 200 characters):") << c.what;
+        EXPECT_EQ(PopupMessageOf(*popup), "About yourself (at most 200 characters):") << c.what;
         EXPECT_EQ(popup->GetYesCaption(), Text("ok")) << c.what;
         EXPECT_EQ(popup->GetNoCaption(), Text("cancel")) << c.what;
         IntrusivePtr<GUIEditBox> box = popup->GetEditBox();
@@ -292,7 +279,7 @@ TEST_F(LobbyClanPage, TheClanMessageIsTrimmedQuotedSafelyOrRefused)
         if (c.refused) {
             IntrusivePtr<PopupScreen> refusal = TopPopup();
             ASSERT_TRUE(refusal) << c.what;
-            EXPECT_EQ(MessageOf(*refusal), Text("msg.antibrutal")) << c.what;
+            EXPECT_EQ(PopupMessageOf(*refusal), Text("msg.antibrutal")) << c.what;
             ClickAndWaitClosed(refusal, IntrusivePtr<GUIComponent>(refusal->GetYesButton()));
         }
         if (!c.sent.empty())

@@ -42,7 +42,7 @@ protected:
         ClickLobbyButton("skiptutorialbtn");
         IntrusivePtr<PopupScreen> popup = TopPopup();
         ASSERT_TRUE(popup);
-        EXPECT_EQ(PopupMessage(*popup), Text("Screen.Main.SkipTutorialQuery"));
+        EXPECT_EQ(PopupMessageOf(*popup), Text("Screen.Main.SkipTutorialQuery"));
         AnswerPopup(popup, yes);
     }
 

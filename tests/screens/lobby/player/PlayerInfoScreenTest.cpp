@@ -221,8 +221,6 @@ TEST_F(PlayerInfoScreenTest, BuildsItsLayoutWithTheStartingStates)
     for (const IntrusivePtr<GUIComponent>& button : { screen->friendButton, screen->ignoreButton,
              screen->giveMoneyButton, screen->tradeButton, screen->clanButton, screen->clanLeaderButton })
         EXPECT_FALSE(button->IsOwnVisible()) << button->name;
-    EXPECT_EQ(PlayerInfoScreen::pendingAction, -1);
-    EXPECT_EQ(PlayerInfoScreen::renameUnitIndex, -1);
 }
 
 TEST_F(PlayerInfoScreenTest, ThePageOutlivesTheWindowAndThePlayer)
