@@ -684,6 +684,7 @@ void LocationScreen::ProcessInput()
 {
     GUIScreen::ProcessInput();
     const int64_t now = CoreNow();
+    Pointer.Read();
     // The key held now, not the key event: a held Enter says once however the keyboard repeats it.
     int32_t modifier = 0;
     IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
@@ -708,6 +709,7 @@ void LocationScreen::ProcessInput()
     ShowStar(now);
     ShowGameTip(now);
     BlinkMarket(now);
+    ProcessAreaMapInput();
 }
 
 bool LocationScreen::ShowWelcome()
@@ -923,8 +925,6 @@ void LocationScreen::SelectRankGroup(int32_t group)
 void LocationScreen::UpdateTutorialButtons() { }
 
 void LocationScreen::UpdateRankGrids() { }
-
-void LocationScreen::BuildAreaMap() { }
 
 void LocationScreen::OnSay()
 {

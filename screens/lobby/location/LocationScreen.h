@@ -13,6 +13,7 @@
 #include "gui/GUITab.h"
 #include "lobby/GlobalMapManager.h"
 #include "screens/lobby/GameParamsHeaderList.h"
+#include "screens/lobby/location/LocationAreaMap.h"
 
 #include <array>
 #include <cstdint>
@@ -199,6 +200,11 @@ public:
     int32_t tournamentPanelUpdates { 0 };
     int32_t gameInfoUpdates { 0 };
     std::array<int32_t, kPlayerListCount> playerListFills {};
+
+    // The location page's area map: the mouse read at the start of each input frame, then the drag, hover and
+    // click on the map at its end.
+    static inline LocationPointerState Pointer;
+    void ProcessAreaMapInput();
 
 private:
     void RestoreNewGameParams();
