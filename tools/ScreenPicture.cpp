@@ -1464,6 +1464,36 @@ bool OpenClanPage(Stage& stage)
     return LocationScreen::Shared.currentPage == LocationScreen::kPageClan && lobby->clanPanelUpdates > 0;
 }
 
+// The lobby's location page of a level 3 player in the first area: the framed world map centred on the area, the
+// party of three standing on it, the mouse resting on the second area.
+bool OpenAreaMapPage(Stage& stage)
+{
+    constexpr int64_t kOwn = 700;
+    GameClient* client = GameClient::Instance();
+    IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, LocationScreen::kPageLocation);
+    if (!lobby)
+        return false;
+    Player& own = *client->ownPlayer;
+    own.id = kOwn;
+    own.unitIds = { 7001, 7002, 7003 };
+    for (size_t slot = 0; slot < own.unitIds.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
+        client->units[slot]->face.FixDefaults(true);
+        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
+    }
+    lobby->SelectPage(LocationScreen::kPageLocation);
+    stage.Run(kSettleMs);
+    const IntrusivePtr<GlobalMapManager>& map = lobby->areaMap;
+    IntrusivePtr<GUIComponent> root = lobby->GetComponent("arearoot");
+    if (!map || !root)
+        return false;
+    const Vector2 cell = GlobalMapManager::CellToScreen(Vector2(4, 3));
+    const Vector3 at = root->GetWorldPosition() + map->GetMapNode()->GetPosition();
+    SceneGraph::Instance()->GetEngine()->Input_SetMousePos(kWidth / 2.0f + at.x + cell.x, kHeight / 2.0f + at.y + cell.y);
+    stage.Run(kSettleMs);
+    return LocationScreen::Shared.currentPage == LocationScreen::kPageLocation && lobby->areaMap;
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -1698,6 +1728,9 @@ const std::vector<Entry>& Entries()
         { "clan-page", "The lobby's clan page of the clan's leader: the summary and attack charges, the feature icons, "
                        "the enlargement and the two clan power levels he holds.",
             OpenClanPage },
+        { "area-map", "The lobby's location page: the world map around the first area with the party of three on it, "
+                      "the mouse on the second area.",
+            OpenAreaMapPage },
     };
     return entries;
 }

@@ -191,6 +191,8 @@ TEST_F(LobbyAreaMap, AClickEntersAnAreaOnlyWhereTheRulesLetThePlayer)
             lines.push_back(line->text);
         }
         EXPECT_EQ(lines, c.line ? std::vector<std::string> { c.line } : std::vector<std::string> {});
+        if (c.line)
+            EXPECT_NE(Text(c.line + 1), c.line + 1);
         platform::SetFileTimeOverride(kWallClock);
     }
 }
