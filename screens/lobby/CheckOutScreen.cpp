@@ -41,6 +41,8 @@ constexpr float kArrowTextureY = 97.0f;
 constexpr float kArrowScale = 0.5f;
 const Vector3 kUnitLookPosition(100.0f, 35.0f, 0.0f);
 const Vector2 kUnitNameBottom(0.0f, -66.0f);
+// Over the look's layers.
+constexpr float kUnitNameDepth = -1.0f;
 
 const Player* OwnPlayer()
 {
@@ -220,6 +222,7 @@ void CheckOutScreen::BuildUnitLooks()
         // The unit's name is the player's own text: drawn as typed.
         LayoutTextRun(font, member->name, name.Get(), kWhite, kShadowColor, kShadowType, false);
         name->AlignAt(kUnitNameBottom, SceneNode::kAlignHorizontalCentre, SceneNode::kAlignBottom, false);
+        name->SetPosition(name->GetPosition().x, name->GetPosition().y, kUnitNameDepth);
         node->Attach(name);
         m_unitLooks[slot] = look;
         m_unitNodes[slot] = node;
