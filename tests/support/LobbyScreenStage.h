@@ -1,11 +1,13 @@
 #pragma once
 
+#include "client/config/UserConfig.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIScreen.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
@@ -132,6 +134,23 @@ protected:
         for (int frame = 0; frame < 30 && OnStack(screen); ++frame)
             Frame();
         EXPECT_FALSE(OnStack(screen));
+    }
+
+    // A new lobby on the page with the first-visit hints seen and no welcome, its first frames run and presses
+    // counting; the own player's area and lists as the caller set them.
+    IntrusivePtr<LocationScreen> OpenLobbyOnPage(int32_t page)
+    {
+        UserConfig::Instance()->settings = UserSettings {};
+        UserConfig::Instance()->settings.descriptionShown.fill(true);
+        LocationScreen::Shared = LocationSharedState();
+        LocationScreen::Shared.firstInputPending = false;
+        LocationScreen::Shared.currentPage = page;
+        SwitchToLocationAction().Execute();
+        auto lobby = DynamicPtrCast<LocationScreen>(ScreenManager::Instance()->FindByName("LocationScreen"));
+        Frame();
+        Advance(SceneGraph::kClickBlockOnFocusGain);
+        Frame();
+        return lobby;
     }
 
     SceneGraph* graph { nullptr };

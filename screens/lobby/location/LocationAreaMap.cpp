@@ -13,6 +13,7 @@
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
 #include "media/input/Mouse.h"
+#include "screens/commerce/MapScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 
 namespace {
@@ -119,7 +120,7 @@ AreaClick JudgeAreaClick(const LocationArea* area, const Player& player, int64_t
         return AreaClick::kLevelRefused;
     if (!area->blockpost)
         return AreaClick::kEnter;
-    if (area->blockpost->GetSecondsToTime(serverTime) <= kBlockpostEntrySeconds)
+    if (area->blockpost->GetSecondsToTime(serverTime) <= MapScreen::kEntrySeconds)
         return AreaClick::kEnter;
     return AreaClick::kBlockpostClosed;
 }

@@ -37,7 +37,5 @@ enum class AreaClick {
     kBlockpostClosed,
 };
 
-inline constexpr int64_t kBlockpostEntrySeconds = 3600;
-
 // The own area, no area and an area the player may not enter give nothing; staff enter regardless of level.
 AreaClick JudgeAreaClick(const LocationArea* area, const Player& player, int64_t serverTime);

@@ -41,17 +41,8 @@ protected:
         own.shortValues[2] = 1;
         for (IntrusivePtr<PlayerTagSortedBlock>& list : client->playerLists)
             list = MakeCounted<PlayerTagSortedBlock>();
-        UserConfig::Instance()->settings = UserSettings {};
-        UserConfig::Instance()->settings.descriptionShown.fill(true);
-        LocationScreen::Shared = LocationSharedState();
-        LocationScreen::Shared.firstInputPending = false;
-        LocationScreen::Shared.currentPage = 1;
-        SwitchToLocationAction().Execute();
-        location = DynamicPtrCast<LocationScreen>(ScreenManager::Instance()->FindByName("LocationScreen"));
+        location = OpenLobbyOnPage(1);
         ASSERT_TRUE(location);
-        Frame();
-        Advance(SceneGraph::kClickBlockOnFocusGain);
-        Frame();
         ASSERT_FALSE(location->areaMap);
         Click(location->GetPageButton(kMapPage));
         ASSERT_EQ(LocationScreen::Shared.currentPage, kMapPage);
