@@ -163,6 +163,12 @@ void GlobalMapManager::SetViewCentre(const Vector2& cell)
     mapNode->SetPosition(-offset.x, -offset.y, mapNode->GetPosition().z);
 }
 
+bool GlobalMapManager::IsCellInView(const Vector2& point) const
+{
+    const Vector3& at = viewNode->GetPosition();
+    return std::fabs(point.x - at.x) < halfView.x && std::fabs(point.y - at.y) < halfView.y;
+}
+
 void GlobalMapManager::ShowSelectorAtParty(bool visible)
 {
     const Vector2 offset = CellToScreen(party);

@@ -39,6 +39,9 @@ public:
     static constexpr const char* kSelectorPath = "/-object/effect/gui/areaselector.xml";
     static constexpr const char* kStarTexture = "/texture/effect/star.png";
     static constexpr const char* kMarkerPath = "/-object/map-area.xml";
+    // A cell's size in pixels, for turning mouse moves into cells.
+    static constexpr int32_t kCellWidth = static_cast<int32_t>(2 * GlobalMapStorage::kHalfTileWidth);
+    static constexpr int32_t kCellHeight = static_cast<int32_t>(2 * GlobalMapStorage::kHalfTileHeight);
 
     GlobalMapManager(const IntrusivePtr<SceneNode>& parent, int32_t width, int32_t height);
     ~GlobalMapManager() override;
@@ -50,6 +53,11 @@ public:
     Vector2 ScreenToCell(const Vector2& point) const;
     void SetPartyPosition(const Vector2& cell);
     void SetViewCentre(const Vector2& cell);
+    // Whether a point of the parent lies in the clipped view.
+    bool IsCellInView(const Vector2& point) const;
+    // Off while the player drags the view: it stops gliding after the party.
+    void SetFollow(bool on) { follow = on; }
+    bool IsFollowing() const { return follow; }
     void ShowSelectorAtParty(bool visible);
     // One face per unit of the own team, in slot order; an empty slot has none.
     void ArrangeUnitFaces(const Team& units, const TeamContainers& containers);

@@ -9,7 +9,13 @@
 #include "gui/ScreenManager.h"
 #include "lobby/Player.h"
 
-void OpenRechargePage(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+#include <string>
+
+namespace {
+
+// The shop's pages sign the player in with the login and the account hash; the password digest never goes into an
+// address.
+void OpenShopPage(const std::string& address)
 {
     GameClient* client = GameClient::Instance();
     if (client->ownPlayer && (client->ownPlayer->flags & Player::kFlagShopLocked) != 0) {
@@ -18,7 +24,17 @@ void OpenRechargePage(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
         ScreenManager::Instance()->Push(popup, 0, true);
         return;
     }
-    // The charge page signs the player in with the login and the account hash; the password digest never goes
-    // into an address.
-    ShellOpen(client->shopChargeUrl);
+    ShellOpen(address);
+}
+
+}
+
+void OpenRechargePage(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+{
+    OpenShopPage(GameClient::Instance()->shopChargeUrl);
+}
+
+void OpenFreeCashPage(const IntrusivePtr<GUIComponent>&, int32_t, int32_t)
+{
+    OpenShopPage(GameClient::Instance()->shopFreeUrl);
 }

@@ -41,18 +41,22 @@
 #include "lobby/Player.h"
 #include "lobby/PlayerTag.h"
 #include "lobby/PrizeNotify.h"
+#include "lobby/ShopAssortment.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "platform/WallClock.h"
 #include "rules/GameRules.h"
+#include "rules/UnitFaceRepository.h"
 #include "screens/commerce/MapScreen.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/commerce/RewardScreen.h"
+#include "screens/commerce/ShopScreen.h"
 #include "screens/commerce/TourSettingsScreen.h"
 #include "screens/commerce/TourTimeScreen.h"
 #include "screens/commerce/TournamentScreen.h"
 #include "screens/lobby/AwardScreen.h"
+#include "screens/lobby/CheckOutScreen.h"
 #include "screens/lobby/CreditsScreen.h"
 #include "screens/lobby/IntroScreen.h"
 #include "screens/lobby/LoaderScreen.h"
@@ -1758,6 +1762,89 @@ bool OpenTutorialPage(Stage& stage)
     return LocationScreen::Shared.currentPage == 0 && lobby->GetComponent("tutorial1btn")->IsOwnEnabled();
 }
 
+// The lobby's location page of a level 3 player in the first area: the framed world map centred on the area, the
+// party of three standing on it, the mouse resting on the second area.
+bool OpenAreaMapPage(Stage& stage)
+{
+    constexpr int64_t kOwn = 700;
+    GameClient* client = GameClient::Instance();
+    IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, LocationScreen::kPageLocation);
+    if (!lobby)
+        return false;
+    Player& own = *client->ownPlayer;
+    own.id = kOwn;
+    own.unitIds = { 7001, 7002, 7003 };
+    for (size_t slot = 0; slot < own.unitIds.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(kOwn, own.unitIds[slot]);
+        client->units[slot]->face.FixDefaults(true);
+        client->unitContainers[slot] = MakeCounted<GameContainer>(own.unitIds[slot], 12);
+    }
+    lobby->SelectPage(LocationScreen::kPageLocation);
+    stage.Run(kSettleMs);
+    const IntrusivePtr<GlobalMapManager>& map = lobby->areaMap;
+    IntrusivePtr<GUIComponent> root = lobby->GetComponent("arearoot");
+    if (!map || !root)
+        return false;
+    const Vector2 cell = GlobalMapManager::CellToScreen(Vector2(4, 3));
+    const Vector3 at = root->GetWorldPosition() + map->GetMapNode()->GetPosition();
+    SceneGraph::Instance()->GetEngine()->Input_SetMousePos(kWidth / 2.0f + at.x + cell.x, kHeight / 2.0f + at.y + cell.y);
+    stage.Run(kSettleMs);
+    return LocationScreen::Shared.currentPage == LocationScreen::kPageLocation && lobby->areaMap;
+}
+
+// The checkout over the shop of a level 12 player with 300 coins: three rifles at 40, a vest at 100, a red hat for
+// the second unit at 15 and an ability at 25; the rifles' row selected.
+bool OpenCheckOut(Stage& stage)
+{
+    constexpr int64_t kOwn = 700;
+    GameClient* client = GameClient::Instance();
+    Player& own = MakeOwnPlayer(kOwn, 12);
+    own.counters[Player::kCounterCoins1] = 250;
+    own.counters[Player::kCounterCoins2] = 50;
+    UnitFaceRepository::Instance()->Preload();
+    const char* names[] = { "Ash", "Birch", "Cedar" };
+    for (size_t slot = 0; slot < client->units.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(kOwn, static_cast<int64_t>(7001 + slot));
+        client->units[slot]->name = names[slot];
+        client->units[slot]->face.FixDefaults(true);
+    }
+    auto assortment = MakeCounted<ShopAssortment>();
+    for (IntrusivePtr<ShopPart>& part : assortment->parts)
+        part = MakeCounted<ShopPart>();
+    auto goods = [](uint16_t id, int32_t price) {
+        auto item = MakeCounted<ShopItem>();
+        item->id = id;
+        item->price = price;
+        return item;
+    };
+    assortment->parts[ShopAssortment::kStuffPart]->items = { goods(kVestProto, 100), goods(kRifleProto, 40) };
+    assortment->parts[ShopAssortment::kAbilityPart]->items = { goods(1, 25) };
+    auto group = MakeCounted<ShopGroupItem>();
+    group->group = 7;
+    group->price = 10;
+    auto colour = MakeCounted<ShopColorItem>();
+    colour->color = 1;
+    colour->price = 5;
+    assortment->parts[ShopAssortment::kFacePart]->groupItems = { group };
+    assortment->parts[ShopAssortment::kFacePart]->colorItems = { colour };
+    client->shopAssortment = assortment;
+    auto shop = MakeCounted<ShopScreen>();
+    stage.Push(shop);
+    for (int piece = 0; piece < 3; ++piece)
+        shop->cart->Add(ShopCart::kKindStuff, kRifleProto, 0);
+    shop->cart->Add(ShopCart::kKindStuff, kVestProto, 0);
+    shop->cart->Add(ShopCart::kKindFace, 300, 1);
+    shop->cart->Add(ShopCart::kKindAbility, 1, 0);
+    auto checkout = MakeCounted<CheckOutScreen>();
+    checkout->RefreshMoneyLabels();
+    if (!stage.Show(checkout))
+        return false;
+    checkout->GetGrid()->Select(1);
+    checkout->UpdateMoneyLabels();
+    stage.Run(kSettleMs);
+    return checkout->GetRows().size() == 4 && checkout->GetTotal() == 100 + 120 + 15 + 25;
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -2018,6 +2105,11 @@ const std::vector<Entry>& Entries()
         { "market-deals", "The market's deals tab: two purchases, one paid in full, a won auction and a running bid; "
                           "the purchase paid in part selected with its time left.",
             OpenMarketDeals },
+        { "area-map", "The lobby's location page: the world map around the first area with the party of three on it, "
+                      "the mouse on the second area.",
+            OpenAreaMapPage },
+        { "checkout", "The shop's checkout: rifles, a vest, a hat for the second unit and an ability, 260 of 300 coins.",
+            OpenCheckOut },
     };
     return entries;
 }

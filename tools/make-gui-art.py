@@ -1367,6 +1367,19 @@ PICTURES.update({"btn_arrow_u.png": lambda: step_arrow(True).rotate(-90),
                  "btn_arrow_d.png": lambda: step_arrow(True).rotate(90)})
 
 
+# The checkout's sheet: at (0, 97) the 64 x 32 arrow from a look to the unit that gets it.
+def checkout_sheet():
+    picture = image(128, 160)
+    draw = ImageDraw.Draw(picture)
+    top = 97
+    draw.rectangle((4, top + 11, 40, top + 20), fill=(240, 200, 80, 255), outline=BLACK)
+    draw.polygon([(38, top + 2), (60, top + 16), (38, top + 29)], fill=(240, 200, 80, 255), outline=BLACK)
+    return picture
+
+
+SCREEN_TEXTURES["texture/gui/screen/gui1.png"] = checkout_sheet
+
+
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
     for name, draw in PICTURES.items():

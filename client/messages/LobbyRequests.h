@@ -15,6 +15,7 @@ inline constexpr uint16_t kMessageLogout = 106;
 inline constexpr uint16_t kMessagePlayRequest = 109;
 inline constexpr uint16_t kMessageUnitUpdate = 110;
 inline constexpr uint16_t kMessageOpenShop = 112;
+inline constexpr uint16_t kMessageShopCart = 113;
 inline constexpr uint16_t kMessageAwayState = 116;
 inline constexpr uint16_t kMessagePollAnswer = 129;
 inline constexpr uint16_t kMessageAwardArrangement = 130;

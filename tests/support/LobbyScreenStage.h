@@ -152,6 +152,13 @@ protected:
         own.locationId = 1;
         for (IntrusivePtr<PlayerTagSortedBlock>& list : client->playerLists)
             list = MakeCounted<PlayerTagSortedBlock>();
+        return OpenLobbyOnPage(page);
+    }
+
+    // A new lobby on the page with the first-visit hints seen and no welcome, its first frames run and presses
+    // counting; the own player's area and lists as the caller set them.
+    IntrusivePtr<LocationScreen> OpenLobbyOnPage(int32_t page)
+    {
         UserConfig::Instance()->settings = UserSettings {};
         UserConfig::Instance()->settings.descriptionShown.fill(true);
         LocationScreen::Shared = LocationSharedState();

@@ -678,6 +678,7 @@ void LocationScreen::ProcessInput()
 {
     GUIScreen::ProcessInput();
     const int64_t now = CoreNow();
+    Pointer.Read();
     // The key held now, not the key event: a held Enter says once however the keyboard repeats it.
     int32_t modifier = 0;
     IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
@@ -702,6 +703,7 @@ void LocationScreen::ProcessInput()
     ShowStar(now);
     ShowGameTip(now);
     BlinkMarket(now);
+    ProcessAreaMapInput();
 }
 
 bool LocationScreen::ShowWelcome()
@@ -899,8 +901,6 @@ void LocationScreen::SelectRankGroup(int32_t group)
 }
 
 void LocationScreen::UpdateRankGrids() { }
-
-void LocationScreen::BuildAreaMap() { }
 
 void LocationScreen::OnSay()
 {

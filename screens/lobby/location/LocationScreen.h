@@ -13,6 +13,7 @@
 #include "gui/GUITab.h"
 #include "lobby/GlobalMapManager.h"
 #include "screens/lobby/GameParamsHeaderList.h"
+#include "screens/lobby/location/LocationAreaMap.h"
 #include "screens/lobby/location/LocationButtons.h"
 #include "screens/lobby/location/LocationRandomBattle.h"
 
@@ -209,6 +210,10 @@ public:
     // The yes answer to the skip question: the tutorial counts as done, the game list opens.
     static void SkipTutorial();
     void OnRandomBattleButton();
+    // The location page's area map: the mouse read at the start of each input frame, then the drag, hover and
+    // click on the map at its end.
+    static inline LocationPointerState Pointer;
+    void ProcessAreaMapInput();
 
 private:
     void RestoreNewGameParams();
