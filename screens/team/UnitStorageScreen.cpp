@@ -132,6 +132,9 @@ UnitStorageScreen::UnitStorageScreen(int32_t firstUnit)
 
 UnitStorageScreen::~UnitStorageScreen()
 {
+    // At the program's end the task list lets go of the screen once the core has stopped: nothing is shown or sent.
+    if (Singleton<Application>::IsDestroyed() || !Application::Instance()->GetTaskManager())
+        return;
     SaveChanges();
     RemoveSceneNode(m_heldNode);
 }
