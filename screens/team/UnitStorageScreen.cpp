@@ -429,12 +429,16 @@ void UnitStorageScreen::RefreshGrid(int32_t tag, bool noBonus, bool& artFound)
             if (tag == kTagStorage && Shared.kind != kKindAll && GetStorageKind(item) != Shared.kind)
                 continue;
             const int32_t mark = MarkItem(tag, item, artFound);
-            IntrusivePtr<SceneNode> icon = MakeItemNode(item, container, bonus);
-            if (mark != kMarkNone)
-                MarkStuffCellNode(icon, kMarkOverlays[static_cast<size_t>(mark)]);
-            const std::string hint = BuildStuffHint(
-                item, bonus, nullptr, m_playerLevel, noBonus ? nullptr : container.Get(), true, false);
-            grid->AddItem(MakeStuffGridItem(icon, hint, item->id));
+            // The icon and the hint are built when the cell first shows the item.
+            IntrusivePtr<GUIGridItem> cell = MakeStuffGridItem(nullptr, "", item->id);
+            cell->prepare = [this, item, container, bonus, mark](GUIGridItem& shown) {
+                shown.node = MakeItemNode(item, container, bonus);
+                if (mark != kMarkNone)
+                    MarkStuffCellNode(shown.node, kMarkOverlays[static_cast<size_t>(mark)]);
+                shown.caption = BuildStuffHint(
+                    item, bonus, nullptr, m_playerLevel, bonus ? container.Get() : nullptr, true, false);
+            };
+            grid->AddItem(cell);
         }
         grid->SetScrollPos(scroll);
     }
