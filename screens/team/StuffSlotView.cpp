@@ -5,6 +5,8 @@
 #include "battle/world/Unit.h"
 #include "battle/world/UnitFaceManager.h"
 #include "gui/GUIComponent.h"
+#include "gui/GUIScreen.h"
+#include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
@@ -155,4 +157,14 @@ void ShowMessage(const std::string& text)
 {
     if (TeamScreen::onMessagePopupRequested)
         TeamScreen::onMessagePopupRequested(text);
+}
+
+void ShowGiveCursor(GUIScreen& screen, const IntrusivePtr<GameContainer>& target)
+{
+    if (target && target->HasRoomFor(1)) {
+        screen.SetCursor(TeamScreen::kAllowCursor);
+        return;
+    }
+    screen.SetCursor(TeamScreen::kRefuseCursor);
+    screen.SetHintText(Text(TeamScreen::kGiveRefusedKey), GUIScreen::DefaultHintValue);
 }

@@ -11,6 +11,7 @@
 
 class GameContainer;
 class GUIComponent;
+class GUIScreen;
 struct StatBonus;
 class Stuff;
 class Unit;
@@ -97,6 +98,9 @@ void AttachToComponent(const IntrusivePtr<GUIComponent>& component, const Intrus
 // One frame of a screen whose cursor carries an item: the held icon follows the cursor point (x, y from the screen's
 // middle) when it moved. True when the right button was let go since the last frame.
 bool FollowHeldCursor(int32_t x, int32_t y, HeldCursor& last, const IntrusivePtr<SceneNode>& heldIcon);
+// The cursor over the portrait of a unit the held item may go to: 22 while its container has room, else 21 with the
+// reason as the hint.
+void ShowGiveCursor(GUIScreen& screen, const IntrusivePtr<GameContainer>& target);
 // The confirmation popup with the text; yes runs after it has closed.
 void AskQuestion(const std::string& text, const std::function<void()>& yes);
 // The information popup through the installed hook.

@@ -800,13 +800,7 @@ void UnitInventoryScreen::OnPortraitMouseIn(const IntrusivePtr<GUIComponent>& po
         SetHintText(Text(kGiveInBattleKey), DefaultHintValue);
         return;
     }
-    const IntrusivePtr<GameContainer>& container = GameClient::Instance()->unitContainers[static_cast<size_t>(target)];
-    if (container && container->HasRoomFor(1)) {
-        SetCursor(kAllowCursor);
-        return;
-    }
-    SetCursor(kRefuseCursor);
-    SetHintText(Text(kGiveRefusedKey), DefaultHintValue);
+    ShowGiveCursor(*this, GameClient::Instance()->unitContainers[static_cast<size_t>(target)]);
 }
 
 void UnitInventoryScreen::OnNextUnitClick()

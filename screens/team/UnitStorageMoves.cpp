@@ -388,13 +388,7 @@ void UnitStorageScreen::OnUnitIconMouseIn(const IntrusivePtr<GUIComponent>& icon
     const int32_t unit = TargetTag(icon);
     if (!m_heldItem || unit == m_selectedUnit || unit < 0 || unit >= static_cast<int32_t>(kUnits))
         return;
-    const IntrusivePtr<GameContainer>& container = GameClient::Instance()->unitContainers[static_cast<size_t>(unit)];
-    if (container && container->HasRoomFor(1)) {
-        SetCursor(kAllowCursor);
-        return;
-    }
-    SetCursor(kRefuseCursor);
-    SetHintText(Text(kGiveRefusedKey), DefaultHintValue);
+    ShowGiveCursor(*this, GameClient::Instance()->unitContainers[static_cast<size_t>(unit)]);
 }
 
 void UnitStorageScreen::OnUnitIconReleased(const IntrusivePtr<GUIComponent>& icon)
