@@ -495,6 +495,11 @@ void GUIGrid::Rebuild()
 void GUIGrid::FillCell(GUIComponent& cell, int32_t index, float cellHeight, bool enabled)
 {
     IntrusivePtr<GUIGridItem> item = GetItem(index);
+    if (item && item->prepare) {
+        std::function<void(GUIGridItem&)> prepare = std::move(item->prepare);
+        item->prepare = nullptr;
+        prepare(*item);
+    }
     if (!item || !item->node) {
         cell.SetHint(std::string());
         cell.SetCursor(m_inactiveCursor);

@@ -4,6 +4,7 @@
 #include "media/SceneNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // One cell of a grid, or one row of a one-column grid: what the cell shows, its hint and the caller's value.
@@ -17,7 +18,7 @@ public:
     {
     }
 
-    // Cloned into the cell at every rebuild; null makes an empty cell.
+    // Cloned into the cell at every rebuild; null makes an empty cell (once prepare has run).
     IntrusivePtr<SceneNode> node;
     std::string caption;
     int32_t valueLow { 0 };
@@ -36,4 +37,7 @@ public:
     IntrusivePtr<Object> companion;
     // A one-column grid's row height for this item when it is at least the grid's row height.
     int32_t rowHeight { 0 };
+    // Fills node and caption the first time the item is shown, so that a grid of many items builds only what it
+    // shows.
+    std::function<void(GUIGridItem&)> prepare;
 };

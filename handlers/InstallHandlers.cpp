@@ -34,6 +34,7 @@
 #include "screens/lobby/common/ShowFloatingText.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
+#include "screens/team/StuffSlotView.h"
 #include "screens/team/UnitInventoryScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
@@ -192,8 +193,7 @@ void InstallHandlers()
     };
     BattleController::Instance()->onStartRefused = [] { SwitchToLocationAction().Execute(); };
     BattleController::Instance()->onMessagePopupRequested = ShowMessagePopup;
-    UnitInventoryScreen::onMessagePopupRequested
-        = [](const std::string& text) { ShowMessagePopup(text, false, false); };
+    TeamScreen::onMessagePopupRequested = [](const std::string& text) { ShowMessagePopup(text, false, false); };
     PlayerRequestQueue::Instance()->onAnswerSendRequested = [](int32_t requestId, int32_t answer) {
         return SendRequestAnswer(static_cast<uint32_t>(requestId), static_cast<uint32_t>(answer));
     };

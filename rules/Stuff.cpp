@@ -305,7 +305,7 @@ bool Stuff::CanInstallUpgrade(const IntrusivePtr<Stuff>& upgrade) const
     if (!upgrade || upgrade->GetKind() != StuffProto::kKindUpgrade)
         return false;
     const auto& proto = static_cast<const StuffUpgradeProto&>(*upgrade->GetPrototype());
-    if (proto.forprotoid != protoId || proto.type < 0)
+    if (proto.forprotoid != protoId || proto.type < 0 || proto.type >= static_cast<int32_t>(kUpgradeSlots))
         return false;
     if (GetInstalledUpgrade(proto.type) != 0)
         return false;

@@ -48,7 +48,8 @@ from collections import defaultdict
 GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0,
          "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5, "MapGenerate": 10.0, "ChatWordFilter": 3.0, "BattleReplay": 1.5,
          "GlobalMapBuild": 2.0, "ChatWindow": 3.0, "BattleFrame": 1.5,
-         "LobbyFrame": 1.5, "LobbyRefill": 3.0}
+         "LobbyFrame": 1.5, "LobbyRefill": 3.0,
+         "StorageOpen": 2.0, "StorageMove": 2.0}
 # Growth goal: the most the time per item may grow from the smallest to the largest n. A linear road is
 # judged by the power of n its total time follows (fitted on all n): its time per item still grows a little
 # as its data leaves the caches, while a quadratic road's follows n squared.

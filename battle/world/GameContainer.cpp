@@ -295,6 +295,11 @@ bool GameContainer::RemoveStuff(int64_t id)
     return true;
 }
 
+bool GameContainer::Contains(const IntrusivePtr<Stuff>& item) const
+{
+    return item && std::ranges::find(m_items, item) != m_items.end();
+}
+
 bool GameContainer::RemoveItem(const IntrusivePtr<Stuff>& item)
 {
     return item && std::erase(m_items, item) > 0;

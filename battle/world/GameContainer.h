@@ -26,6 +26,8 @@ public:
     IntrusivePtr<Stuff> GetAt(int32_t position) const;
     // Null for id 0.
     IntrusivePtr<Stuff> FindById(int64_t id) const;
+    // This very item, whatever its id.
+    bool Contains(const IntrusivePtr<Stuff>& item) const;
     IntrusivePtr<Stuff> FindByProtoId(uint16_t protoId) const;
     // The number of items of the prototype; total: their stack counts, negative counts adding nothing.
     int32_t CountProto(uint16_t protoId, int32_t& total) const;

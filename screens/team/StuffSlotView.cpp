@@ -5,10 +5,14 @@
 #include "battle/world/Unit.h"
 #include "battle/world/UnitFaceManager.h"
 #include "gui/GUIComponent.h"
+#include "gui/GUIScreen.h"
+#include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
+#include "media/input/InputManager.h"
 #include "rules/Stuff.h"
 #include "rules/StuffHint.h"
 #include "rules/StuffKinds.h"
@@ -125,4 +129,42 @@ bool InstallUpgrade(Stuff& target, const IntrusivePtr<Stuff>& upgrade)
     const auto& part = static_cast<const StuffUpgradeProto&>(*upgrade->GetPrototype());
     target.upgrades[static_cast<size_t>(part.type)] = part.installedprotoid;
     return true;
+}
+
+bool FollowHeldCursor(int32_t x, int32_t y, HeldCursor& last, const IntrusivePtr<SceneNode>& heldIcon)
+{
+    const bool moved = x != last.x || y != last.y;
+    last.x = x;
+    last.y = y;
+    IntrusivePtr<Mouse> mouse = InputManager::Instance()->GetMouse();
+    const bool rightDown = mouse && mouse->IsRightDown();
+    const bool released = last.rightDown && !rightDown;
+    last.rightDown = rightDown;
+    if (moved && heldIcon)
+        heldIcon->SetPosition(static_cast<float>(x), static_cast<float>(y), 0);
+    return released;
+}
+
+void AskQuestion(const std::string& text, const std::function<void()>& yes)
+{
+    auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
+    popup->SetMessageText(text, 0, 0);
+    popup->SetYesCallback([yes](GUIScreen&) { yes(); });
+    ScreenManager::Instance()->Push(popup, 0, true);
+}
+
+void ShowMessage(const std::string& text)
+{
+    if (TeamScreen::onMessagePopupRequested)
+        TeamScreen::onMessagePopupRequested(text);
+}
+
+void ShowGiveCursor(GUIScreen& screen, const IntrusivePtr<GameContainer>& target)
+{
+    if (target && target->HasRoomFor(1)) {
+        screen.SetCursor(TeamScreen::kAllowCursor);
+        return;
+    }
+    screen.SetCursor(TeamScreen::kRefuseCursor);
+    screen.SetHintText(Text(TeamScreen::kGiveRefusedKey), GUIScreen::DefaultHintValue);
 }

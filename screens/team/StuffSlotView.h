@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class GameContainer;
 class GUIComponent;
+class GUIScreen;
 struct StatBonus;
 class Stuff;
 class Unit;
@@ -53,7 +55,17 @@ inline constexpr const char* kGiveInBattleKey = "Screen.ChangeStuff.movestufferr
 inline constexpr int32_t kRefuseCursor = 21;
 inline constexpr int32_t kAllowCursor = 22;
 
+// An information popup with the text; the top layers install it.
+inline std::function<void(const std::string& text)> onMessagePopupRequested;
+
 }
+
+// The cursor and the right button as a screen that carries items saw them last; they outlive the screens.
+struct HeldCursor {
+    int32_t x { 0 };
+    int32_t y { 0 };
+    bool rightDown { false };
+};
 
 // A weapon with its ammunition from the container; any other item by its own icon with the display flags.
 IntrusivePtr<SceneNode> MakeStuffIcon(const IntrusivePtr<Stuff>& item, const IntrusivePtr<GameContainer>& container,
@@ -83,5 +95,15 @@ IntrusivePtr<UnitFaceManager> MakeUnitFace(
     const Unit& unit, bool male, const IntrusivePtr<GameContainer>& container, IntrusivePtr<SceneNode>& node);
 // Hangs the node under the component's node on the component's layer; nothing without either.
 void AttachToComponent(const IntrusivePtr<GUIComponent>& component, const IntrusivePtr<SceneNode>& node);
+// One frame of a screen whose cursor carries an item: the held icon follows the cursor point (x, y from the screen's
+// middle) when it moved. True when the right button was let go since the last frame.
+bool FollowHeldCursor(int32_t x, int32_t y, HeldCursor& last, const IntrusivePtr<SceneNode>& heldIcon);
+// The cursor over the portrait of a unit the held item may go to: 22 while its container has room, else 21 with the
+// reason as the hint.
+void ShowGiveCursor(GUIScreen& screen, const IntrusivePtr<GameContainer>& target);
+// The confirmation popup with the text; yes runs after it has closed.
+void AskQuestion(const std::string& text, const std::function<void()>& yes);
+// The information popup through the installed hook.
+void ShowMessage(const std::string& text);
 // Installs the upgrade item's part into the target while the target accepts it; false changes nothing.
 bool InstallUpgrade(Stuff& target, const IntrusivePtr<Stuff>& upgrade);

@@ -587,8 +587,7 @@ void UnitInventoryScreen::PutHeldItemOnSlot(int32_t slot)
     const IntrusivePtr<StuffProto>& proto = m_heldItem->GetPrototype();
     if (proto && proto->GetKind() == StuffProto::kKindUpgrade && m_upgradeTarget) {
         if (!m_upgradeTarget->CanInstallUpgrade(m_heldItem)) {
-            if (onMessagePopupRequested)
-                onMessagePopupRequested(Text(kUpgradeErrorKey));
+            ShowMessage(Text(kUpgradeErrorKey));
             return;
         }
         auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
@@ -801,13 +800,7 @@ void UnitInventoryScreen::OnPortraitMouseIn(const IntrusivePtr<GUIComponent>& po
         SetHintText(Text(kGiveInBattleKey), DefaultHintValue);
         return;
     }
-    const IntrusivePtr<GameContainer>& container = GameClient::Instance()->unitContainers[static_cast<size_t>(target)];
-    if (container && container->HasRoomFor(1)) {
-        SetCursor(kAllowCursor);
-        return;
-    }
-    SetCursor(kRefuseCursor);
-    SetHintText(Text(kGiveRefusedKey), DefaultHintValue);
+    ShowGiveCursor(*this, GameClient::Instance()->unitContainers[static_cast<size_t>(target)]);
 }
 
 void UnitInventoryScreen::OnNextUnitClick()
@@ -835,16 +828,8 @@ void UnitInventoryScreen::ProcessInput()
     const FrameInput& input = GetInput();
     m_cursorX = input.x;
     m_cursorY = input.y;
-    const bool moved = m_cursorX != Shared.cursorX || m_cursorY != Shared.cursorY;
-    Shared.cursorX = m_cursorX;
-    Shared.cursorY = m_cursorY;
-    IntrusivePtr<Mouse> mouse = InputManager::Instance()->GetMouse();
-    const bool rightDown = mouse && mouse->IsRightDown();
-    if (Shared.rightDown && !rightDown && m_heldItem)
+    if (FollowHeldCursor(m_cursorX, m_cursorY, Shared.cursor, m_heldIcon) && m_heldItem)
         ReturnHeldItem();
-    Shared.rightDown = rightDown;
-    if (moved && m_heldIcon)
-        m_heldIcon->SetPosition(static_cast<float>(m_cursorX), static_cast<float>(m_cursorY), 0);
 
     IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
     const bool keyDown = keyboard && keyboard->IsKeyDown(KEY_I);

@@ -24,9 +24,7 @@ struct UnitInventoryRemembered {
     int32_t pressedSlot { -10 };
     // The weapon tutorial's callouts are shown.
     bool tutorialHint { false };
-    int32_t cursorX { 0 };
-    int32_t cursorY { 0 };
-    bool rightDown { false };
+    HeldCursor cursor;
 };
 
 // The inventory of one of the own units, above the battle screen: its items in a grid, its armour and two weapon
@@ -107,9 +105,6 @@ public:
     // The yes-callbacks of the drop and upgrade questions; they act on the open inventory screen.
     static void OnDropConfirmed(GUIScreen& popup);
     static void OnUpgradeConfirmed(GUIScreen& popup);
-
-    // An information popup with the text; the top layers install it.
-    static inline std::function<void(const std::string& text)> onMessagePopupRequested;
 
     int32_t GetUnitIndex() const { return m_selectedUnit; }
     int32_t GetSelectCount() const { return m_selects; }

@@ -7,9 +7,6 @@
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
 #include "gui/LanguageResources.h"
-#include "gui/PopupLayoutPaths.h"
-#include "gui/PopupScreen.h"
-#include "gui/ScreenManager.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/team/StuffSlotView.h"
 #include "sound/SoundRepository.h"
@@ -88,10 +85,7 @@ void UnitStorageScreen::OnDropButtonReleased()
         return;
     if (m_heldItem && GameClient::Instance()->IsOnMarket(m_heldItem->id))
         return;
-    auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
-    popup->SetMessageText(Text(m_heldItem ? TeamScreen::kDropQueryKey : kDropAllKey), 0, 0);
-    popup->SetYesCallback([](GUIScreen&) { OnDropConfirmed(); });
-    ScreenManager::Instance()->Push(popup, 0, true);
+    AskQuestion(Text(m_heldItem ? TeamScreen::kDropQueryKey : kDropAllKey), [] { OnDropConfirmed(); });
 }
 
 void UnitStorageScreen::OnDropConfirmed()
@@ -110,7 +104,7 @@ void UnitStorageScreen::DropHeldItem()
     if (!m_heldItem)
         return;
     if (const IntrusivePtr<GameContainer>& container = ContainerOf(m_heldSourceTag))
-        container->RemoveStuff(m_heldItem->id);
+        container->RemoveItem(m_heldItem);
     SetHeldItem(nullptr);
     PlaySound(TeamScreen::kDropSound);
     m_changed = true;

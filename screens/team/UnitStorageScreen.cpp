@@ -39,8 +39,6 @@ namespace {
 
 constexpr int32_t kStuffWeightStat = 0;
 constexpr int32_t kPresetSlotsAbility = 0;
-constexpr int32_t kPageOutfit = 0;
-constexpr int32_t kPageSlotMachine = 1;
 constexpr int32_t kKindAll = 0;
 constexpr int32_t kKindWeapon = 1;
 constexpr int32_t kKindArmor = 2;
@@ -134,6 +132,9 @@ UnitStorageScreen::UnitStorageScreen(int32_t firstUnit)
 
 UnitStorageScreen::~UnitStorageScreen()
 {
+    // At the program's end the task list lets go of the screen once the core has stopped: nothing is shown or sent.
+    if (Singleton<Application>::IsDestroyed() || !Application::Instance()->GetTaskManager())
+        return;
     SaveChanges();
     RemoveSceneNode(m_heldNode);
 }
@@ -428,12 +429,16 @@ void UnitStorageScreen::RefreshGrid(int32_t tag, bool noBonus, bool& artFound)
             if (tag == kTagStorage && Shared.kind != kKindAll && GetStorageKind(item) != Shared.kind)
                 continue;
             const int32_t mark = MarkItem(tag, item, artFound);
-            IntrusivePtr<SceneNode> icon = MakeItemNode(item, container, bonus);
-            if (mark != kMarkNone)
-                MarkStuffCellNode(icon, kMarkOverlays[static_cast<size_t>(mark)]);
-            const std::string hint = BuildStuffHint(
-                item, bonus, nullptr, m_playerLevel, noBonus ? nullptr : container.Get(), true, false);
-            grid->AddItem(MakeStuffGridItem(icon, hint, item->id));
+            // The icon and the hint are built when the cell first shows the item.
+            IntrusivePtr<GUIGridItem> cell = MakeStuffGridItem(nullptr, "", item->id);
+            cell->prepare = [this, item, container, bonus, mark](GUIGridItem& shown) {
+                shown.node = MakeItemNode(item, container, bonus);
+                if (mark != kMarkNone)
+                    MarkStuffCellNode(shown.node, kMarkOverlays[static_cast<size_t>(mark)]);
+                shown.caption = BuildStuffHint(
+                    item, bonus, nullptr, m_playerLevel, bonus ? container.Get() : nullptr, true, false);
+            };
+            grid->AddItem(cell);
         }
         grid->SetScrollPos(scroll);
     }
@@ -635,34 +640,6 @@ void UnitStorageScreen::SetContainers(
     m_storage = storageItems;
 }
 
-void UnitStorageScreen::SetHeldItem(const IntrusivePtr<Stuff>& item, int32_t sourceTag, int32_t sourceCell)
-{
-    if (m_heldNode) {
-        if (!item)
-            PlaySound(kPutSound);
-        RemoveSceneNode(m_heldNode);
-    }
-    m_heldItem = item;
-    m_heldSourceTag = item ? sourceTag : kTagNone;
-    m_heldSourceCell = item ? sourceCell : -1;
-    if (!item)
-        return;
-    m_changed = true;
-    const StatBonus* bonus = Shared.page == kPageSlotMachine ? nullptr : &m_unitBonus;
-    m_heldNode = MakeHeldIcon(item, bonus, m_playerLevel, GetLayer(), m_cursorX, m_cursorY);
-    PlaySound(kGetSound);
-}
-
-void UnitStorageScreen::ReturnHeldItem()
-{
-    if (!m_heldItem)
-        return;
-    if (m_heldSourceTag >= kTagArmor && m_heldSourceTag <= kTagWeapon2)
-        m_equipped[static_cast<size_t>(m_heldSourceTag - kTagArmor)] = m_heldItem->id;
-    SetHeldItem(nullptr);
-    Refresh();
-}
-
 void UnitStorageScreen::OnNextUnitClick()
 {
     SetHeldItem(nullptr);
@@ -719,16 +696,8 @@ void UnitStorageScreen::ProcessInput()
     const FrameInput& input = GetInput();
     m_cursorX = input.x;
     m_cursorY = input.y;
-    const bool moved = m_cursorX != Shared.cursorX || m_cursorY != Shared.cursorY;
-    Shared.cursorX = m_cursorX;
-    Shared.cursorY = m_cursorY;
-    IntrusivePtr<Mouse> mouse = InputManager::Instance()->GetMouse();
-    const bool rightDown = mouse && mouse->IsRightDown();
-    if (Shared.rightDown && !rightDown && m_heldItem)
+    if (FollowHeldCursor(m_cursorX, m_cursorY, Shared.cursor, m_heldNode) && m_heldItem)
         ReturnHeldItem();
-    Shared.rightDown = rightDown;
-    if (moved && m_heldNode)
-        m_heldNode->SetPosition(static_cast<float>(m_cursorX), static_cast<float>(m_cursorY), 0);
     CheckCloseKey();
     ShowPrize();
 }

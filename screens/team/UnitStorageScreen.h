@@ -30,11 +30,10 @@ struct UnitStorageRemembered {
     // The storage grid's scroll when the last screen ended.
     int32_t storageScroll { 0 };
     int32_t presetToSave { 0 };
+    // The last left-button press: its target's tag and cell; (-1, -10) for none.
     int32_t pressedTag { -1 };
     int32_t pressedCell { -10 };
-    int32_t cursorX { 0 };
-    int32_t cursorY { 0 };
-    bool rightDown { false };
+    HeldCursor cursor;
 };
 
 // Where the player equips the three units between battles: the selected unit's inventory and its armour and weapon
@@ -64,6 +63,10 @@ public:
     static constexpr uint32_t kFallenFaceColor = 0x55FFFFFF;
     static constexpr uint8_t kIconFlags = TeamScreen::kCellIconFlags;
     static constexpr int32_t kSlotMachineLevel = 3;
+    static constexpr int32_t kNoPressTag = -1;
+    static constexpr int32_t kNoPressCell = -10;
+    // The cursor over a unit's icon after the held item went to that unit.
+    static constexpr int32_t kGivenCursor = 1;
 
     // Drop targets by the components' tags; equipment slot k has tag k + 2.
     enum ETag : int32_t {
@@ -74,6 +77,11 @@ public:
         kTagWeapon1 = 3,
         kTagWeapon2 = 4,
         kTagArt = 5,
+    };
+
+    enum EPage : int32_t {
+        kPageOutfit = 0,
+        kPageSlotMachine = 1,
     };
 
     // Overlays of the grid items, by mark: the three equipment slots, the artefact slot, on the market.
@@ -120,6 +128,14 @@ public:
     void SetHeldItem(const IntrusivePtr<Stuff>& item, int32_t sourceTag = kTagNone, int32_t sourceCell = -1);
     // The held item back where it came from.
     void ReturnHeldItem();
+    // With an empty hand picks the item of the target up (the grids' tags with a cell, the slots' with 0); with an
+    // item held puts it down there.
+    void PickOrDrop(int32_t tag, int32_t cell);
+    // With an empty hand: a grid's item into the other container (on the slot machine page into the artefact slot),
+    // a slot emptied.
+    void QuickMove(int32_t tag, int32_t cell);
+    // The yes of the upgrade question: the held upgrade into the swap target while it still fits.
+    static void OnUpgradeConfirmed();
     // The screen's equipment into the unit record; with send, the changes go to the server (209). True only when
     // they were sent; a failed send keeps them pending.
     bool CommitChanges(bool send);
@@ -151,14 +167,16 @@ public:
     void OnPresetRightClick(const IntrusivePtr<GUIComponent>&) { }
     void OnStartGambleClick() { }
     void OnStartGamble2Click() { }
-    void OnSlotPressed(const IntrusivePtr<GUIComponent>&) { }
-    void OnSlotReleased(const IntrusivePtr<GUIComponent>&) { }
-    void OnSlotRightClick(const IntrusivePtr<GUIComponent>&) { }
-    void OnGridPressed(int32_t, int32_t) { }
-    void OnGridReleased(int32_t, int32_t) { }
-    void OnGridRightClick(int32_t, int32_t) { }
-    void OnUnitIconReleased(const IntrusivePtr<GUIComponent>&) { }
-    void OnUnitIconMouseIn(const IntrusivePtr<GUIComponent>&) { }
+    void OnSlotPressed(const IntrusivePtr<GUIComponent>& slot);
+    void OnSlotReleased(const IntrusivePtr<GUIComponent>& slot);
+    void OnSlotRightClick(const IntrusivePtr<GUIComponent>& slot);
+    void OnGridPressed(int32_t tag, int32_t cell);
+    void OnGridReleased(int32_t tag, int32_t cell);
+    void OnGridRightClick(int32_t tag, int32_t cell);
+    // Outside a battle gives the held item to the icon's unit when it has room; else selects that unit.
+    void OnUnitIconReleased(const IntrusivePtr<GUIComponent>& icon);
+    // Whether the held item may go to the icon's unit: the cursor and the hint say.
+    void OnUnitIconMouseIn(const IntrusivePtr<GUIComponent>& icon);
 
     // Set when a battle replaces the screen: it goes away without sending its pending changes.
     void SetBattlePending(bool pending) { m_battlePending = pending; }
@@ -174,6 +192,8 @@ public:
     const IntrusivePtr<GameContainer>& GetUnitContainer() const { return m_unitContainer; }
     const IntrusivePtr<GameContainer>& GetStorage() const { return m_storage; }
     const IntrusivePtr<Stuff>& GetHeldItem() const { return m_heldItem; }
+    int32_t GetHeldSourceTag() const { return m_heldSourceTag; }
+    const IntrusivePtr<Stuff>& GetSwapTarget() const { return m_swapTarget; }
     const IntrusivePtr<SceneNode>& GetHeldNode() const { return m_heldNode; }
     // Inventory grid (tag 0) or storage grid (tag 1).
     const IntrusivePtr<GUIGrid>& GetGrid(int32_t tag) const { return m_grids[tag == kTagStorage ? 1 : 0]; }
@@ -204,6 +224,15 @@ private:
         const IntrusivePtr<SceneNode>& node);
     const IntrusivePtr<GameContainer>& ContainerOf(int32_t tag) const;
     bool CheckCloseKey();
+    // The item a grid cell shows, in that grid's container; null for an empty cell.
+    IntrusivePtr<Stuff> GridItemAt(int32_t tag, int32_t cell) const;
+    void PickUp(int32_t tag, int32_t cell);
+    void PutOnSlot(int32_t slot);
+    void PutOnGrid(int32_t tag, int32_t cell);
+    void InstallHeldUpgrade();
+    // Which slots take the held item: highlighted, disabled or locked.
+    void MarkSlots(const IntrusivePtr<Stuff>& item);
+    void ResetSlotMarks();
     bool ShowPrize();
 
     bool m_battlePending { false };
@@ -220,6 +249,7 @@ private:
     std::array<IntrusivePtr<UnitFaceManager>, kUnits> m_faceManagers;
     std::array<IntrusivePtr<SceneNode>, kUnits> m_faceNodes;
     IntrusivePtr<Stuff> m_heldItem;
+    IntrusivePtr<Stuff> m_swapTarget;
     IntrusivePtr<GUIComponent> m_selector;
     std::array<bool, kUnits> m_unitAlive {};
     bool m_openingKeyDown { false };

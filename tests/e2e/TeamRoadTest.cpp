@@ -1,5 +1,6 @@
 #include "battle/world/UnitFaceSet.h"
 #include "client/GameClient.h"
+#include "client/config/UserConfig.h"
 #include "core/app/Application.h"
 #include "battle/view/HintScreen.h"
 #include "client/ChatSender.h"
@@ -17,6 +18,7 @@
 #include "screens/team/PercAddScreen.h"
 #include "screens/team/TradeScreen.h"
 #include "screens/team/UnitPercScreen.h"
+#include "screens/team/UnitStorageScreen.h"
 #include "support/AccountWire.h"
 #include "support/DataItems.h"
 #include "support/EngineEvents.h"
@@ -357,6 +359,102 @@ TEST_F(TeamRoad, TheSkillsScreenSendsTheSpentPointAndThePickedPerk)
     EXPECT_EQ(screen->GetSkillRow(kPistol)->GetCaption(), std::to_string(skillPoints - skillPoints / 2));
     EXPECT_EQ(screen->PerkCellText({ 2, kSharpshooter2, "perc.sharpshooter" }), "2");
     EXPECT_EQ(CountOf(game, 110), 1u);
+}
+
+// A player in the lobby opens the storage, drags a stored vest into the first unit's inventory and puts it on by a
+// click on it and a click on the armour slot, then closes: the server reads the outfit (209) and answers with the
+// containers it keeps, which the client takes.
+TEST_F(TeamRoad, TheStorageSendsTheEditedOutfitAndTakesTheServersContainers)
+{
+    constexpr int64_t kOwn = 700;
+    constexpr std::array<int64_t, GameClient::kTeamSize> kUnits = { 7001, 7002, 7003 };
+    constexpr int64_t kRifle = 101;
+    constexpr int64_t kStoredMedkit = 201;
+    constexpr int64_t kStoredVest = 202;
+    Player own;
+    own.id = kOwn;
+    own.SetNick(kNick);
+    own.level = 3;
+    own.locationId = 1;
+    own.flags = Player::kFlagMale;
+    own.unitIds = kUnits;
+    GameContainer storage(kOwn, 40);
+    storage.AddStuff(MakeItem(kStoredMedkit, kMedkitProto));
+    storage.AddStuff(MakeItem(kStoredVest, kVestProto));
+    std::array<GameContainer, GameClient::kTeamSize> inventories
+        = { GameContainer(kUnits[0], 6), GameContainer(kUnits[1], 6), GameContainer(kUnits[2], 6) };
+    inventories[0].AddStuff(MakeItem(kRifle, kRifleProto));
+    // Everything: the player, the storage, the three units and their containers.
+    Bytes record = Concat({ { 0xFF }, PlayerWire(own), ContainerBytes(storage) });
+    for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot) {
+        Unit unit(kOwn, kUnits[slot]);
+        unit.name = "Unit" + std::to_string(slot + 1);
+        unit.face.FixDefaults(true);
+        unit.stats->skills.fill(20);
+        if (slot == 0)
+            unit.equipSlots = { 0, kRifle, 0 };
+        record = Concat({ record, UnitWire(unit) });
+    }
+    for (const GameContainer& inventory : inventories)
+        record = Concat({ record, ContainerBytes(inventory) });
+    ASSERT_NO_FATAL_FAILURE(SignInToLobby(record));
+
+    IntrusivePtr<GUIComponent> storageButton;
+    ASSERT_TRUE(RunUntil([&] {
+        IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
+        storageButton = lobby ? lobby->GetComponent("openinventorybtn") : nullptr;
+        return storageButton && storageButton->IsVisible() && storageButton->IsEnabled();
+    }));
+    // The first visit explains the screen first.
+    Click(storageButton);
+    IntrusivePtr<UnitStorageScreen> screen;
+    ASSERT_TRUE(RunUntil([&] {
+        screen = FindScreen<UnitStorageScreen>(kUnitStorageScreen);
+        if (auto* hint = dynamic_cast<HintScreen*>(ScreenManager::Instance()->Top().Get()); hint && !hint->IsClosing())
+            hint->Close(nullptr);
+        return screen && Top("UnitStorageScreen") && UserConfig::Instance()->settings.descriptionShown[1]
+            && CoreNow() > ClickBlockedUntil;
+    }));
+    for (int frame = 0; frame < 5; ++frame)
+        Step();
+    const auto cell = [&](int32_t tag, size_t index) {
+        return WindowPointOf(*screen->GetGrid(tag)->GetCells()[index], kWidth, kHeight);
+    };
+    ASSERT_EQ(GridIds(screen->GetGrid(1)), std::vector<int64_t>({ kStoredMedkit, kStoredVest }));
+    Drag(cell(1, 1), cell(0, 0));
+    ASSERT_EQ(GridIds(screen->GetGrid(0)), std::vector<int64_t>({ kStoredVest, kRifle }));
+    Drag(cell(0, 0), cell(0, 0));
+    ASSERT_TRUE(screen->GetHeldItem());
+    Click(screen->GetComponent("armorslot"));
+    EXPECT_FALSE(screen->GetHeldItem());
+    EXPECT_EQ(screen->GetEquippedIds(), (Unit::EquipSlots { kStoredVest, kRifle, 0 }));
+    Click(screen->GetComponent("closebutton"));
+    // The screen sends as it goes.
+    screen = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Received(game, 209); }));
+
+    GameContainer keptStorage(kOwn, 40);
+    keptStorage.AddStuff(MakeItem(kStoredMedkit, kMedkitProto));
+    GameContainer worn(kUnits[0], 6);
+    worn.AddStuff(MakeItem(kStoredVest, kVestProto));
+    worn.AddStuff(MakeItem(kRifle, kRifleProto));
+    Wire wornIds;
+    wornIds << kStoredVest << kRifle << int64_t { 0 };
+    Wire noIds;
+    noIds << int64_t { 0 } << int64_t { 0 } << int64_t { 0 };
+    EXPECT_EQ(BodyOf(game, 209),
+        Concat({ ContainerBytes(keptStorage), wornIds.Get(), ContainerBytes(worn), noIds.Get(),
+            ContainerBytes(inventories[1]), noIds.Get(), ContainerBytes(inventories[2]) }));
+    EXPECT_EQ(CountOf(game, 209), 1u);
+
+    // The server's answer: the storage and the first unit's container as they were sent.
+    GameClient& client = *GameClient::Instance();
+    const IntrusivePtr<GameContainer> before = client.storage;
+    ASSERT_TRUE(game.Send(Message(105, Concat({ { 2 | 8 }, ContainerBytes(keptStorage), ContainerBytes(worn) }))));
+    ASSERT_TRUE(RunUntil([&] { return client.storage != before; }));
+    EXPECT_EQ(ContainerBytes(*client.storage), ContainerBytes(keptStorage));
+    EXPECT_EQ(ContainerBytes(*client.unitContainers[0]), ContainerBytes(worn));
+    EXPECT_EQ(client.units[0]->equipSlots, (Unit::EquipSlots { kStoredVest, kRifle, 0 }));
 }
 
 }

@@ -176,6 +176,16 @@ TEST_F(StuffTest, UpgradesFitTheirWeaponWhereNoPartBlocksThem)
     rifle->upgrades[3] = 58910;
     EXPECT_FALSE(rifle->CanInstallUpgrade(Item(kStuffLauncherKitProto))) << "a sword blocks the launcher";
     EXPECT_TRUE(rifle->CanInstallUpgrade(Item(50011)));
+
+    // A part of a slot the item does not have fits nowhere.
+    auto& part = const_cast<StuffUpgradeProto&>(
+        static_cast<const StuffUpgradeProto&>(*Item(kStuffSilencerKitProto)->GetPrototype()));
+    const int32_t type = part.type;
+    for (int32_t slot : { -1, static_cast<int32_t>(Stuff::kUpgradeSlots) }) {
+        part.type = slot;
+        EXPECT_FALSE(Item(kRifleProto)->CanInstallUpgrade(Item(kStuffSilencerKitProto))) << slot;
+    }
+    part.type = type;
 }
 
 TEST_F(StuffTest, ArmourValuesFollowTheModifications)

@@ -3,6 +3,7 @@
 #include "gui/GUIGrid.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupScreen.h"
+#include "handlers/MessagePopup.h"
 #include "lobby/PlayerRequest.h"
 #include "lobby/PrizeNotify.h"
 #include "rules/GameRules.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -682,6 +684,546 @@ TEST_F(UnitStorageCommands, ABattleStartingWithholdsTheChanges)
     EXPECT_FALSE(screen->SaveChanges());
     EXPECT_TRUE(screen->IsChanged());
     ExpectNothingMoreSent();
+}
+
+}
+
+namespace unit_storage_screen_test {
+
+// The stage's team and storage again for each case of a table; the storage also holds a vest and a silencer for the
+// first unit's rifle.
+class UnitStorageMoves : public UnitStorageStage {
+protected:
+    static constexpr int64_t kStoredVest = 206;
+    static constexpr int64_t kStoredSilencer = 207;
+    static constexpr int64_t kSecondRifle = 104;
+    static constexpr std::array<const char*, 5> kMoveSounds = { TeamScreen::kUseWeaponSound,
+        TeamScreen::kUseArmorSound, TeamScreen::kPutSound, TeamScreen::kGetSound, TeamScreen::kUpgradeSound };
+
+    void ResetTeam(const Unit::EquipSlots& slots = { kVest, kRifle, 0 }, int16_t unitCapacity = 6,
+        int16_t storageCapacity = 40)
+    {
+        ScreenManager::Instance()->RemoveAll();
+        Application::Instance()->GetTaskManager()->Update();
+        GiveOwnTeam(*client, kOwnId, kUnitIds, { .rifle = kRifle, .vest = kVest, .medkit = kMedkit });
+        client->units[0]->equipSlots = slots;
+        client->unitContainers[0]->capacity = unitCapacity;
+        client->storage = MakeHeld(kOwnId, storageCapacity,
+            { { kStoredRifle, kRifleProto }, { kTrapA, kTrapProto }, { kStoredMedkit, kMedkitProto },
+                { kTrapB, kTrapProto }, { kAmmo, kAmmoProto }, { kStoredVest, kVestProto },
+                { kStoredSilencer, kUpgradeProto } });
+        client->marketIds.clear();
+        UnitStorageScreen::Shared.kind = 0;
+        UnitStorageScreen::Shared.page = 0;
+        for (const char* sound : kMoveSounds) {
+            StopSound(sound);
+            KeepPlayingOnceStarted(sound);
+        }
+    }
+
+    // The window point of a grid's cell: by index, or of the cell that shows the item.
+    static WindowPoint CellAt(const IntrusivePtr<UnitStorageScreen>& screen, int32_t tag, size_t cell)
+    {
+        return PointOf(screen->GetGrid(tag)->GetCells()[cell]);
+    }
+
+    static WindowPoint CellOf(const IntrusivePtr<UnitStorageScreen>& screen, int32_t tag, int64_t id)
+    {
+        const std::vector<int64_t> ids = GridIds(screen->GetGrid(tag));
+        const auto cell = static_cast<size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+        EXPECT_LT(cell, ids.size()) << "item " << id << " is not in grid " << tag;
+        return CellAt(screen, tag, std::min(cell, ids.size() - 1));
+    }
+
+    static WindowPoint PointOf(const IntrusivePtr<GUIComponent>& component)
+    {
+        return LobbyScreenStage::PointOf(component);
+    }
+
+    static WindowPoint PointOf(const IntrusivePtr<UnitStorageScreen>& screen, const char* name)
+    {
+        return PointOf(screen->GetComponent(name));
+    }
+
+    // Press and release on the item's cell: the item goes onto the cursor.
+    void PickUp(const IntrusivePtr<UnitStorageScreen>& screen, int32_t tag, int64_t id)
+    {
+        const WindowPoint at = CellOf(screen, tag, id);
+        Drag(at, at);
+        ASSERT_EQ(HeldId(screen), id);
+    }
+
+    static int64_t HeldId(const IntrusivePtr<UnitStorageScreen>& screen)
+    {
+        return screen->GetHeldItem() ? screen->GetHeldItem()->id : 0;
+    }
+
+    static std::string LastEventOf(const IntrusivePtr<UnitStorageScreen>& screen, const char* name)
+    {
+        IntrusivePtr<GUIComponent> component = screen->GetComponent(name);
+        return component ? component->GetLastEvent() : "?";
+    }
+
+    static std::string TopPopupText()
+    {
+        auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
+        return popup ? popup->GetComponent("messagetext")->GetCaption() : "";
+    }
+
+    void AnswerYes()
+    {
+        auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
+        ASSERT_TRUE(popup);
+        IntrusivePtr<Screen> keep(popup);
+        Click(popup->GetYesButton());
+        for (int frame = 0; frame < 30 && OnStack(keep); ++frame)
+            Frame();
+        ASSERT_FALSE(OnStack(keep));
+    }
+
+    static const StuffUpgradeProto& SilencerPart()
+    {
+        return static_cast<const StuffUpgradeProto&>(*MakeItem(kStoredSilencer, kUpgradeProto)->GetPrototype());
+    }
+
+    static std::vector<int64_t> Without(std::vector<int64_t> ids, int64_t id)
+    {
+        std::erase(ids, id);
+        return ids;
+    }
+
+    const std::vector<int64_t> kStorage = { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest,
+        kStoredSilencer };
+    const std::vector<int64_t> kInventory = { kRifle, kVest, kMedkit };
+};
+
+TEST_F(UnitStorageMoves, APressPicksUpAndAReleaseElsewherePutsDown)
+{
+    enum class Gesture { SameCell, Drag, ClickThenClick };
+    const struct {
+        const char* what;
+        Gesture gesture;
+        int32_t fromTag;
+        int64_t item;
+        int32_t toTag;
+        size_t toCell;
+        int64_t held;
+        std::vector<int64_t> inventory;
+        std::vector<int64_t> storage;
+    } cases[] = {
+        { "press and release on one cell picks up once", Gesture::SameCell, 1, kStoredMedkit, 1, 2, kStoredMedkit,
+            { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "a storage item dragged onto the inventory's second cell", Gesture::Drag, 1, kStoredMedkit, 0, 1, 0,
+            { kRifle, kStoredMedkit, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "the same by a click and a click", Gesture::ClickThenClick, 1, kStoredMedkit, 0, 1, 0,
+            { kRifle, kStoredMedkit, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "an inventory item dragged onto the first cell", Gesture::Drag, 0, kMedkit, 0, 0, 0,
+            { kMedkit, kRifle, kVest },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "an inventory item dragged onto the storage's first cell", Gesture::Drag, 0, kMedkit, 1, 0, 0,
+            { kRifle, kVest },
+            { kMedkit, kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        const WindowPoint from = CellOf(screen, c.fromTag, c.item);
+        const WindowPoint to = CellAt(screen, c.toTag, c.toCell);
+        switch (c.gesture) {
+        case Gesture::SameCell: Drag(from, from); break;
+        case Gesture::Drag: Drag(from, to); break;
+        case Gesture::ClickThenClick:
+            Drag(from, from);
+            Drag(to, to);
+            break;
+        }
+        EXPECT_TRUE(IsSoundPlaying(TeamScreen::kGetSound)) << c.what;
+        EXPECT_EQ(HeldId(screen), c.held) << c.what;
+        EXPECT_EQ(screen->GetHeldNode() != nullptr, c.held != 0) << c.what;
+        EXPECT_TRUE(screen->IsChanged()) << c.what;
+        EXPECT_EQ(ContainerIds(client->unitContainers[0]), c.inventory) << c.what;
+        EXPECT_EQ(ContainerIds(client->storage), c.storage) << c.what;
+        EXPECT_EQ(GridIds(screen->GetGrid(0)), Without(c.inventory, c.held)) << c.what << ": the held item is hidden";
+        EXPECT_EQ(GridIds(screen->GetGrid(1)), Without(c.storage, c.held)) << c.what;
+        EXPECT_EQ(UnitStorageScreen::Shared.pressedTag, -1) << c.what;
+        EXPECT_EQ(UnitStorageScreen::Shared.pressedCell, -10) << c.what;
+    }
+}
+
+TEST_F(UnitStorageMoves, PuttingTheHeldItemOnASlot)
+{
+    const struct {
+        const char* what;
+        Unit::EquipSlots before;
+        int16_t unitCapacity;
+        // The item comes from this slot, or else from its cell in the grid of the tag.
+        const char* fromSlot;
+        int32_t fromTag;
+        int64_t item;
+        const char* onto;
+        Unit::EquipSlots after;
+        int64_t held;
+        std::vector<int64_t> inventory;
+        std::vector<int64_t> storage;
+        const char* sound;
+    } cases[] = {
+        { "a storage armour onto the worn one with a full inventory swaps", { kVest, kRifle, 0 }, 3, nullptr, 1,
+            kStoredVest, "armorslot", { kStoredVest, kRifle, 0 }, kVest, { kRifle, kMedkit, kStoredVest },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kVest, kStoredSilencer },
+            TeamScreen::kUseArmorSound },
+        { "a storage armour onto an empty slot with a full inventory is refused", { 0, kRifle, 0 }, 3, nullptr, 1,
+            kStoredVest, "armorslot", { 0, kRifle, 0 }, kStoredVest, { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer }, nullptr },
+        { "with room the armour enters the inventory at the end", { 0, kRifle, 0 }, 6, nullptr, 1, kStoredVest,
+            "armorslot", { kStoredVest, kRifle, 0 }, 0, { kRifle, kVest, kMedkit, kStoredVest },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredSilencer }, TeamScreen::kUseArmorSound },
+        { "a storage rifle onto the worn rifle's slot", { kVest, kRifle, 0 }, 6, nullptr, 1, kStoredRifle,
+            "weaponslot1", { kVest, kStoredRifle, 0 }, kRifle, { kVest, kMedkit, kStoredRifle },
+            { kRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer },
+            TeamScreen::kUseWeaponSound },
+        { "slot 1's weapon from the grid onto slot 2 empties slot 1", { kVest, kRifle, 0 }, 6, nullptr, 0, kRifle,
+            "weaponslot2", { kVest, 0, kRifle }, 0, { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer },
+            TeamScreen::kUseWeaponSound },
+        { "a weapon taken from slot 1 onto slot 2", { kVest, kRifle, 0 }, 6, "weaponslot1", 0, kRifle, "weaponslot2",
+            { kVest, 0, kRifle }, 0, { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer },
+            TeamScreen::kUseWeaponSound },
+        { "a worn item from the grid back on its slot", { kVest, kRifle, 0 }, 6, nullptr, 0, kRifle, "weaponslot1",
+            { kVest, kRifle, 0 }, 0, { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer },
+            TeamScreen::kPutSound },
+        { "armour taken from its slot and put back", { kVest, kRifle, 0 }, 6, "armorslot", 0, kVest, "armorslot",
+            { kVest, kRifle, 0 }, 0, { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer },
+            TeamScreen::kUseArmorSound },
+        { "a medkit onto a slot is refused", { kVest, kRifle, 0 }, 6, nullptr, 0, kMedkit, "weaponslot2",
+            { kVest, kRifle, 0 }, kMedkit, { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer }, nullptr },
+    };
+    for (const auto& c : cases) {
+        ResetTeam(c.before, c.unitCapacity);
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        if (c.fromSlot) {
+            Click(screen, c.fromSlot);
+            ASSERT_EQ(HeldId(screen), c.item) << c.what;
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PickUp(screen, c.fromTag, c.item)) << c.what;
+        }
+        for (const char* sound : kMoveSounds)
+            StopSound(sound);
+        Click(screen, c.onto);
+        EXPECT_EQ(screen->GetEquippedIds(), c.after) << c.what;
+        EXPECT_EQ(HeldId(screen), c.held) << c.what;
+        EXPECT_EQ(ContainerIds(client->unitContainers[0]), c.inventory) << c.what;
+        EXPECT_EQ(ContainerIds(client->storage), c.storage) << c.what;
+        for (const char* sound : { TeamScreen::kUseArmorSound, TeamScreen::kUseWeaponSound, TeamScreen::kPutSound }) {
+            // The hand is emptied with the put-down sound, unless it holds the displaced item.
+            const bool expected = c.sound
+                && (sound == std::string(c.sound) || (sound == std::string(TeamScreen::kPutSound) && c.held == 0));
+            EXPECT_EQ(IsSoundPlaying(sound), expected) << c.what << ": " << sound;
+        }
+        for (int32_t slot = 0; slot < 3; ++slot) {
+            const int64_t worn = c.after[static_cast<size_t>(slot)];
+            EXPECT_EQ(screen->GetSlotNode(slot) != nullptr, worn != 0 && worn != c.held) << c.what << ", slot " << slot;
+        }
+    }
+}
+
+TEST_F(UnitStorageMoves, SlotMarksShowWhereTheHeldItemMayGo)
+{
+    const struct {
+        const char* what;
+        Unit::EquipSlots before;
+        int16_t unitCapacity;
+        int32_t fromTag;
+        int64_t item;
+        std::array<const char*, 3> frames;
+        std::array<const char*, 3> icons;
+    } cases[] = {
+        { "a storage vest into a full inventory with its slot empty", { 0, kRifle, 0 }, 3, 1, kStoredVest,
+            { "lock", "ondisable", "ondisable" }, { "white", "create", "create" } },
+        { "a storage vest with room", { 0, kRifle, 0 }, 6, 1, kStoredVest,
+            { "highlight", "ondisable", "ondisable" }, { "highlight", "create", "create" } },
+        { "a storage rifle into a full inventory: only the worn weapon swaps", { kVest, kRifle, 0 }, 3, 1,
+            kStoredRifle, { "ondisable", "highlight", "lock" }, { "create", "highlight", "white" } },
+        { "the silencer over the rifle it fits", { kVest, kRifle, 0 }, 6, 1, kStoredSilencer,
+            { "ondisable", "highlight", "ondisable" }, { "create", "highlight", "create" } },
+    };
+    const std::array<const char*, 3> frameNames = { "armorframe", "weaponframe1", "weaponframe2" };
+    const std::array<const char*, 3> iconNames = { "armorsloticon", "weaponslot1icon", "weaponslot2icon" };
+    for (const auto& c : cases) {
+        ResetTeam(c.before, c.unitCapacity);
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        ASSERT_NO_FATAL_FAILURE(PickUp(screen, c.fromTag, c.item)) << c.what;
+        for (size_t slot = 0; slot < 3; ++slot) {
+            EXPECT_EQ(LastEventOf(screen, frameNames[slot]), c.frames[slot]) << c.what << ", slot " << slot;
+            EXPECT_EQ(LastEventOf(screen, iconNames[slot]), c.icons[slot]) << c.what << ", slot " << slot;
+        }
+        EXPECT_EQ(LastEventOf(screen, "artframe"), "ondisable") << c.what;
+        if (std::string(c.frames[0]) == "lock")
+            EXPECT_EQ(screen->GetComponent("armorslot")->GetHint(), Text("Screen.Inventory.SlotError")) << c.what;
+        // Letting go resets the marks.
+        RightClick(PointOf(screen, "status"));
+        EXPECT_FALSE(screen->GetHeldItem()) << c.what;
+        EXPECT_EQ(LastEventOf(screen, "weaponframe1"), "onenable") << c.what;
+        EXPECT_EQ(LastEventOf(screen, "weaponslot1icon"), "create") << c.what;
+    }
+}
+
+TEST_F(UnitStorageMoves, AFullGridSwapsWithTheItemAtThatPlace)
+{
+    const struct {
+        const char* what;
+        int16_t unitCapacity;
+        int16_t storageCapacity;
+        bool trapOnMarket;
+        int32_t fromTag;
+        int64_t item;
+        int32_t toTag;
+        size_t toCell;
+        int64_t held;
+        std::vector<int64_t> inventory;
+        std::vector<int64_t> storage;
+    } cases[] = {
+        { "an inventory item onto a stored one of a full storage", 6, 7, false, 0, kMedkit, 1, 1, 0,
+            { kRifle, kVest, kTrapA },
+            { kStoredRifle, kMedkit, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "onto an empty cell of a full storage it stays held", 6, 7, false, 0, kMedkit, 1, 9, kMedkit,
+            { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "onto an item on the market it stays held", 6, 7, true, 0, kMedkit, 1, 1, kMedkit,
+            { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "a storage item onto an item of a full inventory", 3, 40, false, 1, kStoredMedkit, 0, 2, 0,
+            { kRifle, kVest, kStoredMedkit },
+            { kStoredRifle, kTrapA, kMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "within a full storage it just moves", 6, 7, false, 1, kStoredMedkit, 1, 0, 0, { kRifle, kVest, kMedkit },
+            { kStoredMedkit, kStoredRifle, kTrapA, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+    };
+    for (const auto& c : cases) {
+        ResetTeam({ kVest, kRifle, 0 }, c.unitCapacity, c.storageCapacity);
+        if (c.trapOnMarket)
+            client->marketIds = { kTrapA };
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        ASSERT_NO_FATAL_FAILURE(PickUp(screen, c.fromTag, c.item)) << c.what;
+        const WindowPoint to = CellAt(screen, c.toTag, c.toCell);
+        Drag(to, to);
+        EXPECT_EQ(HeldId(screen), c.held) << c.what;
+        EXPECT_EQ(ContainerIds(client->unitContainers[0]), c.inventory) << c.what;
+        EXPECT_EQ(ContainerIds(client->storage), c.storage) << c.what;
+    }
+}
+
+TEST_F(UnitStorageMoves, TheRightButton)
+{
+    enum class Start { Nothing, FromSlot, FromGrid };
+    const struct {
+        const char* what;
+        Start start;
+        // A slot's name, or else a cell of the grid of the tag showing the item.
+        const char* slot;
+        int32_t tag;
+        int64_t item;
+        bool medkitOnMarket;
+        Unit::EquipSlots after;
+        std::vector<int64_t> inventory;
+        std::vector<int64_t> storage;
+        bool changed;
+    } cases[] = {
+        { "a storage item goes to the end of the inventory", Start::Nothing, nullptr, 1, kStoredMedkit, false,
+            { kVest, kRifle, 0 }, { kRifle, kVest, kMedkit, kStoredMedkit },
+            { kStoredRifle, kTrapA, kTrapB, kAmmo, kStoredVest, kStoredSilencer }, true },
+        { "an inventory item goes to the end of the storage", Start::Nothing, nullptr, 0, kMedkit, false,
+            { kVest, kRifle, 0 }, { kRifle, kVest },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer, kMedkit }, true },
+        { "an item on the market stays", Start::Nothing, nullptr, 0, kMedkit, true, { kVest, kRifle, 0 },
+            { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer }, false },
+        { "a worn weapon is unequipped and stays in the inventory", Start::Nothing, "weaponslot1", 0, kRifle, false,
+            { kVest, 0, 0 }, { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer }, true },
+        { "an empty slot does nothing", Start::Nothing, "weaponslot2", 0, 0, false, { kVest, kRifle, 0 },
+            { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer }, false },
+        { "an item held from its slot goes back into it", Start::FromSlot, "weaponslot1", 0, kRifle, false,
+            { kVest, kRifle, 0 }, { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer }, true },
+        { "an item held from a grid stays where it was", Start::FromGrid, nullptr, 1, kTrapB, false,
+            { kVest, kRifle, 0 }, { kRifle, kVest, kMedkit },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer }, true },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        if (c.medkitOnMarket)
+            client->marketIds = { kMedkit };
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        if (c.start == Start::FromSlot)
+            Click(screen, c.slot);
+        else if (c.start == Start::FromGrid)
+            ASSERT_NO_FATAL_FAILURE(PickUp(screen, c.tag, c.item));
+        if (c.start != Start::Nothing) {
+            ASSERT_EQ(HeldId(screen), c.item) << c.what;
+            RightClick(PointOf(screen, "status"));
+        } else {
+            RightClick(c.slot ? PointOf(screen, c.slot) : CellOf(screen, c.tag, c.item));
+        }
+        EXPECT_FALSE(screen->GetHeldItem()) << c.what;
+        EXPECT_EQ(screen->GetEquippedIds(), c.after) << c.what;
+        EXPECT_EQ(ContainerIds(client->unitContainers[0]), c.inventory) << c.what;
+        EXPECT_EQ(ContainerIds(client->storage), c.storage) << c.what;
+        EXPECT_EQ(screen->IsChanged(), c.changed) << c.what;
+        EXPECT_EQ(GridIds(screen->GetGrid(0)), c.inventory) << c.what;
+    }
+}
+
+TEST_F(UnitStorageMoves, AnUpgradeIsAskedForAndInstalledOnlyWhileItFits)
+{
+    ResetTeam();
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    ASSERT_NO_FATAL_FAILURE(PickUp(screen, 1, kStoredSilencer));
+    Click(screen, "weaponslot1");
+    EXPECT_EQ(TopPopupText(), Text("Screen.Inventory.UpgradeQuery"));
+    EXPECT_EQ(HeldId(screen), kStoredSilencer) << "held until the answer";
+    ASSERT_NO_FATAL_FAILURE(AnswerYes());
+    EXPECT_FALSE(screen->GetHeldItem());
+    EXPECT_TRUE(IsSoundPlaying(TeamScreen::kUpgradeSound));
+    const StuffUpgradeProto& part = SilencerPart();
+    EXPECT_EQ(client->unitContainers[0]->FindById(kRifle)->GetInstalledUpgrade(part.type), part.installedprotoid);
+    EXPECT_EQ(ContainerIds(client->storage), Without(kStorage, kStoredSilencer));
+    EXPECT_EQ(screen->GetEquippedIds(), (Unit::EquipSlots { kVest, kRifle, 0 }));
+}
+
+TEST_F(UnitStorageMoves, AnUpgradeThatDoesNotFitChangesNothingEvenWhenConfirmed)
+{
+    const struct {
+        const char* what;
+        const char* slot;
+        int64_t target;
+        int32_t partType;
+    } cases[] = {
+        { "a part for another weapon", "weaponslot2", kSecondRifle, SilencerPart().type },
+        { "a part of slot type -1", "weaponslot1", kRifle, -1 },
+        { "a part of slot type 5", "weaponslot1", kRifle, 5 },
+    };
+    auto& part = const_cast<StuffUpgradeProto&>(SilencerPart());
+    const int32_t type = part.type;
+    for (const auto& c : cases) {
+        ResetTeam({ kVest, kRifle, kSecondRifle });
+        client->unitContainers[0]->AddStuff(MakeItem(kSecondRifle, kSecondRifleProto));
+        part.type = c.partType;
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        ASSERT_NO_FATAL_FAILURE(PickUp(screen, 1, kStoredSilencer)) << c.what;
+        StopSound(TeamScreen::kUseWeaponSound);
+        Click(screen, c.slot);
+        EXPECT_EQ(GetNoticeText(), Text("Screen.Inventory.UpgradeError")) << c.what;
+        EXPECT_TRUE(CloseNoticePopup()) << c.what;
+        ASSERT_TRUE(screen->GetSwapTarget()) << c.what;
+        EXPECT_EQ(screen->GetSwapTarget()->id, c.target) << c.what;
+        // A question confirmed for a pair that does not fit.
+        UnitStorageScreen::OnUpgradeConfirmed();
+        EXPECT_EQ(HeldId(screen), kStoredSilencer) << c.what;
+        EXPECT_EQ(ContainerIds(client->storage), kStorage) << c.what;
+        EXPECT_EQ(screen->GetSwapTarget()->upgrades, (std::array<uint16_t, Stuff::kUpgradeSlots> {})) << c.what;
+        EXPECT_EQ(screen->GetEquippedIds(), (Unit::EquipSlots { kVest, kRifle, kSecondRifle })) << c.what;
+        EXPECT_FALSE(IsSoundPlaying(TeamScreen::kUpgradeSound)) << c.what;
+        EXPECT_FALSE(IsSoundPlaying(TeamScreen::kUseWeaponSound)) << c.what;
+    }
+    part.type = type;
+}
+
+TEST_F(UnitStorageMoves, UnitIconsTellWhetherTheUnitMayTakeTheHeldItem)
+{
+    const struct {
+        const char* what;
+        bool holding;
+        const char* icon;
+        bool full;
+        int32_t cursor;
+        bool refused;
+    } cases[] = {
+        { "the selected unit", true, "icon1", false, 0, false },
+        { "nothing held", false, "icon2", false, 0, false },
+        { "a full unit", true, "icon2", true, 21, true },
+        { "a unit with room", true, "icon3", false, 22, false },
+    };
+    const IntrusivePtr<GameMouse> mouse = ScreenManager::Instance()->GetGameMouse();
+    ASSERT_TRUE(mouse);
+    for (const auto& c : cases) {
+        ResetTeam();
+        client->unitContainers[1]->capacity = c.full ? 1 : 6;
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        if (c.holding)
+            ASSERT_NO_FATAL_FAILURE(PickUp(screen, 0, kMedkit));
+        FrameAt(PointOf(screen, "status"));
+        FrameAt(PointOf(screen, c.icon));
+        if (c.cursor != 0) {
+            EXPECT_EQ(mouse->GetCursorId(), c.cursor) << c.what;
+        } else {
+            EXPECT_NE(mouse->GetCursorId(), 21) << c.what;
+            EXPECT_NE(mouse->GetCursorId(), 22) << c.what;
+        }
+        EXPECT_EQ(mouse->GetHintText() == Text("Screen.ChangeStuff.movestufferror"), c.refused) << c.what;
+        FrameAt(PointOf(screen, "status"));
+        EXPECT_EQ(mouse->GetCursorId(), 0) << c.what;
+        EXPECT_EQ(mouse->GetHintText(), "") << c.what;
+    }
+}
+
+TEST_F(UnitStorageMoves, AUnitIconTakesTheHeldItemOutsideABattleWhenItsUnitHasRoom)
+{
+    const struct {
+        const char* what;
+        bool battle;
+        bool full;
+        int32_t fromTag;
+        int64_t item;
+        int32_t selected;
+        int64_t held;
+        std::vector<int64_t> second;
+        std::vector<int64_t> storage;
+    } cases[] = {
+        { "a storage item to a unit with room", false, false, 1, kTrapA, 0, 0, { 301, kTrapA },
+            { kStoredRifle, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "to a full unit nothing happens", false, true, 1, kTrapA, 0, kTrapA, { 301 },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+        { "in a battle the click only switches", true, false, 1, kTrapA, 1, 0, { 301 },
+            { kStoredRifle, kTrapA, kStoredMedkit, kTrapB, kAmmo, kStoredVest, kStoredSilencer } },
+    };
+    for (const auto& c : cases) {
+        ResetTeam();
+        client->unitContainers[1]->capacity = c.full ? 1 : 6;
+        IntrusivePtr<UnitStorageScreen> screen = Open();
+        ASSERT_NO_FATAL_FAILURE(PickUp(screen, c.fromTag, c.item)) << c.what;
+        BattleController::Instance()->SetRunning(c.battle);
+        Click(screen, "icon2");
+        BattleController::Instance()->SetRunning(false);
+        EXPECT_EQ(screen->GetSelectedUnit(), c.selected) << c.what;
+        EXPECT_EQ(HeldId(screen), c.held) << c.what;
+        EXPECT_EQ(ContainerIds(client->unitContainers[1]), c.second) << c.what;
+        EXPECT_EQ(ContainerIds(client->storage), c.storage) << c.what;
+        ScreenManager::Instance()->RemoveAll();
+    }
+}
+
+TEST_F(UnitStorageMoves, AHeldItemMovedAwayUnderTheHandIsLetGoNotCopied)
+{
+    ResetTeam();
+    IntrusivePtr<UnitStorageScreen> screen = Open();
+    ASSERT_NO_FATAL_FAILURE(PickUp(screen, 0, kMedkit));
+    screen->MoveAll(UnitStorageScreen::kTagInventory);
+    ASSERT_EQ(ContainerIds(client->unitContainers[0]), std::vector<int64_t>());
+    ASSERT_EQ(HeldId(screen), kMedkit);
+    const WindowPoint first = CellAt(screen, 0, 0);
+    Drag(first, first);
+    EXPECT_FALSE(screen->GetHeldItem());
+    EXPECT_EQ(ContainerIds(client->unitContainers[0]), std::vector<int64_t>());
+    const std::vector<int64_t> stored = ContainerIds(client->storage);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), kMedkit), 1);
+    EXPECT_EQ(stored.size(), kStorage.size() + 3);
 }
 
 }
