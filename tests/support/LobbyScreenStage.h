@@ -210,6 +210,16 @@ protected:
         EXPECT_FALSE(OnStack(popup));
     }
 
+    // The text of the popup on top, without running a frame; empty when the top is no popup.
+    static std::string TopPopupText()
+    {
+        auto popup = DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
+        return popup ? PopupMessageOf(*popup) : std::string();
+    }
+
+    // Answers yes to the popup on top and waits until it has left the stack.
+    void AnswerYes() { AnswerPopup(DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top()), true); }
+
     SceneGraph* graph { nullptr };
 
 private:

@@ -153,24 +153,6 @@ protected:
         client->unitContainers[unit]->AddStuff(MakeItem(id, proto));
     }
 
-    // Runs frames until the popup on top has closed and its callback ran.
-    void AnswerYes()
-    {
-        auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
-        ASSERT_TRUE(popup);
-        IntrusivePtr<Screen> keep(popup);
-        Click(popup->GetYesButton());
-        for (int frame = 0; frame < 30 && OnStack(keep); ++frame)
-            Frame();
-        ASSERT_FALSE(OnStack(keep));
-    }
-
-    static std::string TopPopupText()
-    {
-        auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
-        return popup ? popup->GetComponent("messagetext")->GetCaption() : "";
-    }
-
     // Closes with the button; the screen commits when it goes.
     void CloseAndSettle(IntrusivePtr<UnitInventoryScreen>& screen)
     {

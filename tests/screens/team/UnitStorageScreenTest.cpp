@@ -764,23 +764,6 @@ protected:
         return component ? component->GetLastEvent() : "?";
     }
 
-    static std::string TopPopupText()
-    {
-        auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
-        return popup ? popup->GetComponent("messagetext")->GetCaption() : "";
-    }
-
-    void AnswerYes()
-    {
-        auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
-        ASSERT_TRUE(popup);
-        IntrusivePtr<Screen> keep(popup);
-        Click(popup->GetYesButton());
-        for (int frame = 0; frame < 30 && OnStack(keep); ++frame)
-            Frame();
-        ASSERT_FALSE(OnStack(keep));
-    }
-
     static const StuffUpgradeProto& SilencerPart()
     {
         return static_cast<const StuffUpgradeProto&>(*MakeItem(kStoredSilencer, kUpgradeProto)->GetPrototype());
