@@ -86,15 +86,6 @@ protected:
         return FindScreen<LocationScreen>(kLocationScreen);
     }
 
-    // The page's button clicked; its first-visit hint answered.
-    void OpenPage(const LocationScreen& location, int32_t page)
-    {
-        ASSERT_NO_FATAL_FAILURE(Click(location.GetPageButton(page)));
-        ASSERT_TRUE(RunUntil([&] { return location.GetPage(page)->IsVisible(); }));
-        for (int frame = 0; frame < 3; ++frame)
-            StepAt(kWidth / 2.0f, kHeight / 2.0f);
-        ASSERT_TRUE(RunUntil([] { return CloseLobbyGreetings(); }));
-    }
 };
 
 TEST_F(GameListRoad, TheLobbyListsTheAreasGamesAndCreatesOneFromTheNewGamePage)
@@ -106,10 +97,10 @@ TEST_F(GameListRoad, TheLobbyListsTheAreasGamesAndCreatesOneFromTheNewGamePage)
     ASSERT_TRUE(game.Send(Message(402,
         GameListWire(true, { { .id = 31, .flags = 0x0001, .nick = "Mole" }, { .id = 35 }, { .id = 33 } }))));
     ASSERT_TRUE(RunUntil([&] { return location->GetShownGameIds() == std::vector<int64_t> { 35, 33, 31 }; }));
-    ASSERT_NO_FATAL_FAILURE(OpenPage(*location, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenLobbyPage(1));
 
     // The name typed on the new game page; the create button sends it.
-    ASSERT_NO_FATAL_FAILURE(OpenPage(*location, 2));
+    ASSERT_NO_FATAL_FAILURE(OpenLobbyPage(2));
     IntrusivePtr<GUIEditBox> name = location->GetObject<GUIEditBox>("gamenameeditbox");
     ASSERT_TRUE(name);
     name->SetText("");
@@ -146,8 +137,8 @@ TEST_F(GameListRoad, TheCreatorsRoomRunsFromTheNewGamePageToTheBattle)
     ASSERT_TRUE(location);
     ASSERT_TRUE(game.Send(Message(402, GameListWire(true, { { .id = 35 } }))));
     ASSERT_TRUE(RunUntil([&] { return location->GetShownGameIds() == std::vector<int64_t> { 35 }; }));
-    ASSERT_NO_FATAL_FAILURE(OpenPage(*location, 1));
-    ASSERT_NO_FATAL_FAILURE(OpenPage(*location, 2));
+    ASSERT_NO_FATAL_FAILURE(OpenLobbyPage(1));
+    ASSERT_NO_FATAL_FAILURE(OpenLobbyPage(2));
     ASSERT_NO_FATAL_FAILURE(Click(location->GetComponent("newgamebutton")));
     ASSERT_TRUE(RunUntil([&] { return Received(game, 401); }));
 

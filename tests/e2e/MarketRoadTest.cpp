@@ -23,6 +23,9 @@
 
 namespace {
 
+// The account flag that opens the market.
+constexpr int8_t kAccountMayTrade = 0x02;
+
 using namespace LoginRoad;
 
 constexpr int64_t kOwn = 700;
@@ -47,8 +50,9 @@ protected:
         GameContainer storage(kOwn, 40);
         storage.AddStuff(MakeItem(kTrophy, kTrophyProto));
         storage.AddStuff(MakeItem(kTicket, MarketScreen::kTicketProto));
-        // The record and the storage.
-        ASSERT_NO_FATAL_FAILURE(SignInToLobby(Concat({ { 3 }, PlayerWire(own), ContainerBytes(storage) })));
+        // The record and the storage; the account may trade, so the lobby shows the market's button.
+        ASSERT_NO_FATAL_FAILURE(
+            SignInToLobby(Concat({ { 3 }, PlayerWire(own), ContainerBytes(storage) }), kAccountMayTrade));
     }
 
     void Click(const IntrusivePtr<GUIComponent>& component)
@@ -128,13 +132,7 @@ private:
 TEST_F(MarketRoad, SearchBuyPayAndSell)
 {
     ASSERT_NO_FATAL_FAILURE(SignIn());
-    IntrusivePtr<GUIComponent> marketButton;
-    ASSERT_TRUE(RunUntil([&] {
-        IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
-        marketButton = lobby ? lobby->GetComponent("marketbutton") : nullptr;
-        return marketButton && marketButton->IsVisible() && marketButton->IsEnabled();
-    }));
-    Click(marketButton);
+    ASSERT_NO_FATAL_FAILURE(ClickLobbyButton("marketbutton"));
     ASSERT_TRUE(RunUntil([] { return Top("MarketScreen"); }));
     IntrusivePtr<MarketScreen> market = FindScreen<MarketScreen>(kMarketScreen);
     ASSERT_TRUE(market);

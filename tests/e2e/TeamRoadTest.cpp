@@ -38,6 +38,9 @@
 
 namespace {
 
+// The lobby page of the team's buttons.
+constexpr int32_t kUnitsPage = 4;
+
 using namespace LoginRoad;
 
 constexpr uint16_t kTeamRoadCharacter = 77;
@@ -305,13 +308,8 @@ TEST_F(TeamRoad, TheSkillsScreenSendsTheSpentPointAndThePickedPerk)
     ASSERT_NO_FATAL_FAILURE(SignInToLobby(ownPlayer));
     UserConfig::Instance()->settings.descriptionShown.fill(true);
 
-    IntrusivePtr<GUIComponent> skills;
-    ASSERT_TRUE(RunUntil([&] {
-        IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
-        skills = lobby ? lobby->GetComponent("skillsbtn") : nullptr;
-        return skills && skills->IsVisible() && skills->IsEnabled();
-    }));
-    Click(skills);
+    ASSERT_NO_FATAL_FAILURE(OpenLobbyPage(kUnitsPage));
+    ASSERT_NO_FATAL_FAILURE(ClickLobbyButton("skillsbtn"));
     IntrusivePtr<UnitPercScreen> screen;
     ASSERT_TRUE(RunUntil([&] {
         screen = FindScreen<UnitPercScreen>(kUnitPercScreen);
@@ -399,14 +397,9 @@ TEST_F(TeamRoad, TheStorageSendsTheEditedOutfitAndTakesTheServersContainers)
         record = Concat({ record, ContainerBytes(inventory) });
     ASSERT_NO_FATAL_FAILURE(SignInToLobby(record));
 
-    IntrusivePtr<GUIComponent> storageButton;
-    ASSERT_TRUE(RunUntil([&] {
-        IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
-        storageButton = lobby ? lobby->GetComponent("openinventorybtn") : nullptr;
-        return storageButton && storageButton->IsVisible() && storageButton->IsEnabled();
-    }));
+    ASSERT_NO_FATAL_FAILURE(OpenLobbyPage(kUnitsPage));
     // The first visit explains the screen first.
-    Click(storageButton);
+    ASSERT_NO_FATAL_FAILURE(ClickLobbyButton("openinventorybtn"));
     IntrusivePtr<UnitStorageScreen> screen;
     ASSERT_TRUE(RunUntil([&] {
         screen = FindScreen<UnitStorageScreen>(kUnitStorageScreen);

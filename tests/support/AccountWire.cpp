@@ -27,10 +27,10 @@ Bytes LoginRefusalWire(uint8_t error)
     return { error };
 }
 
-Bytes AccountRecordWire(const std::string& nick, const std::string& hash)
+Bytes AccountRecordWire(const std::string& nick, const std::string& hash, int8_t flags)
 {
     Wire wire;
-    wire << int8_t(0) << int64_t(0) << hash << nick << std::string() << std::string() << std::string() << int64_t(0)
+    wire << flags << int64_t(0) << hash << nick << std::string() << std::string() << std::string() << int64_t(0)
          << int32_t(0) << std::string();
     return wire.Get();
 }
@@ -42,9 +42,10 @@ Bytes EnterReplyWire(const std::string& nick, const std::string& hash, int64_t s
     return wire.Get();
 }
 
-Bytes AccountUpdateWire(const std::string& nick, const std::string& hash, int64_t characterId, uint16_t level)
+Bytes AccountUpdateWire(
+    const std::string& nick, const std::string& hash, int64_t characterId, uint16_t level, int8_t flags)
 {
     Wire wire;
-    wire << uint8_t(1) << AccountRecordWire(nick, hash) << characterId << level << kNoCountdown;
+    wire << uint8_t(1) << AccountRecordWire(nick, hash, flags) << characterId << level << kNoCountdown;
     return wire.Get();
 }

@@ -24,8 +24,9 @@ Bytes LoginReplyWire(bool extraNicks, const std::vector<WireNick>& nicks, const 
 // Reply 7 with an error code.
 Bytes LoginRefusalWire(uint8_t error);
 // The account record of replies 13 and 104.
-Bytes AccountRecordWire(const std::string& nick, const std::string& hash);
+Bytes AccountRecordWire(const std::string& nick, const std::string& hash, int8_t flags = 0);
 // Reply 13: accepted, the account, no locks, the server's time.
 Bytes EnterReplyWire(const std::string& nick, const std::string& hash, int64_t serverTime);
 // Message 104 with a character and no deletion pending.
-Bytes AccountUpdateWire(const std::string& nick, const std::string& hash, int64_t characterId, uint16_t level);
+Bytes AccountUpdateWire(
+    const std::string& nick, const std::string& hash, int64_t characterId, uint16_t level, int8_t flags = 0);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "client/AutorizationClient.h"
+#include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "battle/view/HintScreen.h"
@@ -15,6 +16,7 @@
 #include "media/SceneGraph.h"
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "support/AccountWire.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
@@ -70,16 +72,44 @@ bool InProcessRoad::RunUntilAt(const std::function<bool()>& done, float x, float
     return done();
 }
 
-void InProcessRoad::SignInToLobby(const Bytes& ownPlayer)
+void InProcessRoad::SignInToLobby(const Bytes& ownPlayer, int8_t accountFlags)
 {
     using namespace LoginRoad;
     const float x = kWidth / 2.0f;
     const float y = kHeight / 2.0f;
     ASSERT_NO_FATAL_FAILURE(EnterGameServer());
-    ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3))));
+    ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3, accountFlags))));
     ASSERT_TRUE(game.Send(Message(105, ownPlayer)));
     ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
     ASSERT_TRUE(RunUntilAt([] { return CloseLobbyGreetings(); }, x, y));
+}
+
+void InProcessRoad::OpenLobbyPage(int32_t page)
+{
+    IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen);
+    ASSERT_TRUE(location);
+    // The current page's button is disabled.
+    if (!location->GetPage(page)->IsVisible())
+        ASSERT_NO_FATAL_FAILURE(ClickLobbyButton(LocationScreen::Pages[static_cast<size_t>(page)].button));
+    ASSERT_TRUE(RunUntilAt([&] { return location->GetPage(page)->IsVisible(); }, kWidth / 2.0f, kHeight / 2.0f));
+    for (int frame = 0; frame < 3; ++frame)
+        StepAt(kWidth / 2.0f, kHeight / 2.0f);
+    ASSERT_TRUE(RunUntilAt([] { return CloseLobbyGreetings(); }, kWidth / 2.0f, kHeight / 2.0f));
+}
+
+void InProcessRoad::ClickLobbyButton(const std::string& name)
+{
+    IntrusivePtr<GUIComponent> button;
+    ASSERT_TRUE(RunUntilAt(
+        [&] {
+            IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen);
+            button = location ? location->GetComponent(name) : nullptr;
+            return button && button->IsVisible() && button->IsEnabled();
+        },
+        kWidth / 2.0f, kHeight / 2.0f))
+        << name;
+    ClickWithFrames(WindowPointOf(*button, kWidth, kHeight),
+        [this](WindowPoint at) { StepAt(static_cast<float>(at.x), static_cast<float>(at.y)); });
 }
 
 void InProcessRoad::EnterGameServer()

@@ -31,9 +31,13 @@ protected:
     bool RunUntilAt(const std::function<bool()>& done, float x, float y);
     // True once the lobby is on top; closes the welcome and first-visit pop-ups over it.
     static bool CloseLobbyGreetings();
-    // Signs in through the main menu's login page with the road's account and enters location 1; the game peer
-    // sends the own player's record (105) as given. The mouse rests at the window's middle.
-    void SignInToLobby(const Bytes& ownPlayer);
+    // Signs in through the main menu's login page with the road's account (its flags as given) and enters location
+    // 1; the game peer sends the own player's record (105) as given. The mouse rests at the window's middle.
+    void SignInToLobby(const Bytes& ownPlayer, int8_t accountFlags = 0);
+    // The lobby's page button clicked; the page's first-visit hint answered.
+    void OpenLobbyPage(int32_t page);
+    // The lobby's component of that name clicked with the engine's mouse once it shows enabled.
+    void ClickLobbyButton(const std::string& name);
     // Signs in through the main menu's login page with the road's account; the game peer has sent its enter reply
     // (13), the account update is the caller's.
     void EnterGameServer();
