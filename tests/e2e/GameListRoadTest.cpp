@@ -29,13 +29,6 @@ class GameListRoad : public InProcessRoad {
 protected:
     bool RunUntil(const std::function<bool()>& done) { return RunUntilAt(done, kWidth / 2.0f, kHeight / 2.0f); }
 
-    void Click(const IntrusivePtr<GUIComponent>& component)
-    {
-        ASSERT_TRUE(component);
-        ClickWithFrames(WindowPointOf(*component, kWidth, kHeight),
-            [this](WindowPoint at) { StepAt(static_cast<float>(at.x), static_cast<float>(at.y)); });
-    }
-
     // The last message of the type that the peer received.
     IntrusivePtr<DataGram> LastReceived(uint16_t type)
     {

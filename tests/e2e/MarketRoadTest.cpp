@@ -55,13 +55,6 @@ protected:
             SignInToLobby(Concat({ { 3 }, PlayerWire(own), ContainerBytes(storage) }), kAccountMayTrade));
     }
 
-    void Click(const IntrusivePtr<GUIComponent>& component)
-    {
-        ASSERT_TRUE(component);
-        ClickWithFrames(WindowPointOf(*component, kWidth, kHeight),
-            [this](WindowPoint at) { StepAt(static_cast<float>(at.x), static_cast<float>(at.y)); });
-    }
-
     void RightClick(const IntrusivePtr<GUIComponent>& component)
     {
         ASSERT_TRUE(component);

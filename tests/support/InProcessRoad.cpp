@@ -108,7 +108,13 @@ void InProcessRoad::ClickLobbyButton(const std::string& name)
         },
         kWidth / 2.0f, kHeight / 2.0f))
         << name;
-    ClickWithFrames(WindowPointOf(*button, kWidth, kHeight),
+    Click(button);
+}
+
+void InProcessRoad::Click(const IntrusivePtr<GUIComponent>& component)
+{
+    ASSERT_TRUE(component);
+    ClickWithFrames(WindowPointOf(*component, kWidth, kHeight),
         [this](WindowPoint at) { StepAt(static_cast<float>(at.x), static_cast<float>(at.y)); });
 }
 

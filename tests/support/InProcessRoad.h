@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/GUIComponent.h"
 #include "platform/HGE.h"
 #include "support/Bytes.h"
 #include "support/ManualClock.h"
@@ -34,6 +35,8 @@ protected:
     // Signs in through the main menu's login page with the road's account (its flags as given) and enters location
     // 1; the game peer sends the own player's record (105) as given. The mouse rests at the window's middle.
     void SignInToLobby(const Bytes& ownPlayer, int8_t accountFlags = 0);
+    // The component clicked with the engine's mouse: pressed and released over it.
+    void Click(const IntrusivePtr<GUIComponent>& component);
     // The lobby's page button clicked; the page's first-visit hint answered.
     void OpenLobbyPage(int32_t page);
     // The lobby's component of that name clicked with the engine's mouse once it shows enabled.
