@@ -1011,6 +1011,21 @@ def request_parts():
 PICTURES.update(request_parts())
 
 
+# The storage's outfit preset buttons: a coat hanger.
+def memorizer_icon():
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    ink = (232, 200, 120, 255)
+    draw.arc((6, 1, 10, 5), 180, 90, fill=ink, width=1)
+    draw.line((8, 5, 8, 7), fill=ink)
+    draw.polygon([(8, 7), (15, 13), (1, 13)], outline=ink)
+    draw.line((1, 14, 15, 14), fill=ink)
+    return picture
+
+
+PICTURES["memorizer.png"] = memorizer_icon
+
+
 # The reward screen: its framed panel, the extra-experience sign of its prize line and the icons of the account
 # features that a prize gives.
 def reward_experience_icon():

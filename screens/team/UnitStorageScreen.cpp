@@ -38,7 +38,6 @@ using namespace TeamScreen;
 namespace {
 
 constexpr int32_t kStuffWeightStat = 0;
-constexpr int32_t kPresetSlotsAbility = 0;
 constexpr int32_t kKindAll = 0;
 constexpr int32_t kKindWeapon = 1;
 constexpr int32_t kKindArmor = 2;

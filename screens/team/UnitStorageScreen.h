@@ -7,6 +7,7 @@
 #include "gui/GUIComponent.h"
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
+#include "lobby/ShopCart.h"
 #include "media/SceneNode.h"
 #include "rules/StatBonus.h"
 #include "rules/Stuff.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The filter group of an item on the storage screen: 7 modified or special, 1 weapons and upgrades, 2 armour,
 // 3 medkits, 4 traps, 5 supplies, 6 the rest; 0 for no item.
@@ -154,7 +156,6 @@ public:
     void ShowGambleResult(bool /*final*/) { }
     void AnimateReels() { }
     void UpdatePayMode(int32_t /*mode*/) { }
-    void RefreshPresetButtons() { }
 
     void OnNextUnitClick();
     void OnKindButtonClick(const IntrusivePtr<GUIComponent>& button);
@@ -163,8 +164,6 @@ public:
     void OnMoveAllClick(const IntrusivePtr<GUIComponent>& button);
     void OnPackAmmoClick(const IntrusivePtr<GUIComponent>& button);
     void OnDropButtonReleased();
-    void OnPresetClick(const IntrusivePtr<GUIComponent>&) { }
-    void OnPresetRightClick(const IntrusivePtr<GUIComponent>&) { }
     void OnStartGambleClick() { }
     void OnStartGamble2Click() { }
     void OnSlotPressed(const IntrusivePtr<GUIComponent>& slot);
@@ -177,6 +176,24 @@ public:
     void OnUnitIconReleased(const IntrusivePtr<GUIComponent>& icon);
     // Whether the held item may go to the icon's unit: the cursor and the hint say.
     void OnUnitIconMouseIn(const IntrusivePtr<GUIComponent>& icon);
+
+    // Outfit presets, and buying what a loaded preset lacks (UnitStoragePresets.cpp).
+    static constexpr const char* kPresetDoneSound = "/sound/exchange_complete.ogg";
+    static constexpr const char* kPresetFailedSound = "/sound/exchange_failed.ogg";
+    static constexpr int64_t kPurchaseClickLockMs = 4000;
+    // The account ability that counts the preset slots owned.
+    static constexpr int32_t kPresetSlotsAbility = 0;
+    // Each button's hint: the preset's items, or the offer of the slot while the account lacks it.
+    void RefreshPresetButtons();
+    // With Ctrl held asks to save, as a right click does; else loads the button's preset.
+    void OnPresetClick(const IntrusivePtr<GUIComponent>& button);
+    void OnPresetRightClick(const IntrusivePtr<GUIComponent>& button);
+    // The yes of the save question: the selected unit's items as they lie now, unsent moves included.
+    static void OnPresetSaveConfirmed();
+    // The yes of the purchase offer: the outfit is sent first, then the cart.
+    static void OnPurchaseConfirmed();
+    // The goods offered after the last load; null before the first offer.
+    const IntrusivePtr<ShopCart>& GetCart() const { return m_cart; }
 
     // Set when a battle replaces the screen: it goes away without sending its pending changes.
     void SetBattlePending(bool pending) { m_battlePending = pending; }
@@ -204,6 +221,11 @@ public:
     const std::array<IntrusivePtr<SceneNode>, kArchLights>& GetArchLights() const { return m_archLights; }
 
 private:
+    void LoadPreset(int32_t preset, const Vector3& at);
+    // A new cart of the missing goods the shop sells, one for each free storage place, asked for when affordable.
+    void OfferPurchase(const std::vector<uint16_t>& missing);
+    IntrusivePtr<ShopCart> m_cart;
+
     void TakeComponents();
     void BuildArchLights();
     void ShowUnits();
