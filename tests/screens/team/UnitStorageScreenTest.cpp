@@ -19,6 +19,7 @@
 #include "support/OwnTeam.h"
 #include "support/SceneChildren.h"
 #include "support/SoundCheck.h"
+#include "support/StorageWire.h"
 
 #include <gtest/gtest.h>
 
@@ -566,18 +567,7 @@ TEST_F(UnitStorageStage, FallenUnitsShowFaintDuringABattle)
 // The storage commands and the outfit sent when the screen ends.
 class UnitStorageCommands : public UnitStorageStage {
 protected:
-    // Message 209 as the screen should send it: the storage, then each unit's three worn ids and its inventory.
-    Bytes StorageChange() const
-    {
-        Bytes body = ContainerBytes(*client->storage);
-        for (size_t unit = 0; unit < GameClient::kTeamSize; ++unit) {
-            Wire ids;
-            for (int64_t id : client->units[unit]->equipSlots)
-                ids << id;
-            body = Concat({ body, ids.Get(), ContainerBytes(*client->unitContainers[unit]) });
-        }
-        return body;
-    }
+    Bytes StorageChange() const { return StorageChangeWire(*client); }
 
     void CloseScreen(IntrusivePtr<UnitStorageScreen>& screen)
     {
