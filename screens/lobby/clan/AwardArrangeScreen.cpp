@@ -144,20 +144,7 @@ void AwardArrangeScreen::LayOutBoard(const std::vector<IntrusivePtr<ClanMedal>>&
     }
     rows.Finish();
 
-    m_listRoot->SetPosition(0, 0, kBoardDepth);
-    GetContentBounds(*m_listRoot, m_contentMin, m_contentMax);
-    m_contentHeight = m_contentMax.y - m_contentMin.y;
-    const bool scrolling = kBoardHeight - m_contentHeight < -kAwardScrollSlack;
-    if (m_scrollBar) {
-        m_scrollBar->SetVisible(scrolling);
-        m_scrollBar->SetMaxValue(static_cast<int32_t>(m_contentHeight - kBoardHeight));
-        m_scrollBar->SetThumbShare(m_contentHeight > 0 ? kBoardHeight / m_contentHeight : 1.0f);
-        m_scrollBar->SetValue(0);
-    }
-    if (scrolling)
-        m_listRoot->SetPosition(0, -kHalfBoardHeight - m_contentMin.y, kBoardDepth);
-    else if (IntrusivePtr<SceneNode> node = m_listRoot->GetNode())
-        node->AlignAt(Vector2(0, 0), SceneNode::kAlignHorizontalCentre, SceneNode::kAlignVerticalCentre, false);
+    SettleScrolledContent(*m_listRoot, m_scrollBar.Get(), kBoardHeight, kBoardDepth, m_content);
 }
 
 void AwardArrangeScreen::FillStrip(const std::vector<IntrusivePtr<ClanMedal>>& sorted)
@@ -433,7 +420,7 @@ void AwardArrangeScreen::ClampBoard(bool moveBar)
     if (!m_listRoot || !m_scrollBar || !m_scrollBar->IsVisible())
         return;
     Vector3 position = m_listRoot->GetPosition();
-    const float topGap = ClampIntoFrame(position, m_contentMin, m_contentMax, kBoardHeight);
+    const float topGap = ClampIntoFrame(position, m_content.min, m_content.max, kBoardHeight);
     m_listRoot->SetPositionVec(position);
     if (moveBar)
         m_scrollBar->SetValue(ToScrollBarValue(-topGap));
@@ -444,7 +431,7 @@ void AwardArrangeScreen::OnScroll()
     if (!m_listRoot || !m_scrollBar || !m_scrollBar->IsVisible())
         return;
     Vector3 position = m_listRoot->GetPosition();
-    position.y = -kHalfBoardHeight - static_cast<float>(m_scrollBar->GetValue()) - m_contentMin.y;
+    position.y = -kHalfBoardHeight - static_cast<float>(m_scrollBar->GetValue()) - m_content.min.y;
     m_listRoot->SetPositionVec(position);
     ClampBoard(false);
 }

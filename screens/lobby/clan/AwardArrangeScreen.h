@@ -8,6 +8,7 @@
 #include "gui/GUIScrollBar.h"
 #include "lobby/ClanMedalList.h"
 #include "media/SceneNode.h"
+#include "screens/lobby/clan/ClanAwards.h"
 #include "screens/lobby/common/IntPoint.h"
 
 #include <cstdint>
@@ -102,8 +103,6 @@ private:
     IntrusivePtr<GUIComponent> m_listRoot;
     IntrusivePtr<GUIComponent> m_cursor;
     std::vector<IntrusivePtr<GUIComponent>> m_shown;
-    float m_contentHeight { 0 };
-    Vector2 m_contentMin;
-    Vector2 m_contentMax;
+    ScrolledContent m_content;
     IntPoint m_mousePoint;
 };

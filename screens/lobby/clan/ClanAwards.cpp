@@ -1,7 +1,5 @@
 #include "screens/lobby/clan/ClanAwards.h"
 
-#include "client/NameTables.h"
-#include "gui/FormatText.h"
 #include "gui/GUIComponent.h"
 #include "gui/IconManager.h"
 #include "gui/LanguageResources.h"
@@ -118,15 +116,28 @@ float ClampIntoFrame(Vector3& position, const Vector2& contentMin, const Vector2
     return topGap;
 }
 
-void GetContentBounds(const GUIComponent& root, Vector2& min, Vector2& max)
+bool SettleScrolledContent(GUIComponent& root, GUIScrollBar* bar, float frameHeight, float depth, ScrolledContent& content)
 {
-    min = Vector2();
-    max = Vector2();
+    root.SetPosition(0, 0, depth);
+    content = ScrolledContent();
     IntrusivePtr<SceneNode> node = root.GetNode();
-    if (!node)
-        return;
-    node->UpdateWorldTransform();
-    node->GetBounds(min, max, false, false);
+    if (node) {
+        node->UpdateWorldTransform();
+        node->GetBounds(content.min, content.max, false, false);
+    }
+    content.height = content.max.y - content.min.y;
+    const bool scrolling = frameHeight - content.height < -kAwardScrollSlack;
+    if (bar) {
+        bar->SetVisible(scrolling);
+        bar->SetMaxValue(static_cast<int32_t>(content.height - frameHeight));
+        bar->SetThumbShare(content.height > 0 ? frameHeight / content.height : 1.0f);
+        bar->SetValue(0);
+    }
+    if (scrolling)
+        root.SetPosition(0, -frameHeight / 2 - content.min.y, depth);
+    else if (node)
+        node->AlignAt(Vector2(0, 0), SceneNode::kAlignHorizontalCentre, SceneNode::kAlignVerticalCentre, false);
+    return scrolling;
 }
 
 void ClanInfoScreen::UpdateAwardsPage()
@@ -168,19 +179,12 @@ bool ClanInfoScreen::LayOutAwardRows()
     }
     rows.Finish();
 
-    GetContentBounds(*m_awardListRoot, m_awardListMin, m_awardListMax);
-    m_awardListHeight = m_awardListMax.y - m_awardListMin.y;
-    const bool scrolling = kAwardFrameHeight - m_awardListHeight < -kAwardScrollSlack;
-    if (m_awardScrollBar) {
-        m_awardScrollBar->SetVisible(scrolling);
-        m_awardScrollBar->SetMaxValue(static_cast<int32_t>(m_awardListHeight - kAwardFrameHeight));
-        m_awardScrollBar->SetThumbShare(m_awardListHeight > 0 ? kAwardFrameHeight / m_awardListHeight : 1.0f);
-        m_awardScrollBar->SetValue(0);
-    }
-    if (scrolling)
-        m_awardListRoot->SetPosition(0, -kHalfAwardFrameHeight - m_awardListMin.y, kAwardListDepth);
-    else if (IntrusivePtr<SceneNode> node = m_awardListRoot->GetNode())
-        node->AlignAt(Vector2(0, 0), SceneNode::kAlignHorizontalCentre, SceneNode::kAlignVerticalCentre, false);
+    ScrolledContent content;
+    const bool scrolling
+        = SettleScrolledContent(*m_awardListRoot, m_awardScrollBar.Get(), kAwardFrameHeight, kAwardListDepth, content);
+    m_awardListMin = content.min;
+    m_awardListMax = content.max;
+    m_awardListHeight = content.height;
     return scrolling;
 }
 

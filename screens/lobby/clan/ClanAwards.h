@@ -3,6 +3,7 @@
 #include "core/object/IntrusivePtr.h"
 #include "core/util/Vector2.h"
 #include "gui/GUIComponent.h"
+#include "gui/GUIScrollBar.h"
 #include "gui/Icon.h"
 #include "lobby/ClanMedalList.h"
 
@@ -53,5 +54,14 @@ int32_t ToScrollBarValue(float value);
 // gap above the content before the move.
 float ClampIntoFrame(Vector3& position, const Vector2& contentMin, const Vector2& contentMax, float frameHeight);
 
-// The bounds of what the component's node shows, relative to the node.
-void GetContentBounds(const GUIComponent& root, Vector2& min, Vector2& max);
+// Laid-out content under a root in a frame of the given height: its bounds relative to the root.
+struct ScrolledContent {
+    Vector2 min;
+    Vector2 max;
+    float height { 0 };
+};
+
+// Measures the content and places its root: content taller than the frame (past the slack) shows the bar, ranged
+// over the overflow and at 0, and starts at the frame's top; shorter content is centred and hides the bar. True
+// with the bar.
+bool SettleScrolledContent(GUIComponent& root, GUIScrollBar* bar, float frameHeight, float depth, ScrolledContent& content);

@@ -148,6 +148,8 @@ TEST_F(AwardArrangeScreenTest, BuildsItsLayoutAndEditsACopy)
     for (const char* name : { "applybutton", "cancelbutton", "grid_hidden", "grid_shown", "awardholder",
              "awardlistroot", "awardcursor" })
         EXPECT_TRUE(screen->GetRootComponent()->FindChild(name, true)) << name;
+    const std::string warnings = capture->TextsFromLevel(LogLevelWarning.value);
+    EXPECT_EQ(warnings.find("awardarrangescreen"), std::string::npos) << warnings;
     EXPECT_EQ(screen->GetComponent("applybutton")->GetTag(), AwardArrangeScreen::kApplyTag);
     EXPECT_NE(screen->GetComponent("cancelbutton")->GetTag(), AwardArrangeScreen::kApplyTag);
     IntrusivePtr<GUIGrid> strip = screen->GetHiddenGrid();
