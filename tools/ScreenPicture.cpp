@@ -63,6 +63,7 @@
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"
+#include "screens/lobby/clan/AwardArrangeScreen.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/player/PlayerInfoScreen.h"
@@ -1206,6 +1207,53 @@ bool OpenClanInfo(Stage& stage)
     return screen && screen->IsLoaded() && ClanInfoScreen::Shared.currentTab == 0 && !screen->clanInactive;
 }
 
+// The own clan's window of OpenClanInfo with fourteen awards of the three kinds arranged in three rows, one of them
+// hidden, and a slogan of two lines under the award tab's title.
+IntrusivePtr<ClanInfoScreen> OpenClanAwardsWindow(Stage& stage)
+{
+    if (!OpenClanInfo(stage))
+        return nullptr;
+    auto screen = IntrusivePtr<ClanInfoScreen>(
+        dynamic_cast<ClanInfoScreen*>(ScreenManager::Instance()->FindByName("ClanInfoScreen").Get()));
+    const std::vector<int16_t> orders = { 0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, -1 };
+    std::vector<IntrusivePtr<ClanMedal>>& medals = screen->clanData->medals->medals;
+    const int64_t now = GetFileTimeNow(true);
+    for (int16_t order : orders) {
+        const auto id = static_cast<uint32_t>(medals.size() + 1);
+        const auto kind = static_cast<uint16_t>(1 + id % 3);
+        medals.push_back(MakeCounted<ClanMedal>(id, kind, now - id * 864000000000LL, order));
+    }
+    screen->clanData->description = "We hunt together, we hold the bridge together, and nobody is left behind "
+                                    "in the mud of the northern marshes.";
+    screen->UpdateAwardsPage();
+    stage.Run(kSettleMs);
+    return screen;
+}
+
+bool OpenClanAwards(Stage& stage)
+{
+    IntrusivePtr<ClanInfoScreen> screen = OpenClanAwardsWindow(stage);
+    return screen && screen->GetAwardListRoot()->GetChildren().size() == 13;
+}
+
+// The arrangement screen over that window: the cursor before the first award of the second row, the hidden award in
+// the strip.
+bool OpenAwardArrange(Stage& stage)
+{
+    IntrusivePtr<ClanInfoScreen> window = OpenClanAwardsWindow(stage);
+    if (!window)
+        return false;
+    auto screen = MakeCounted<AwardArrangeScreen>(window->clanData->medals, window->clanData->GetId());
+    stage.Push(screen);
+    stage.Run(kSettleMs);
+    if (screen->GetShownComponents().size() != 13)
+        return false;
+    IntrusivePtr<GUIComponent> second = screen->GetShownComponents()[7];
+    second->FireEvent(GUIComponent::kRightClick, 0, 0);
+    stage.Run(kSettleMs);
+    return screen->GetCursor()->IsOwnVisible() && screen->GetHiddenGrid()->GetItemCount() == 1;
+}
+
 // The sign-in road's lobby for "Kestrel", leader of the clan "Grey Wolves", with the greetings answered; then the
 // scripted game server sends message 107 for "Ann" of the area's list, a clan member with her statistics shown,
 // ten awards and a word about herself. The window opens over the lobby on the page given.
@@ -2024,6 +2072,12 @@ const std::vector<Entry>& Entries()
             OpenMarket },
         { "clan-info", "The clan window of the own clan's leader on its award tab: three members, one a week away.",
             OpenClanInfo },
+        { "clan-awards", "The clan window's award tab: fourteen awards in three rows by the clan's arrangement, one "
+                         "hidden, and the slogan.",
+            OpenClanAwards },
+        { "award-arrange", "The award arrangement screen over that window: the board of shown awards with the cursor, "
+                           "the strip of hidden ones.",
+            OpenAwardArrange },
         { "player-info", "A listed player's profile over the lobby, sent by the scripted game server: her record, "
                          "statistics, status and units.",
             [](Stage& stage) { return OpenPlayerInfo(stage, 0); } },

@@ -12,7 +12,6 @@
 #include "media/input/KeyCodes.h"
 #include "sound/SoundRepository.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -28,15 +27,6 @@ constexpr uint32_t kGridSelector = 0xFF999999;
 constexpr int32_t kGridSelected = 8;
 constexpr int32_t kGridActivated = 15;
 constexpr int32_t kAwardScrollBarPageStep = 40;
-constexpr float kHalfAwardFrame = 0.5f * ClanInfoScreen::kAwardFrameHeight;
-
-// A whole number of pixels for the scroll bar, which clamps it to its range; far-off rows stay a number.
-int32_t ToBarValue(float value)
-{
-    constexpr float kLimit = 1.0e9f;
-    return static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
-}
-
 }
 
 ClanInfoScreen::ClanInfoScreen()
@@ -240,38 +230,6 @@ void ClanInfoScreen::ScrollAwards(int32_t notches)
     ClampAwardList(true);
 }
 
-void ClanInfoScreen::ClampAwardList(bool moveBar)
-{
-    if (!m_awardListRoot || !m_awardScrollBar || !m_awardScrollBar->IsVisible())
-        return;
-    Vector3 position = m_awardListRoot->GetPosition();
-    const float topGap = m_awardListMin.y + position.y + kHalfAwardFrame;
-    const float bottomGap = kHalfAwardFrame - (m_awardListMax.y + position.y);
-    if (kAwardFrameHeight - m_awardListHeight < 0) {
-        if (topGap > 0)
-            position.y -= topGap;
-        else if (bottomGap > 0)
-            position.y += bottomGap;
-    } else if (topGap < 0) {
-        position.y -= topGap;
-    } else if (bottomGap < 0) {
-        position.y += bottomGap;
-    }
-    m_awardListRoot->SetPositionVec(position);
-    if (moveBar)
-        m_awardScrollBar->SetValue(ToBarValue(-topGap));
-}
-
-void ClanInfoScreen::OnAwardScroll()
-{
-    if (!m_awardListRoot || !m_awardScrollBar)
-        return;
-    Vector3 position = m_awardListRoot->GetPosition();
-    position.y = -kHalfAwardFrame - static_cast<float>(m_awardScrollBar->GetValue()) - m_awardListMin.y;
-    m_awardListRoot->SetPositionVec(position);
-    ClampAwardList(false);
-}
-
 void ClanInfoScreen::Fill(const IntrusivePtr<ClanData>& clan, const IntrusivePtr<PlayerTagBlock>& clanMembers,
     const IntrusivePtr<ClanDiplomacyTagBlock>& relations)
 {
@@ -341,10 +299,3 @@ void ClanInfoScreen::ShowTitle()
     if (title)
         title->SetCaption(clan->GetNameMarkup());
 }
-
-void ClanInfoScreen::UpdateAwardsPage()
-{
-    ++awardsPageUpdates;
-}
-
-void ClanInfoScreen::OnAwardArrangeButton() { }

@@ -118,6 +118,9 @@ private:
     bool IsTabShown(int32_t index) const;
     void StepTab(int32_t direction);
     void ScrollAwards(int32_t notches);
+    // The shown awards in rows under the list root, and the bar for rows taller than their frame; true with the bar.
+    bool LayOutAwardRows();
+    void ShowSlogan(bool awardsShown, bool scrolling);
     // The own player's flags, clan and rank from his tag in the received members, when he is among them.
     void TakeOwnRecord(const IntrusivePtr<PlayerTagBlock>& received);
     void FillMembers(const IntrusivePtr<PlayerTagBlock>& received);

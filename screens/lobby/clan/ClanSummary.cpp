@@ -3,10 +3,10 @@
 #include "battle/world/LocationManager.h"
 #include "core/util/FileTime.h"
 #include "gui/FormatText.h"
-#include "gui/IconManager.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextMarkup.h"
 #include "rules/PrototypeRepository.h"
+#include "screens/lobby/clan/ClanAwards.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 
 #include <string>
@@ -93,10 +93,7 @@ IntrusivePtr<GUIComponent> MakeFeatureSlot(GUIComponent& root, const std::string
 // The awards' width in the icon sets, or the default for one they lack.
 float AwardIconWidth(const std::string& markup)
 {
-    constexpr size_t kOpen = 2;
-    if (markup.size() <= kOpen)
-        return kDefaultAwardWidth;
-    IntrusivePtr<Icon> icon = IconManager::Instance()->FindIcon(markup.substr(kOpen, markup.size() - kOpen - 1));
+    IntrusivePtr<Icon> icon = FindAwardIcon(markup);
     if (!icon || !icon->node)
         return kDefaultAwardWidth;
     return icon->GetDisplaySize(0).x;
