@@ -227,7 +227,7 @@ void ShopScreen::RefreshItemList()
     if (!grid)
         return;
     IntrusivePtr<ShopGroup> group = part ? part->root : nullptr;
-    if (group && !m_hotPageShown && category >= 0 && static_cast<size_t>(category) < group->subgroups.size()) {
+    if (group && !m_hotPageShown && inTable && static_cast<size_t>(category) < group->subgroups.size()) {
         group = group->subgroups[static_cast<size_t>(category)];
         if (group && sub >= 0 && static_cast<size_t>(sub) < group->subgroups.size())
             group = group->subgroups[static_cast<size_t>(sub)];

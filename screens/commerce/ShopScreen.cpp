@@ -455,7 +455,8 @@ void ShopScreen::SelectPage(int32_t page)
 
 void ShopScreen::SelectCategory(int32_t index)
 {
-    if (selectedPage < 0 || selectedPage >= kPageCount || index < 0)
+    // Only the first categories have tabs.
+    if (selectedPage < 0 || selectedPage >= kPageCount || index < 0 || index >= kCategoryCount)
         return;
     if (index == selectedCategory[static_cast<size_t>(selectedPage)])
         return;
@@ -593,7 +594,8 @@ void ShopScreen::RefreshCategories()
     for (const IntrusivePtr<GUIComponent>& button : m_subCategoryButtons)
         ShowIfPresent(button, false);
     RefreshItemList();
-    const bool exists = selected >= 0 && static_cast<size_t>(selected) < candidates.size() && candidates[selected];
+    const bool exists = selected >= 0 && selected < kCategoryCount && static_cast<size_t>(selected) < candidates.size()
+        && candidates[static_cast<size_t>(selected)];
     if (exists) {
         IntrusivePtr<ShopPart> part = GetListedPart(selectedPage, selected);
         RefreshSubCategories(candidates[static_cast<size_t>(selected)].Get(), part.Get(), hot ? selected : selectedPage);
