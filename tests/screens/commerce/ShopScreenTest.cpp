@@ -28,6 +28,7 @@ constexpr int64_t kLater = 140000000000000000LL;
 constexpr int64_t kEarlier = 120000000000000000LL;
 constexpr int64_t kShopOwnerId = 700;
 constexpr uint32_t kNewBadgeColor = 0xFF40C0FF;
+constexpr uint32_t kRelatedMarkColor = 0x3300FF00;
 
 WireShopItem* FindWireItem(WireShopPart& part, uint16_t id)
 {
@@ -468,6 +469,41 @@ TEST_F(ShopScreenTest, OwnedCountsFreeRoomAndUnitIcons)
     for (int32_t kind = 0; kind < ShopScreen::kPartCount; ++kind) {
         EXPECT_EQ(shop->GetGrid(kind)->GetColumns(), 3);
         EXPECT_EQ(shop->GetGrid(kind)->GetRows(), rows[static_cast<size_t>(kind)]);
+    }
+}
+
+}
+
+namespace {
+
+TEST_F(ShopScreenTest, ACellClickMarksRelatedGoodsAndDoubleAndRightClicksPressTheCartButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    Show(0, "Weapons");
+    int added = 0;
+    int removed = 0;
+    shop->SetHandler("addbutton", GUIComponent::kClick, [&](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++added; });
+    shop->SetHandler("delbutton", GUIComponent::kClick, [&](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++removed; });
+    const GUIComponent::List& cells = shop->GetGrid(0)->GetCells();
+    ASSERT_GE(cells.size(), 4u);
+    // Rifle, second rifle, upgrade, far gun: the released click rebuilds the list around the rifle.
+    Click(cells[0]);
+    EXPECT_EQ(shop->GetGrid(0)->GetSelected(), 0);
+    EXPECT_TRUE(HasNodeOfColor(*Cell(0, kShopRifleUpgrade)->node, kRelatedMarkColor));
+    EXPECT_FALSE(HasNodeOfColor(*Cell(0, kShopSecondRifle)->node, kRelatedMarkColor));
+    const struct {
+        size_t cell;
+        bool enabled;
+    } cases[] = { { 1, true }, { 3, false }, { 2, true } };
+    for (const auto& c : cases) {
+        added = 0;
+        removed = 0;
+        Advance(1000);
+        Click(cells[c.cell]);
+        Click(cells[c.cell]);
+        RightClick(PointOf(cells[c.cell]));
+        EXPECT_EQ(added, c.enabled ? 1 : 0) << c.cell;
+        EXPECT_EQ(removed, c.enabled ? 1 : 0) << c.cell;
     }
 }
 
