@@ -1793,6 +1793,19 @@ bool OpenAreaMapPage(Stage& stage)
     return LocationScreen::Shared.currentPage == LocationScreen::kPageLocation && lobby->areaMap;
 }
 
+// The team of three the shop pictures show, in the male default looks.
+void MakeShopTeam(int64_t owner)
+{
+    GameClient* client = GameClient::Instance();
+    UnitFaceRepository::Instance()->Preload();
+    const char* names[] = { "Ash", "Birch", "Cedar" };
+    for (size_t slot = 0; slot < client->units.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(owner, static_cast<int64_t>(7001 + slot));
+        client->units[slot]->name = names[slot];
+        client->units[slot]->face.FixDefaults(true);
+    }
+}
+
 // The checkout over the shop of a level 12 player with 300 coins: three rifles at 40, a vest at 100, a red hat for
 // the second unit at 15 and an ability at 25; the rifles' row selected.
 bool OpenCheckOut(Stage& stage)
@@ -1802,13 +1815,7 @@ bool OpenCheckOut(Stage& stage)
     Player& own = MakeOwnPlayer(kOwn, 12);
     own.counters[Player::kCounterCoins1] = 250;
     own.counters[Player::kCounterCoins2] = 50;
-    UnitFaceRepository::Instance()->Preload();
-    const char* names[] = { "Ash", "Birch", "Cedar" };
-    for (size_t slot = 0; slot < client->units.size(); ++slot) {
-        client->units[slot] = MakeCounted<Unit>(kOwn, static_cast<int64_t>(7001 + slot));
-        client->units[slot]->name = names[slot];
-        client->units[slot]->face.FixDefaults(true);
-    }
+    MakeShopTeam(kOwn);
     auto assortment = MakeCounted<ShopAssortment>();
     for (IntrusivePtr<ShopPart>& part : assortment->parts)
         part = MakeCounted<ShopPart>();
@@ -1855,13 +1862,7 @@ IntrusivePtr<ShopScreen> OpenTestShop(Stage& stage)
     Player& own = MakeOwnPlayer(kOwn, 5);
     own.counters[Player::kCounterCoins1] = 400;
     own.flags = Player::kFlagMale;
-    UnitFaceRepository::Instance()->Preload();
-    const char* names[] = { "Ash", "Birch", "Cedar" };
-    for (size_t slot = 0; slot < client->units.size(); ++slot) {
-        client->units[slot] = MakeCounted<Unit>(kOwn, static_cast<int64_t>(7001 + slot));
-        client->units[slot]->name = names[slot];
-        client->units[slot]->face.FixDefaults(true);
-    }
+    MakeShopTeam(kOwn);
     client->storage = MakeCounted<GameContainer>(kOwn, 40);
     client->storage->AddStuff(MakeItem(501, kShopRifle));
     client->storage->AddStuff(MakeItem(502, kShopRifle));
