@@ -20,6 +20,8 @@ namespace {
 
 constexpr int64_t kOwner = 700;
 constexpr uint16_t kGoods[] = { 50001, 50002, 10001, 10002, 20001, 49000, 50010, 53001, 54001, 58001 };
+// Every mark but the restricted one, which a player who is no moderator is not shown.
+constexpr int32_t kMarks[] = { 5, 4, 3, 2, 0 };
 // In the cart, each twice: a basket with its count.
 constexpr uint16_t kInCart[] = { 50002, 49000 };
 
@@ -44,7 +46,7 @@ void StartShop()
     benchmark::DoNotOptimize(started);
 }
 
-// One goods category of the given number of cells over the goods above, marks 0 to 5 in turn.
+// One goods category of the given number of cells over the goods above, their marks in turn.
 void SetGoodsPage(int32_t cells)
 {
     auto part = MakeCounted<ShopPart>();
@@ -52,7 +54,7 @@ void SetGoodsPage(int32_t cells)
         auto item = MakeCounted<ShopItem>();
         item->id = kGoods[index];
         item->price = 40 + static_cast<int32_t>(index) * 45;
-        item->state = static_cast<int32_t>(index % ShopScreen::kMarkCount);
+        item->state = kMarks[index % std::size(kMarks)];
         part->items.push_back(item);
     }
     part->root = MakeCounted<ShopGroup>();

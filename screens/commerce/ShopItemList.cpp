@@ -374,10 +374,14 @@ IntrusivePtr<GUIGridItem> ShopScreen::MakeGoodsRow(uint16_t id, uint16_t related
     const int32_t inCart = cart ? cart->GetCount(ShopCart::kKindStuff, id, m_selectedUnit) : 0;
     if (inCart > 0)
         AddBasket(*cell, kGoodsBasket, inCart);
-    const std::string hint =
-        outOfReach ? kOutOfReachHint : BuildStuffHint(item, bonus, nullptr, m_playerLevel, nullptr, true, false);
-    auto row = MakeCounted<GUIGridItem>(cell, hint, id, 0);
+    auto row = MakeCounted<GUIGridItem>(cell, outOfReach ? kOutOfReachHint : "", id, 0);
     row->active = !outOfReach;
+    if (!outOfReach) {
+        // The hint is written when the cell first shows: a long page shows few of its cells.
+        row->prepare = [item, bonus = *bonus, level = m_playerLevel](GUIGridItem& shown) {
+            shown.caption = BuildStuffHint(item, &bonus, nullptr, level, nullptr, true, false);
+        };
+    }
     return row;
 }
 

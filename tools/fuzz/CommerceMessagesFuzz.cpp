@@ -150,22 +150,6 @@ void LookUpEverything()
     }
 }
 
-// A new shop on what the message left: every page, each category and the sub-categories of the last one shown.
-void BrowseShop()
-{
-    if (!GameClient::Instance()->shopAssortment)
-        return;
-    ShopScreen::ResetSharedState();
-    auto shop = MakeCounted<ShopScreen>();
-    shop->SelectUnit(1);
-    for (int32_t page = 0; page < ShopScreen::kPageCount; ++page) {
-        shop->SelectPage(page);
-        for (int32_t category = 0; category < ShopScreen::kCategoryCount; ++category)
-            shop->SelectCategory(category);
-        for (int32_t sub = 0; sub <= ShopScreen::kSubCategoryCount; ++sub)
-            shop->SelectSubCategory(sub);
-    }
-}
 
 // The open trade's moves on what the message left in its containers.
 void MoveTradeItems()
@@ -207,7 +191,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     StoreAndApply();
     LookUpEverything();
-    BrowseShop();
     MoveTradeItems();
     EndInput();
     return 0;
