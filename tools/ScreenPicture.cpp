@@ -84,6 +84,7 @@
 #include "support/PlayerInfoWire.h"
 #include "support/PreGameWire.h"
 #include "support/ProjectData.h"
+#include "support/ShopWire.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/ScriptedPeer.h"
 #include "support/TempFolder.h"
@@ -1840,6 +1841,19 @@ bool OpenAreaMapPage(Stage& stage)
     return LocationScreen::Shared.currentPage == LocationScreen::kPageLocation && lobby->areaMap;
 }
 
+// The team of three the shop pictures show, in the male default looks.
+void MakeShopTeam(int64_t owner)
+{
+    GameClient* client = GameClient::Instance();
+    UnitFaceRepository::Instance()->Preload();
+    const char* names[] = { "Ash", "Birch", "Cedar" };
+    for (size_t slot = 0; slot < client->units.size(); ++slot) {
+        client->units[slot] = MakeCounted<Unit>(owner, static_cast<int64_t>(7001 + slot));
+        client->units[slot]->name = names[slot];
+        client->units[slot]->face.FixDefaults(true);
+    }
+}
+
 // The checkout over the shop of a level 12 player with 300 coins: three rifles at 40, a vest at 100, a red hat for
 // the second unit at 15 and an ability at 25; the rifles' row selected.
 bool OpenCheckOut(Stage& stage)
@@ -1849,13 +1863,7 @@ bool OpenCheckOut(Stage& stage)
     Player& own = MakeOwnPlayer(kOwn, 12);
     own.counters[Player::kCounterCoins1] = 250;
     own.counters[Player::kCounterCoins2] = 50;
-    UnitFaceRepository::Instance()->Preload();
-    const char* names[] = { "Ash", "Birch", "Cedar" };
-    for (size_t slot = 0; slot < client->units.size(); ++slot) {
-        client->units[slot] = MakeCounted<Unit>(kOwn, static_cast<int64_t>(7001 + slot));
-        client->units[slot]->name = names[slot];
-        client->units[slot]->face.FixDefaults(true);
-    }
+    MakeShopTeam(kOwn);
     auto assortment = MakeCounted<ShopAssortment>();
     for (IntrusivePtr<ShopPart>& part : assortment->parts)
         part = MakeCounted<ShopPart>();
@@ -1891,6 +1899,58 @@ bool OpenCheckOut(Stage& stage)
     checkout->UpdateMoneyLabels();
     stage.Run(kSettleMs);
     return checkout->GetRows().size() == 4 && checkout->GetTotal() == 100 + 120 + 15 + 25;
+}
+
+// The shop of a level 5 player with 400 coins and two rifles in storage, on the test shop's assortment with a 25 %
+// discount on the goods; the first shop of the run opens on the hot page.
+IntrusivePtr<ShopScreen> OpenTestShop(Stage& stage)
+{
+    constexpr int64_t kOwn = 700;
+    GameClient* client = GameClient::Instance();
+    Player& own = MakeOwnPlayer(kOwn, 5);
+    own.counters[Player::kCounterCoins1] = 400;
+    own.flags = Player::kFlagMale;
+    MakeShopTeam(kOwn);
+    client->storage = MakeCounted<GameContainer>(kOwn, 40);
+    client->storage->AddStuff(MakeItem(501, kShopRifle));
+    client->storage->AddStuff(MakeItem(502, kShopRifle));
+    auto assortment = MakeCounted<ShopAssortment>();
+    IntrusivePtr<DataGram> message = ReceivedMessage(111, ShopAssortmentWire(kTestShopName, TestShopParts()));
+    if (!assortment->Read(*message->body))
+        return nullptr;
+    client->shopAssortment = assortment;
+    auto discount = MakeCounted<ShopBonus>();
+    discount->kind = ShopBonus::kDiscountStuff;
+    discount->value = 25;
+    discount->endTime = GetFileTimeNow(true) + 3 * UnitFaceSet::kTicksPerDay;
+    client->shopBonuses.bonuses = { discount };
+    ShopScreen::ResetSharedState();
+    auto shop = MakeCounted<ShopScreen>();
+    if (!stage.Show(shop))
+        return nullptr;
+    return shop;
+}
+
+bool OpenShopHotPage(Stage& stage)
+{
+    IntrusivePtr<ShopScreen> shop = OpenTestShop(stage);
+    return shop && ShopScreen::selectedPage == ShopScreen::kHotPage && shop->GetGrid(0)->GetItemCount() == 2;
+}
+
+bool OpenShopGoodsPage(Stage& stage)
+{
+    IntrusivePtr<ShopScreen> shop = OpenTestShop(stage);
+    if (!shop)
+        return false;
+    shop->SelectPage(0);
+    shop->cart->Add(ShopCart::kKindStuff, kShopAmmo, 0);
+    shop->cart->Add(ShopCart::kKindStuff, kShopAmmo, 0);
+    shop->cart->Add(ShopCart::kKindStuff, kShopRifleUpgrade, 0);
+    shop->RefreshItemList();
+    shop->GetGrid(0)->Select(0);
+    shop->RefreshItemList();
+    stage.Run(kSettleMs);
+    return ShopScreen::selectedPage == 0 && shop->GetGrid(0)->GetItemCount() == 4;
 }
 
 struct Entry {
@@ -2164,6 +2224,12 @@ const std::vector<Entry>& Entries()
             OpenAreaMapPage },
         { "checkout", "The shop's checkout: rifles, a vest, a hat for the second unit and an ability, 260 of 300 coins.",
             OpenCheckOut },
+        { "shop-hot", "The shop's hot page on the first opening: the hot goods, looks and abilities tabs, a rifle and "
+                      "an armour, 25 % off the goods.",
+            OpenShopHotPage },
+        { "shop-goods", "The shop's goods page, weapons and rifles, two ammunition packs and an upgrade in the cart, "
+                        "the rifle selected.",
+            OpenShopGoodsPage },
     };
     return entries;
 }

@@ -49,7 +49,7 @@ GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3
          "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5, "MapGenerate": 10.0, "ChatWordFilter": 3.0, "BattleReplay": 1.5,
          "GlobalMapBuild": 2.0, "ChatWindow": 3.0, "BattleFrame": 1.5,
          "LobbyFrame": 1.5, "LobbyRefill": 3.0,
-         "StorageOpen": 2.0, "StorageMove": 2.0}
+         "StorageOpen": 2.0, "StorageMove": 2.0, "ShopGoods": 2.0}
 # Growth goal: the most the time per item may grow from the smallest to the largest n. A linear road is
 # judged by the power of n its total time follows (fitted on all n): its time per item still grows a little
 # as its data leaves the caches, while a quadratic road's follows n squared.
@@ -57,7 +57,7 @@ LINEAR = "linear"
 MAX_LINEAR_POWER = 1.2
 GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": LINEAR, "NestedNodeFile": LINEAR, "NestedClone": LINEAR,
           "RouteWaveOpen_Road": 1.5, "RouteWaveMaze_Road": 1.5, "MapGenerate_Road": 1.5, "ChatWordFilter_Road": 1.3,
-          "BattleReplay_Road": 1.3, "GlobalMapBuild_Road": 1.3, "ChatWindow_Road": 1.3}
+          "BattleReplay_Road": 1.3, "GlobalMapBuild_Road": 1.3, "ChatWindow_Road": 1.3, "ShopGoods_Road": 1.1}
 
 runs = defaultdict(list)
 counters = defaultdict(lambda: defaultdict(list))

@@ -1395,6 +1395,10 @@ def checkout_sheet():
 SCREEN_TEXTURES["texture/gui/screen/gui1.png"] = checkout_sheet
 
 
+# The shop's goods frames.
+PICTURES["frame_corner1.png"] = lambda: frame_corner(12, 1)
+
+
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
     for name, draw in PICTURES.items():

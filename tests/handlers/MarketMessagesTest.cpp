@@ -1,5 +1,6 @@
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "gui/TransitionScreen.h"
 #include "client/FindScreen.h"
 #include "handlers/MarketMessages.h"
 #include "screens/commerce/MarketScreen.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr int64_t kOffset = 50000000;
+// Long after the fixed wall clock.
+constexpr int64_t kFarFuture = 140000000000000000LL;
 constexpr int64_t kMinute = 600000000;
 
 Bytes BriefLot(int64_t id, int64_t placed)
@@ -191,13 +194,25 @@ TEST_F(MarketMessages, OpenShopSetsTheCoinsAndOpensOrRefreshesTheShop)
     Wire wire;
     wire << uint32_t { 120 } << uint32_t { 7 };
     EXPECT_TRUE(Deliver(112, wire.Get()));
+    // The shop comes through a fade that holds the messages until the shop is there.
+    EXPECT_TRUE(dynamic_cast<TransitionScreen*>(ScreenManager::Instance()->Top().Get()));
+    EXPECT_TRUE(client->IsIncomingPaused());
+    EXPECT_EQ(FindScreen<ShopScreen>(kShopScreen), nullptr);
+    SwitchToShopAction().Execute();
+    EXPECT_FALSE(client->IsIncomingPaused());
     IntrusivePtr<ShopScreen> shop = FindScreen<ShopScreen>(kShopScreen);
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(shop->discountUpdates, 0);
     EXPECT_EQ(client->ownPlayer->GetCoins(1), 120);
     EXPECT_EQ(client->ownPlayer->GetCoins(2), 7);
+    // The open shop takes the bonuses that came meanwhile.
+    auto bonus = MakeCounted<ShopBonus>();
+    bonus->kind = ShopBonus::kDiscountFeature;
+    bonus->value = 40;
+    bonus->endTime = kFarFuture;
+    client->shopBonuses.bonuses = { bonus };
     EXPECT_TRUE(Deliver(112, wire.Get()));
-    EXPECT_EQ(shop->discountUpdates, 1);
+    EXPECT_EQ(FindScreen<ShopScreen>(kShopScreen), shop);
+    EXPECT_FLOAT_EQ(shop->priceFactors[2], 0.6f);
     EXPECT_FALSE(Deliver(112));
 }
 
@@ -205,15 +220,18 @@ TEST_F(MarketMessages, ShopBonusesMoveOntoTheLocalClock)
 {
     IntrusivePtr<ShopScreen> shop = Open<ShopScreen>();
     Wire wire;
-    wire << uint16_t { 2 } << int8_t { 0 } << int8_t { -1 } << uint16_t { 30 } << int64_t { 9000 } << int8_t { 4 }
+    wire << uint16_t { 2 } << int8_t { 0 } << int8_t { -1 } << uint16_t { 30 } << int64_t { kFarFuture } << int8_t { 4 }
          << int8_t { 0 } << uint16_t { 50001 } << int64_t { 0 };
     EXPECT_TRUE(Deliver(125, wire.Get()));
     ASSERT_EQ(client->shopBonuses.bonuses.size(), 2u);
     EXPECT_EQ(client->shopBonuses.bonuses[0]->value, 30);
     EXPECT_EQ(client->shopBonuses.bonuses[0]->extra, -1);
-    EXPECT_EQ(client->shopBonuses.bonuses[0]->endTime, 9000 - kOffset);
+    EXPECT_EQ(client->shopBonuses.bonuses[0]->endTime, kFarFuture - kOffset);
     EXPECT_EQ(client->shopBonuses.bonuses[1]->kind, 4);
-    EXPECT_EQ(shop->discountUpdates, 1);
+    // The open shop counts the discount at once; the unlock ended long ago.
+    EXPECT_FLOAT_EQ(shop->priceFactors[0], 0.7f);
+    EXPECT_EQ(shop->GetDiscountEnd(0), kFarFuture - kOffset);
+    EXPECT_FALSE(shop->IsUnlocked(0, 50001));
 }
 
 TEST_F(MarketMessages, AssortmentCategoriesNestAtMostSixteenDeep)

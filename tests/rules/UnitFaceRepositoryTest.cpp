@@ -64,7 +64,7 @@ TEST_F(UnitFaces, TheOutfitTreeLoadsCleanlyWithDefaultsForEveryCategoryAndGender
     EXPECT_FALSE(repository->IsLoaded()) << "id 0 loads nothing";
 
     repository->Preload();
-    EXPECT_TRUE(m_log->Contains("UnitFaceRepository: element loaded: 67"));
+    EXPECT_TRUE(m_log->Contains("UnitFaceRepository: element loaded: 68"));
     EXPECT_EQ(Warnings(*m_log), "");
     for (int32_t category = 0; category < kCategories; ++category) {
         for (int32_t gender : { kMale, kFemale }) {

@@ -265,9 +265,12 @@ TEST_F(CheckOut, BuySendsTheCartToTheServerAndClosesTheCheckout)
 TEST_F(CheckOut, CloseRebuildsTheShopsListWithoutBuying)
 {
     ASSERT_NO_FATAL_FAILURE(OpenCheckOut());
+    // The rebuild shows the money of the moment.
+    SetCoins(555, 0);
     Click(Button("closebutton"));
     ExpectClosed(checkout);
-    EXPECT_EQ(shop->itemListRefreshes, 1);
+    ASSERT_TRUE(shop->GetComponent("cashvalue"));
+    EXPECT_EQ(shop->GetComponent("cashvalue")->GetCaption(), "555#{ec}");
     ExpectNothingMoreSent();
 }
 
