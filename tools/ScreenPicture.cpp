@@ -598,6 +598,36 @@ bool OpenUnitStorage(Stage& stage)
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 8;
 }
 
+// Stands for the lobby under the storage: the slot machine is offered only over it.
+class LobbyStandIn : public Screen {
+public:
+    LobbyStandIn() { name = "LocationScreen"; }
+    void ProcessInput() override { }
+};
+
+// The storage above on the slot machine's page: the worn rifle, "durable dangerous" of rank 3, in the artefact slot,
+// two gamble coins in the storage, the price in money.
+bool OpenUnitStorageSlotMachine(Stage& stage)
+{
+    constexpr int64_t kArtefact = 101;
+    stage.Push(MakeCounted<LobbyStandIn>());
+    GameRules::Instance()->gambleenabled = true;
+    UnitStorageScreen::Shared.page = UnitStorageScreen::kPageSlotMachine;
+    if (!OpenUnitStorage(stage))
+        return false;
+    GameClient* client = GameClient::Instance();
+    client->unitContainers[0]->FindById(kArtefact)->modifications.ids = { 1, 5, 0 };
+    for (int64_t coin : { 301, 302 })
+        client->storage->AddStuff(MakeItem(coin, UnitStorageScreen::kGambleCoinProto));
+    UnitStorageScreen::Shared.artItemId = kArtefact;
+    auto* screen = dynamic_cast<UnitStorageScreen*>(ScreenManager::Instance()->FindByName("UnitStorageScreen").Get());
+    if (!screen)
+        return false;
+    screen->Refresh();
+    stage.Run(kSettleMs);
+    return screen->GetArtItem() && screen->GetArtItem()->id == kArtefact && screen->GetCoinCount() == 2;
+}
+
 // The lobby's units page for a level 12 player: the card with rank and statistics, the experience gauge, the
 // extra-experience icon and three units, the second with skill points to spend, so the star twinkles over skills.
 bool OpenUnitsPage(Stage& stage)
@@ -2057,6 +2087,9 @@ const std::vector<Entry>& Entries()
         { "unit-storage", "The unit storage: the first unit's vest, rifle and medkit beside the storage, a medkit on "
                           "the market.",
             OpenUnitStorage },
+        { "unit-storage-luck", "The unit storage's slot machine page: a rifle of rank 3 in the artefact slot with its "
+                               "price and chances, two gamble coins.",
+            OpenUnitStorageSlotMachine },
         { "trade", "The trade: the kept items, three offered a second ago and the partner's offer of three.",
             OpenTrade },
         { "trade-deal", "The trade after the partner's request: agree and decline, the private chat with the partner.",
