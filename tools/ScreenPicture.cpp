@@ -80,6 +80,7 @@
 #include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
 #include "support/ManualClock.h"
+#include "support/NamedScreen.h"
 #include "support/PlayerInfoWire.h"
 #include "support/PreGameWire.h"
 #include "support/ProjectData.h"
@@ -598,19 +599,13 @@ bool OpenUnitStorage(Stage& stage)
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 8;
 }
 
-// Stands for the lobby under the storage: the slot machine is offered only over it.
-class LobbyStandIn : public Screen {
-public:
-    LobbyStandIn() { name = "LocationScreen"; }
-    void ProcessInput() override { }
-};
-
 // The storage above on the slot machine's page: the worn rifle, "durable dangerous" of rank 3, in the artefact slot,
 // two gamble coins in the storage, the price in money.
 bool OpenUnitStorageSlotMachine(Stage& stage)
 {
     constexpr int64_t kArtefact = 101;
-    stage.Push(MakeCounted<LobbyStandIn>());
+    // The slot machine is offered only over the lobby.
+    stage.Push(MakeCounted<NamedScreen>("LocationScreen"));
     GameRules::Instance()->gambleenabled = true;
     UnitStorageScreen::Shared.page = UnitStorageScreen::kPageSlotMachine;
     if (!OpenUnitStorage(stage))

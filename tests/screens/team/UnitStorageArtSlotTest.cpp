@@ -12,6 +12,7 @@
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
+#include "support/NamedScreen.h"
 #include "support/OwnTeam.h"
 #include "support/SceneChildren.h"
 #include "support/SoundCheck.h"
@@ -48,17 +49,26 @@ constexpr std::array<const char*, 3> kOutcomeSounds = { "/sound/sm/slotmachine-l
     "/sound/sm/slotmachine-draw.ogg", "/sound/sm/slotmachine-win.ogg" };
 constexpr const char* kStartSound = "/sound/sm/slotmachine-start.ogg";
 
-class NamedScreen : public Screen {
-public:
-    explicit NamedScreen(const std::string& screenName) { name = screenName; }
-    void ProcessInput() override { }
-};
-
 IntrusivePtr<Stuff> MakeModified(int64_t id, uint16_t proto, const std::array<uint8_t, 3>& modifications)
 {
     IntrusivePtr<Stuff> item = MakeItem(id, proto);
     item->modifications.ids = modifications;
     return item;
+}
+
+// The corner colours of the first glyph drawn under the node.
+std::array<uint32_t, 4> FirstGlyphColors(const SceneNode& node)
+{
+    for (const IntrusivePtr<SceneNode>& child : Children(node)) {
+        if (!child)
+            continue;
+        if (child->GetTexture())
+            return child->GetGeometry().colors;
+        const std::array<uint32_t, 4> colors = FirstGlyphColors(*child);
+        if (colors != std::array<uint32_t, 4> {})
+            return colors;
+    }
+    return {};
 }
 
 int32_t Offset(const IntrusivePtr<SceneNode>& reel)
@@ -258,7 +268,7 @@ TEST_F(ArtSlotStage, RankChancesAndPriceOfTheItem)
         }
         EXPECT_EQ(CaptionOf(screen, "artranklabel"), c.rank) << c.what;
         const uint32_t name = item->GetNameColor();
-        EXPECT_EQ(screen->GetComponent("artranklabel")->GetCaptionStyle().cornerColors,
+        EXPECT_EQ(FirstGlyphColors(*screen->GetComponent("artranklabel")->GetCaptionNode()),
             (std::array<uint32_t, 4> { name, name, 0xFFFFFFFF, 0xFFFFFFFF }))
             << c.what;
         EXPECT_EQ(CaptionOf(screen, "artnamelabel"), item->modifications.GetNameText()) << c.what;
