@@ -231,7 +231,6 @@ public:
     const IntrusivePtr<Stuff>& GetArtItem() const { return m_artItem; }
 
 private:
-    void AdvanceReels(int64_t now);
     int32_t m_tryCost { 0 };
     int32_t m_coinCount { 0 };
     std::array<int32_t, kReels> m_reelTargets { -1, -1, -1 };
