@@ -458,12 +458,14 @@ TEST_F(ArtSlotStage, TheReelsStopInTheLastSecondsAfterAnEarlyAnswer)
         if (stood[reel] < 0)
             continue;
         EXPECT_GT(stood[reel], start + 2500) << reel;
-        if (reel > 0)
+        if (reel > 0) {
             EXPECT_GE(stood[reel], stood[reel - 1]) << "the reels stop in order";
+        }
         last = std::max(last, stood[reel]);
     }
-    if (stood[2] > 0)
+    if (stood[2] > 0) {
         EXPECT_EQ(result, std::min(last + 200 + kStageFrameMs, start + 4000 + kStageFrameMs));
+    }
     for (size_t reel = 0; reel < 3; ++reel)
         EXPECT_EQ(Offset(screen->GetReels()[reel]), screen->GetReelTargets()[reel]) << reel;
     EXPECT_FALSE(screen->IsInputSuspended());
@@ -532,12 +534,15 @@ TEST_F(ArtSlotStage, TheOutcomeFollowsTheModificationChangeOfTheAnswer)
         EXPECT_EQ(screen->GetOutcome(), c.outcome) << c.what;
         const std::array<int32_t, 3> targets = screen->GetReelTargets();
         const int32_t losing = UnitStorageScreen::ReelOffsetOf(2);
-        if (c.outcome == 0)
+        if (c.outcome == 0) {
             EXPECT_EQ(targets, (std::array<int32_t, 3> { losing, losing, losing })) << c.what;
-        if (c.outcome == 1)
+        }
+        if (c.outcome == 1) {
             EXPECT_TRUE(targets[0] != targets[1] && targets[1] != targets[2]) << c.what;
-        if (c.outcome == 2)
+        }
+        if (c.outcome == 2) {
             EXPECT_TRUE(targets[0] == targets[1] && targets[1] == targets[2] && targets[0] != losing) << c.what;
+        }
 
         ASSERT_GT(RunToResult(screen, 4000), 0) << c.what;
         EXPECT_TRUE(IsSoundPlaying(kOutcomeSounds[static_cast<size_t>(c.outcome)])) << c.what;
@@ -553,8 +558,9 @@ TEST_F(ArtSlotStage, TheOutcomeFollowsTheModificationChangeOfTheAnswer)
             return node && node->GetTextureName() == "/-gui/art/sm_aura.png";
         });
         EXPECT_EQ(aura != glows.end(), c.outcome != 1) << c.what;
-        if (aura != glows.end())
+        if (aura != glows.end()) {
             EXPECT_EQ((*aura)->GetGeometry().colors[0] == 0xFFFF0000, c.outcome == 0) << c.what;
+        }
         EXPECT_EQ(CaptionOf(screen, "artranklabel"), std::to_string(screen->GetArtItem()->modifications.GetLevel()))
             << c.what;
     }
