@@ -382,6 +382,13 @@ void GUIComponent::SetCaptionColor(uint32_t color, bool reapply)
         SetCaption(m_caption);
 }
 
+void GUIComponent::SetCaptionGradient(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, bool reapply)
+{
+    m_captionStyle.cornerColors = { c1, c2, c3, c4 };
+    if (reapply)
+        SetCaption(m_caption);
+}
+
 void GUIComponent::SetCaptionShadow(int32_t shadowType, uint32_t shadowColor, bool reapply)
 {
     m_captionStyle.shadowType = shadowType;

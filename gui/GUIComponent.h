@@ -85,6 +85,8 @@ public:
     const std::string& GetCaption() const { return m_caption; }
     CaptionStyle& GetCaptionStyle() { return m_captionStyle; }
     void SetCaptionColor(uint32_t color, bool reapply);
+    // Upper left, upper right, lower right, lower left; all 0 is no gradient.
+    void SetCaptionGradient(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, bool reapply);
     void SetCaptionShadow(int32_t shadowType, uint32_t shadowColor, bool reapply);
     void SetHint(const std::string& text);
     const std::string& GetHint() const { return m_hint; }

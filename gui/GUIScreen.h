@@ -108,6 +108,7 @@ public:
     bool IsCursorDirty() const { return m_cursorDirty; }
     bool TakesInput() const { return m_takesInput; }
     void SetInputSuspended(bool suspended) { m_inputSuspended = suspended; }
+    bool IsInputSuspended() const { return m_inputSuspended; }
     const FrameInput& GetInput() const { return m_input; }
     const std::string& GetLayoutPath() const { return m_layoutPath; }
     bool HasCjkCaptions() const { return m_cjkCaptions; }

@@ -29,6 +29,8 @@ public:
     static constexpr size_t kGainAction = 13;
     static constexpr size_t kGainMovement = 14;
     static constexpr size_t kMarauder = 16;
+    // Lowers the price of a try of the storage's slot machine by 2 percent a level.
+    static constexpr size_t kNobility = 18;
     static constexpr size_t kExtraMembers = 19;
 
     // Kinds: no place in a battle, working by itself, used in a battle.

@@ -81,6 +81,7 @@
 #include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
 #include "support/ManualClock.h"
+#include "support/NamedScreen.h"
 #include "support/PlayerInfoWire.h"
 #include "support/PreGameWire.h"
 #include "support/ProjectData.h"
@@ -598,6 +599,30 @@ bool OpenUnitStorage(Stage& stage)
     if (!stage.Show(screen))
         return false;
     return screen->GetGrid(1) && screen->GetGrid(1)->GetItemCount() == 8;
+}
+
+// The storage above on the slot machine's page: the worn rifle, "durable dangerous" of rank 3, in the artefact slot,
+// two gamble coins in the storage, the price in money.
+bool OpenUnitStorageSlotMachine(Stage& stage)
+{
+    constexpr int64_t kArtefact = 101;
+    // The slot machine is offered only over the lobby.
+    stage.Push(MakeCounted<NamedScreen>("LocationScreen"));
+    GameRules::Instance()->gambleenabled = true;
+    UnitStorageScreen::Shared.page = UnitStorageScreen::kPageSlotMachine;
+    if (!OpenUnitStorage(stage))
+        return false;
+    GameClient* client = GameClient::Instance();
+    client->unitContainers[0]->FindById(kArtefact)->modifications.ids = { 1, 5, 0 };
+    for (int64_t coin : { 301, 302 })
+        client->storage->AddStuff(MakeItem(coin, UnitStorageScreen::kGambleCoinProto));
+    UnitStorageScreen::Shared.artItemId = kArtefact;
+    auto* screen = dynamic_cast<UnitStorageScreen*>(ScreenManager::Instance()->FindByName("UnitStorageScreen").Get());
+    if (!screen)
+        return false;
+    screen->Refresh();
+    stage.Run(kSettleMs);
+    return screen->GetArtItem() && screen->GetArtItem()->id == kArtefact && screen->GetCoinCount() == 2;
 }
 
 // The lobby's units page for a level 12 player: the card with rank and statistics, the experience gauge, the
@@ -2171,6 +2196,9 @@ const std::vector<Entry>& Entries()
         { "unit-storage", "The unit storage: the first unit's vest, rifle and medkit beside the storage, a medkit on "
                           "the market.",
             OpenUnitStorage },
+        { "unit-storage-luck", "The unit storage's slot machine page: a rifle of rank 3 in the artefact slot with its "
+                               "price and chances, two gamble coins.",
+            OpenUnitStorageSlotMachine },
         { "trade", "The trade: the kept items, three offered a second ago and the partner's offer of three.",
             OpenTrade },
         { "trade-deal", "The trade after the partner's request: agree and decline, the private chat with the partner.",

@@ -795,13 +795,14 @@ def storage_empty_slot(kind, width, height):
 
 
 def storage_machine():
-    # The body of the slot machine: a cabinet with a rounded top and the window of its three reels.
-    width, height = 220, 200
+    # The body of the slot machine, drawn at 0.55 of this size: a cabinet with a rounded top that the arch lights
+    # ring and the window of its three reels.
+    width, height = 400, 340
     picture = image(width, height)
     draw = ImageDraw.Draw(picture)
-    draw.rounded_rectangle((4, 4, width - 5, height - 5), radius=60, fill=(90, 60, 40, 230), outline=(200, 160, 80, 255),
-                           width=3)
-    draw.rectangle((20, 20, width - 21, 80), fill=(20, 24, 30, 255), outline=(200, 160, 80, 255))
+    draw.rounded_rectangle((4, 4, width - 5, height - 5), radius=100, fill=(90, 60, 40, 230),
+                           outline=(200, 160, 80, 255), width=5)
+    draw.rectangle((35, 35, width - 36, 135), fill=(20, 24, 30, 255), outline=(200, 160, 80, 255), width=3)
     return picture
 
 
@@ -850,6 +851,74 @@ def storage_parts():
     for width, height in ((130, 65), (110, 56)):
         pictures["storage_slot_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_slot(w, h)
     return pictures
+
+
+# The slot machine's reel strip: five symbols at 51-pixel steps down a 256-pixel strip that wraps, symbol 2 the
+# losing skull; the rank gauge, green at the bottom to gold at the top; the glow of a result; the gamble coin.
+REEL_SYMBOL_STEP = 51
+
+
+def reel_symbol(draw, symbol, top):
+    middle = top + REEL_SYMBOL_STEP // 2
+    if symbol == 0:
+        draw.polygon([(25, middle - 18), (30, middle - 6), (43, middle - 6), (33, middle + 3), (37, middle + 16),
+                      (25, middle + 8), (13, middle + 16), (17, middle + 3), (7, middle - 6), (20, middle - 6)],
+                     fill=(250, 210, 40, 255), outline=BLACK)
+    elif symbol == 1:
+        for dx, dy in ((-7, -7), (7, -7), (-7, 7), (7, 7)):
+            draw.ellipse((25 + dx - 8, middle + dy - 8, 25 + dx + 8, middle + dy + 8), fill=(60, 190, 80, 255),
+                         outline=BLACK)
+    elif symbol == 2:
+        draw.ellipse((10, middle - 17, 40, middle + 9), fill=(235, 235, 225, 255), outline=BLACK)
+        draw.rectangle((16, middle + 5, 34, middle + 16), fill=(235, 235, 225, 255), outline=BLACK)
+        draw.ellipse((15, middle - 8, 23, middle), fill=(200, 30, 30, 255))
+        draw.ellipse((27, middle - 8, 35, middle), fill=(200, 30, 30, 255))
+    elif symbol == 3:
+        draw.polygon([(25, middle - 18), (42, middle), (25, middle + 18), (8, middle)], fill=(70, 150, 250, 255),
+                     outline=BLACK)
+    else:
+        draw.rectangle((12, middle - 16, 38, middle - 11), fill=(220, 40, 40, 255))
+        draw.polygon([(33, middle - 11), (39, middle - 11), (26, middle + 17), (20, middle + 17)],
+                     fill=(220, 40, 40, 255))
+
+
+def reel_strip():
+    picture = image(50, 256)
+    draw = ImageDraw.Draw(picture)
+    draw.rectangle((0, 0, 49, 255), fill=(245, 240, 225, 255))
+    for symbol in range(5):
+        reel_symbol(draw, symbol, symbol * REEL_SYMBOL_STEP)
+    return picture
+
+
+def rank_gauge():
+    height = 95
+    picture = image(10, height)
+    draw = ImageDraw.Draw(picture)
+    for y in range(height):
+        share = (height - 1 - y) / (height - 1)
+        draw.line((1, y, 8, y), fill=(int(60 + 190 * share), int(200 - 10 * share), 40, 255))
+    return picture
+
+
+def result_aura():
+    size = 64
+    picture = image(size, size)
+    for y in range(size):
+        for x in range(size):
+            distance = math.hypot(x - size / 2 + 0.5, y - size / 2 + 0.5) / (size / 2)
+            if distance < 1:
+                picture.putpixel((x, y), (255, 255, 255, int(200 * (1 - distance) ** 1.5)))
+    return picture
+
+
+def gamble_coin_icon():
+    picture = image(20, 20)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((1, 1, 18, 18), fill=(215, 170, 40, 255), outline=BLACK)
+    for dx, dy in ((-2, -2), (2, -2), (-2, 2), (2, 2)):
+        draw.ellipse((9 + dx - 2, 9 + dy - 2, 9 + dx + 3, 9 + dy + 3), fill=(60, 150, 70, 255))
+    return picture
 
 
 # The clan features of the battle's clan bonus panel: a tile in the colour of the feature's kind with its sign, and
@@ -1393,6 +1462,10 @@ def checkout_sheet():
 
 
 SCREEN_TEXTURES["texture/gui/screen/gui1.png"] = checkout_sheet
+
+# The storage's slot machine.
+PICTURES.update({"sm_reel.png": reel_strip, "sm_rankgauge.png": rank_gauge, "sm_aura.png": result_aura,
+                 "gamblecoin.png": gamble_coin_icon})
 
 
 # The shop's goods frames.

@@ -136,6 +136,16 @@ def medal(colour):
     return picture
 
 
+def gamble_coin():
+    """The slot machine's coin: a gold coin with a clover."""
+    picture, draw = canvas()
+    draw.ellipse((20, 4, 44, 28), fill=GOLD, outline=OUTLINE)
+    draw.ellipse((24, 8, 40, 24), outline=(170, 120, 20, 255))
+    for dx, dy in ((-3, -3), (3, -3), (-3, 3), (3, 3)):
+        draw.ellipse((32 + dx - 3, 16 + dy - 3, 32 + dx + 3, 16 + dy + 3), fill=(60, 150, 70, 255))
+    return picture
+
+
 PICTURES = {
     "assault": lambda: gun(16, 26, stock=12),
     "sniper": lambda: gun(22, 22, stock=14, magazine=False),
@@ -165,6 +175,7 @@ PICTURES = {
     "letter": lambda: box(PAPER, "lines"),
     "trophy": lambda: medal(GOLD),
     "ticket": lambda: box(GOLD, "lines"),
+    "gamblecoin": gamble_coin,
 }
 
 

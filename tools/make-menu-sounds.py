@@ -4,7 +4,7 @@ counter, the chat notifications, the battle start, the turn's last-seconds beep,
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
 opening, the doors, the weapons' shots, a broken weapon, a weapon switch, a clan bonus, a critical hit, a placed trap,
 the entry into the game server, the item change screen's pick-up and put-down, the trade's thrown-away item,
-another player's request, the pre-game room's combat theme and a player's joining as Ogg Vorbis, and the default button click as WAV,
+another player's request, the pre-game room's combat theme and a player's joining, the slot machine's sounds as Ogg Vorbis, and the default button click as WAV,
 through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
@@ -12,6 +12,7 @@ Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
 import ctypes
 import ctypes.util
 import math
+import os
 
 RATE = 22050
 OGG_VORBIS = 0x200060
@@ -306,6 +307,21 @@ def main():
     main_combat()
     main_equip()
     main_room()
+    main_slotmachine()
+
+
+def main_slotmachine():
+    """The storage's slot machine: the start (a coin falling in and a lever), a reel's tick while it spins, a reel's
+    stop, and the results: lost (a falling pair), the same (one flat tone), won (a rising run of chimes)."""
+    os.makedirs("data/sound/sm", exist_ok=True)
+    write_ogg("data/sound/sm/slotmachine-start.ogg",
+              blip(0.06, 1568, 40, 5000) + blip(0.06, 1319, 40, 5000) + sweep(0.25, 200, 120, 6000))
+    write_ogg("data/sound/sm/slotmachine-spin.ogg", blip(0.03, 900, 140, 3000))
+    write_ogg("data/sound/sm/slotmachine-stop.ogg", click() + blip(0.05, 330, 60, 5000))
+    write_ogg("data/sound/sm/slotmachine-lost.ogg", blip(0.2, 392, 12, 6000) + blip(0.45, 262, 6, 6000))
+    write_ogg("data/sound/sm/slotmachine-draw.ogg", blip(0.35, 523, 8, 5500))
+    write_ogg("data/sound/sm/slotmachine-win.ogg",
+              fanfare([(784, 0.1), (988, 0.1), (1175, 0.1), (1568, 0.45)], 6500))
 
 
 def main_room():

@@ -48,11 +48,9 @@ constexpr int32_t kKindOther = 6;
 constexpr int32_t kKindSpecial = 7;
 // A moderator of the highest level may use the slot machine at any level and with the switch off.
 constexpr uint16_t kTopModeratorFlag = Player::kFlagKeepsMarkup;
-constexpr int32_t kGrenadeClass = 6;
 constexpr int32_t kAnswerDeclined = 0;
 constexpr float kArchLightDepth = -100;
 constexpr const char* kSlotErrorKey = "Screen.Inventory.SlotError";
-constexpr const char* kArtSlotHintKey = "Screen.Inventory.slothint_art";
 constexpr const char* kStorageTitleKey = "Screen.Main.storage";
 constexpr const char* kDescriptionKey = "hintpopup.storage";
 constexpr const char* kKindMarkup = ": #{!0xFF00FF00}";
@@ -222,6 +220,7 @@ void UnitStorageScreen::BuildArchLights()
     for (size_t row = 0; row < kChanceRows; ++row)
         m_chanceLabels[row] = GetComponent("chance" + std::to_string(row));
     m_tryCostLabel = GetComponent("trycost");
+    m_rankGauge = GetComponent("artrankgauge");
     m_rankLabel = GetComponent("artranklabel");
     m_nameLabel = GetComponent("artnamelabel");
     m_startButtons = { GetComponent("startgamblebutton"), GetComponent("startgamblebutton2") };
@@ -541,37 +540,6 @@ bool UnitStorageScreen::SetEquipmentSlot(int32_t slot, const IntrusivePtr<Stuff>
     }
     if (emptyIcon)
         emptyIcon->SetVisible(!item);
-    return true;
-}
-
-bool UnitStorageScreen::CanUseArtSlot(const IntrusivePtr<Stuff>& item) const
-{
-    if (!item || !item->GetPrototype() || item->GetPrototype()->special != 0)
-        return false;
-    if (GameClient::Instance()->IsOnMarket(item->id))
-        return false;
-    const int32_t kind = item->GetPrototype()->GetKind();
-    if (kind != StuffProto::kKindArmor && kind != StuffProto::kKindWeapon)
-        return false;
-    if (kind == StuffProto::kKindWeapon && item->GetWeaponType() == kGrenadeClass)
-        return false;
-    return item->IsModified() || IsTopModerator(StorageOwnPlayer());
-}
-
-bool UnitStorageScreen::SetArtSlot(const IntrusivePtr<Stuff>& item)
-{
-    if (item && !CanUseArtSlot(item))
-        return false;
-    m_artItem = item;
-    m_artRank = item ? static_cast<int16_t>(item->modifications.GetLevel()) : 0;
-    IntrusivePtr<SceneNode> node = item ? item->CreateIconNode(nullptr, m_playerLevel, kIconFlags) : nullptr;
-    PlaceInSlot(m_artSlot, m_artNode, node);
-    if (m_artSlot) {
-        m_artSlot->SetHint(item ? BuildStuffHint(item, nullptr, nullptr, m_playerLevel, nullptr, true, false)
-                                : Text(kArtSlotHintKey));
-    }
-    if (m_artIcon)
-        m_artIcon->SetVisible(!item);
     return true;
 }
 

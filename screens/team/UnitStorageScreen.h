@@ -153,9 +153,6 @@ public:
     // None empties the artefact slot; false for an item that may not go into it.
     bool SetArtSlot(const IntrusivePtr<Stuff>& item);
     bool CanUseArtSlot(const IntrusivePtr<Stuff>& item) const;
-    void ShowGambleResult(bool /*final*/) { }
-    void AnimateReels() { }
-    void UpdatePayMode(int32_t /*mode*/) { }
 
     void OnNextUnitClick();
     void OnKindButtonClick(const IntrusivePtr<GUIComponent>& button);
@@ -164,8 +161,6 @@ public:
     void OnMoveAllClick(const IntrusivePtr<GUIComponent>& button);
     void OnPackAmmoClick(const IntrusivePtr<GUIComponent>& button);
     void OnDropButtonReleased();
-    void OnStartGambleClick() { }
-    void OnStartGamble2Click() { }
     void OnSlotPressed(const IntrusivePtr<GUIComponent>& slot);
     void OnSlotReleased(const IntrusivePtr<GUIComponent>& slot);
     void OnSlotRightClick(const IntrusivePtr<GUIComponent>& slot);
@@ -219,6 +214,46 @@ public:
     const IntrusivePtr<SceneNode>& GetArtSlotNode() const { return m_artNode; }
     const IntrusivePtr<SceneNode>& GetFaceNode(int32_t unit) const { return m_faceNodes[static_cast<size_t>(unit)]; }
     const std::array<IntrusivePtr<SceneNode>, kArchLights>& GetArchLights() const { return m_archLights; }
+
+    // The slot machine of page 1 (UnitStorageArtSlot.cpp).
+    static constexpr const char* kGambleCommand = "/gambleart ";
+    static constexpr uint16_t kGambleCoinProto = 202;
+    static constexpr int64_t kSpinTimeoutMs = 120000;
+    // The answer brings the deadline to this long after the start.
+    static constexpr int64_t kAnsweredSpinMs = 4000;
+    static constexpr int32_t kReelStrip = 256;
+    static constexpr int32_t kSymbols = 5;
+    static constexpr int32_t kLosingSymbol = 2;
+    enum EOutcome : int32_t { kOutcomeLoss = 0, kOutcomeDraw = 1, kOutcomeWin = 2 };
+    static constexpr int32_t ReelOffsetOf(int32_t symbol) { return 51 * symbol + 4; }
+    // The gauge shows 6 pixels a rank of its picture's lowest part.
+    void SetArtRankGauge(int16_t rank);
+    // 0 off, 1 a still chase pattern, 2 running.
+    void SetArchLights(int32_t mode);
+    void UpdatePayMode(int32_t mode);
+    // Sends the try; nothing starts when the chat sender refuses the command.
+    void StartGamble();
+    // Not final: the server's answer came (the item's modifications already changed). Final: the spin's end.
+    void ShowGambleResult(bool final);
+    void AnimateReels();
+    void OnStartGambleClick() { StartGamble(); }
+    void OnStartGamble2Click();
+    // 0 loss, 1 draw, 2 win: the change of the art item's level since the slot took it.
+    int32_t GetOutcome() const;
+    int32_t GetTryCost() const { return m_tryCost; }
+    int32_t GetCoinCount() const { return m_coinCount; }
+    int64_t GetSpinDeadline() const { return m_spinDeadline; }
+    const std::array<int32_t, kReels>& GetReelTargets() const { return m_reelTargets; }
+    const std::array<IntrusivePtr<SceneNode>, kReels>& GetReels() const { return m_reels; }
+    const IntrusivePtr<Stuff>& GetArtItem() const { return m_artItem; }
+
+private:
+    int32_t m_tryCost { 0 };
+    int32_t m_coinCount { 0 };
+    std::array<int32_t, kReels> m_reelTargets { -1, -1, -1 };
+    int64_t m_spinStart { 0 };
+    int64_t m_lastReelFrame { 0 };
+    IntrusivePtr<GUIComponent> m_rankGauge;
 
 private:
     void LoadPreset(int32_t preset, const Vector3& at);

@@ -45,7 +45,7 @@ TEST(PrototypeRepository, TheDataTreeLoadsEveryCategoryWithoutAWarning)
     EXPECT_TRUE(capture->GetEntries().empty());
 
     repository->LoadAll();
-    EXPECT_TRUE(capture->Contains("* Stuff prototypes loaded: 38"));
+    EXPECT_TRUE(capture->Contains("* Stuff prototypes loaded: 39"));
     EXPECT_TRUE(capture->Contains("* Perks loaded: 13"));
     EXPECT_TRUE(capture->Contains("* Perks loaded: 2"));
     EXPECT_TRUE(capture->Contains("* Abilities loaded: 7"));

@@ -514,11 +514,13 @@ TEST_F(UnitStorageStage, ArchLightsStartOnStaggeredFrames)
         EXPECT_EQ(lights[i]->GetPosition().y, UnitStorageScreen::kArchTable[i][1]) << i;
         EXPECT_EQ(lights[i]->GetParent(), screen->GetComponent("slotmachine")->GetNode().Get()) << i;
     }
-    // They play on together, each its own number of frames ahead of the first.
-    const int32_t first = lights[0]->GetAnimation().currentFrame;
+    // With the artefact slot empty they stand dark; running, each is its own number of frames ahead of the first.
+    for (size_t i = 0; i < lights.size(); ++i)
+        EXPECT_EQ(lights[i]->GetAnimation().currentFrame, 2) << i;
+    screen->SetArchLights(2);
     for (size_t i = 0; i < lights.size(); ++i) {
-        const int32_t ahead = (lights[i]->GetAnimation().currentFrame - first + 8) % 8;
-        EXPECT_EQ(ahead, static_cast<int32_t>(i % 8)) << i;
+        EXPECT_EQ(lights[i]->GetAnimation().currentFrame, static_cast<int32_t>(i % 8)) << i;
+        EXPECT_TRUE(lights[i]->GetAnimation().playing) << i;
     }
 }
 
