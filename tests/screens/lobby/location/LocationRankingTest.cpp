@@ -9,8 +9,8 @@
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/EngineEvents.h"
 #include "support/LobbyScreenStage.h"
-#include "support/LobbyTagWire.h"
 #include "support/LobbyWire.h"
+#include "support/RankingWire.h"
 #include "support/MessageDelivery.h"
 
 #include <array>
@@ -22,90 +22,6 @@ namespace {
 constexpr int32_t kRankingPage = LocationScreen::kPageRanking;
 constexpr uint16_t kRankOwnClan = 3;
 constexpr int64_t kRankHour = 36000000000LL;
-
-struct ClanFixture {
-    uint16_t id;
-    std::string name;
-    uint8_t flags { 0 };
-    // Points in every category unless a category is named below.
-    uint32_t points { 100 };
-    std::vector<std::pair<size_t, uint32_t>> categoryPoints {};
-    uint16_t extra { 0 };
-};
-
-struct AwardCellSpec {
-    int8_t streak { 0 };
-    std::vector<uint16_t> awards {};
-};
-
-// Per award category (0, 2, 4, 6, 8, 10), the cells of places 1 to 10.
-using AwardTable = std::array<std::array<AwardCellSpec, 10>, 6>;
-
-// Message 119: every clan, in full.
-Bytes ClanTagsWire(const std::vector<ClanFixture>& clans)
-{
-    Wire wire;
-    wire << uint8_t { 0 } << static_cast<uint16_t>(clans.size());
-    for (const ClanFixture& clan : clans)
-        wire << clan.id << clan.flags << WireText(clan.name);
-    return wire.Get();
-}
-
-// Message 122: the clans ranked in list order in every category, then the award cells.
-Bytes ClanTopWire(const std::vector<ClanFixture>& clans, const AwardTable& awards, int64_t time)
-{
-    Wire wire;
-    wire << time << static_cast<uint16_t>(clans.size());
-    for (size_t index = 0; index < clans.size(); ++index) {
-        const ClanFixture& clan = clans[index];
-        wire << clan.id;
-        for (size_t category = 0; category < 11; ++category) {
-            uint32_t points = clan.points;
-            for (const auto& [named, value] : clan.categoryPoints) {
-                if (named == category)
-                    points = value;
-            }
-            wire << static_cast<uint16_t>(index + 1) << points;
-        }
-        wire << clan.extra;
-    }
-    for (const auto& category : awards) {
-        for (const AwardCellSpec& cell : category) {
-            wire << cell.streak << static_cast<uint8_t>(cell.awards.size());
-            for (uint16_t award : cell.awards)
-                wire << award;
-        }
-    }
-    return wire.Get();
-}
-
-struct PlayerTopSpec {
-    std::vector<TagSpec> tags;
-    // Per list, the tag indices in ranking order (an index past the tags is a gap).
-    std::array<std::vector<int16_t>, 5> lists {};
-    std::array<std::pair<uint8_t, uint8_t>, 10> awards {};
-    std::array<int16_t, 5> ownPlaces {};
-};
-
-// Message 124.
-Bytes PlayerTopWire(const PlayerTopSpec& top, int64_t time)
-{
-    Wire wire;
-    wire << time << TagsWire(top.tags);
-    for (size_t list = 0; list < top.lists.size(); ++list) {
-        wire << static_cast<uint16_t>(top.lists[list].size());
-        for (int16_t index : top.lists[list]) {
-            wire << index;
-            if (list < 2)
-                wire << static_cast<int32_t>(1000 - index);
-        }
-    }
-    for (const auto& [streak, award] : top.awards)
-        wire << streak << award;
-    for (int16_t place : top.ownPlaces)
-        wire << place << uint32_t { 7 };
-    return wire.Get();
-}
 
 const std::vector<ClanFixture> kClans = {
     { .id = 1, .name = "Alpha", .extra = 5 },
