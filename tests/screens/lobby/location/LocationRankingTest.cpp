@@ -263,8 +263,9 @@ TEST_F(LobbyRankingPage, AClanNamedWithMarkupIsDrawnAsTyped)
     for (int32_t type = 0; type < 6; ++type) {
         for (const RankRow& row : BuildClanRankRows(type)) {
             EXPECT_EQ(row.text.find(clans[1].name), std::string::npos) << type << ": " << row.text;
-            if (row.value == 2)
+            if (row.value == 2) {
                 EXPECT_NE(row.text.find("#{clan2} " + EscapeMarkup(clans[1].name)), std::string::npos) << row.text;
+            }
         }
     }
 }
@@ -415,6 +416,17 @@ TEST_F(LobbyPlayerRanking, ADoubleClickOnAGapSendsNothingAndOnAPlayerAsksWhoHeIs
     ExpectNothingMoreSent();
     DoubleClickRow(*grid, 2);
     ExpectChatCommand("/whois Andrew");
+    ExpectNothingMoreSent();
+
+    // A new top shorter than the rows still shown: a row past its end names nobody either.
+    PlayerTopSpec shorter;
+    shorter.tags = { { .nick = "Solo" } };
+    for (auto& list : shorter.lists)
+        list = { 0 };
+    ASSERT_NO_FATAL_FAILURE(Deliver(124, PlayerTopWire(shorter, kWallClock)));
+    ASSERT_GT(grid->GetItemCount(), 9);
+    DoubleClickRow(*grid, 9);
+    EXPECT_EQ(grid->GetSelected(), 9);
     ExpectNothingMoreSent();
 }
 
