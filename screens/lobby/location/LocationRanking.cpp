@@ -159,11 +159,12 @@ RankRow PlainClanRow(const RankViewer& viewer, const ClanTag& clan, size_t categ
     return row;
 }
 
-// The running week of a closed week's ranking: every clan of the category, without awards.
-void AppendRunningWeek(std::vector<RankRow>& rows, const RankViewer& viewer, size_t category, bool separatorDrawn)
+// The running week of a closed week's ranking: every clan of the category, without awards; a dotted line above it
+// when clan rows came before.
+void AppendRunningWeek(std::vector<RankRow>& rows, const RankViewer& viewer, size_t category, bool separator)
 {
     RankRow header = HeaderRow("Screen.Main.rank_thisweek");
-    header.separator = !rows.empty() && !separatorDrawn;
+    header.separator = separator;
     rows.push_back(header);
     const IntrusivePtr<ClanTagBlock>& block = GameClient::Instance()->clanTopLists[category];
     if (!block)
@@ -360,7 +361,7 @@ std::vector<RankRow> BuildClanRankRows(int32_t type)
         ++r;
     }
     if (!single)
-        AppendRunningWeek(rows, viewer, category + 1, separatorDrawn);
+        AppendRunningWeek(rows, viewer, category + 1, r > 0 && !separatorDrawn);
     return rows;
 }
 

@@ -196,6 +196,14 @@ TEST_F(LobbyRankingPage, TheClanGridsFollowTheStreaksTheWeeksAndTheViewer)
     EXPECT_EQ(Text("Screen.Main.rank_prevweek"), BuildClanRankRows(2)[0].text);
     EXPECT_EQ(Text("Screen.Main.rank_thisweek"), BuildClanRankRows(2)[3].text);
     EXPECT_TRUE(BuildClanRankRows(2)[3].separator) << "the running week is set off from the closed one";
+    // Without a streak in the first place the closed week is empty: nothing to set off.
+    AwardTable none = FixtureAwards();
+    none[2][0] = {};
+    ASSERT_NO_FATAL_FAILURE(Deliver(122, ClanTopWire(kClans, none, kWallClock)));
+    const std::vector<RankRow> running = BuildClanRankRows(2);
+    ASSERT_GE(running.size(), 2u);
+    EXPECT_TRUE(running[1].header);
+    EXPECT_FALSE(running[1].separator);
 }
 
 TEST_F(LobbyRankingPage, AStreakShowsItsIconsAndTheWeeksInARow)
