@@ -85,9 +85,10 @@
 #include "support/PlayerInfoWire.h"
 #include "support/PreGameWire.h"
 #include "support/ProjectData.h"
-#include "support/ShopWire.h"
+#include "support/RankingWire.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/ScriptedPeer.h"
+#include "support/ShopWire.h"
 #include "support/TempFolder.h"
 #include "support/TournamentWire.h"
 
@@ -1836,6 +1837,81 @@ bool OpenTutorialPage(Stage& stage)
     return LocationScreen::Shared.currentPage == 0 && lobby->GetComponent("tutorial1btn")->IsOwnEnabled();
 }
 
+// The lobby's ranking page of "Kestrel", whose clan "Grey Wolves" stands third by fame: the clan top of twelve clans
+// with last week's awards, a war and an alliance, a won fame battle; the player top of fourteen players with the
+// three leaders' awards. Shows the clans (group 0) or the players (group 1).
+bool OpenRankingPage(Stage& stage, int32_t group)
+{
+    constexpr uint16_t kOwnClan = 3;
+    platform::SetFileTimeOverride(MakeFileTime(2012, 6, 18, 12, 0, 0));
+    IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, LocationScreen::kPageRanking);
+    if (!lobby)
+        return false;
+    GameClient* client = GameClient::Instance();
+    client->ownPlayer->clanId = kOwnClan;
+    const char* const names[] = { "Iron Hawks", "Night Owls", "Grey Wolves", "Red Foxes", "Storm Riders",
+        "Black Bears", "Sea Lions", "Old Guard", "Kestrels", "Blue Herons", "Dust Devils", "Stone Giants" };
+    std::vector<ClanFixture> clans;
+    for (uint16_t index = 0; index < 12; ++index) {
+        const auto points = static_cast<uint32_t>(1800 - 130 * index);
+        clans.push_back({ .id = static_cast<uint16_t>(index + 1), .name = names[index], .points = points,
+            .categoryPoints = { { 1, points / 6 } }, .extra = static_cast<uint16_t>(index % 3 == 0 ? 0 : 12 - index) });
+    }
+    AwardTable awards {};
+    const int8_t streaks[] = { 4, 2, 1, 1, 3, 1, 1, 1, 1, 1 };
+    for (auto& category : awards) {
+        for (size_t place = 0; place < category.size(); ++place)
+            category[place] = { streaks[place], { static_cast<uint16_t>(place % 3 + 1) } };
+    }
+    // Clan emblems come from the server; the GUI's own pictures stand in for them.
+    {
+        std::ofstream emblems("ranking-emblems.xml");
+        emblems << "<icons>\n";
+        for (const ClanFixture& clan : clans) {
+            emblems << "<icon name=\"clan" << clan.id << "\" fixedsize=\"true\" fixedcolor=\"true\"><node><texture>"
+                    << "/-gui/art/" << (clan.id == kOwnClan ? "list_flag" : "list_team")
+                    << ".png</texture><mesh width=\"12\" height=\"12\"/></node></icon>\n";
+        }
+        emblems << "</icons>\n";
+    }
+    if (!IconManager::Instance()->LoadIconSet("ranking-emblems.xml"))
+        return false;
+    if (!client->Dispatch(ReceivedMessage(119, ClanTagsWire(clans)))
+        || !client->Dispatch(ReceivedMessage(122, ClanTopWire(clans, awards, MakeFileTime(2012, 6, 18, 6, 0, 0)))))
+        return false;
+    client->clanDiplomacy->Set(MakeCounted<ClanDiplomacyTag>(1, ClanDiplomacyTag::kRelationWar));
+    client->clanDiplomacy->Set(MakeCounted<ClanDiplomacyTag>(2, ClanDiplomacyTag::kRelationAlliance));
+    auto battle = MakeCounted<ClanBattleTag>();
+    battle->time = MakeFileTime(2012, 6, 17, 20, 15, 0);
+    battle->clanId = 1;
+    battle->points = 12;
+    battle->mods = 0x01;
+    client->clanBattles->Add(battle);
+
+    PlayerTopSpec top;
+    const char* const nicks[] = { "Alder", "Wren", "Mole", "Heron", "Finch", "Kestrel", "Otter", "Badger", "Lynx",
+        "Marten", "Stoat", "Vole", "Raven", "Pike" };
+    for (int16_t index = 0; index < 14; ++index) {
+        top.tags.push_back({ .nick = nicks[index], .level = static_cast<uint8_t>(20 - index),
+            .clanId = static_cast<uint16_t>(index % 4 == 1 ? kOwnClan : index % 4 == 2 ? 1 : 0) });
+        for (auto& list : top.lists)
+            list.push_back(index);
+    }
+    top.awards[0] = { 3, 1 };
+    top.awards[1] = { 1, 2 };
+    top.awards[2] = { 2, 3 };
+    top.ownPlaces = { 6, 6, 6, 6, 6 };
+    client->enemyClans = { 1 };
+    if (!client->Dispatch(ReceivedMessage(124, PlayerTopWire(top, MakeFileTime(2012, 6, 18, 9, 30, 0)))))
+        return false;
+    lobby->SelectPage(LocationScreen::kPageRanking);
+    lobby->SelectRankGroup(group);
+    lobby->GetRankGrids()[group == 0 ? 0 : LocationScreen::kClanRankGrids]->Select(group == 0 ? 2 : 5);
+    SceneGraph::Instance()->GetEngine()->Input_SetMousePos(700.0f, 560.0f);
+    stage.Run(kSettleMs);
+    return lobby->currentRankGroup == group && lobby->GetRankGrids()[0]->GetItemCount() == 12;
+}
+
 // The lobby's location page of a level 3 player in the first area: the framed world map centred on the area, the
 // party of three standing on it, the mouse resting on the second area.
 bool OpenAreaMapPage(Stage& stage)
@@ -2258,6 +2334,12 @@ const std::vector<Entry>& Entries()
         { "shop-goods", "The shop's goods page, weapons and rifles, two ammunition packs and an upgrade in the cart, "
                         "the rifle selected.",
             OpenShopGoodsPage },
+        { "lobby-ranking-clans", "The lobby's ranking page on the clans by fame: last week's awards and streaks of the "
+                                 "first ten, the own clan third with its group letter, a war and an alliance marked.",
+            [](Stage& stage) { return OpenRankingPage(stage, 0); } },
+        { "lobby-ranking-players", "The lobby's ranking page on the players by last week's growth: the three leaders' "
+                                   "awards, the own nick, clan mates and members of an enemy clan.",
+            [](Stage& stage) { return OpenRankingPage(stage, 1); } },
     };
     return entries;
 }

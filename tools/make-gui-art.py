@@ -1306,6 +1306,77 @@ PICTURES.update({"clanaward_%d.png" % award: (lambda c=colour: clan_award_icon(c
                  for award, colour in CLAN_AWARD_COLOURS.items()})
 
 
+# The ranking page: the 32-pixel pictures of the rank type buttons, the fame discs and the outpost attack and defence
+# marks of the fame ranking's leading places, the diplomacy marks and the contributors' award of the button.
+RANK_GOLD = (236, 196, 70, 255)
+RANK_GREEN = (90, 190, 90, 255)
+RANK_BLUE = (90, 150, 220, 255)
+
+
+def rank_top_icon(kind):
+    picture = image(32, 32)
+    draw = ImageDraw.Draw(picture)
+    if kind == "fame":
+        draw.polygon([(16, 2), (20, 12), (30, 12), (22, 19), (25, 29), (16, 23), (7, 29), (10, 19), (2, 12), (12, 12)],
+                     fill=RANK_GOLD, outline=BLACK)
+    elif kind in ("pipe1", "pipe2"):
+        colour = RANK_GREEN if kind == "pipe1" else RANK_BLUE
+        for index, height in enumerate((8, 14, 20, 26)):
+            draw.rectangle((3 + index * 7, 29 - height, 8 + index * 7, 29), fill=colour, outline=BLACK)
+        if kind == "pipe2":
+            draw.line((3, 12, 28, 3), fill=WHITE, width=2)
+    elif kind == "war1":
+        draw.line((5, 5, 27, 27), fill=BLACK, width=5)
+        draw.line((27, 5, 5, 27), fill=BLACK, width=5)
+        draw.line((5, 5, 27, 27), fill=(210, 210, 220, 255), width=3)
+        draw.line((27, 5, 5, 27), fill=(210, 210, 220, 255), width=3)
+        draw.ellipse((11, 11, 21, 21), fill=(200, 50, 50, 255), outline=BLACK)
+    elif kind == "exp":
+        draw.ellipse((3, 3, 29, 29), fill=(60, 120, 200, 255), outline=BLACK, width=2)
+        draw.polygon([(16, 6), (24, 18), (19, 18), (19, 26), (13, 26), (13, 18), (8, 18)], fill=WHITE, outline=BLACK)
+    elif kind == "rank":
+        for y in (6, 14, 22):
+            draw.polygon([(4, y), (16, y + 6), (28, y), (28, y + 4), (16, y + 10), (4, y + 4)],
+                         fill=RANK_GOLD, outline=BLACK)
+    else:
+        draw.ellipse((10, 2, 22, 14), fill=(220, 190, 150, 255), outline=BLACK)
+        draw.rectangle((7, 15, 25, 29), fill=RANK_BLUE, outline=BLACK)
+        draw.rectangle((23, 4, 30, 11), fill=RANK_GREEN, outline=BLACK)
+        draw.line((26, 5, 26, 10), fill=WHITE)
+        draw.line((24, 7, 29, 7), fill=WHITE)
+    return picture
+
+
+def rank_disc(colour):
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((1, 1, 14, 14), fill=colour, outline=BLACK)
+    draw.ellipse((4, 4, 11, 11), outline=WHITE)
+    return picture
+
+
+def rank_mark(kind):
+    picture = image(16, 16)
+    draw = ImageDraw.Draw(picture)
+    if kind == "attack":
+        draw.line((2, 13, 13, 2), fill=BLACK, width=4)
+        draw.line((2, 13, 13, 2), fill=(220, 220, 230, 255), width=2)
+        draw.line((3, 8, 8, 13), fill=(200, 50, 50, 255), width=2)
+    else:
+        draw.polygon([(8, 1), (14, 3), (13, 10), (8, 15), (3, 10), (2, 3)], fill=RANK_BLUE, outline=BLACK)
+        draw.line((8, 3, 8, 13), fill=WHITE)
+    return picture
+
+
+PICTURES.update({"rank_top_%s.png" % kind: (lambda k=kind: rank_top_icon(k))
+                 for kind in ("fame", "pipe1", "pipe2", "war1", "exp", "rank", "promo")})
+PICTURES.update({"rank_disc_%s.png" % name: (lambda c=colour: rank_disc(c))
+                 for name, colour in (("gold", RANK_GOLD), ("silver", (200, 205, 215, 255)),
+                                      ("bronze", (176, 110, 60, 255)), ("iron", (120, 120, 130, 255)))})
+PICTURES.update({"rank_%s16.png" % kind: (lambda k=kind: rank_mark(k)) for kind in ("attack", "defence")})
+PICTURES["clanaward_621.png"] = lambda: clan_award_icon(RANK_GREEN)
+
+
 def list_separator():
     """The dotted line between the two groups of a lobby player list."""
     picture = image(152, 1)

@@ -895,13 +895,6 @@ void LocationScreen::SelectPlayerList(int32_t kind)
     }
 }
 
-void LocationScreen::SelectRankGroup(int32_t group)
-{
-    currentRankGroup = group;
-}
-
-void LocationScreen::UpdateRankGrids() { }
-
 void LocationScreen::OnSay()
 {
     IntrusivePtr<Keyboard> keyboard = InputManager::Instance()->GetKeyboard();
@@ -955,10 +948,6 @@ void LocationScreen::OnRankType(const IntrusivePtr<GUIComponent>& button)
     rankKinds[static_cast<size_t>(currentRankGroup)] = static_cast<int32_t>(button->GetTag());
     SelectRankGroup(currentRankGroup);
 }
-
-void LocationScreen::OnRankRowActivated() { }
-
-void LocationScreen::OnRankSearch() { }
 
 void SwitchToLocationAction::Execute()
 {

@@ -16,6 +16,7 @@
 #include "screens/lobby/location/LocationAreaMap.h"
 #include "screens/lobby/location/LocationButtons.h"
 #include "screens/lobby/location/LocationRandomBattle.h"
+#include "screens/lobby/location/LocationRanking.h"
 
 #include <array>
 #include <cstdint>
@@ -193,6 +194,10 @@ public:
     int32_t currentPlayerList { -1 };
     int32_t currentRankGroup { -1 };
     std::array<int32_t, 2> rankKinds {};
+    // The ranking page (LocationRanking.cpp): each rank grid's view while its rows are gone, the last search.
+    static constexpr int32_t kPageRanking = 7;
+    std::array<RankGridView, kClanRankGrids + kPlayerRankGrids> rankGridViews {};
+    static inline std::string LastRankSearch;
 
     int32_t randomBattlePanelUpdates { 0 };
     int32_t blockpostPanelUpdates { 0 };

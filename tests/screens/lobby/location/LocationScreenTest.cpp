@@ -180,6 +180,9 @@ TEST_F(LocationScreenTest, RankAndGameTypeButtonsChangeTheirLooksByEvent)
         { "enabled", [](GUIComponent& b) { b.SetEnabled(true); }, kRankNormal, kGameOut },
     };
     location->SelectPage(7);
+    // The selected rank type's button starts disabled.
+    for (const IntrusivePtr<GUIComponent>& button : location->GetRankTypeButtons())
+        button->SetEnabled(true);
     for (const LookCase& c : cases) {
         for (const IntrusivePtr<GUIComponent>& button : location->GetRankTypeButtons()) {
             ASSERT_TRUE(button);
