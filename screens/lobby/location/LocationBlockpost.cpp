@@ -74,11 +74,14 @@ const char* RegistrationKey(const BlockpostInfo& info, const Player& own, int64_
     return nullptr;
 }
 
+// The grid places the row's node in its cell; the text sits in a node of its own at the cell's left.
 IntrusivePtr<SceneNode> MakeClanRow(const std::string& line)
 {
+    auto text = MakeCounted<SceneNode>();
+    BuildTextBlock(line, text, kClanRowFont, kClanRowColor, kClanRowShadowType, kClanRowShadowColor);
+    text->SetPosition(kClanRowX, kClanRowY, kClanRowZ);
     auto row = MakeCounted<SceneNode>();
-    BuildTextBlock(line, row, kClanRowFont, kClanRowColor, kClanRowShadowType, kClanRowShadowColor);
-    row->SetPosition(kClanRowX, kClanRowY, kClanRowZ);
+    row->Attach(text);
     return row;
 }
 
