@@ -152,8 +152,9 @@ TEST_F(LobbyBlockpost, RegistrationStateAndJoinButton)
         ASSERT_NO_FATAL_FAILURE(Send(RegistrationWire(kHolders, 1, c.registered)));
         EXPECT_EQ(Shown("bp_joinbtn"), c.refusal == nullptr);
         EXPECT_EQ(Shown("bp_joinerr"), c.refusal != nullptr);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_EQ(Caption("bp_joinerr"), c.refusal);
+        }
     }
 
     // The holders' own leader has nothing to register and no reason shown.
