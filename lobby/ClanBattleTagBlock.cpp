@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kFameRows = 5;
 constexpr float kFameNickWidth = 150.0f;
-constexpr float kFameOpponentWidth = 200.0f;
 
 // The texts of the score modifier bits, joined.
 std::string FameModifierTexts(uint8_t mods)
@@ -53,19 +52,12 @@ std::string ClanBattleTag::FormatHint(bool pointsForm) const
     const int32_t shownPoints = points;
 
     std::string lines;
-    for (int32_t row = 0; row < kFameRows; ++row) {
-        IntrusivePtr<PlayerTag> own = sides[0] ? sides[0]->GetTag(row) : nullptr;
-        IntrusivePtr<PlayerTag> other = sides[1] ? sides[1]->GetTag(row) : nullptr;
-        if (!own && !other)
-            break;
-        std::string line = own ? own->FormatNickLine(0, kFameNickWidth, 0, 0) : "";
-        if (IsPenalty()) {
-            lines = line;
-            break;
-        }
-        if (other)
-            line += "#{!}#{^150}" + other->FormatNickLine(0, kFameOpponentWidth, 0, 0);
-        lines += "\n#[!0x33008800]" + line;
+    if (IsPenalty()) {
+        // Only the penalised player, without a band.
+        IntrusivePtr<PlayerTag> own = sides[0] ? sides[0]->GetTag(0) : nullptr;
+        lines = own ? own->FormatNickLine(0, kFameNickWidth, 0, 0) : "";
+    } else {
+        lines = FormatFighterRows(sides, kFameRows);
     }
 
     if (IsPenalty())

@@ -25,6 +25,9 @@ const std::array<const char*, 8> ClanStatusIcons = { "#{clanfighter16}", "#{clan
 
 namespace {
 
+// The nick widths of the two columns of fighter rows.
+constexpr float kFighterNickWidth = 150.0f;
+constexpr float kFighterOpponentWidth = 200.0f;
 constexpr uint16_t kFlagHelper = 0x0008;
 constexpr uint16_t kFlagDonater = 0x0020;
 constexpr uint16_t kFlagModerator = 0x0040;
@@ -448,6 +451,22 @@ IntrusivePtr<PlayerTag> PlayerTagBlock::GetTag(int32_t index) const
     if (index < 0 || static_cast<size_t>(index) >= tags.size())
         return nullptr;
     return tags[static_cast<size_t>(index)];
+}
+
+std::string FormatFighterRows(const std::array<IntrusivePtr<PlayerTagBlock>, 2>& sides, int32_t rows)
+{
+    std::string lines;
+    for (int32_t row = 0; row < rows; ++row) {
+        IntrusivePtr<PlayerTag> own = sides[0] ? sides[0]->GetTag(row) : nullptr;
+        IntrusivePtr<PlayerTag> other = sides[1] ? sides[1]->GetTag(row) : nullptr;
+        if (!own && !other)
+            break;
+        std::string line = own ? own->FormatNickLine(0, kFighterNickWidth, 0, 0) : "";
+        if (other)
+            line += "#{!}#{^150}" + other->FormatNickLine(0, kFighterOpponentWidth, 0, 0);
+        lines += "\n#[!0x33008800]" + line;
+    }
+    return lines;
 }
 
 IntrusivePtr<PlayerTag> PlayerTagBlock::FindByNick(const std::string& nick) const

@@ -141,6 +141,10 @@ public:
     std::vector<IntrusivePtr<PlayerTag>> tags;
 };
 
+// The players of two sides side by side, a row each on a translucent green band, at most the count of rows; a side
+// with fewer players leaves its column empty in the later rows.
+std::string FormatFighterRows(const std::array<IntrusivePtr<PlayerTagBlock>, 2>& sides, int32_t rows);
+
 // Player tags in the lobby's order; of two tags the order finds equivalent only the first is kept.
 class PlayerTagSortedBlock : public Object {
 public:

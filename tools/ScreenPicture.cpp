@@ -1955,6 +1955,110 @@ void MakeShopTeam(int64_t owner)
     }
 }
 
+// The lobby's tournament page of "Kestrel", a participant of a running tournament for levels 3 to 10 in the first
+// area: two prizes, twelve registered, round 2 with one match of four played, her opponent "Alder" and games 2 and 3
+// chosen without a battle time yet.
+bool OpenTournamentPage(Stage& stage)
+{
+    GameClient* client = GameClient::Instance();
+    platform::SetFileTimeOverride(MakeFileTime(2012, 6, 19, 12, 0, 0));
+    IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, 4);
+    if (!lobby)
+        return false;
+    client->account.flags = 0x02;
+    client->timeSync = nullptr;
+    auto tournament = MakeCounted<Tournament>();
+    TournamentSettings& settings = tournament->settings;
+    settings.flags = 0x0103;
+    settings.areaId = 1;
+    settings.minLevel = 3;
+    settings.maxLevel = 10;
+    settings.startTime = MakeFileTime(2012, 6, 17, 18, 0, 0);
+    settings.prizes[0] = { 5000, { 3, 1, 2 }, 0 };
+    settings.prizes[1] = { 1000, {}, 0 };
+    tournament->progress = { .currentRound = 2, .registered = 12, .competitors = 8, .matchCounts = { 4, 1 } };
+    TournamentMatchState& match = tournament->matchState;
+    match.state = TournamentMatchState::kStateMatch;
+    match.round = 2;
+    match.gameMask = 0x06;
+    match.opponent = MakeCounted<PlayerTag>("Alder");
+    match.opponent->level = 7;
+    client->tournament = tournament;
+    lobby->UpdateTournamentPanel();
+    lobby->SelectPage(LocationScreen::kPageTournament);
+    stage.Run(kSettleMs);
+    return LocationScreen::Shared.currentPage == LocationScreen::kPageTournament;
+}
+
+// The blockpost area of the data tree with "Kestrel", leader of the "Grey Wolves", on its page, the record filled by
+// the caller: the holders "Iron Gate" (three times), the other clans known, the wall clock a quarter of an hour before
+// the battle at 20:00.
+bool OpenBlockpostPage(Stage& stage, const std::function<void(BlockpostInfo&)>& fill)
+{
+    GameClient* client = GameClient::Instance();
+    platform::SetFileTimeOverride(MakeFileTime(2012, 6, 18, 19, 45, 1));
+    IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, 4);
+    if (!lobby)
+        return false;
+    client->timeSync = nullptr;
+    client->allClans = MakeCounted<ClanTagBlock>();
+    const std::pair<uint16_t, const char*> clans[]
+        = { { 8, "Grey Wolves" }, { 10, "Iron Gate" }, { 20, "Bears of the North" }, { 30, "Crows" } };
+    for (const auto& [id, name] : clans) {
+        auto clan = MakeCounted<ClanTag>();
+        clan->clanId = id;
+        clan->name = name;
+        client->allClans->Add(clan);
+    }
+    client->clanDiplomacy = MakeCounted<ClanDiplomacyTagBlock>();
+    client->clanDiplomacy->Set(MakeCounted<ClanDiplomacyTag>(10, ClanDiplomacyTag::kRelationAlliance));
+    client->clanDiplomacy->Set(MakeCounted<ClanDiplomacyTag>(30, ClanDiplomacyTag::kRelationWar));
+    Player& own = *client->ownPlayer;
+    own.clanId = 8;
+    own.clanRank = 7;
+    own.locationId = 3;
+    lobby->RefreshLocation(true);
+    auto info = MakeCounted<BlockpostInfo>();
+    info->areaId = 3;
+    info->ownerClanId = 10;
+    info->ownerCount = 3;
+    fill(*info);
+    client->blockpostInfo = info;
+    lobby->UpdateBlockpostPanel();
+    lobby->SelectPage(LocationScreen::kPageBlockpost);
+    stage.Run(kSettleMs);
+    return LocationScreen::Shared.currentPage == LocationScreen::kPageBlockpost;
+}
+
+// The blockpost page before the battle: two clans registered, the own clan allied with the holders and helping them.
+bool OpenBlockpostRegistration(Stage& stage)
+{
+    return OpenBlockpostPage(stage, [](BlockpostInfo& info) {
+        info.registeredClans = { 30, 20 };
+        info.sideNames[0] = { "Kestrel", "Ann" };
+        info.sideNames[1] = { "Bob" };
+    });
+}
+
+// The blockpost page while the battle runs: six holders against three attackers, five rows shown.
+bool OpenBlockpostBattle(Stage& stage)
+{
+    return OpenBlockpostPage(stage, [](BlockpostInfo& info) {
+        info.battleTime = 5000000000123LL;
+        info.sideClanIds = { 10, 30 };
+        const std::pair<size_t, std::vector<const char*>> sides[]
+            = { { 0, { "Amy", "Ann", "Ada", "Abe", "Ari", "Alf" } }, { 1, { "Bob", "Ben", "Bea" } } };
+        for (const auto& [side, nicks] : sides) {
+            for (const char* nick : nicks) {
+                auto tag = MakeCounted<PlayerTag>(nick);
+                tag->level = side == 0 ? 24 : 22;
+                tag->clanId = side == 0 ? 10 : 30;
+                info.sides[side]->tags.push_back(tag);
+            }
+        }
+    });
+}
+
 // The checkout over the shop of a level 12 player with 300 coins: three rifles at 40, a vest at 100, a red hat for
 // the second unit at 15 and an ability at 25; the rifles' row selected.
 bool OpenCheckOut(Stage& stage)
@@ -2340,6 +2444,15 @@ const std::vector<Entry>& Entries()
         { "lobby-ranking-players", "The lobby's ranking page on the players by last week's growth: the three leaders' "
                                    "awards, the own nick, clan mates and members of an enemy clan.",
             [](Stage& stage) { return OpenRankingPage(stage, 1); } },
+        { "lobby-tournament", "The lobby's tournament page of a participant: the rules with two prizes, round 2 under "
+                              "way, the opponent known and the time by which to choose the battle's games.",
+            OpenTournamentPage },
+        { "lobby-blockpost", "The lobby's blockpost page a quarter of an hour before the battle: the holders allied "
+                             "with the own clan, two clans registered, the helper box with the holders' side ticked.",
+            OpenBlockpostRegistration },
+        { "lobby-blockpost-battle", "The lobby's blockpost page during the battle: the two clans and five rows of "
+                                    "fighters, the attackers' column ending after three.",
+            OpenBlockpostBattle },
     };
     return entries;
 }

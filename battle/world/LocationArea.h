@@ -38,6 +38,8 @@ public:
     void GetGameTypes(std::set<int64_t>& types) const;
     // The tooltip on the global map.
     std::string GetHint(const Player& player) const;
+    // The clan perk that holding the blockpost grants, with its icon; empty without a blockpost or a known perk.
+    std::string GetBonusText() const;
 
     int16_t id { 0 };
     int16_t requiredlevel_min { 1 };
@@ -66,5 +68,4 @@ private:
     void ClampGameSizes();
     std::string GetStartTimeText() const;
     std::string GetTopClanText() const;
-    std::string GetBonusText() const;
 };

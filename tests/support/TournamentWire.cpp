@@ -51,3 +51,22 @@ BracketSpec EightPlayerBracket()
     };
     return spec;
 }
+
+Bytes TournamentInfoWire(const TournamentInfoSpec& spec)
+{
+    Wire wire;
+    wire << uint8_t { 0 } << uint8_t { 0 } << int64_t { 11 } << spec.flags << spec.areaId << spec.minLevel
+         << spec.maxLevel << spec.roundHours << spec.startTime;
+    for (const TournamentInfoSpec::Prize& prize : spec.prizes)
+        wire << prize.money << prize.parameters[0] << prize.parameters[1] << prize.parameters[2] << uint16_t { 0 };
+    for (const std::string& nick : spec.places) {
+        wire << !nick.empty();
+        if (!nick.empty())
+            wire << ShortTag(nick);
+    }
+    wire << spec.registered << spec.competitors << spec.round << spec.matchCounts[0] << spec.matchCounts[1];
+    wire << spec.state << spec.matchRound;
+    if (spec.state == 3)
+        wire << spec.gameMask << spec.battleTime << ShortTag(spec.opponent);
+    return wire.Get();
+}

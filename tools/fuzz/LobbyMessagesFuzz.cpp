@@ -1,5 +1,6 @@
 #include "DispatchFuzzSupport.h"
 
+#include "battle/world/LocationManager.h"
 #include "client/FindScreen.h"
 #include "core/net/DataGram.h"
 #include "lobby/BlockpostInfo.h"
@@ -8,6 +9,7 @@
 #include "lobby/PlayerTop.h"
 #include "lobby/Tournament.h"
 #include "screens/commerce/TournamentScreen.h"
+#include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/player/ApproveScreen.h"
 #include "screens/lobby/player/PlayerInfoScreen.h"
 
@@ -24,6 +26,9 @@ constexpr uint8_t kLobbyMessagesBattleBit = 0x01;
 constexpr uint8_t kLobbyMessagesOwnPlayerBit = 0x02;
 constexpr uint8_t kEventsBit = 0x04;
 constexpr uint8_t kClanStorageBit = 0x08;
+constexpr uint8_t kLobbyOpenBit = 0x10;
+// The data tree's blockpost area, where the lobby stands when it is open.
+constexpr uint16_t kLobbyFuzzArea = 3;
 constexpr size_t kLobbyMessagesHeaderSize = 2;
 
 // The lobby's messages: clans, tops, location lists, chat, events, tournament, blockposts and a player's profile.
@@ -87,6 +92,37 @@ void FormatStoredTags()
             FormatTag(place);
         FormatTag(client->tournament->matchState.opponent);
     }
+}
+
+// The lobby open in the blockpost area with a confirmed mail, so that the tournament and blockpost messages refill
+// its pages; only with an own player.
+void OpenLobby()
+{
+    GameClient* client = GameClient::Instance();
+    if (!client->ownPlayer)
+        return;
+    static bool loaded = false;
+    if (!loaded) {
+        LocationManager::Instance()->Load(kLocationsFileName);
+        loaded = true;
+    }
+    client->ownPlayer->locationId = kLobbyFuzzArea;
+    client->account.flags = 0x02;
+    auto lobby = MakeCounted<LocationScreen>();
+    ScreenManager::Instance()->Push(lobby, 0, true);
+    lobby->RefreshLocation(true);
+}
+
+// Both pages refilled from what the message left, the tournament page shown, and a helper click; the session is not
+// connected, so nothing is sent.
+void ShowLobbyPages()
+{
+    IntrusivePtr<LocationScreen> lobby = FindScreen<LocationScreen>(kLocationScreen);
+    if (!lobby)
+        return;
+    lobby->SelectPage(LocationScreen::kPageTournament);
+    lobby->UpdateBlockpostPanel();
+    lobby->OnBlockpostHelp(lobby->GetComponent("bp_helpteam0"));
 }
 
 }
@@ -237,8 +273,8 @@ void ReadClanStorage(const uint8_t* data, size_t size)
         std::abort();
 }
 
-// First byte: the id among the lobby's; second: battle, own-player, stored-lists and clan-storage flags; the rest:
-// the body.
+// First byte: the id among the lobby's; second: battle, own-player, stored-lists, clan-storage and open-lobby flags;
+// the rest: the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kLobbyMessagesHeaderSize)
@@ -248,6 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ResetSession((data[1] & kLobbyMessagesBattleBit) != 0, (data[1] & kLobbyMessagesOwnPlayerBit) != 0);
     if ((data[1] & kEventsBit) != 0)
         SeedLists();
+    if ((data[1] & kLobbyOpenBit) != 0)
+        OpenLobby();
 
     IntrusivePtr<MemoryFile> payload = MakeCounted<MemoryFile>();
     *payload << id;
@@ -261,6 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckProfile();
     QueryTournament();
     ShowTournament();
+    ShowLobbyPages();
     AnswerRequests();
     EndInput();
     return 0;

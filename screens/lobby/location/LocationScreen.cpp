@@ -799,11 +799,6 @@ void LocationScreen::OnBecameTop()
     UpdateRandomBattlePanel(true);
 }
 
-void LocationScreen::UpdateBlockpostPanel()
-{
-    ++blockpostPanelUpdates;
-}
-
 void LocationScreen::UpdateOnlineCounter()
 {
     ++onlineCounterUpdates;
@@ -818,11 +813,6 @@ void LocationScreen::UpdateOnlineCounter()
         m_areaTitle->SetHint(text);
         m_areaTitle->SetCaption(area->title.empty() ? std::string() : Text(area->title));
     }
-}
-
-void LocationScreen::UpdateTournamentPanel()
-{
-    ++tournamentPanelUpdates;
 }
 
 void LocationScreen::FillPlayerList(int32_t kind)
@@ -931,8 +921,6 @@ void LocationScreen::OnPrivateSay()
         InputHistory::Instance()->Add(text);
     m_inputBox->SetText("");
 }
-
-void LocationScreen::OnBlockpostHelp(const IntrusivePtr<GUIComponent>&) { }
 
 void LocationScreen::OnPlayerListTab(const IntrusivePtr<GUIComponent>& tab)
 {

@@ -14,6 +14,7 @@
 #include "lobby/GlobalMapManager.h"
 #include "screens/lobby/GameParamsHeaderList.h"
 #include "screens/lobby/location/LocationAreaMap.h"
+#include "screens/lobby/location/LocationBlockpost.h"
 #include "screens/lobby/location/LocationButtons.h"
 #include "screens/lobby/location/LocationRandomBattle.h"
 #include "screens/lobby/location/LocationRanking.h"
@@ -219,6 +220,10 @@ public:
     // click on the map at its end.
     static inline LocationPointerState Pointer;
     void ProcessAreaMapInput();
+    // The blockpost and tournament pages (LocationBlockpost.cpp, LocationTournament.cpp).
+    static constexpr int32_t kPageBlockpost = 3;
+    static constexpr int32_t kPageTournament = 6;
+    static inline BlockpostPanelState Blockpost;
 
 private:
     void RestoreNewGameParams();

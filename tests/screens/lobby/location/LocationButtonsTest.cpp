@@ -38,6 +38,8 @@ protected:
         // The main menu, passed on the way to the lobby, lets popups leave the game clock alone.
         PopupClockHold::Enabled = false;
         LocationScreen::Buttons = LobbyButtonsState();
+        // No tournament: the cases show its page themselves.
+        client->tournament = nullptr;
         location = OpenLobby(kPageUnits);
         ASSERT_TRUE(location);
         auto alder = MakeCounted<PlayerTag>("Alder");

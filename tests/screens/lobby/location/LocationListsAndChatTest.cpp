@@ -11,6 +11,7 @@
 #include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
 #include "lobby/ChatWordFilter.h"
+#include "lobby/Tournament.h"
 #include "media/SceneGraph.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/EngineEvents.h"
@@ -568,6 +569,8 @@ TEST_F(LobbyListsOnScreen, EveryPageButtonDrawsInsideItsSlotWithItsIcon)
 
     // All nine buttons shown, the current page first, in the middle and last: each drawn button lies inside the
     // slot that the layout gives it (the current one wide, the others narrow), so none overlaps its neighbour.
+    client->account.flags = 0x02;
+    client->tournament->settings.flags = Tournament::kFlagActive;
     for (int32_t page = 0; page < LocationScreen::kPageCount; ++page)
         location->GetPageButton(page)->SetVisible(true);
     for (int32_t current : { 0, 4, 8 }) {
