@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <link.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -82,6 +83,40 @@ void ForwardSignal(int signal)
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVEX_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef TARVEX_LEAK_CHECKED
+// The leak check at every child's exit reads each page of the writable segments, most of them never touched
+// before (the sanitizers' own tables). Read here once, they are inherited mapped instead of faulted in by every
+// child.
+__attribute__((no_sanitize("address"))) int ReadWritableSegments(dl_phdr_info* info, size_t, void* sum)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD || !(header.p_flags & PF_W))
+            continue;
+        auto begin = (info->dlpi_addr + header.p_vaddr + page - 1) / page * page;
+        auto end = (info->dlpi_addr + header.p_vaddr + header.p_memsz) / page * page;
+        for (auto address = begin; address < end; address += page)
+            *static_cast<unsigned char*>(sum) += *reinterpret_cast<const volatile unsigned char*>(address);
+    }
+    return 0;
+}
+
+void MapWritableSegments()
+{
+    unsigned char sum = 0;
+    dl_iterate_phdr(ReadWritableSegments, &sum);
+}
+#else
+void MapWritableSegments() { }
+#endif
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -208,6 +243,7 @@ int RunTestCasesInChildren()
     std::signal(SIGINT, ForwardSignal);
     std::signal(SIGTERM, ForwardSignal);
 
+    MapWritableSegments();
     std::printf("[==========] %zu test cases, each in a process of its own\n", cases.size());
     std::vector<std::string> failed;
     size_t skipped = 0;
