@@ -127,7 +127,7 @@ TEST_F(PetFaces, TheFigureStandsOnItsShadow)
 
 TEST_F(PetFaces, BadFacesAndDirectionsAreLogged)
 {
-    for (uint16_t face : { uint16_t { 1234 }, kPartlessFace }) {
+    for (uint16_t face : { uint16_t { 4321 }, kPartlessFace }) {
         m_log->Clear();
         IntrusivePtr<PetFaceManager> pet = Pet(face);
         EXPECT_TRUE(m_log->Contains("AnimalFaceStateFrame: invalid faceid: " + std::to_string(face)));
