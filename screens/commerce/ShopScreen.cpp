@@ -204,6 +204,8 @@ void ShopScreen::BindComponents()
         m_referralLabel->SetHandler(
             GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnRefInfoClicked(); });
     m_discountLabel = GetComponent("discountinfo");
+    SetHandler("exitbutton", GUIComponent::kClick,
+        [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnExitClicked(); });
     SetHandler("rechargebutton", GUIComponent::kClick, OpenRechargePage);
     SetHandler("freecashbutton", GUIComponent::kClick, OpenFreeCashPage);
     m_addButton = GetComponent("addbutton");
@@ -752,14 +754,28 @@ uint16_t ShopScreen::GetOwnedCount(uint16_t protoId) const
 
 bool ShopScreen::SubmitCart(bool withCart)
 {
-    if (!withCart || !cart)
-        return false;
     IntrusivePtr<DataGram> message = NewRequest(kMessageShopCart);
-    cart->Write(*message->body);
+    if (withCart && cart)
+        cart->Write(*message->body);
+    // A cart whose request never left stays as it is and records no purchase.
     if (!SendRequest(message))
         return false;
-    cart = MakeCounted<ShopCart>(cart->unitIds[0], cart->unitIds[1], cart->unitIds[2]);
+    if (withCart && cart) {
+        for (const auto& [id, count] : cart->stuff) {
+            for (uint16_t piece = 0; piece < count; ++piece)
+                UserConfig::Instance()->TouchShopFavourite(id);
+        }
+        IntrusivePtr<ShopCart> empty = MakeCounted<ShopCart>(cart->unitIds[0], cart->unitIds[1], cart->unitIds[2]);
+        empty->current = cart->current;
+        cart = empty;
+    }
+    SendEnterLocation(static_cast<uint16_t>(-1));
     return true;
+}
+
+void ShopScreen::OnExitClicked()
+{
+    SubmitCart(false);
 }
 
 void SwitchToShopAction::Execute()

@@ -75,9 +75,11 @@ public:
     // A cell's price: its colour, the amount and the coin.
     std::string PriceText(int32_t price) const;
 
-    // Submits the purchase, with or without the cart; false when nothing was submitted. A sent cart is replaced by
-    // an empty one for the same units.
+    // Sends the purchase (113), with the cart or empty, then asks for area -1. A sent cart stamps its goods as
+    // favourites and is replaced by an empty one; false, with the cart kept and nothing more sent, when 113 fails.
     bool SubmitCart(bool withCart);
+    // Leaves the shop without buying.
+    void OnExitClicked();
 
     // The page, category and sub-category as the program starts.
     static void ResetSharedState();

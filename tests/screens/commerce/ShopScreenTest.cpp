@@ -1,5 +1,7 @@
 #include "battle/world/GameContainer.h"
 #include "client/FindScreen.h"
+#include "client/config/UserConfig.h"
+#include "client/messages/LobbyRequests.h"
 #include "core/util/FileTime.h"
 #include "gui/FormatText.h"
 #include "gui/GUIGridItem.h"
@@ -15,6 +17,7 @@
 #include "support/MessageDelivery.h"
 #include "support/SceneChildren.h"
 #include "support/ShopWire.h"
+#include "support/LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -505,6 +508,82 @@ TEST_F(ShopScreenTest, ACellClickMarksRelatedGoodsAndDoubleAndRightClicksPressTh
         EXPECT_EQ(added, c.enabled ? 1 : 0) << c.cell;
         EXPECT_EQ(removed, c.enabled ? 1 : 0) << c.cell;
     }
+}
+
+}
+
+namespace {
+
+// Two rifles and an ability for units 5, 6 and 7, no look change.
+Bytes ExampleCartBody()
+{
+    Bytes body { 0x01, 0x00, 0x4C, 0x04, 0x02, 0x00, 0x01, 0x00, 0x07, 0x00, 0x01, 0x00 };
+    for (uint8_t id : { 5, 6, 7 }) {
+        body.push_back(id);
+        body.insert(body.end(), 7, 0);
+    }
+    body.insert(body.end(), 78, 0);
+    return body;
+}
+
+TEST_F(ShopScreenTest, BuyingSendsTheCartThenAreaMinusOneAndStampsEachPieceOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    *UserConfig::Instance() = UserConfig();
+    auto example = MakeCounted<ShopCart>(5, 6, 7);
+    example->stuff[1100] = 2;
+    example->abilities[7] = 1;
+    shop->cart = example;
+    ASSERT_TRUE(shop->SubmitCart(true));
+    ExpectReceived(kMessageShopCart, ExampleCartBody());
+    ExpectReceived(kMessageEnterLocation, Bytes { 0xFF, 0xFF });
+    ExpectNothingMoreSent();
+    EXPECT_EQ(UserConfig::Instance()->GetShopFavourites(), std::vector<uint16_t> { 1100 });
+    ASSERT_TRUE(shop->cart);
+    EXPECT_NE(shop->cart, example);
+    EXPECT_TRUE(shop->cart->stuff.empty());
+    EXPECT_TRUE(shop->cart->abilities.empty());
+    EXPECT_EQ(shop->cart->unitIds, example->unitIds);
+    EXPECT_EQ(shop->cart->current, example->current);
+}
+
+TEST_F(ShopScreenTest, LeavingAndAnAbortSendAnEmptyPurchaseThenAreaMinusOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    shop->cart->stuff[kShopRifle] = 1;
+    IntrusivePtr<ShopCart> kept = shop->cart;
+    Click(shop->GetComponent("exitbutton"));
+    ExpectReceived(kMessageShopCart, Bytes {});
+    ExpectReceived(kMessageEnterLocation, Bytes { 0xFF, 0xFF });
+    ExpectNothingMoreSent();
+    EXPECT_EQ(shop->cart, kept);
+    // An abort with a pause leaves the shop alone; one without closes it the same way.
+    client->AbortActivities(3000);
+    ExpectNothingMoreSent();
+    client->AbortActivities(0);
+    ExpectReceived(kMessageShopCart, Bytes {});
+    ExpectReceived(kMessageEnterLocation, Bytes { 0xFF, 0xFF });
+    ExpectNothingMoreSent();
+}
+
+TEST_F(ShopScreenTest, AFailedSendKeepsTheCartAndSendsNothingMore)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    *UserConfig::Instance() = UserConfig();
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    shop->cart->stuff[kShopRifle] = 3;
+    IntrusivePtr<ShopCart> kept = shop->cart;
+    // The disconnect's own logout is the last message of the session.
+    client->Disconnect();
+    peer.Pump();
+    const size_t sent = peer.GetMessages().size();
+    EXPECT_FALSE(shop->SubmitCart(true));
+    EXPECT_TRUE(capture->Contains("Cannot send data: game is not connected to server"));
+    EXPECT_EQ(shop->cart, kept);
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindStuff, kShopRifle, 0), 3);
+    EXPECT_TRUE(UserConfig::Instance()->GetShopFavourites().empty());
+    peer.Pump();
+    EXPECT_EQ(peer.GetMessages().size(), sent);
 }
 
 }
