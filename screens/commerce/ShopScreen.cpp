@@ -14,12 +14,17 @@
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PanelFrame.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
 #include "lobby/AwardKind.h"
 #include "lobby/Player.h"
 #include "lobby/SessionState.h"
 #include "media/SceneGraph.h"
+#include "rules/Ability.h"
+#include "rules/PrototypeRepository.h"
+#include "rules/Stuff.h"
 #include "rules/UnitFaceRepository.h"
 #include "screens/RechargePage.h"
 #include "screens/lobby/CheckOutScreen.h"
@@ -211,6 +216,12 @@ void ShopScreen::BindComponents()
     m_addButton = GetComponent("addbutton");
     m_removeButton = GetComponent("delbutton");
     m_checkoutButton = GetComponent("checkoutbutton");
+    for (int32_t event : { GUIComponent::kClick, GUIComponent::kHoldRepeat }) {
+        SetHandler("addbutton", event, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnAddClicked(); });
+        SetHandler("delbutton", event, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnRemoveClicked(); });
+    }
+    SetHandler("checkoutbutton", GUIComponent::kClick,
+        [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnCheckoutClicked(); });
     m_messageLabel = GetComponent("message");
     if (m_messageLabel && ShopClient().shopAssortment)
         m_messageLabel->SetCaption(ShopClient().shopAssortment->name);
@@ -663,8 +674,13 @@ void ShopScreen::UpdateSelection()
 {
     const Player* player = OwnPlayer();
     const int64_t coins = player ? player->GetCoins(kAllCoins) : 0;
+    if (m_addButton)
+        m_addButton->SetEnabled(false);
+    if (m_removeButton)
+        m_removeButton->SetVisible(false);
     m_cartTotal = cart ? cart->GetTotalPrice(ShopClient().shopAssortment, priceFactors[0], priceFactors[1], priceFactors[2])
                        : 0;
+    const int32_t count = GetCartCount();
     if (m_cashLabel)
         m_cashLabel->SetCaption(std::to_string(coins) + kCoinIcon);
     if (m_referralLabel && player) {
@@ -674,6 +690,190 @@ void ShopScreen::UpdateSelection()
         m_referralLabel->SetCaption(
             FormatText(Text("Screen.Shop.refinfo"), { std::min(promoted, referrals), referrals, gained }));
     }
+    if (m_inCartLabel) {
+        m_inCartLabel->SetCaption(FormatText(Text("Screen.Shop.InCart"), { count, m_cartTotal }));
+        m_inCartLabel->SetVisible(count > 0);
+    }
+    if (m_checkoutButton)
+        m_checkoutButton->SetEnabled(count > 0);
+    UpdateButtonStates();
+}
+
+int32_t ShopScreen::GetCartCount() const
+{
+    if (!cart)
+        return 0;
+    int32_t count = cart->GetCount(ShopCart::kKindStuff, 0, 0) + cart->GetCount(ShopCart::kKindAbility, 0, 0);
+    for (int32_t unit = kUnitCount - 1; unit >= 0; --unit)
+        count += cart->GetCount(ShopCart::kKindFace, 0, unit);
+    return count;
+}
+
+IntrusivePtr<GUIGridItem> ShopScreen::GetSelectedCell() const
+{
+    const int32_t page = GetEffectivePage();
+    IntrusivePtr<GUIGrid> grid = GetGrid(page >= 0 && page < kPartCount ? page : 0);
+    return grid && grid->GetSelected() >= 0 ? grid->GetItem(grid->GetSelected()) : nullptr;
+}
+
+void ShopScreen::UpdateButtonStates()
+{
+    for (const IntrusivePtr<GUIComponent>& label : m_usabilityLabels) {
+        if (label)
+            label->SetCaption("");
+    }
+    IntrusivePtr<GUIGridItem> cell = GetSelectedCell();
+    if (!cell || !cart)
+        return;
+    const int32_t page = GetEffectivePage();
+    const int32_t unit = m_selectedUnit;
+    const int32_t value = cell->valueLow;
+    const auto id = static_cast<uint16_t>(value);
+    const int32_t n = cart->GetCount(page, id, unit);
+    bool addable = false;
+    bool removable = false;
+    if (page == ShopAssortment::kStuffPart) {
+        auto item = MakeCounted<Stuff>();
+        item->SetPrototype(id);
+        removable = n > 0;
+        addable = m_moderator || item->IsUsableAtLevel(static_cast<int16_t>(m_playerLevel + kReachLevels));
+        for (int32_t other = 0; other < kUnitCount; ++other) {
+            const IntrusivePtr<GUIComponent>& label = m_usabilityLabels[static_cast<size_t>(other)];
+            if (label)
+                label->SetCaption(item->MeetsRequirements(&m_unitBonuses[static_cast<size_t>(other)], m_playerLevel, false)
+                        ? kUsableMark
+                        : Text("Screen.Shop.cannotuse"));
+        }
+    } else if (page == ShopAssortment::kFacePart) {
+        const auto slotOf = [](const IntrusivePtr<UnitFaceElement>& element) {
+            return element && element->category >= 0 && element->category < ShopCart::kSlotCount ? element->category : -1;
+        };
+        UnitFaceRepository& faces = *UnitFaceRepository::Instance();
+        if (value > kGroupIdBase || value > kColorIdBase) {
+            const bool group = value > kGroupIdBase;
+            const int32_t key = group ? value - kGroupIdBase : value - kColorIdBase;
+            IntrusivePtr<UnitFaceElement> first = group ? faces.FindFirstMatching(key, 0) : faces.FindFirstMatching(0, key);
+            const int32_t slot = slotOf(first);
+            if (slot < 0)
+                return;
+            const auto index = static_cast<size_t>(slot);
+            const auto matches = [&](uint16_t elementId) {
+                IntrusivePtr<UnitFaceElement> element = elementId ? faces.FindElement(elementId) : nullptr;
+                return element && (group ? element->group == key : element->color == key);
+            };
+            addable = !matches(cart->current[static_cast<size_t>(unit)][index]);
+            removable = matches(cart->chosen[static_cast<size_t>(unit)][index]);
+        } else if (IntrusivePtr<UnitFaceElement> element = faces.FindElement(id); slotOf(element) >= 0) {
+            const bool worn = cart->current[static_cast<size_t>(unit)][static_cast<size_t>(element->category)] == id;
+            removable = !worn && n > 0;
+            addable = !worn && n == 0;
+        }
+    } else if (page == ShopAssortment::kAbilityPart) {
+        removable = n > 0;
+        addable = true;
+    }
+    if (m_addButton)
+        m_addButton->SetEnabled(addable);
+    if (m_removeButton)
+        m_removeButton->SetVisible(removable);
+}
+
+std::string ShopScreen::CheckPurchase(int32_t page, uint16_t id, int64_t price) const
+{
+    const Player* player = OwnPlayer();
+    if (!player || !cart)
+        return Text("Screen.Shop.ErrorNotEnoughtMoney");
+    // In 64 bits: a total near the 32-bit limit must not wrap below the money.
+    if (price + m_cartTotal > player->GetCoins(kAllCoins))
+        return Text("Screen.Shop.ErrorNotEnoughtMoney");
+    const int32_t extra = page == ShopAssortment::kStuffPart ? 1 : 0;
+    if (cart->GetCount(ShopCart::kKindStuff, 0, 0) + extra > m_freeRoom)
+        return Text("Screen.Shop.ErrorNotEnoughtSpace");
+    if (page == ShopAssortment::kStuffPart && m_playerLevel < kFreeLevel
+        && (player->flags & Player::kFlagAdministrator) == 0) {
+        auto item = MakeCounted<Stuff>();
+        item->SetPrototype(id);
+        bool usable = false;
+        for (const StatBonus& bonus : m_unitBonuses)
+            usable = usable || item->MeetsRequirements(&bonus, m_playerLevel, false);
+        if (!usable)
+            return Text("Screen.Shop.ErrorLowLevel");
+    }
+    if (page == ShopAssortment::kAbilityPart) {
+        IntrusivePtr<Ability> ability = PrototypeRepository::Instance()->FindAbility(id);
+        if (!ability)
+            return "";
+        if (ability->requiredclan == kClanOut && player->clanId != 0)
+            return Text("Screen.Shop.ErrorRequiredClanOut");
+        if (ability->requiredclan == kClanIn && player->clanId == 0)
+            return Text("Screen.Shop.ErrorRequiredClanIn");
+        if (ability->requiredclan == kClanLeader && player->clanRank != kLeaderRank)
+            return Text("Screen.Shop.ErrorRequiredClanLeader");
+        if (m_playerLevel < ability->requiredlevel)
+            return FormatText(Text("Screen.Shop.ErrorRequiredLevel"), { static_cast<int32_t>(ability->requiredlevel) });
+        // Summed in 32 bits: three 16-bit values wrap past 32767.
+        const int32_t held = cart->GetCount(ShopCart::kKindAbility, id, 0);
+        const int32_t sum = ability->value + held * ability->value + player->abilities->GetValue(ability->type);
+        if (ability->maxvalue != 0 && sum > ability->maxvalue)
+            return FormatText(Text("Screen.Shop.ErrorMaxLimitExceeded"), { ability->maxvalue });
+    }
+    return "";
+}
+
+bool ShopScreen::ChangeCart(bool add)
+{
+    IntrusivePtr<GUIGridItem> cell = GetSelectedCell();
+    const int32_t page = GetEffectivePage();
+    IntrusivePtr<ShopPart> part = GetListedPart(page, 0);
+    if (!cell || !cell->active || !cart || !part || page < 0 || page >= kPartCount)
+        return false;
+    const int32_t value = cell->valueLow;
+    bool changed = false;
+    if (value > kGroupIdBase) {
+        if (!part->FindGroupItem(value - kGroupIdBase))
+            return false;
+        changed = add ? cart->AddGroupColor(value - kGroupIdBase, 0, m_selectedUnit)
+                      : cart->RemoveGroupColor(value - kGroupIdBase, 0, m_selectedUnit);
+    } else if (value > kColorIdBase) {
+        const auto color = static_cast<uint8_t>(value - kColorIdBase);
+        if (!part->FindColorItem(color))
+            return false;
+        changed = add ? cart->AddGroupColor(0, color, m_selectedUnit) : cart->RemoveGroupColor(0, color, m_selectedUnit);
+    } else {
+        const auto id = static_cast<uint16_t>(value);
+        IntrusivePtr<ShopItem> goods = part->FindItem(id);
+        if (!goods)
+            return false;
+        if (add) {
+            const std::string refusal = CheckPurchase(page, id, goods->GetPrice(priceFactors[static_cast<size_t>(page)]));
+            if (!refusal.empty()) {
+                auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
+                popup->SetMessageText(refusal, 0, 0);
+                ScreenManager::Instance()->Push(popup, 0, true);
+                return false;
+            }
+        }
+        changed = add ? cart->Add(page, id, m_selectedUnit) : cart->Remove(page, id, m_selectedUnit);
+    }
+    RefreshItemList();
+    return changed;
+}
+
+void ShopScreen::OnAddClicked()
+{
+    ChangeCart(true);
+}
+
+void ShopScreen::OnRemoveClicked()
+{
+    ChangeCart(false);
+}
+
+void ShopScreen::OnCheckoutClicked()
+{
+    auto checkout = MakeCounted<CheckOutScreen>();
+    checkout->RefreshMoneyLabels();
+    ScreenManager::Instance()->Push(checkout, 0, true);
 }
 
 void ShopScreen::UpdateDiscounts()

@@ -6,9 +6,13 @@
 #include "gui/FormatText.h"
 #include "gui/GUIGridItem.h"
 #include "gui/LanguageResources.h"
+#include "gui/PopupScreen.h"
 #include "gui/PopupClockHold.h"
 #include "lobby/Player.h"
 #include "platform/Shell.h"
+#include "rules/Ability.h"
+#include "rules/AbilityStorage.h"
+#include "rules/PrototypeRepository.h"
 #include "rules/UnitFaceRepository.h"
 #include "screens/commerce/ShopScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
@@ -489,6 +493,9 @@ TEST_F(ShopScreenTest, ACellClickMarksRelatedGoodsAndDoubleAndRightClicksPressTh
     shop->SetHandler("delbutton", GUIComponent::kClick, [&](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++removed; });
     const GUIComponent::List& cells = shop->GetGrid(0)->GetCells();
     ASSERT_GE(cells.size(), 4u);
+    // The remove button shows only for goods in the cart.
+    for (uint16_t id : { kShopSecondRifle, kShopRifleUpgrade, kShopFarGun })
+        shop->cart->stuff[id] = 1;
     // Rifle, second rifle, upgrade, far gun: the released click rebuilds the list around the rifle.
     Click(cells[0]);
     EXPECT_EQ(shop->GetGrid(0)->GetSelected(), 0);
@@ -584,6 +591,154 @@ TEST_F(ShopScreenTest, AFailedSendKeepsTheCartAndSendsNothingMore)
     EXPECT_TRUE(UserConfig::Instance()->GetShopFavourites().empty());
     peer.Pump();
     EXPECT_EQ(peer.GetMessages().size(), sent);
+}
+
+}
+
+namespace {
+
+class ShopCartChecks : public ShopScreenTest {
+protected:
+    // Selects the goods' cell on the page and presses the add button; the text of the refusal, empty when none.
+    std::string AddByButton(int32_t page, const std::string& category, uint16_t id)
+    {
+        Show(page, category);
+        const std::vector<int32_t> ids = Cells(page);
+        const auto found = std::ranges::find(ids, id);
+        if (found == ids.end())
+            return "no cell";
+        Advance(1000);
+        Click(shop->GetGrid(page)->GetCells()[static_cast<size_t>(found - ids.begin())]);
+        Click(shop->GetComponent("addbutton"));
+        auto popup = DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
+        if (!popup)
+            return "";
+        const std::string text = popup->GetComponent("messagetext")->GetCaption();
+        ScreenManager::Instance()->Remove(popup);
+        Frame();
+        return text;
+    }
+
+    void SetGoodsPrice(uint16_t id, int32_t price) { FindWireItem(parts[0], id)->price = price; }
+};
+
+TEST_F(ShopCartChecks, GoodsChecksComeInOrderWithTheirKeys)
+{
+    const struct {
+        const char* name;
+        uint32_t coins;
+        int32_t medkitPrice;
+        uint16_t medkitsInCart;
+        int32_t capacity;
+        int16_t level;
+        uint16_t id;
+        const char* key;
+    } cases[] = {
+        { "price fits the money exactly", 100, 10, 9, 40, 6, kShopMedkit, "" },
+        { "one coin short", 100, 11, 9, 40, 6, kShopMedkit, "Screen.Shop.ErrorNotEnoughtMoney" },
+        // 3e9 wraps below the money in 32 bits.
+        { "a total past 2^31", 2000000000, 1500000000, 1, 40, 6, kShopMedkit, "Screen.Shop.ErrorNotEnoughtMoney" },
+        { "no free place", 1000, 10, 3, 5, 6, kShopMedkit, "Screen.Shop.ErrorNotEnoughtSpace" },
+        { "level 5 and nobody can wear it", 1000, 10, 0, 40, 5, kShopArmour, "Screen.Shop.ErrorLowLevel" },
+        { "level 6 wears it", 1000, 10, 0, 40, 6, kShopArmour, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenManager::Instance()->RemoveAll();
+        Frame();
+        shop = nullptr;
+        client->ownPlayer->level = c.level;
+        client->storage->capacity = c.capacity;
+        SetGoodsPrice(kShopMedkit, c.medkitPrice);
+        ASSERT_NO_FATAL_FAILURE(OpenShop(c.coins));
+        if (c.medkitsInCart > 0)
+            shop->cart->stuff[kShopMedkit] = c.medkitsInCart;
+        const std::string category = c.id == kShopArmour ? "Armour" : "Medicine";
+        const int32_t before = shop->cart->GetCount(ShopCart::kKindStuff, c.id, 0);
+        EXPECT_EQ(AddByButton(0, category, c.id), *c.key ? Text(c.key) : "");
+        EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindStuff, c.id, 0), before + (*c.key ? 0 : 1));
+    }
+}
+
+TEST_F(ShopCartChecks, LooksAndAbilitiesNeedNoStoragePlace)
+{
+    client->storage->capacity = 5;
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    shop->cart->stuff[kShopMedkit] = 3;
+    EXPECT_EQ(AddByButton(0, "Medicine", kShopMedkit), Text("Screen.Shop.ErrorNotEnoughtSpace"));
+    EXPECT_EQ(AddByButton(1, "Belts", kShopBelt), "");
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindFace, kShopBelt, 0), 1);
+    EXPECT_EQ(AddByButton(2, "Account", 2), "");
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindAbility, 2, 0), 1);
+    // Three goods, a look and an ability.
+    EXPECT_EQ(shop->GetCartCount(), 5);
+    EXPECT_TRUE(shop->GetComponent("incart")->IsOwnVisible());
+    EXPECT_TRUE(shop->GetComponent("checkoutbutton")->IsOwnEnabled());
+}
+
+TEST_F(ShopCartChecks, AbilityClanLevelAndLimitChecks)
+{
+    IntrusivePtr<Ability> ability = PrototypeRepository::Instance()->FindAbility(2);
+    ASSERT_TRUE(ability);
+    ASSERT_NO_FATAL_FAILURE(OpenShop(100000));
+    Player& own = *client->ownPlayer;
+    const struct {
+        const char* name;
+        int16_t requiredclan;
+        int16_t requiredlevel;
+        uint16_t clanId;
+        uint8_t clanRank;
+        int16_t value;
+        int32_t maxvalue;
+        int16_t current;
+        uint16_t inCart;
+        std::string expected;
+    } cases[] = {
+        { "up to the limit", 0, 0, 0, 0, 10, 50, 30, 1, "" },
+        { "past the limit", 0, 0, 0, 0, 10, 50, 30, 2, FormatText(Text("Screen.Shop.ErrorMaxLimitExceeded"), { 50 }) },
+        // 40000 wraps below the limit in 16 bits.
+        { "past the limit in 16 bits", 0, 0, 0, 0, 20000, 30000, 0, 1,
+            FormatText(Text("Screen.Shop.ErrorMaxLimitExceeded"), { 30000 }) },
+        { "no limit", 0, 0, 0, 0, 10, 0, 30, 9, "" },
+        { "out of a clan only", -1, 0, 5, 1, 1, 0, 0, 0, Text("Screen.Shop.ErrorRequiredClanOut") },
+        { "clan members only", 1, 0, 0, 0, 1, 0, 0, 0, Text("Screen.Shop.ErrorRequiredClanIn") },
+        { "the leader only", 2, 0, 5, 1, 1, 0, 0, 0, Text("Screen.Shop.ErrorRequiredClanLeader") },
+        { "the leader", 2, 0, 5, 7, 1, 0, 0, 0, "" },
+        { "level 9 wanted", 0, 9, 0, 0, 1, 0, 0, 0, FormatText(Text("Screen.Shop.ErrorRequiredLevel"), { 9 }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ability->requiredclan = c.requiredclan;
+        ability->requiredlevel = c.requiredlevel;
+        ability->value = c.value;
+        ability->maxvalue = c.maxvalue;
+        own.clanId = c.clanId;
+        own.clanRank = c.clanRank;
+        own.abilities = MakeCounted<AbilityStorage>();
+        own.abilities->Add(ability->type, c.current);
+        shop->cart->abilities.clear();
+        if (c.inCart > 0)
+            shop->cart->abilities[2] = c.inCart;
+        EXPECT_EQ(AddByButton(2, "Account", 2), c.expected);
+        EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindAbility, 2, 0), c.inCart + (c.expected.empty() ? 1 : 0));
+    }
+}
+
+TEST_F(ShopCartChecks, RemovalsGoWithoutChecksAndTheHeldButtonRepeats)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop(0));
+    shop->cart->stuff[kShopMedkit] = 2;
+    Show(0, "Medicine");
+    Click(shop->GetGrid(0)->GetCells()[0]);
+    IntrusivePtr<GUIComponent> remove = shop->GetComponent("delbutton");
+    ASSERT_TRUE(remove->IsOwnVisible());
+    remove->FireEvent(GUIComponent::kHoldRepeat, 0, 0);
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindStuff, kShopMedkit, 0), 1);
+    Click(remove);
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindStuff, kShopMedkit, 0), 0);
+    EXPECT_FALSE(remove->IsOwnVisible());
+    EXPECT_FALSE(shop->GetComponent("incart")->IsOwnVisible());
+    EXPECT_FALSE(shop->GetComponent("checkoutbutton")->IsOwnEnabled());
 }
 
 }
