@@ -1,6 +1,7 @@
 #include "screens/commerce/ShopScreen.h"
 
 #include "battle/control/BattleController.h"
+#include "battle/world/Unit.h"
 #include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
@@ -25,6 +26,7 @@
 #include "rules/Ability.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/Stuff.h"
+#include "rules/StuffProto.h"
 #include "rules/UnitFaceRepository.h"
 #include "screens/RechargePage.h"
 #include "screens/lobby/CheckOutScreen.h"
@@ -347,6 +349,14 @@ void ShopScreen::BuildCategoryTabs()
     }
     m_categoryLine = GetComponent("categoryline");
     m_resetLookButton = GetComponent("refreshfacebutton");
+    if (m_resetLookButton)
+        m_resetLookButton->SetHandler(
+            GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ResetPreview(); });
+    for (const char* rotate : { "rotateleftbtn", "rotaterightbtn" }) {
+        SetHandler(rotate, GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>& button, int32_t, int32_t) {
+            RotatePreview(button->GetTag() > 0);
+        });
+    }
 }
 
 void ShopScreen::BuildUnitIcons()
@@ -388,6 +398,7 @@ void ShopScreen::BuildUnitIcons()
         preview->SetLayer(iconNode->GetLayer(), true);
         auto faces = MakeCounted<UnitFaceManager>(member->face, male);
         faces->SetTargetNode(preview);
+        faces->SetPose(m_poses[index][0], m_poses[index][1]);
         faces->Update(true);
         m_previewNodes[index] = preview;
         m_faceManagers[index] = faces;
@@ -737,6 +748,12 @@ void ShopScreen::UpdateButtonStates()
         item->SetPrototype(id);
         removable = n > 0;
         addable = m_moderator || item->IsUsableAtLevel(static_cast<int16_t>(m_playerLevel + kReachLevels));
+        const auto unitIndex = static_cast<size_t>(unit);
+        const int32_t kind = item->GetPrototype() ? item->GetPrototype()->GetKind() : -1;
+        if (kind == StuffProto::kKindArmor)
+            m_previewArmours[unitIndex] = id;
+        else if (kind == StuffProto::kKindWeapon || kind == StuffProto::kKindUpgrade)
+            m_previewWeapons[unitIndex] = id;
         for (int32_t other = 0; other < kUnitCount; ++other) {
             const IntrusivePtr<GUIComponent>& label = m_usabilityLabels[static_cast<size_t>(other)];
             if (label)
@@ -761,9 +778,22 @@ void ShopScreen::UpdateButtonStates()
                 IntrusivePtr<UnitFaceElement> element = elementId ? faces.FindElement(elementId) : nullptr;
                 return element && (group ? element->group == key : element->color == key);
             };
+            // The slot's shown element turns into the group's element of its colour, or the colour of its group.
+            uint16_t& shownId = m_previewOverrides[static_cast<size_t>(unit)][index];
+            const uint16_t shown = shownId ? shownId : cart->current[static_cast<size_t>(unit)][index];
+            if (IntrusivePtr<UnitFaceElement> now = shown ? faces.FindElement(shown) : nullptr) {
+                IntrusivePtr<UnitFaceElement> other
+                    = group ? faces.FindFirstMatching(key, now->color) : faces.FindFirstMatching(now->group, key);
+                if (other && other->category == slot)
+                    shownId = other->id;
+            }
             addable = !matches(cart->current[static_cast<size_t>(unit)][index]);
             removable = matches(cart->chosen[static_cast<size_t>(unit)][index]);
-        } else if (IntrusivePtr<UnitFaceElement> element = faces.FindElement(id); slotOf(element) >= 0) {
+        } else {
+            IntrusivePtr<UnitFaceElement> element = faces.FindElement(id);
+            if (slotOf(element) < 0)
+                return;
+            m_previewOverrides[static_cast<size_t>(unit)][static_cast<size_t>(element->category)] = id;
             const bool worn = cart->current[static_cast<size_t>(unit)][static_cast<size_t>(element->category)] == id;
             removable = !worn && n > 0;
             addable = !worn && n == 0;
@@ -776,6 +806,44 @@ void ShopScreen::UpdateButtonStates()
         m_addButton->SetEnabled(addable);
     if (m_removeButton)
         m_removeButton->SetVisible(removable);
+    RebuildPreview();
+}
+
+void ShopScreen::RebuildPreview()
+{
+    const auto index = static_cast<size_t>(m_selectedUnit);
+    const IntrusivePtr<Unit>& member = ShopClient().units[index];
+    if (!member || !m_previewNodes[index])
+        return;
+    UnitFaceSet copy;
+    copy.Assign(member->face);
+    for (uint16_t id : m_previewOverrides[index]) {
+        if (id != 0)
+            copy.SetElement(id, 0);
+    }
+    const Player* player = OwnPlayer();
+    auto faces = MakeCounted<UnitFaceManager>(copy, player && (player->flags & Player::kFlagMale) != 0);
+    faces->SetTargetNode(m_previewNodes[index]);
+    faces->SetPose(m_poses[index][0], m_poses[index][1]);
+    faces->SetAppearance(MakeOutfitInfo(m_previewWeapons[index], m_previewArmours[index]));
+    faces->Update(true);
+    m_faceManagers[index] = faces;
+}
+
+void ShopScreen::RotatePreview(bool forward)
+{
+    int32_t& direction = m_poses[static_cast<size_t>(m_selectedUnit)][0];
+    direction = (direction + (forward ? 1 : kDirectionCount - 1)) % kDirectionCount;
+    RebuildPreview();
+}
+
+void ShopScreen::ResetPreview()
+{
+    const auto index = static_cast<size_t>(m_selectedUnit);
+    m_previewOverrides[index].fill(0);
+    m_previewWeapons[index] = 0;
+    m_previewArmours[index] = 0;
+    RebuildPreview();
 }
 
 std::string ShopScreen::CheckPurchase(int32_t page, uint16_t id, int64_t price) const

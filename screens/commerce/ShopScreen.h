@@ -71,6 +71,16 @@ public:
     void OnAddClicked();
     void OnRemoveClicked();
     void OnCheckoutClicked();
+    // The selected unit's figure from its own look with the preview's overrides, weapon, armour and pose.
+    void RebuildPreview();
+    // Turns the selected unit's figure one of eight steps.
+    void RotatePreview(bool forward);
+    // The selected unit's figure in its own look, without weapon and armour.
+    void ResetPreview();
+    int32_t GetPreviewDirection(int32_t unit) const { return m_poses[static_cast<size_t>(unit)][0]; }
+    const IntrusivePtr<UnitFaceManager>& GetPreview(int32_t unit) const { return m_faceManagers[static_cast<size_t>(unit)]; }
+    uint16_t GetPreviewArmour(int32_t unit) const { return m_previewArmours[static_cast<size_t>(unit)]; }
+    uint16_t GetPreviewWeapon(int32_t unit) const { return m_previewWeapons[static_cast<size_t>(unit)]; }
     // Goods of every kind and changed look slots of every unit.
     int32_t GetCartCount() const;
     // The text of the first failed check of adding the goods at the price, empty when it may be added.
@@ -88,6 +98,7 @@ public:
     static constexpr int16_t kClanIn = 1;
     static constexpr int16_t kClanLeader = 2;
     static constexpr uint8_t kLeaderRank = 7;
+    static constexpr int32_t kDirectionCount = 8;
     static constexpr const char* kUsableMark = "#{!0xFF22FF22}#{btn_ok}";
 
     // A cell's price: its colour, the amount and the coin.

@@ -742,3 +742,43 @@ TEST_F(ShopCartChecks, RemovalsGoWithoutChecksAndTheHeldButtonRepeats)
 }
 
 }
+
+namespace {
+
+TEST_F(ShopCartChecks, ThePreviewTurnsWearsTheBrowsedGoodsAndResetsToTheUnitsOwnLook)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    EXPECT_EQ(shop->GetPreviewDirection(0), 7);
+    EXPECT_EQ(shop->GetPreview(0)->GetPose().direction, 7);
+    const struct {
+        const char* button;
+        int32_t direction;
+    } turns[] = { { "rotaterightbtn", 0 }, { "rotaterightbtn", 1 }, { "rotateleftbtn", 0 }, { "rotateleftbtn", 7 } };
+    for (const auto& turn : turns) {
+        Click(shop->GetComponent(turn.button));
+        EXPECT_EQ(shop->GetPreviewDirection(0), turn.direction) << turn.button;
+        EXPECT_EQ(shop->GetPreview(0)->GetPose().direction, turn.direction) << turn.button;
+    }
+    // Browsing dresses the figure only: the unit keeps its look.
+    const UnitFaceSet own = client->units[0]->face;
+    // The level-5 player may not buy it, but sees it worn.
+    EXPECT_EQ(AddByButton(0, "Armour", kShopArmour), Text("Screen.Shop.ErrorLowLevel"));
+    EXPECT_EQ(shop->GetPreviewArmour(0), kShopArmour);
+    EXPECT_EQ(shop->GetPreview(0)->GetAppearance().armorProtoId, kShopArmour);
+    Show(1, "Belts");
+    Advance(1000);
+    Click(shop->GetGrid(1)->GetCells()[0]);
+    EXPECT_TRUE(shop->GetPreview(0)->GetFaces().Contains(kShopBelt));
+    EXPECT_FALSE(client->units[0]->face.Contains(kShopBelt));
+    EXPECT_EQ(client->units[0]->face.baseIds, own.baseIds);
+    // Another unit keeps its own figure.
+    EXPECT_FALSE(shop->GetPreview(1)->GetFaces().Contains(kShopBelt));
+    Click(shop->GetComponent("refreshfacebutton"));
+    EXPECT_EQ(shop->GetPreviewArmour(0), 0);
+    EXPECT_EQ(shop->GetPreviewWeapon(0), 0);
+    EXPECT_FALSE(shop->GetPreview(0)->GetFaces().Contains(kShopBelt));
+    EXPECT_EQ(shop->GetPreview(0)->GetFaces().baseIds, own.baseIds);
+    EXPECT_EQ(shop->GetPreview(0)->GetPose().direction, 7);
+}
+
+}
