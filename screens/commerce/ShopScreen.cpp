@@ -927,9 +927,46 @@ bool ShopScreen::ChangeCart(bool add)
     return changed;
 }
 
+uint16_t ShopScreen::FindReplacedTimedLook() const
+{
+    IntrusivePtr<GUIGridItem> cell = GetSelectedCell();
+    if (GetEffectivePage() != ShopAssortment::kFacePart || !cell || !cell->active || cell->valueLow > kColorIdBase)
+        return 0;
+    IntrusivePtr<UnitFaceElement> element = UnitFaceRepository::Instance()->FindElement(static_cast<uint16_t>(cell->valueLow));
+    const IntrusivePtr<Unit>& member = ShopClient().units[static_cast<size_t>(m_selectedUnit)];
+    if (!element || !member || element->category < 0 || element->category >= ShopCart::kSlotCount)
+        return 0;
+    const auto slot = static_cast<size_t>(element->category);
+    const uint16_t timed = member->face.overrideIds[slot];
+    if (timed == 0)
+        return 0;
+    // Rents running longer than this are for good.
+    const int64_t daysLeft = (member->face.expiries[slot] - GetFileTimeNow(true)) / UnitFaceSet::kTicksPerDay;
+    if (daysLeft > kPermanentDays)
+        return 0;
+    IntrusivePtr<UnitFaceElement> worn = UnitFaceRepository::Instance()->FindElement(timed);
+    return worn && !worn->remover ? timed : 0;
+}
+
 void ShopScreen::OnAddClicked()
 {
-    ChangeCart(true);
+    const uint16_t timed = FindReplacedTimedLook();
+    if (timed == 0) {
+        ChangeCart(true);
+        return;
+    }
+    const std::string added = Text("faceelement." + std::to_string(GetSelectedCell()->valueLow));
+    const std::string replaced = Text("faceelement." + std::to_string(timed));
+    auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
+    popup->SetMessageText(FormatText(Text("Screen.Shop.OutfitReplaceWarning"), { added, replaced }), 0, 0);
+    popup->SetYesCallback([](GUIScreen&) { OnOutfitWarningConfirmed(); });
+    ScreenManager::Instance()->Push(popup, 0, true);
+}
+
+void ShopScreen::OnOutfitWarningConfirmed()
+{
+    if (IntrusivePtr<ShopScreen> shop = FindScreen<ShopScreen>(kShopScreen))
+        shop->ChangeCart(true);
 }
 
 void ShopScreen::OnRemoveClicked()

@@ -70,6 +70,9 @@ public:
     bool ChangeCart(bool add);
     void OnAddClicked();
     void OnRemoveClicked();
+    static void OnOutfitWarningConfirmed();
+    // The rented element the selected look would replace on the selected unit, 0 for none.
+    uint16_t FindReplacedTimedLook() const;
     void OnCheckoutClicked();
     // The selected unit's figure from its own look with the preview's overrides, weapon, armour and pose.
     void RebuildPreview();
@@ -99,6 +102,7 @@ public:
     static constexpr int16_t kClanLeader = 2;
     static constexpr uint8_t kLeaderRank = 7;
     static constexpr int32_t kDirectionCount = 8;
+    static constexpr int64_t kPermanentDays = 8000;
     static constexpr const char* kUsableMark = "#{!0xFF22FF22}#{btn_ok}";
 
     // A cell's price: its colour, the amount and the coin.

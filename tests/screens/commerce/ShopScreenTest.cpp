@@ -782,3 +782,40 @@ TEST_F(ShopCartChecks, ThePreviewTurnsWearsTheBrowsedGoodsAndResetsToTheUnitsOwn
 }
 
 }
+
+namespace {
+
+TEST_F(ShopCartChecks, ALookOverARentedOneAsksFirstUnlessTheRentIsForGood)
+{
+    UnitFaceRepository& faces = *UnitFaceRepository::Instance();
+    // Men's hair over rented women's hair.
+    constexpr uint16_t kHair = 121;
+    constexpr uint16_t rented = 221;
+    IntrusivePtr<UnitFaceElement> hair = faces.FindElement(kHair);
+    ASSERT_TRUE(hair);
+    ASSERT_TRUE(faces.FindElement(rented));
+    ASSERT_EQ(faces.FindElement(rented)->category, hair->category);
+    const auto slot = static_cast<size_t>(hair->category);
+    const struct {
+        int64_t days;
+        bool asks;
+    } cases[] = { { 3, true }, { 9000, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        ScreenManager::Instance()->RemoveAll();
+        Frame();
+        client->units[0]->face.overrideIds[slot] = rented;
+        client->units[0]->face.expiries[slot] = GetFileTimeNow(true) + c.days * UnitFaceSet::kTicksPerDay + 1000;
+        ASSERT_NO_FATAL_FAILURE(OpenShop());
+        const std::string warning = FormatText(Text("Screen.Shop.OutfitReplaceWarning"),
+            { Text("faceelement." + std::to_string(kHair)), Text("faceelement." + std::to_string(rented)) });
+        EXPECT_EQ(AddByButton(1, "Hair", kHair), c.asks ? warning : "");
+        EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindFace, kHair, 0), c.asks ? 0 : 1);
+        if (c.asks) {
+            ShopScreen::OnOutfitWarningConfirmed();
+            EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindFace, kHair, 0), 1);
+        }
+    }
+}
+
+}
