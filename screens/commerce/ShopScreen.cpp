@@ -766,7 +766,7 @@ void ShopScreen::UpdateButtonStates()
             return element && element->category >= 0 && element->category < ShopCart::kSlotCount ? element->category : -1;
         };
         UnitFaceRepository& faces = *UnitFaceRepository::Instance();
-        if (value > kGroupIdBase || value > kColorIdBase) {
+        if (value > kColorIdBase) {
             const bool group = value > kGroupIdBase;
             const int32_t key = group ? value - kGroupIdBase : value - kColorIdBase;
             IntrusivePtr<UnitFaceElement> first = group ? faces.FindFirstMatching(key, 0) : faces.FindFirstMatching(0, key);
