@@ -1,6 +1,7 @@
 #include "screens/commerce/ShopScreen.h"
 
 #include "battle/control/BattleController.h"
+#include "battle/world/Unit.h"
 #include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
@@ -14,12 +15,18 @@
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/PanelFrame.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TransitionScreen.h"
 #include "lobby/AwardKind.h"
 #include "lobby/Player.h"
 #include "lobby/SessionState.h"
 #include "media/SceneGraph.h"
+#include "rules/Ability.h"
+#include "rules/PrototypeRepository.h"
+#include "rules/Stuff.h"
+#include "rules/StuffProto.h"
 #include "rules/UnitFaceRepository.h"
 #include "screens/RechargePage.h"
 #include "screens/lobby/CheckOutScreen.h"
@@ -204,11 +211,19 @@ void ShopScreen::BindComponents()
         m_referralLabel->SetHandler(
             GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnRefInfoClicked(); });
     m_discountLabel = GetComponent("discountinfo");
+    SetHandler("exitbutton", GUIComponent::kClick,
+        [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnExitClicked(); });
     SetHandler("rechargebutton", GUIComponent::kClick, OpenRechargePage);
     SetHandler("freecashbutton", GUIComponent::kClick, OpenFreeCashPage);
     m_addButton = GetComponent("addbutton");
     m_removeButton = GetComponent("delbutton");
     m_checkoutButton = GetComponent("checkoutbutton");
+    for (int32_t event : { GUIComponent::kClick, GUIComponent::kHoldRepeat }) {
+        SetHandler("addbutton", event, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnAddClicked(); });
+        SetHandler("delbutton", event, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnRemoveClicked(); });
+    }
+    SetHandler("checkoutbutton", GUIComponent::kClick,
+        [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { OnCheckoutClicked(); });
     m_messageLabel = GetComponent("message");
     if (m_messageLabel && ShopClient().shopAssortment)
         m_messageLabel->SetCaption(ShopClient().shopAssortment->name);
@@ -334,6 +349,14 @@ void ShopScreen::BuildCategoryTabs()
     }
     m_categoryLine = GetComponent("categoryline");
     m_resetLookButton = GetComponent("refreshfacebutton");
+    if (m_resetLookButton)
+        m_resetLookButton->SetHandler(
+            GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ResetPreview(); });
+    for (const char* rotate : { "rotateleftbtn", "rotaterightbtn" }) {
+        SetHandler(rotate, GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>& button, int32_t, int32_t) {
+            RotatePreview(button->GetTag() > 0);
+        });
+    }
 }
 
 void ShopScreen::BuildUnitIcons()
@@ -375,6 +398,7 @@ void ShopScreen::BuildUnitIcons()
         preview->SetLayer(iconNode->GetLayer(), true);
         auto faces = MakeCounted<UnitFaceManager>(member->face, male);
         faces->SetTargetNode(preview);
+        faces->SetPose(m_poses[index][0], m_poses[index][1]);
         faces->Update(true);
         m_previewNodes[index] = preview;
         m_faceManagers[index] = faces;
@@ -661,8 +685,13 @@ void ShopScreen::UpdateSelection()
 {
     const Player* player = OwnPlayer();
     const int64_t coins = player ? player->GetCoins(kAllCoins) : 0;
+    if (m_addButton)
+        m_addButton->SetEnabled(false);
+    if (m_removeButton)
+        m_removeButton->SetVisible(false);
     m_cartTotal = cart ? cart->GetTotalPrice(ShopClient().shopAssortment, priceFactors[0], priceFactors[1], priceFactors[2])
                        : 0;
+    const int32_t count = GetCartCount();
     if (m_cashLabel)
         m_cashLabel->SetCaption(std::to_string(coins) + kCoinIcon);
     if (m_referralLabel && player) {
@@ -672,6 +701,284 @@ void ShopScreen::UpdateSelection()
         m_referralLabel->SetCaption(
             FormatText(Text("Screen.Shop.refinfo"), { std::min(promoted, referrals), referrals, gained }));
     }
+    if (m_inCartLabel) {
+        m_inCartLabel->SetCaption(FormatText(Text("Screen.Shop.InCart"), { count, m_cartTotal }));
+        m_inCartLabel->SetVisible(count > 0);
+    }
+    if (m_checkoutButton)
+        m_checkoutButton->SetEnabled(count > 0);
+    UpdateButtonStates();
+}
+
+int32_t ShopScreen::GetCartCount() const
+{
+    if (!cart)
+        return 0;
+    int32_t count = cart->GetCount(ShopCart::kKindStuff, 0, 0) + cart->GetCount(ShopCart::kKindAbility, 0, 0);
+    for (int32_t unit = kUnitCount - 1; unit >= 0; --unit)
+        count += cart->GetCount(ShopCart::kKindFace, 0, unit);
+    return count;
+}
+
+IntrusivePtr<GUIGridItem> ShopScreen::GetSelectedCell() const
+{
+    const int32_t page = GetEffectivePage();
+    IntrusivePtr<GUIGrid> grid = GetGrid(page >= 0 && page < kPartCount ? page : 0);
+    return grid && grid->GetSelected() >= 0 ? grid->GetItem(grid->GetSelected()) : nullptr;
+}
+
+void ShopScreen::UpdateButtonStates()
+{
+    for (const IntrusivePtr<GUIComponent>& label : m_usabilityLabels) {
+        if (label)
+            label->SetCaption("");
+    }
+    IntrusivePtr<GUIGridItem> cell = GetSelectedCell();
+    if (!cell || !cart)
+        return;
+    const int32_t page = GetEffectivePage();
+    const int32_t unit = m_selectedUnit;
+    const int32_t value = cell->valueLow;
+    const auto id = static_cast<uint16_t>(value);
+    const int32_t n = cart->GetCount(page, id, unit);
+    bool addable = false;
+    bool removable = false;
+    if (page == ShopAssortment::kStuffPart) {
+        auto item = MakeCounted<Stuff>();
+        item->SetPrototype(id);
+        removable = n > 0;
+        addable = m_moderator || item->IsUsableAtLevel(static_cast<int16_t>(m_playerLevel + kReachLevels));
+        const auto unitIndex = static_cast<size_t>(unit);
+        const int32_t kind = item->GetPrototype() ? item->GetPrototype()->GetKind() : -1;
+        if (kind == StuffProto::kKindArmor)
+            m_previewArmours[unitIndex] = id;
+        else if (kind == StuffProto::kKindWeapon || kind == StuffProto::kKindUpgrade)
+            m_previewWeapons[unitIndex] = id;
+        for (int32_t other = 0; other < kUnitCount; ++other) {
+            const IntrusivePtr<GUIComponent>& label = m_usabilityLabels[static_cast<size_t>(other)];
+            if (label)
+                label->SetCaption(item->MeetsRequirements(&m_unitBonuses[static_cast<size_t>(other)], m_playerLevel, false)
+                        ? kUsableMark
+                        : Text("Screen.Shop.cannotuse"));
+        }
+    } else if (page == ShopAssortment::kFacePart) {
+        const auto slotOf = [](const IntrusivePtr<UnitFaceElement>& element) {
+            return element && element->category >= 0 && element->category < ShopCart::kSlotCount ? element->category : -1;
+        };
+        UnitFaceRepository& faces = *UnitFaceRepository::Instance();
+        if (value > kColorIdBase) {
+            const bool group = value > kGroupIdBase;
+            const int32_t key = group ? value - kGroupIdBase : value - kColorIdBase;
+            IntrusivePtr<UnitFaceElement> first = group ? faces.FindFirstMatching(key, 0) : faces.FindFirstMatching(0, key);
+            const int32_t slot = slotOf(first);
+            if (slot < 0)
+                return;
+            const auto index = static_cast<size_t>(slot);
+            const auto matches = [&](uint16_t elementId) {
+                IntrusivePtr<UnitFaceElement> element = elementId ? faces.FindElement(elementId) : nullptr;
+                return element && (group ? element->group == key : element->color == key);
+            };
+            // The slot's shown element turns into the group's element of its colour, or the colour of its group.
+            uint16_t& shownId = m_previewOverrides[static_cast<size_t>(unit)][index];
+            const uint16_t shown = shownId ? shownId : cart->current[static_cast<size_t>(unit)][index];
+            if (IntrusivePtr<UnitFaceElement> now = shown ? faces.FindElement(shown) : nullptr) {
+                IntrusivePtr<UnitFaceElement> other
+                    = group ? faces.FindFirstMatching(key, now->color) : faces.FindFirstMatching(now->group, key);
+                if (other && other->category == slot)
+                    shownId = other->id;
+            }
+            addable = !matches(cart->current[static_cast<size_t>(unit)][index]);
+            removable = matches(cart->chosen[static_cast<size_t>(unit)][index]);
+        } else {
+            IntrusivePtr<UnitFaceElement> element = faces.FindElement(id);
+            if (slotOf(element) < 0)
+                return;
+            m_previewOverrides[static_cast<size_t>(unit)][static_cast<size_t>(element->category)] = id;
+            const bool worn = cart->current[static_cast<size_t>(unit)][static_cast<size_t>(element->category)] == id;
+            removable = !worn && n > 0;
+            addable = !worn && n == 0;
+        }
+    } else if (page == ShopAssortment::kAbilityPart) {
+        removable = n > 0;
+        addable = true;
+    }
+    if (m_addButton)
+        m_addButton->SetEnabled(addable);
+    if (m_removeButton)
+        m_removeButton->SetVisible(removable);
+    RebuildPreview();
+}
+
+void ShopScreen::RebuildPreview()
+{
+    const auto index = static_cast<size_t>(m_selectedUnit);
+    const IntrusivePtr<Unit>& member = ShopClient().units[index];
+    if (!member || !m_previewNodes[index])
+        return;
+    UnitFaceSet copy;
+    copy.Assign(member->face);
+    for (uint16_t id : m_previewOverrides[index]) {
+        if (id != 0)
+            copy.SetElement(id, 0);
+    }
+    const Player* player = OwnPlayer();
+    auto faces = MakeCounted<UnitFaceManager>(copy, player && (player->flags & Player::kFlagMale) != 0);
+    faces->SetTargetNode(m_previewNodes[index]);
+    faces->SetPose(m_poses[index][0], m_poses[index][1]);
+    faces->SetAppearance(MakeOutfitInfo(m_previewWeapons[index], m_previewArmours[index]));
+    faces->Update(true);
+    m_faceManagers[index] = faces;
+}
+
+void ShopScreen::RotatePreview(bool forward)
+{
+    int32_t& direction = m_poses[static_cast<size_t>(m_selectedUnit)][0];
+    direction = (direction + (forward ? 1 : kDirectionCount - 1)) % kDirectionCount;
+    RebuildPreview();
+}
+
+void ShopScreen::ResetPreview()
+{
+    const auto index = static_cast<size_t>(m_selectedUnit);
+    m_previewOverrides[index].fill(0);
+    m_previewWeapons[index] = 0;
+    m_previewArmours[index] = 0;
+    RebuildPreview();
+}
+
+std::string ShopScreen::CheckPurchase(int32_t page, uint16_t id, int64_t price) const
+{
+    const Player* player = OwnPlayer();
+    if (!player || !cart)
+        return Text("Screen.Shop.ErrorNotEnoughtMoney");
+    // In 64 bits: a total near the 32-bit limit must not wrap below the money.
+    if (price + m_cartTotal > player->GetCoins(kAllCoins))
+        return Text("Screen.Shop.ErrorNotEnoughtMoney");
+    const int32_t extra = page == ShopAssortment::kStuffPart ? 1 : 0;
+    if (cart->GetCount(ShopCart::kKindStuff, 0, 0) + extra > m_freeRoom)
+        return Text("Screen.Shop.ErrorNotEnoughtSpace");
+    if (page == ShopAssortment::kStuffPart && m_playerLevel < kFreeLevel
+        && (player->flags & Player::kFlagAdministrator) == 0) {
+        auto item = MakeCounted<Stuff>();
+        item->SetPrototype(id);
+        bool usable = false;
+        for (const StatBonus& bonus : m_unitBonuses)
+            usable = usable || item->MeetsRequirements(&bonus, m_playerLevel, false);
+        if (!usable)
+            return Text("Screen.Shop.ErrorLowLevel");
+    }
+    if (page == ShopAssortment::kAbilityPart) {
+        IntrusivePtr<Ability> ability = PrototypeRepository::Instance()->FindAbility(id);
+        if (!ability)
+            return "";
+        if (ability->requiredclan == kClanOut && player->clanId != 0)
+            return Text("Screen.Shop.ErrorRequiredClanOut");
+        if (ability->requiredclan == kClanIn && player->clanId == 0)
+            return Text("Screen.Shop.ErrorRequiredClanIn");
+        if (ability->requiredclan == kClanLeader && player->clanRank != kLeaderRank)
+            return Text("Screen.Shop.ErrorRequiredClanLeader");
+        if (m_playerLevel < ability->requiredlevel)
+            return FormatText(Text("Screen.Shop.ErrorRequiredLevel"), { static_cast<int32_t>(ability->requiredlevel) });
+        // Summed in 32 bits: three 16-bit values wrap past 32767.
+        const int32_t held = cart->GetCount(ShopCart::kKindAbility, id, 0);
+        const int32_t sum = ability->value + held * ability->value + player->abilities->GetValue(ability->type);
+        if (ability->maxvalue != 0 && sum > ability->maxvalue)
+            return FormatText(Text("Screen.Shop.ErrorMaxLimitExceeded"), { ability->maxvalue });
+    }
+    return "";
+}
+
+bool ShopScreen::ChangeCart(bool add)
+{
+    IntrusivePtr<GUIGridItem> cell = GetSelectedCell();
+    const int32_t page = GetEffectivePage();
+    IntrusivePtr<ShopPart> part = GetListedPart(page, 0);
+    if (!cell || !cell->active || !cart || !part || page < 0 || page >= kPartCount)
+        return false;
+    const int32_t value = cell->valueLow;
+    bool changed = false;
+    if (value > kGroupIdBase) {
+        if (!part->FindGroupItem(value - kGroupIdBase))
+            return false;
+        changed = add ? cart->AddGroupColor(value - kGroupIdBase, 0, m_selectedUnit)
+                      : cart->RemoveGroupColor(value - kGroupIdBase, 0, m_selectedUnit);
+    } else if (value > kColorIdBase) {
+        const auto color = static_cast<uint8_t>(value - kColorIdBase);
+        if (!part->FindColorItem(color))
+            return false;
+        changed = add ? cart->AddGroupColor(0, color, m_selectedUnit) : cart->RemoveGroupColor(0, color, m_selectedUnit);
+    } else {
+        const auto id = static_cast<uint16_t>(value);
+        IntrusivePtr<ShopItem> goods = part->FindItem(id);
+        if (!goods)
+            return false;
+        if (add) {
+            const std::string refusal = CheckPurchase(page, id, goods->GetPrice(priceFactors[static_cast<size_t>(page)]));
+            if (!refusal.empty()) {
+                auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
+                popup->SetMessageText(refusal, 0, 0);
+                ScreenManager::Instance()->Push(popup, 0, true);
+                return false;
+            }
+        }
+        changed = add ? cart->Add(page, id, m_selectedUnit) : cart->Remove(page, id, m_selectedUnit);
+    }
+    RefreshItemList();
+    return changed;
+}
+
+uint16_t ShopScreen::FindReplacedTimedLook() const
+{
+    IntrusivePtr<GUIGridItem> cell = GetSelectedCell();
+    if (GetEffectivePage() != ShopAssortment::kFacePart || !cell || !cell->active || cell->valueLow > kColorIdBase)
+        return 0;
+    IntrusivePtr<UnitFaceElement> element = UnitFaceRepository::Instance()->FindElement(static_cast<uint16_t>(cell->valueLow));
+    const IntrusivePtr<Unit>& member = ShopClient().units[static_cast<size_t>(m_selectedUnit)];
+    if (!element || !member || element->category < 0 || element->category >= ShopCart::kSlotCount)
+        return 0;
+    const auto slot = static_cast<size_t>(element->category);
+    const uint16_t timed = member->face.overrideIds[slot];
+    if (timed == 0)
+        return 0;
+    // Rents running longer than this are for good.
+    const int64_t daysLeft = (member->face.expiries[slot] - GetFileTimeNow(true)) / UnitFaceSet::kTicksPerDay;
+    if (daysLeft > kPermanentDays)
+        return 0;
+    IntrusivePtr<UnitFaceElement> worn = UnitFaceRepository::Instance()->FindElement(timed);
+    return worn && !worn->remover ? timed : 0;
+}
+
+void ShopScreen::OnAddClicked()
+{
+    const uint16_t timed = FindReplacedTimedLook();
+    if (timed == 0) {
+        ChangeCart(true);
+        return;
+    }
+    const std::string added = Text("faceelement." + std::to_string(GetSelectedCell()->valueLow));
+    const std::string replaced = Text("faceelement." + std::to_string(timed));
+    auto popup = MakeCounted<PopupScreen>(kPopupConfirm, "");
+    popup->SetMessageText(FormatText(Text("Screen.Shop.OutfitReplaceWarning"), { added, replaced }), 0, 0);
+    popup->SetYesCallback([](GUIScreen&) { OnOutfitWarningConfirmed(); });
+    ScreenManager::Instance()->Push(popup, 0, true);
+}
+
+void ShopScreen::OnOutfitWarningConfirmed()
+{
+    if (IntrusivePtr<ShopScreen> shop = FindScreen<ShopScreen>(kShopScreen))
+        shop->ChangeCart(true);
+}
+
+void ShopScreen::OnRemoveClicked()
+{
+    ChangeCart(false);
+}
+
+void ShopScreen::OnCheckoutClicked()
+{
+    auto checkout = MakeCounted<CheckOutScreen>();
+    checkout->RefreshMoneyLabels();
+    ScreenManager::Instance()->Push(checkout, 0, true);
 }
 
 void ShopScreen::UpdateDiscounts()
@@ -752,14 +1059,28 @@ uint16_t ShopScreen::GetOwnedCount(uint16_t protoId) const
 
 bool ShopScreen::SubmitCart(bool withCart)
 {
-    if (!withCart || !cart)
-        return false;
     IntrusivePtr<DataGram> message = NewRequest(kMessageShopCart);
-    cart->Write(*message->body);
+    if (withCart && cart)
+        cart->Write(*message->body);
+    // A cart whose request never left stays as it is and records no purchase.
     if (!SendRequest(message))
         return false;
-    cart = MakeCounted<ShopCart>(cart->unitIds[0], cart->unitIds[1], cart->unitIds[2]);
+    if (withCart && cart) {
+        for (const auto& [id, count] : cart->stuff) {
+            for (uint16_t piece = 0; piece < count; ++piece)
+                UserConfig::Instance()->TouchShopFavourite(id);
+        }
+        IntrusivePtr<ShopCart> empty = MakeCounted<ShopCart>(cart->unitIds[0], cart->unitIds[1], cart->unitIds[2]);
+        empty->current = cart->current;
+        cart = empty;
+    }
+    SendEnterLocation(static_cast<uint16_t>(-1));
     return true;
+}
+
+void ShopScreen::OnExitClicked()
+{
+    SubmitCart(false);
 }
 
 void SwitchToShopAction::Execute()

@@ -64,20 +64,55 @@ public:
     IntrusivePtr<GUIGridItem> MakeColorRow(uint8_t color, int32_t slot, int32_t& mark);
     IntrusivePtr<GUIGridItem> MakeAbilityRow(uint16_t id, int32_t& mark);
 
-    // The money, the cart total and the referral text.
+    // The money, the cart count and total, the referral text, the cart buttons and the usability labels.
     void UpdateSelection();
+    // Adds or removes the selected cell's goods after the purchase checks; true when the cart changed.
+    bool ChangeCart(bool add);
+    void OnAddClicked();
+    void OnRemoveClicked();
+    static void OnOutfitWarningConfirmed();
+    // The rented element the selected look would replace on the selected unit, 0 for none.
+    uint16_t FindReplacedTimedLook() const;
+    void OnCheckoutClicked();
+    // The selected unit's figure from its own look with the preview's overrides, weapon, armour and pose.
+    void RebuildPreview();
+    // Turns the selected unit's figure one of eight steps.
+    void RotatePreview(bool forward);
+    // The selected unit's figure in its own look, without weapon and armour.
+    void ResetPreview();
+    int32_t GetPreviewDirection(int32_t unit) const { return m_poses[static_cast<size_t>(unit)][0]; }
+    const IntrusivePtr<UnitFaceManager>& GetPreview(int32_t unit) const { return m_faceManagers[static_cast<size_t>(unit)]; }
+    uint16_t GetPreviewArmour(int32_t unit) const { return m_previewArmours[static_cast<size_t>(unit)]; }
+    uint16_t GetPreviewWeapon(int32_t unit) const { return m_previewWeapons[static_cast<size_t>(unit)]; }
+    // Goods of every kind and changed look slots of every unit.
+    int32_t GetCartCount() const;
+    // The text of the first failed check of adding the goods at the price, empty when it may be added.
+    std::string CheckPurchase(int32_t page, uint16_t id, int64_t price) const;
     // Price factors, discount ends, unlocks and free room from the shop bonuses; rebuilds the list and the money of
     // an open checkout.
     void UpdateDiscounts();
     bool IsUnlocked(int32_t page, int32_t id) const;
     // The game site's referral page for the player.
     void OnRefInfoClicked();
+    // Below this level only goods some unit can use may be bought.
+    static constexpr int16_t kFreeLevel = 6;
+    // Ability clan conditions and the leader's rank.
+    static constexpr int16_t kClanOut = -1;
+    static constexpr int16_t kClanIn = 1;
+    static constexpr int16_t kClanLeader = 2;
+    static constexpr uint8_t kLeaderRank = 7;
+    static constexpr int32_t kDirectionCount = 8;
+    static constexpr int64_t kPermanentDays = 8000;
+    static constexpr const char* kUsableMark = "#{!0xFF22FF22}#{btn_ok}";
+
     // A cell's price: its colour, the amount and the coin.
     std::string PriceText(int32_t price) const;
 
-    // Submits the purchase, with or without the cart; false when nothing was submitted. A sent cart is replaced by
-    // an empty one for the same units.
+    // Sends the purchase (113), with the cart or empty, then asks for area -1. A sent cart stamps its goods as
+    // favourites and is replaced by an empty one; false, with the cart kept and nothing more sent, when 113 fails.
     bool SubmitCart(bool withCart);
+    // Leaves the shop without buying.
+    void OnExitClicked();
 
     // The page, category and sub-category as the program starts.
     static void ResetSharedState();
@@ -122,6 +157,9 @@ private:
     IntrusivePtr<GUIComponent> MakeTab(GUIComponent& parent, bool big, const Vector3& position, int32_t size,
         int32_t height, int32_t tag);
     void OnGridEvent(int32_t kind, int32_t event, int32_t index);
+    // The selected cell of the effective page's grid, or null.
+    IntrusivePtr<GUIGridItem> GetSelectedCell() const;
+    void UpdateButtonStates();
 
     // The page whose goods are listed: the selected page, or on the hot page the part shown.
     int32_t GetEffectivePage() const;

@@ -1,12 +1,18 @@
 #include "battle/world/GameContainer.h"
 #include "client/FindScreen.h"
+#include "client/config/UserConfig.h"
+#include "client/messages/LobbyRequests.h"
 #include "core/util/FileTime.h"
 #include "gui/FormatText.h"
 #include "gui/GUIGridItem.h"
 #include "gui/LanguageResources.h"
+#include "gui/PopupScreen.h"
 #include "gui/PopupClockHold.h"
 #include "lobby/Player.h"
 #include "platform/Shell.h"
+#include "rules/Ability.h"
+#include "rules/AbilityStorage.h"
+#include "rules/PrototypeRepository.h"
 #include "rules/UnitFaceRepository.h"
 #include "screens/commerce/ShopScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
@@ -15,6 +21,7 @@
 #include "support/MessageDelivery.h"
 #include "support/SceneChildren.h"
 #include "support/ShopWire.h"
+#include "support/LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -486,6 +493,9 @@ TEST_F(ShopScreenTest, ACellClickMarksRelatedGoodsAndDoubleAndRightClicksPressTh
     shop->SetHandler("delbutton", GUIComponent::kClick, [&](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++removed; });
     const GUIComponent::List& cells = shop->GetGrid(0)->GetCells();
     ASSERT_GE(cells.size(), 4u);
+    // The remove button shows only for goods in the cart.
+    for (uint16_t id : { kShopSecondRifle, kShopRifleUpgrade, kShopFarGun })
+        shop->cart->stuff[id] = 1;
     // Rifle, second rifle, upgrade, far gun: the released click rebuilds the list around the rifle.
     Click(cells[0]);
     EXPECT_EQ(shop->GetGrid(0)->GetSelected(), 0);
@@ -504,6 +514,307 @@ TEST_F(ShopScreenTest, ACellClickMarksRelatedGoodsAndDoubleAndRightClicksPressTh
         RightClick(PointOf(cells[c.cell]));
         EXPECT_EQ(added, c.enabled ? 1 : 0) << c.cell;
         EXPECT_EQ(removed, c.enabled ? 1 : 0) << c.cell;
+    }
+}
+
+}
+
+namespace {
+
+// Two rifles and an ability for units 5, 6 and 7, no look change.
+Bytes ExampleCartBody()
+{
+    Bytes body { 0x01, 0x00, 0x4C, 0x04, 0x02, 0x00, 0x01, 0x00, 0x07, 0x00, 0x01, 0x00 };
+    for (uint8_t id : { 5, 6, 7 }) {
+        body.push_back(id);
+        body.insert(body.end(), 7, 0);
+    }
+    body.insert(body.end(), 78, 0);
+    return body;
+}
+
+TEST_F(ShopScreenTest, BuyingSendsTheCartThenAreaMinusOneAndStampsEachPieceOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    *UserConfig::Instance() = UserConfig();
+    auto example = MakeCounted<ShopCart>(5, 6, 7);
+    example->stuff[1100] = 2;
+    example->abilities[7] = 1;
+    shop->cart = example;
+    ASSERT_TRUE(shop->SubmitCart(true));
+    ExpectReceived(kMessageShopCart, ExampleCartBody());
+    ExpectReceived(kMessageEnterLocation, Bytes { 0xFF, 0xFF });
+    ExpectNothingMoreSent();
+    EXPECT_EQ(UserConfig::Instance()->GetShopFavourites(), std::vector<uint16_t> { 1100 });
+    ASSERT_TRUE(shop->cart);
+    EXPECT_NE(shop->cart, example);
+    EXPECT_TRUE(shop->cart->stuff.empty());
+    EXPECT_TRUE(shop->cart->abilities.empty());
+    EXPECT_EQ(shop->cart->unitIds, example->unitIds);
+    EXPECT_EQ(shop->cart->current, example->current);
+}
+
+TEST_F(ShopScreenTest, LeavingAndAnAbortSendAnEmptyPurchaseThenAreaMinusOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    shop->cart->stuff[kShopRifle] = 1;
+    IntrusivePtr<ShopCart> kept = shop->cart;
+    Click(shop->GetComponent("exitbutton"));
+    ExpectReceived(kMessageShopCart, Bytes {});
+    ExpectReceived(kMessageEnterLocation, Bytes { 0xFF, 0xFF });
+    ExpectNothingMoreSent();
+    EXPECT_EQ(shop->cart, kept);
+    // An abort with a pause leaves the shop alone; one without closes it the same way.
+    client->AbortActivities(3000);
+    ExpectNothingMoreSent();
+    client->AbortActivities(0);
+    ExpectReceived(kMessageShopCart, Bytes {});
+    ExpectReceived(kMessageEnterLocation, Bytes { 0xFF, 0xFF });
+    ExpectNothingMoreSent();
+}
+
+TEST_F(ShopScreenTest, AFailedSendKeepsTheCartAndSendsNothingMore)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    *UserConfig::Instance() = UserConfig();
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    shop->cart->stuff[kShopRifle] = 3;
+    IntrusivePtr<ShopCart> kept = shop->cart;
+    // The disconnect's own logout is the last message of the session.
+    client->Disconnect();
+    peer.Pump();
+    const size_t sent = peer.GetMessages().size();
+    EXPECT_FALSE(shop->SubmitCart(true));
+    EXPECT_TRUE(capture->Contains("Cannot send data: game is not connected to server"));
+    EXPECT_EQ(shop->cart, kept);
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindStuff, kShopRifle, 0), 3);
+    EXPECT_TRUE(UserConfig::Instance()->GetShopFavourites().empty());
+    peer.Pump();
+    EXPECT_EQ(peer.GetMessages().size(), sent);
+}
+
+}
+
+namespace {
+
+class ShopCartChecks : public ShopScreenTest {
+protected:
+    // Selects the goods' cell on the page and presses the add button; the text of the refusal, empty when none.
+    std::string AddByButton(int32_t page, const std::string& category, uint16_t id)
+    {
+        Show(page, category);
+        const std::vector<int32_t> ids = Cells(page);
+        const auto found = std::ranges::find(ids, id);
+        if (found == ids.end())
+            return "no cell";
+        Advance(1000);
+        Click(shop->GetGrid(page)->GetCells()[static_cast<size_t>(found - ids.begin())]);
+        Click(shop->GetComponent("addbutton"));
+        auto popup = DynamicPtrCast<PopupScreen>(ScreenManager::Instance()->Top());
+        if (!popup)
+            return "";
+        const std::string text = popup->GetComponent("messagetext")->GetCaption();
+        ScreenManager::Instance()->Remove(popup);
+        Frame();
+        return text;
+    }
+
+    void SetGoodsPrice(uint16_t id, int32_t price) { FindWireItem(parts[0], id)->price = price; }
+};
+
+TEST_F(ShopCartChecks, GoodsChecksComeInOrderWithTheirKeys)
+{
+    const struct {
+        const char* name;
+        uint32_t coins;
+        int32_t medkitPrice;
+        uint16_t medkitsInCart;
+        int32_t capacity;
+        int16_t level;
+        uint16_t id;
+        const char* key;
+    } cases[] = {
+        { "price fits the money exactly", 100, 10, 9, 40, 6, kShopMedkit, "" },
+        { "one coin short", 100, 11, 9, 40, 6, kShopMedkit, "Screen.Shop.ErrorNotEnoughtMoney" },
+        // 3e9 wraps below the money in 32 bits.
+        { "a total past 2^31", 2000000000, 1500000000, 1, 40, 6, kShopMedkit, "Screen.Shop.ErrorNotEnoughtMoney" },
+        { "no free place", 1000, 10, 3, 5, 6, kShopMedkit, "Screen.Shop.ErrorNotEnoughtSpace" },
+        { "level 5 and nobody can wear it", 1000, 10, 0, 40, 5, kShopArmour, "Screen.Shop.ErrorLowLevel" },
+        { "level 6 wears it", 1000, 10, 0, 40, 6, kShopArmour, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenManager::Instance()->RemoveAll();
+        Frame();
+        shop = nullptr;
+        client->ownPlayer->level = c.level;
+        client->storage->capacity = c.capacity;
+        SetGoodsPrice(kShopMedkit, c.medkitPrice);
+        ASSERT_NO_FATAL_FAILURE(OpenShop(c.coins));
+        if (c.medkitsInCart > 0)
+            shop->cart->stuff[kShopMedkit] = c.medkitsInCart;
+        const std::string category = c.id == kShopArmour ? "Armour" : "Medicine";
+        const int32_t before = shop->cart->GetCount(ShopCart::kKindStuff, c.id, 0);
+        EXPECT_EQ(AddByButton(0, category, c.id), *c.key ? Text(c.key) : "");
+        EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindStuff, c.id, 0), before + (*c.key ? 0 : 1));
+    }
+}
+
+TEST_F(ShopCartChecks, LooksAndAbilitiesNeedNoStoragePlace)
+{
+    client->storage->capacity = 5;
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    shop->cart->stuff[kShopMedkit] = 3;
+    EXPECT_EQ(AddByButton(0, "Medicine", kShopMedkit), Text("Screen.Shop.ErrorNotEnoughtSpace"));
+    EXPECT_EQ(AddByButton(1, "Belts", kShopBelt), "");
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindFace, kShopBelt, 0), 1);
+    EXPECT_EQ(AddByButton(2, "Account", 2), "");
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindAbility, 2, 0), 1);
+    // Three goods, a look and an ability.
+    EXPECT_EQ(shop->GetCartCount(), 5);
+    EXPECT_TRUE(shop->GetComponent("incart")->IsOwnVisible());
+    EXPECT_TRUE(shop->GetComponent("checkoutbutton")->IsOwnEnabled());
+}
+
+TEST_F(ShopCartChecks, AbilityClanLevelAndLimitChecks)
+{
+    IntrusivePtr<Ability> ability = PrototypeRepository::Instance()->FindAbility(2);
+    ASSERT_TRUE(ability);
+    ASSERT_NO_FATAL_FAILURE(OpenShop(100000));
+    Player& own = *client->ownPlayer;
+    const struct {
+        const char* name;
+        int16_t requiredclan;
+        int16_t requiredlevel;
+        uint16_t clanId;
+        uint8_t clanRank;
+        int16_t value;
+        int32_t maxvalue;
+        int16_t current;
+        uint16_t inCart;
+        std::string expected;
+    } cases[] = {
+        { "up to the limit", 0, 0, 0, 0, 10, 50, 30, 1, "" },
+        { "past the limit", 0, 0, 0, 0, 10, 50, 30, 2, FormatText(Text("Screen.Shop.ErrorMaxLimitExceeded"), { 50 }) },
+        // 40000 wraps below the limit in 16 bits.
+        { "past the limit in 16 bits", 0, 0, 0, 0, 20000, 30000, 0, 1,
+            FormatText(Text("Screen.Shop.ErrorMaxLimitExceeded"), { 30000 }) },
+        { "no limit", 0, 0, 0, 0, 10, 0, 30, 9, "" },
+        { "out of a clan only", -1, 0, 5, 1, 1, 0, 0, 0, Text("Screen.Shop.ErrorRequiredClanOut") },
+        { "clan members only", 1, 0, 0, 0, 1, 0, 0, 0, Text("Screen.Shop.ErrorRequiredClanIn") },
+        { "the leader only", 2, 0, 5, 1, 1, 0, 0, 0, Text("Screen.Shop.ErrorRequiredClanLeader") },
+        { "the leader", 2, 0, 5, 7, 1, 0, 0, 0, "" },
+        { "level 9 wanted", 0, 9, 0, 0, 1, 0, 0, 0, FormatText(Text("Screen.Shop.ErrorRequiredLevel"), { 9 }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ability->requiredclan = c.requiredclan;
+        ability->requiredlevel = c.requiredlevel;
+        ability->value = c.value;
+        ability->maxvalue = c.maxvalue;
+        own.clanId = c.clanId;
+        own.clanRank = c.clanRank;
+        own.abilities = MakeCounted<AbilityStorage>();
+        own.abilities->Add(ability->type, c.current);
+        shop->cart->abilities.clear();
+        if (c.inCart > 0)
+            shop->cart->abilities[2] = c.inCart;
+        EXPECT_EQ(AddByButton(2, "Account", 2), c.expected);
+        EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindAbility, 2, 0), c.inCart + (c.expected.empty() ? 1 : 0));
+    }
+}
+
+TEST_F(ShopCartChecks, RemovalsGoWithoutChecksAndTheHeldButtonRepeats)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop(0));
+    shop->cart->stuff[kShopMedkit] = 2;
+    Show(0, "Medicine");
+    Click(shop->GetGrid(0)->GetCells()[0]);
+    IntrusivePtr<GUIComponent> remove = shop->GetComponent("delbutton");
+    ASSERT_TRUE(remove->IsOwnVisible());
+    remove->FireEvent(GUIComponent::kHoldRepeat, 0, 0);
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindStuff, kShopMedkit, 0), 1);
+    Click(remove);
+    EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindStuff, kShopMedkit, 0), 0);
+    EXPECT_FALSE(remove->IsOwnVisible());
+    EXPECT_FALSE(shop->GetComponent("incart")->IsOwnVisible());
+    EXPECT_FALSE(shop->GetComponent("checkoutbutton")->IsOwnEnabled());
+}
+
+}
+
+namespace {
+
+TEST_F(ShopCartChecks, ThePreviewTurnsWearsTheBrowsedGoodsAndResetsToTheUnitsOwnLook)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    EXPECT_EQ(shop->GetPreviewDirection(0), 7);
+    EXPECT_EQ(shop->GetPreview(0)->GetPose().direction, 7);
+    const struct {
+        const char* button;
+        int32_t direction;
+    } turns[] = { { "rotaterightbtn", 0 }, { "rotaterightbtn", 1 }, { "rotateleftbtn", 0 }, { "rotateleftbtn", 7 } };
+    for (const auto& turn : turns) {
+        Click(shop->GetComponent(turn.button));
+        EXPECT_EQ(shop->GetPreviewDirection(0), turn.direction) << turn.button;
+        EXPECT_EQ(shop->GetPreview(0)->GetPose().direction, turn.direction) << turn.button;
+    }
+    // Browsing dresses the figure only: the unit keeps its look.
+    const UnitFaceSet own = client->units[0]->face;
+    // The level-5 player may not buy it, but sees it worn.
+    EXPECT_EQ(AddByButton(0, "Armour", kShopArmour), Text("Screen.Shop.ErrorLowLevel"));
+    EXPECT_EQ(shop->GetPreviewArmour(0), kShopArmour);
+    EXPECT_EQ(shop->GetPreview(0)->GetAppearance().armorProtoId, kShopArmour);
+    Show(1, "Belts");
+    Advance(1000);
+    Click(shop->GetGrid(1)->GetCells()[0]);
+    EXPECT_TRUE(shop->GetPreview(0)->GetFaces().Contains(kShopBelt));
+    EXPECT_FALSE(client->units[0]->face.Contains(kShopBelt));
+    EXPECT_EQ(client->units[0]->face.baseIds, own.baseIds);
+    // Another unit keeps its own figure.
+    EXPECT_FALSE(shop->GetPreview(1)->GetFaces().Contains(kShopBelt));
+    Click(shop->GetComponent("refreshfacebutton"));
+    EXPECT_EQ(shop->GetPreviewArmour(0), 0);
+    EXPECT_EQ(shop->GetPreviewWeapon(0), 0);
+    EXPECT_FALSE(shop->GetPreview(0)->GetFaces().Contains(kShopBelt));
+    EXPECT_EQ(shop->GetPreview(0)->GetFaces().baseIds, own.baseIds);
+    EXPECT_EQ(shop->GetPreview(0)->GetPose().direction, 7);
+}
+
+}
+
+namespace {
+
+TEST_F(ShopCartChecks, ALookOverARentedOneAsksFirstUnlessTheRentIsForGood)
+{
+    UnitFaceRepository& faces = *UnitFaceRepository::Instance();
+    // Men's hair over rented women's hair.
+    constexpr uint16_t kHair = 121;
+    constexpr uint16_t rented = 221;
+    IntrusivePtr<UnitFaceElement> hair = faces.FindElement(kHair);
+    ASSERT_TRUE(hair);
+    ASSERT_TRUE(faces.FindElement(rented));
+    ASSERT_EQ(faces.FindElement(rented)->category, hair->category);
+    const auto slot = static_cast<size_t>(hair->category);
+    const struct {
+        int64_t days;
+        bool asks;
+    } cases[] = { { 3, true }, { 9000, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        ScreenManager::Instance()->RemoveAll();
+        Frame();
+        client->units[0]->face.overrideIds[slot] = rented;
+        client->units[0]->face.expiries[slot] = GetFileTimeNow(true) + c.days * UnitFaceSet::kTicksPerDay + 1000;
+        ASSERT_NO_FATAL_FAILURE(OpenShop());
+        const std::string warning = FormatText(Text("Screen.Shop.OutfitReplaceWarning"),
+            { Text("faceelement." + std::to_string(kHair)), Text("faceelement." + std::to_string(rented)) });
+        EXPECT_EQ(AddByButton(1, "Hair", kHair), c.asks ? warning : "");
+        EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindFace, kHair, 0), c.asks ? 0 : 1);
+        if (c.asks) {
+            ShopScreen::OnOutfitWarningConfirmed();
+            EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindFace, kHair, 0), 1);
+        }
     }
 }
 

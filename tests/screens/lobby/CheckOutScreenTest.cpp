@@ -253,6 +253,7 @@ TEST_F(CheckOut, BuySendsTheCartToTheServerAndClosesTheCheckout)
     IntrusivePtr<ShopCart> bought = shop->cart;
     Click(Button("buybutton"));
     ExpectReceived(kMessageShopCart, expected);
+    ExpectReceived(kMessageEnterLocation, Bytes { 0xFF, 0xFF });
     ExpectNothingMoreSent();
     ExpectClosed(checkout);
     // The shop goes on with an empty cart for the same units.
