@@ -1705,7 +1705,7 @@ bool OpenClanPage(Stage& stage)
 // The clan window of the own clan "Grey Wolves" (8), whose leader "Eve" is, from message 123 with the members given;
 // the other clans of the pictures known with the GUI's own pictures standing in for the emblems, which come from
 // the server; every member's units with their default faces.
-IntrusivePtr<ClanInfoScreen> OpenOwnClanWindow(Stage& stage, const std::vector<ClanMemberSpec>& members)
+IntrusivePtr<ClanInfoScreen> OpenOwnClanWindow(const std::vector<ClanMemberSpec>& members)
 {
     ClanInfoScreen::Shared = ClanInfoSharedState();
     GameClient* client = GameClient::Instance();
@@ -1765,7 +1765,7 @@ bool OpenClanMembers(Stage& stage)
         { .nick = "Fay", .lastOnline = now - 5 * hour },
         { .nick = "Gus", .flags = male, .state = 4, .lastOnline = now - 30 * hour },
         { .nick = "Hal", .flags = male, .state = 4 }, { .nick = "Ida", .state = 4, .lastOnline = now - 80 * hour } };
-    IntrusivePtr<ClanInfoScreen> screen = OpenOwnClanWindow(stage, members);
+    IntrusivePtr<ClanInfoScreen> screen = OpenOwnClanWindow(members);
     if (!screen)
         return false;
     screen->SelectTab(2);
@@ -1786,7 +1786,7 @@ bool OpenClanDiplomacy(Stage& stage)
     for (const ClanRelationSpec& relation : relations)
         client->clanDiplomacy->Set(MakeCounted<ClanDiplomacyTag>(relation.clanId, relation.relation, relation.time));
     IntrusivePtr<ClanInfoScreen> screen = OpenOwnClanWindow(
-        stage, { { .nick = "Eve", .rank = 7, .lastOnline = now }, { .nick = "Ann", .rank = 3, .lastOnline = now } });
+        { { .nick = "Eve", .rank = 7, .lastOnline = now }, { .nick = "Ann", .rank = 3, .lastOnline = now } });
     if (!screen || !screen->GetDiplomacyGrid())
         return false;
     screen->SelectTab(3);

@@ -180,8 +180,9 @@ TEST_F(MarketMessages, BrowsePageSetsTheShownRangeAndOpensTheMarket)
         ASSERT_NE(market, nullptr);
         ASSERT_TRUE(market->GetComponent("searchbutton"));
         EXPECT_TRUE(market->GetComponent("searchbutton")->IsOwnEnabled());
-        if (opened)
+        if (opened) {
             EXPECT_EQ(market, opened) << "the open market is refreshed, not opened again";
+        }
         opened = market;
     }
     ASSERT_NE(client->marketRecord->FindItem(41), nullptr);

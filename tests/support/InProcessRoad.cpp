@@ -89,8 +89,9 @@ void InProcessRoad::OpenLobbyPage(int32_t page)
     IntrusivePtr<LocationScreen> location = FindScreen<LocationScreen>(kLocationScreen);
     ASSERT_TRUE(location);
     // The current page's button is disabled.
-    if (!location->GetPage(page)->IsVisible())
+    if (!location->GetPage(page)->IsVisible()) {
         ASSERT_NO_FATAL_FAILURE(ClickLobbyButton(LocationScreen::Pages[static_cast<size_t>(page)].button));
+    }
     ASSERT_TRUE(RunUntilAt([&] { return location->GetPage(page)->IsVisible(); }, kWidth / 2.0f, kHeight / 2.0f));
     for (int frame = 0; frame < 3; ++frame)
         StepAt(kWidth / 2.0f, kHeight / 2.0f);

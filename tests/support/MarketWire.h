@@ -18,7 +18,7 @@ struct WireLot {
     int64_t boughtTime { 0 };
     int64_t bidTime { 0 };
     int32_t paid { 0 };
-    std::string password;
+    std::string password {};
 };
 
 // Message 126's form: the item by its id.

@@ -57,7 +57,7 @@ struct TournamentInfoSpec {
     int64_t startTime { 133000000000000000LL };
     std::array<Prize, 2> prizes {};
     // Empty: no player in that place.
-    std::array<std::string, 2> places;
+    std::array<std::string, 2> places {};
     int16_t registered { 0 };
     int16_t competitors { 0 };
     // 255: none.
@@ -67,7 +67,7 @@ struct TournamentInfoSpec {
     int8_t matchRound { 0 };
     uint8_t gameMask { 0 };
     int64_t battleTime { 0 };
-    std::string opponent;
+    std::string opponent {};
 };
 
 Bytes TournamentInfoWire(const TournamentInfoSpec& spec);

@@ -21,7 +21,6 @@
 #include "media/SpriteGeometry.h"
 #include "screens/lobby/location/LocationScreen.h"
 
-#include <optional>
 #include <set>
 
 namespace {
@@ -183,7 +182,8 @@ void LocationScreen::UpdateGameInfo()
     if (!m_gameGrid)
         return;
     IntrusivePtr<GUIGridItem> selected = m_gameGrid->GetItem(m_gameGrid->GetSelected());
-    const std::optional<int64_t> selectedId = selected ? std::optional(selected->GetValue()) : std::nullopt;
+    // The selected game's id; none when nothing is selected.
+    const int64_t selectedId = selected ? selected->GetValue() : 0;
     const int32_t scroll = m_gameGrid->GetScrollPos();
     m_gameGrid->BeginUpdate();
     m_gameGrid->Clear();
@@ -199,7 +199,7 @@ void LocationScreen::UpdateGameInfo()
         if (hideIgnored && client->IsInPlayerList(GameClient::kListIgnore, game->creatorNick))
             continue;
         const int32_t row = m_gameGrid->GetItemCount();
-        if (selectedId == game->gameId)
+        if (selected && selectedId == game->gameId)
             newSelection = row;
         auto rowNode = MakeCounted<SceneNode>();
         auto text = MakeCounted<SceneNode>();

@@ -25,7 +25,6 @@ constexpr float kListTabStep = 31.0f;
 constexpr int32_t kModeratorIgnoreLimit = 1000;
 constexpr int32_t kFriendAllowance = 3;
 constexpr int32_t kIgnoreAllowance = 4;
-constexpr int32_t kClanPage = 5;
 constexpr const char* kClanPageIcon = "#{shield}#{^7}";
 constexpr const char* kClanPageCaptionIndent = "  ";
 
@@ -147,13 +146,13 @@ void LocationScreen::UpdatePlayerListTabs()
     if (all)
         all->SetVisible(otherShown);
 
-    const IntrusivePtr<GUIComponent>& clanButton = m_pageButtons[kClanPage];
+    const IntrusivePtr<GUIComponent>& clanButton = m_pageButtons[kPageClan];
     const bool clanShown = ListPresent(GameClient::kListClan);
     if (clanButton && clanButton->IsVisible() != clanShown) {
         if (clanShown) {
             if (IntrusivePtr<ClanTag> clan = OwnClanTag()) {
-                Shared.pageIcons[kClanPage] = kClanPageIcon + clan->GetIconMarkup();
-                Shared.pageCaptions[kClanPage] = kClanPageCaptionIndent + EscapeMarkup(clan->name);
+                Shared.pageIcons[kPageClan] = kClanPageIcon + clan->GetIconMarkup();
+                Shared.pageCaptions[kPageClan] = kClanPageCaptionIndent + EscapeMarkup(clan->name);
             }
         }
         clanButton->SetVisible(clanShown);

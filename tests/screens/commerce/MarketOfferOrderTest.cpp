@@ -116,8 +116,9 @@ TEST_F(MarketOfferOrder, TheOrderIsStrictAndTotalInEveryMode)
         for (const IntrusivePtr<MarketItem>& a : offers) {
             EXPECT_FALSE(CompareMarketOffers(*a, *a, mode)) << mode;
             for (const IntrusivePtr<MarketItem>& b : offers) {
-                if (a != b)
+                if (a != b) {
                     EXPECT_NE(CompareMarketOffers(*a, *b, mode), CompareMarketOffers(*b, *a, mode)) << mode;
+                }
             }
         }
     }

@@ -339,8 +339,9 @@ TEST_F(MarketSearch, TheInfoPanelSaysWhyALotCannotBeTaken)
             ListedLotWire({ .id = 34, .protoId = kRifleProto, .price = 130, .auction = true }) });
     const GUIGrid& grid = *screen->GetBrowseGrid();
     for (int32_t index = 0; index < grid.GetItemCount(); ++index) {
-        if (grid.GetItem(index)->GetValue() == kOwnItem)
+        if (grid.GetItem(index)->GetValue() == kOwnItem) {
             EXPECT_EQ(Children(*grid.GetItem(index)->node).size(), 3u) << "the own lot's mark";
+        }
     }
     const int32_t tax = GameRules::Instance()->market_tax;
     const struct {
@@ -364,8 +365,9 @@ TEST_F(MarketSearch, TheInfoPanelSaysWhyALotCannotBeTaken)
         screen->RefreshInfoPanel(false);
         EXPECT_TRUE(IsShown(screen->GetComponent("infopanel"))) << c.id;
         EXPECT_EQ(IsShown(screen->GetComponent("buyerror")), c.error != nullptr) << c.id;
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(screen->GetComponent("buyerror")->GetCaption(), Text(c.error)) << c.id;
+        }
         EXPECT_EQ(IsShown(screen->GetComponent("buyinfo")), c.error == nullptr) << c.id;
         EXPECT_EQ(IsShown(screen->GetComponent("buybutton")), c.buy) << c.id;
         EXPECT_EQ(IsShown(screen->GetComponent("offerpanel")), c.bid) << c.id;

@@ -585,8 +585,9 @@ TEST_F(PreGameChecksTest, TeamsAreUnbalancedWhenTheLargestLevelSumExceedsTheSmal
         EXPECT_EQ(room->GetChecks().unbalanced, c.unbalanced) << c.name;
         EXPECT_EQ(room->GetComponent("overloadedmsg")->IsOwnVisible(), c.unbalanced) << c.name;
         EXPECT_EQ(room->GetComponent("startbutton")->IsOwnVisible(), !c.unbalanced) << c.name;
-        if (c.unbalanced)
+        if (c.unbalanced) {
             EXPECT_EQ(room->GetComponent("overloadedmsg")->GetCaption(), Text("Screen.PreGame.unbalanced"));
+        }
     }
 }
 
@@ -606,8 +607,9 @@ TEST_F(PreGameChecksTest, BalanceNeedsTwoTeamsAndFourPlayers)
         ASSERT_TRUE(room);
         EXPECT_EQ(room->GetComponent("balancetitle")->IsOwnVisible(), c.shown) << c.name;
         EXPECT_EQ((BattleController::Instance()->GetGameParams().header.flags & 0x8000) != 0, c.shown) << c.name;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_FALSE(room->GetComponent("balanceautobtn")->IsOwnEnabled()) << "the selected one";
+        }
     }
     // The manual button switches balance off and commits the change.
     Click(FindScreen<PreGameScreen>(kPreGameScreen)->GetComponent("balancemanualbtn"));
@@ -656,8 +658,9 @@ TEST_F(PreGameChecksTest, ATournamentMatchListsItsConditions)
             << c.name;
         EXPECT_EQ(room->GetComponent("startbutton")->IsOwnVisible(), !c.removeItems) << c.name;
         EXPECT_EQ(room->GetComponent("overloadedmsg")->IsOwnVisible(), c.removeItems) << c.name;
-        if (c.removeItems)
+        if (c.removeItems) {
             EXPECT_EQ(room->GetComponent("overloadedmsg")->GetCaption(), Text("Screen.PreGame.removeart"));
+        }
     }
     client->unitContainers[1] = nullptr;
     client->tournament = nullptr;
@@ -745,8 +748,9 @@ TEST_F(PreGameChecksTest, GameTypeAndTeamCountButtonsFollowTheArea)
     for (size_t j = 0; j < 10; ++j) {
         IntrusivePtr<GUIComponent> button = room->GetTeamCountButton(j);
         EXPECT_EQ(button->IsOwnVisible(), j < 3) << j;
-        if (j < 3)
+        if (j < 3) {
             EXPECT_EQ(button->GetTag(), tags[j]) << j;
+        }
     }
     EXPECT_FALSE(room->GetTeamCountButton(1)->IsOwnEnabled()) << "two teams now";
     Click(room->GetGameTypeButton(3));

@@ -96,8 +96,9 @@ TEST_F(OptionsScreenTest, EveryRowOfTheLayoutShowsItsCurrentValue)
     for (int32_t row = 1; row <= OptionsScreen::kRowCount; ++row) {
         const bool inTable = row <= 17 || row == 30 || row == 31;
         ASSERT_EQ(screen->GetRow(row) != nullptr, inTable) << row;
-        if (inTable)
+        if (inTable) {
             EXPECT_EQ(screen->GetRow(row)->texts.size() > 1, true) << row;
+        }
     }
     // 15 x volume, truncated.
     EXPECT_EQ(screen->GetRow(1)->index, 14);

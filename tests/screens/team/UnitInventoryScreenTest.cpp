@@ -463,8 +463,9 @@ TEST_F(UnitInventoryStage, TheWeaponTutorialSuggestsTheBestUsableWeapon)
         IntrusivePtr<UnitInventoryScreen> screen = Open();
         const IntrusivePtr<SceneNode>& callout = screen->GetTutorialCallout();
         EXPECT_EQ(callout != nullptr, c.suggested != 0) << c.what;
-        if (callout && c.suggested != 0)
+        if (callout && c.suggested != 0) {
             EXPECT_EQ(callout->GetParent(), GridItemOf(screen->GetGrid(), c.suggested)->node.Get()) << c.what;
+        }
     }
 }
 

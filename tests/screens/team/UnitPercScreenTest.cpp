@@ -814,8 +814,9 @@ TEST_F(UnitPercPointsStage, TakingPointsBackFollowsTheAllowance)
         }
         const IntrusivePtr<GUIComponent> back = screen->GetComponent("freeskillbackvalue");
         EXPECT_EQ(back->IsOwnVisible(), c.backValue != nullptr) << c.what;
-        if (c.backValue)
+        if (c.backValue) {
             EXPECT_EQ(back->GetCaption(), c.backValue) << c.what;
+        }
         EXPECT_EQ(CaptionOf(screen, "freeskillvalue"), c.free) << c.what;
     }
 }

@@ -384,8 +384,9 @@ TEST_F(UnitStoragePresets, APurchaseSendsTheOutfitThenTheCartAndHoldsClicksUntil
         EXPECT_FALSE(screen->IsChanged()) << c.what;
         EXPECT_EQ(TopPopupText(), "") << c.what;
 
-        if (c.answered)
+        if (c.answered) {
             ASSERT_TRUE(Deliver(105, Concat({ { 8 }, ContainerBytes(*client->unitContainers[0]) }))) << c.what;
+        }
         Advance(c.waitMs);
         Frame();
         Click(Button(screen, 1));

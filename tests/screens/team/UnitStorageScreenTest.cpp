@@ -939,8 +939,9 @@ TEST_F(UnitStorageMoves, SlotMarksShowWhereTheHeldItemMayGo)
             EXPECT_EQ(LastEventOf(screen, iconNames[slot]), c.icons[slot]) << c.what << ", slot " << slot;
         }
         EXPECT_EQ(LastEventOf(screen, "artframe"), "ondisable") << c.what;
-        if (std::string(c.frames[0]) == "lock")
+        if (std::string(c.frames[0]) == "lock") {
             EXPECT_EQ(screen->GetComponent("armorslot")->GetHint(), Text("Screen.Inventory.SlotError")) << c.what;
+        }
         // Letting go resets the marks.
         RightClick(PointOf(screen, "status"));
         EXPECT_FALSE(screen->GetHeldItem()) << c.what;
@@ -1036,10 +1037,11 @@ TEST_F(UnitStorageMoves, TheRightButton)
         if (c.medkitOnMarket)
             client->marketIds = { kMedkit };
         IntrusivePtr<UnitStorageScreen> screen = Open();
-        if (c.start == Start::FromSlot)
+        if (c.start == Start::FromSlot) {
             Click(screen, c.slot);
-        else if (c.start == Start::FromGrid)
+        } else if (c.start == Start::FromGrid) {
             ASSERT_NO_FATAL_FAILURE(PickUp(screen, c.tag, c.item));
+        }
         if (c.start != Start::Nothing) {
             ASSERT_EQ(HeldId(screen), c.item) << c.what;
             RightClick(PointOf(screen, "status"));
@@ -1131,8 +1133,9 @@ TEST_F(UnitStorageMoves, UnitIconsTellWhetherTheUnitMayTakeTheHeldItem)
         ResetTeam();
         client->unitContainers[1]->capacity = c.full ? 1 : 6;
         IntrusivePtr<UnitStorageScreen> screen = Open();
-        if (c.holding)
+        if (c.holding) {
             ASSERT_NO_FATAL_FAILURE(PickUp(screen, 0, kMedkit));
+        }
         FrameAt(PointOf(screen, "status"));
         FrameAt(PointOf(screen, c.icon));
         if (c.cursor != 0) {

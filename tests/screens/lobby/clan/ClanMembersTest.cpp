@@ -224,8 +224,9 @@ TEST_F(ClanMembersTest, TheToolsFollowTheViewersRankAndTheSelectedMember)
         ASSERT_TRUE(screen) << c.name;
         IntrusivePtr<GUIComponent> owner = screen->GetOwnerButton();
         EXPECT_EQ(owner->IsOwnVisible(), c.owner) << c.name;
-        if (c.owner)
+        if (c.owner) {
             EXPECT_EQ(owner->IsOwnEnabled(), c.ownerEnabled) << c.name;
+        }
         EXPECT_EQ(owner->GetHint(), c.ownerHint ? Text("clan.ownerleadership_err") : "") << c.name;
         EXPECT_FALSE(screen->GetToolPanel()->IsOwnVisible()) << c.name << ": no member selected";
 

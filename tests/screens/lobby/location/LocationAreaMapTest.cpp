@@ -161,8 +161,9 @@ TEST_F(LobbyAreaMap, AClickEntersAnAreaOnlyWhereTheRulesLetThePlayer)
         own.flags = c.flags;
         own.clanId = c.clanId;
         own.locationId = c.ownArea;
-        if (c.blockpostIn >= 0)
+        if (c.blockpostIn >= 0) {
             ASSERT_NO_FATAL_FAILURE(StartBlockpostIn(5, c.blockpostIn));
+        }
         location->SelectPage(kMapPage);
         // The lobby follows the own area first, with the area's chat channel.
         Frame();
@@ -182,8 +183,9 @@ TEST_F(LobbyAreaMap, AClickEntersAnAreaOnlyWhereTheRulesLetThePlayer)
             lines.push_back(line->text);
         }
         EXPECT_EQ(lines, c.line ? std::vector<std::string> { c.line } : std::vector<std::string> {});
-        if (c.line)
+        if (c.line) {
             EXPECT_NE(Text(c.line + 1), c.line + 1);
+        }
         platform::SetFileTimeOverride(kWallClock);
     }
 }

@@ -290,8 +290,9 @@ TEST_F(LobbyListsOnScreen, SelectionFollowsTheNickAndTheScrollStays)
             client->playerLists[0]->RemoveByNick(c.removed);
         location->FillPlayerList(0);
         EXPECT_EQ(grid.GetSelected(), c.selected) << c.what;
-        if (c.selected >= 0)
+        if (c.selected >= 0) {
             EXPECT_EQ(location->shownNicks[0][static_cast<size_t>(c.selected)], "Bob") << c.what;
+        }
         EXPECT_EQ(grid.GetScrollPos(), 34) << c.what;
     }
     // A kind out of range and a list the client does not hold fill nothing.
@@ -491,8 +492,9 @@ TEST_F(LobbyListsOnScreen, ListTabsFollowThePresentListsWithTheirCountsAndLimits
         for (size_t k = 0; k < 3; ++k) {
             IntrusivePtr<GUIComponent> tab = location->GetComponent(tabs[k]);
             EXPECT_EQ(tab->IsVisible(), c.offsets[k] >= 0) << c.what << " " << tabs[k];
-            if (c.offsets[k] >= 0)
+            if (c.offsets[k] >= 0) {
                 EXPECT_EQ(tab->GetPosition().x - allX, static_cast<float>(c.offsets[k])) << c.what << " " << tabs[k];
+            }
         }
         if (c.ignoreLimit != 0) {
             EXPECT_EQ(location->GetComponent("playerlistignore")->GetHint(),

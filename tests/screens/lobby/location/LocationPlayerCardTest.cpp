@@ -136,8 +136,9 @@ TEST_F(PlayerCardOnScreen, TheStarPointsAtSkillsForTheFirstUnitWithUnspentPoints
         }
         EXPECT_EQ(location->starWidth, c.on ? skills->GetWidth() : 0) << c.what;
         EXPECT_EQ(location->starHeight, c.on ? skills->GetHeight() : 0) << c.what;
-        if (c.on)
+        if (c.on) {
             EXPECT_EQ(location->starPosition, skills->GetWorldPosition()) << c.what;
+        }
     }
 }
 
