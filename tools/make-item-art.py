@@ -179,10 +179,51 @@ PICTURES = {
 }
 
 
+def disabled_overlay():
+    """Laid over an item the unit cannot use: a dark red veil with a crossing bar."""
+    picture, draw = canvas()
+    draw.rectangle((0, 0, SIZE[0] - 1, SIZE[1] - 1), fill=(120, 0, 0, 70))
+    draw.line((6, SIZE[1] - 4, SIZE[0] - 7, 3), fill=(200, 30, 30, 200), width=3)
+    return picture
+
+
+def modified_overlay():
+    """Laid over a modified or special item and tinted with its name colour: a white frame."""
+    picture, draw = canvas()
+    draw.rectangle((0, 0, SIZE[0] - 1, SIZE[1] - 1), outline=(255, 255, 255, 220), width=2)
+    return picture
+
+
+def upgrade_badge():
+    """The badge of an upgrade part in a grid: a small plus on a green disc."""
+    picture = Image.new("RGBA", (14, 14), CLEAR)
+    draw = ImageDraw.Draw(picture)
+    draw.ellipse((0, 0, 13, 13), fill=(50, 150, 60, 255), outline=OUTLINE)
+    draw.rectangle((6, 3, 7, 10), fill=WHITE)
+    draw.rectangle((3, 6, 10, 7), fill=WHITE)
+    return picture
+
+
+# Overlays of item pictures: name, drawing, mesh size and anchor (the item picture's centre for the full-size ones,
+# the picture's top left corner for the badge).
+STATUS = "data/-object/status"
+OVERLAYS = [
+    ("disabled", disabled_overlay, SIZE, (SIZE[0] // 2, SIZE[1] // 2)),
+    ("modstuff", modified_overlay, SIZE, (SIZE[0] // 2, SIZE[1] // 2)),
+    ("upgrade_icon", upgrade_badge, (14, 14), (SIZE[0] // 2, SIZE[1] // 2)),
+]
+
+
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
     for name, draw in sorted(PICTURES.items()):
         draw().save(os.path.join(OUTPUT, name + ".png"))
+    for name, draw, (width, height), (anchor_x, anchor_y) in OVERLAYS:
+        draw().save(os.path.join(STATUS, name + ".png"))
+        with open(os.path.join(STATUS, name + ".xml"), "w") as node:
+            node.write(f"<node>\n  <texture>/-object/status/{name}.png</texture>\n"
+                       f"  <mesh width=\"{width}\" height=\"{height}\" anchorx=\"{anchor_x}\" anchory=\"{anchor_y}\"/>\n"
+                       "</node>\n")
 
 
 if __name__ == "__main__":

@@ -339,6 +339,33 @@ TEST_F(StuffTest, IconsAreBuiltHeadlessWithTheirOverlays)
     EXPECT_EQ(picture->ColorAt(0.5f, 0.5f), 0x55000000u);
 }
 
+// The overlays of an unusable item, a modified one and an upgrade part come from the data tree.
+TEST_F(StuffTest, OverlaysOfUnusableModifiedAndUpgradeItemsAreDrawn)
+{
+    IntrusivePtr<LogCapture> log = LogCapture::AttachToMainLog();
+    auto pictureChildren = [](const IntrusivePtr<SceneNode>& icon) {
+        EXPECT_NE(icon, nullptr);
+        if (!icon || !icon->GetChildren() || icon->GetChildren()->Nodes().empty())
+            return size_t { 0 };
+        auto picture = static_cast<SceneNode*>(icon->GetChildren()->Nodes().front().Get());
+        return picture->GetChildren() ? picture->GetChildren()->Size() : size_t { 0 };
+    };
+    const StatBonus noSkills {};
+    IntrusivePtr<Stuff> sniper = Item(kStuffSniperProto);
+    ASSERT_GT(sniper->GetRequiredSkill(), 0);
+    EXPECT_EQ(pictureChildren(sniper->CreateIconNode(&noSkills, 0, 0)),
+        pictureChildren(sniper->CreateIconNode(nullptr, 0, 0)) + 1)
+        << "unusable";
+    EXPECT_EQ(pictureChildren(Item(kStuffSniperProto, StuffSet(1))->CreateIconNode(nullptr, 0, 0)),
+        pictureChildren(sniper->CreateIconNode(nullptr, 0, 0)) + 1)
+        << "modified";
+    IntrusivePtr<Stuff> kit = Item(kStuffSilencerKitProto);
+    EXPECT_EQ(pictureChildren(kit->CreateIconNode(nullptr, 0, Stuff::kIconCount)),
+        pictureChildren(kit->CreateIconNode(nullptr, 0, 0)) + 1)
+        << "upgrade badge";
+    EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
+}
+
 TEST(Stuff, FaultsOfTheDataStayContained)
 {
     Application::Instance();
