@@ -4,7 +4,7 @@ counter, the chat notifications, the battle start, the turn's last-seconds beep,
 calls, the battle result's fanfares and stamp tick, the spotting sounds of enemies and containers, a container's
 opening, the doors, the weapons' shots, a broken weapon, a weapon switch, a clan bonus, a critical hit, a placed trap,
 the entry into the game server, the item change screen's pick-up and put-down, the trade's thrown-away item,
-another player's request, the pre-game room's combat theme and a player's joining, the slot machine's sounds as Ogg Vorbis, and the default button click as WAV,
+another player's request, the pre-game room's combat theme and a player's joining, the slot machine's sounds, the own turn's start as Ogg Vorbis, and the default button click as WAV,
 through libsndfile.
 
 Run from the repository root: /usr/bin/python3 tools/make-menu-sounds.py
@@ -308,6 +308,7 @@ def main():
     main_equip()
     main_room()
     main_slotmachine()
+    main_turn()
 
 
 def main_slotmachine():
@@ -342,6 +343,11 @@ def main_equip():
     write_ogg("data/sound/usearmor.ogg", gunshot(0.2, 18, 140, 6000, 43) + blip(0.08, 196, 40, 5000))
     write_ogg("data/sound/upgradestuff.ogg",
               click() + click() + click() + blip(0.06, 1568, 60, 5000) + blip(0.12, 2093, 30, 4000))
+
+
+def main_turn():
+    # The own turn's start: two rising notes.
+    write_ogg("data/sound/startround.ogg", blip(0.09, 659, 28, 6500) + blip(0.18, 988, 16, 6500))
 
 
 if __name__ == "__main__":

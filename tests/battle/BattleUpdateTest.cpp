@@ -12,6 +12,7 @@
 #include "gui/TextMarkup.h"
 #include "support/BattleStartWire.h"
 #include "support/LobbyPeerFixture.h"
+#include "support/SoundCheck.h"
 #include "support/XmlText.h"
 
 #include <gtest/gtest.h>
@@ -427,7 +428,9 @@ TEST_F(BattleUpdate, TheOwnTurnWhileInactiveFlashesLocksAndSelectsTheFirstUnit)
     Start(TwoSides());
     Application::Instance()->SetActive(false);
     client->flashTime = 0;
+    KeepPlayingOnceStarted("/sound/startround.ogg");
     ASSERT_TRUE(battle->OnNextTurn(kBattleUpdateOwnId, 30000, 0));
+    EXPECT_TRUE(IsSoundPlaying("/sound/startround.ogg"));
     EXPECT_NE(client->flashTime, 0);
     EXPECT_TRUE(battle->AreActionsLocked());
     EXPECT_EQ(battle->GetActionLockUntil(), Application::Instance()->GetTimer()->GetTime() + 500);
