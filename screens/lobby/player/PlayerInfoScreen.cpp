@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -387,9 +388,13 @@ void PlayerInfoScreen::ShowQuitStatistics(const Viewer& viewer)
     const Player& player = viewer.shown;
     const int32_t quits = player.counters[Player::kCounterGamesQuit];
     const int32_t lost = player.counters[Player::kCounterGamesLost];
-    const int32_t percent = lost == 0
-        ? 0
-        : static_cast<int32_t>(std::floor(static_cast<float>(quits) / static_cast<float>(lost) * 100.0f + 0.5f));
+    // Huge counters from the server give shares past the int range: they stop at its ends.
+    const float share = lost == 0
+        ? 0.0f
+        : std::floor(static_cast<float>(quits) / static_cast<float>(lost) * 100.0f + 0.5f);
+    const int32_t percent = share >= 2147483648.0f ? std::numeric_limits<int32_t>::max()
+        : share < -2147483648.0f                  ? std::numeric_limits<int32_t>::min()
+                                                  : static_cast<int32_t>(share);
     IntrusivePtr<GUIComponent> quitLine = GetComponent("gamequit");
     std::string caption = std::to_string(quits);
     if (viewer.isStaff)

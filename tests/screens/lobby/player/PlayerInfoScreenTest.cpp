@@ -379,6 +379,29 @@ TEST_F(PlayerInfoScreenTest, StatisticsShowGreyToThoseWhoMaySeeThemHidden)
     EXPECT_TRUE(screen->GetComponent("seestathint")->IsOwnVisible());
 }
 
+TEST_F(PlayerInfoScreenTest, StaffSeeTheQuitShareWhichStopsAtTheEndsOfItsRange)
+{
+    SetRole(Role::Staff);
+    const struct {
+        int32_t quits;
+        int32_t lost;
+        const char* caption;
+    } cases[] = {
+        { 3, 10, "3 (30%)" },
+        { 5, 0, "5 (0%)" },
+        { 2147483647, 1, "2147483647 (2147483647%)" },
+        { -2147483647, 1, "-2147483647 (-2147483648%)" },
+    };
+    for (const auto& c : cases) {
+        shown->counters[Player::kCounterGamesQuit] = c.quits;
+        shown->counters[Player::kCounterGamesLost] = c.lost;
+        ScreenManager::Instance()->RemoveAll();
+        IntrusivePtr<PlayerInfoScreen> screen = Open(*shown);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->GetComponent("gamequitvalue")->GetCaption(), c.caption);
+    }
+}
+
 TEST_F(PlayerInfoScreenTest, StatusLinesFollowTheServersClock)
 {
     const std::string online = Text("playerlocationstatus.online");
