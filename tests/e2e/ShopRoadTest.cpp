@@ -130,6 +130,18 @@ protected:
         Click(cell);
     }
 
+    // The goods' cell in the page's category, double-clicked twice: two pieces, each through the add button.
+    IntrusivePtr<GUIComponent> AddTwoByDoubleClicks(int32_t page, const std::string& category, uint16_t id)
+    {
+        ShowCategory(page, category);
+        IntrusivePtr<GUIComponent> cell = HasFatalFailure() ? nullptr : CellOf(page, id);
+        if (!cell)
+            return nullptr;
+        DoubleClick(cell);
+        DoubleClick(cell);
+        return cell;
+    }
+
     int32_t CountInCart(int32_t kind, uint16_t id) const { return shop->cart->GetCount(kind, id, 0); }
 
     std::string InCartText() const { return shop->GetComponent("incart")->GetCaption(); }
@@ -159,11 +171,7 @@ TEST_F(ShopRoad, TheCartBoughtAtTheCheckoutGoesToTheServerAndTheLobbyComesBack)
     ASSERT_NO_FATAL_FAILURE(OpenShop(TestShopParts(), 1000, 0));
     EXPECT_EQ(ShopScreen::selectedPage, ShopScreen::kHotPage) << "the first shop opens on its hot goods";
 
-    ASSERT_NO_FATAL_FAILURE(ShowCategory(0, "Weapons"));
-    IntrusivePtr<GUIComponent> rifle = CellOf(0, kShopRifle);
-    ASSERT_TRUE(rifle);
-    DoubleClick(rifle);
-    DoubleClick(rifle);
+    ASSERT_TRUE(AddTwoByDoubleClicks(0, "Weapons", kShopRifle));
     EXPECT_EQ(CountInCart(ShopCart::kKindStuff, kShopRifle), 2);
     // A rifle in the goods grid is the selected unit's weapon in the preview.
     EXPECT_EQ(shop->GetPreviewWeapon(0), kShopRifle);
@@ -223,11 +231,8 @@ TEST_F(ShopRoad, PricesNearTwoToTheThirtyFirstSumWithoutWrapping)
         item.price = item.id == kShopMedkit ? kPrice : item.price;
     ASSERT_NO_FATAL_FAILURE(OpenShop(parts, kCoins, kCoins));
 
-    ASSERT_NO_FATAL_FAILURE(ShowCategory(0, "Medicine"));
-    IntrusivePtr<GUIComponent> medkit = CellOf(0, kShopMedkit);
+    IntrusivePtr<GUIComponent> medkit = AddTwoByDoubleClicks(0, "Medicine", kShopMedkit);
     ASSERT_TRUE(medkit);
-    DoubleClick(medkit);
-    DoubleClick(medkit);
     ASSERT_EQ(CountInCart(ShopCart::kKindStuff, kShopMedkit), 2);
     EXPECT_EQ(shop->GetCartTotal(), int64_t { 2 } * kPrice);
     EXPECT_EQ(InCartText(), FormatText(Text("Screen.Shop.InCart"), { 2, int64_t { 2 } * kPrice }));
