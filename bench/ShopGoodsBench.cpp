@@ -1,9 +1,8 @@
 // A shop goods page of 2000 and of 4000 cells laid out by the list rebuild (BM_ShopGoods_Road: grid filled, marks
 // ordered, prices, baskets) should take at most 2 times the plain building of the same icon nodes and price texts
 // into a vector (BM_ShopGoods_Baseline), and its time per cell should grow at most 1.1 times from 2000 to 4000.
-#include "HeadlessEngine.h"
+#include "HeadlessTeam.h"
 #include "client/GameClient.h"
-#include "gui/GUIRepository.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextRun.h"
 #include "lobby/Player.h"
@@ -28,19 +27,7 @@ constexpr uint16_t kInCart[] = { 50002, 49000 };
 void StartShop()
 {
     static bool started = [] {
-        StartHeadlessEngine("tarvex-shop-bench");
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
-        GameClient& client = *GameClient::Instance();
-        client.ownPlayer = MakeCounted<Player>();
-        client.ownPlayer->id = kOwner;
-        client.ownPlayer->level = 5;
-        client.ownPlayer->flags = Player::kFlagMale;
-        client.ownPlayer->counters[Player::kCounterCoins1] = 500;
-        for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot) {
-            client.units[slot] = MakeCounted<Unit>(kOwner, 7001 + static_cast<int64_t>(slot));
-            client.units[slot]->face.FixDefaults(true);
-        }
-        client.storage = MakeCounted<GameContainer>(kOwner, 100);
+        StartOwnTeam("tarvex-shop-bench", kOwner, 100).ownPlayer->counters[Player::kCounterCoins1] = 500;
         return true;
     }();
     benchmark::DoNotOptimize(started);

@@ -2,10 +2,9 @@
 // picked up and put down on another cell with the refresh of each (BM_StorageMove_Road), should each take at most
 // 2 times the plain work of building the same 500 item nodes into one parent (the baselines, the same work twice
 // named).
-#include "HeadlessEngine.h"
+#include "HeadlessTeam.h"
 #include "battle/view/StuffSlotNode.h"
 #include "client/GameClient.h"
-#include "gui/GUIRepository.h"
 #include "gui/ScreenManager.h"
 #include "lobby/Player.h"
 #include "rules/StatBonus.h"
@@ -35,23 +34,14 @@ IntrusivePtr<Stuff> StoredItem(int64_t id, uint16_t protoId)
 void StartStorage()
 {
     static bool started = [] {
-        StartHeadlessEngine("tarvex-storage-bench");
-        GUIRepository::Instance()->Load(GUIRepository::kFileName);
-        GameClient& client = *GameClient::Instance();
-        client.ownPlayer = MakeCounted<Player>();
-        client.ownPlayer->id = kOwner;
-        client.ownPlayer->level = 5;
-        client.ownPlayer->flags = Player::kFlagMale;
+        GameClient& client = StartOwnTeam("tarvex-storage-bench", kOwner, kStorageCapacity);
         for (size_t slot = 0; slot < GameClient::kTeamSize; ++slot) {
-            client.units[slot] = MakeCounted<Unit>(kOwner, 7001 + static_cast<int64_t>(slot));
-            client.units[slot]->face.FixDefaults(true);
             client.units[slot]->stats->skills.fill(20);
             client.unitContainers[slot] = MakeCounted<GameContainer>(client.units[slot]->unitId, 6);
         }
         client.units[0]->equipSlots = { 102, 101, 0 };
         client.unitContainers[0]->AddStuff(StoredItem(101, 50001));
         client.unitContainers[0]->AddStuff(StoredItem(102, 10001));
-        client.storage = MakeCounted<GameContainer>(kOwner, kStorageCapacity);
         for (int32_t i = 0; i < kStoredItems; ++i)
             client.storage->AddStuff(StoredItem(1000 + i, kStoredProtos[static_cast<size_t>(i) % std::size(kStoredProtos)]));
         return true;

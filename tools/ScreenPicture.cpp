@@ -2158,6 +2158,40 @@ bool OpenShopGoodsPage(Stage& stage)
     return ShopScreen::selectedPage == 0 && shop->GetGrid(0)->GetItemCount() == 4;
 }
 
+// The grid's index of the cell with the value, or -1.
+int32_t ShopCellIndex(const GUIGrid& grid, int32_t value)
+{
+    for (int32_t index = 0; index < grid.GetItemCount(); ++index) {
+        if (grid.GetItem(index)->valueLow == value)
+            return index;
+    }
+    return -1;
+}
+
+// The test shop after browsing: the hats' group tried on by the first unit, then back on the rifles with two rifles
+// and three ammunition packs in the cart and the rifle selected.
+bool OpenShopCart(Stage& stage)
+{
+    constexpr int32_t kRedHat = 300;
+    IntrusivePtr<ShopScreen> shop = OpenTestShop(stage);
+    if (!shop)
+        return false;
+    shop->SelectPage(ShopAssortment::kFacePart);
+    shop->GetGrid(ShopAssortment::kFacePart)->Select(
+        ShopCellIndex(*shop->GetGrid(ShopAssortment::kFacePart), ShopScreen::kGroupIdBase + kShopHatGroup));
+    shop->RefreshItemList();
+    shop->SelectPage(ShopAssortment::kStuffPart);
+    for (int piece = 0; piece < 2; ++piece)
+        shop->cart->Add(ShopCart::kKindStuff, kShopRifle, 0);
+    for (int piece = 0; piece < 3; ++piece)
+        shop->cart->Add(ShopCart::kKindStuff, kShopAmmo, 0);
+    shop->GetGrid(ShopAssortment::kStuffPart)->Select(ShopCellIndex(*shop->GetGrid(ShopAssortment::kStuffPart), kShopRifle));
+    shop->RefreshItemList();
+    stage.Run(kSettleMs);
+    return shop->GetPreview(0)->GetFaces().Contains(kRedHat) && shop->GetPreviewWeapon(0) == kShopRifle
+        && shop->GetCartCount() == 5 && shop->GetComponent("incart")->IsOwnVisible();
+}
+
 struct Entry {
     const char* name;
     const char* description;
@@ -2438,6 +2472,9 @@ const std::vector<Entry>& Entries()
         { "shop-goods", "The shop's goods page, weapons and rifles, two ammunition packs and an upgrade in the cart, "
                         "the rifle selected.",
             OpenShopGoodsPage },
+        { "shop-cart", "The shop's goods page after browsing the looks: the first unit tries on a red hat and holds the "
+                       "selected rifle, two rifles and three ammunition packs in the cart.",
+            OpenShopCart },
         { "lobby-ranking-clans", "The lobby's ranking page on the clans by fame: last week's awards and streaks of the "
                                  "first ten, the own clan third with its group letter, a war and an alliance marked.",
             [](Stage& stage) { return OpenRankingPage(stage, 0); } },

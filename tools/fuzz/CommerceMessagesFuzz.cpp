@@ -3,6 +3,7 @@
 #include "client/NameTables.h"
 #include "client/config/EquipPresetTable.h"
 #include "core/net/DataGram.h"
+#include "core/task/TaskManager.h"
 #include "lobby/ShopCart.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 namespace {
@@ -26,12 +28,72 @@ constexpr size_t kCommerceMessagesHeaderSize = 2;
 // Entries of one list that the cart takes, enough to reach every path.
 constexpr size_t kCartEntries = 64;
 
+// The screens an input opens, built on the fresh session and kept for the next inputs while no message changed them
+// (one market per tab). A handler changes nothing before it has read its whole body, and then only the screen of its
+// own kind: a refused message leaves every kept screen as it was built. Building them for every input made the
+// target crawl.
+struct KeptScreens {
+    IntrusivePtr<TradeScreen> trade;
+    std::array<IntrusivePtr<MarketScreen>, MarketScreen::kTabCount> markets;
+    IntrusivePtr<ShopScreen> shop;
+};
+constexpr uint16_t kFirstMarketId = 126;
+constexpr uint16_t kLastMarketId = 128;
+constexpr uint16_t kFirstTradeId = 302;
+constexpr uint16_t kPartnerConfirmedId = 307;
+// Tasks the task manager may hold before a pass drops the killed ones.
+constexpr size_t kMostTasks = 64;
+
+KeptScreens& Kept()
+{
+    static KeptScreens kept;
+    return kept;
+}
+
+IntrusivePtr<MarketScreen>& KeptMarket()
+{
+    return Kept().markets[static_cast<size_t>(MarketScreen::currentTab)];
+}
+
+template<class Made>
+void PushKept(IntrusivePtr<Made>& kept, const std::function<IntrusivePtr<Made>()>& make)
+{
+    if (!kept)
+        kept = make();
+    ScreenManager::Instance()->Push(kept, 0, true);
+}
+
 void CommerceMessagesOpenScreens()
 {
-    ScreenManager* screens = ScreenManager::Instance();
-    screens->Push(MakeCounted<TradeScreen>("Rival"), 0, true);
-    screens->Push(MakeCounted<MarketScreen>(), 0, true);
-    screens->Push(MakeCounted<ShopScreen>(), 0, true);
+    KeptScreens& kept = Kept();
+    PushKept<TradeScreen>(kept.trade, [] { return MakeCounted<TradeScreen>("Rival"); });
+    PushKept<MarketScreen>(KeptMarket(), [] { return MakeCounted<MarketScreen>(); });
+    PushKept<ShopScreen>(kept.shop, [] { return MakeCounted<ShopScreen>(); });
+}
+
+// The kept screen of the message's kind, which its handler may have changed, is built afresh for the next input.
+void DropChanged(uint16_t id)
+{
+    // The partner's confirmation only moves the trade's state: a trade result takes it back the same way.
+    if (id == kPartnerConfirmedId && Kept().trade) {
+        Kept().trade->SetTradeState(TradeScreen::kStateOpen);
+        return;
+    }
+    if (id >= kFirstTradeId)
+        Kept().trade = nullptr;
+    else if (id >= kFirstMarketId && id <= kLastMarketId)
+        KeptMarket() = nullptr;
+    else
+        Kept().shop = nullptr;
+}
+
+// The screens off the stack; a task manager's pass drops the killed tasks, and with them the screens no one keeps.
+void CloseScreens(bool dropped)
+{
+    EndInput();
+    TaskManager& tasks = *Application::Instance()->GetTaskManager();
+    if (dropped || tasks.GetTaskCount() > kMostTasks)
+        tasks.Update();
 }
 
 // A storage holding the item ids the seeds' lots name, and a unit to apply presets to.
@@ -180,7 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint16_t id = kCommerceMessagesIds[data[0] % kCommerceMessagesIds.size()];
     ResetSession((data[1] & kCommerceMessagesBattleBit) != 0, true);
     MarketScreen::currentTab = (data[1] >> kMarketTabShift) % MarketScreen::kTabCount;
-    if (data[1] & kCommerceMessagesScreensBit)
+    const bool screens = (data[1] & kCommerceMessagesScreensBit) != 0;
+    if (screens)
         CommerceMessagesOpenScreens();
     if (data[1] & kStorageBit)
         FillStorage();
@@ -188,10 +251,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IntrusivePtr<MemoryFile> payload = MakeCounted<MemoryFile>();
     *payload << id;
     payload->Write(data + kCommerceMessagesHeaderSize, static_cast<int32_t>(size - kCommerceMessagesHeaderSize));
-    GameClient::Instance()->Dispatch(DataGramFromStream(payload));
+    const bool accepted = GameClient::Instance()->Dispatch(DataGramFromStream(payload));
     StoreAndApply();
     LookUpEverything();
     MoveTradeItems();
-    EndInput();
+    if (screens && accepted)
+        DropChanged(id);
+    CloseScreens(screens && accepted);
     return 0;
 }
