@@ -9,10 +9,13 @@ MessageReader::MessageReader(const IntrusivePtr<DataGram>& message)
         return;
     m_id = message->type;
     m_body = message->body;
+    m_memory = dynamic_cast<MemoryFile*>(m_body.Get());
 }
 
 int32_t MessageReader::Remaining() const
 {
+    if (m_memory)
+        return m_memory->Available();
     if (!m_body)
         return 0;
     int32_t remaining = m_body->GetSize() - m_body->GetPosition();
@@ -44,6 +47,11 @@ MessageReader& MessageReader::ReadString(std::string& value, int32_t maxLength)
         return Refuse("a string is too long");
     if (length > static_cast<uint32_t>(Remaining()))
         return Refuse("the body ends early");
+    if (m_memory) {
+        const uint8_t* text = m_memory->ReadSpan(static_cast<int32_t>(length));
+        value.assign(reinterpret_cast<const char*>(text), stream_detail::TextLength(text, length));
+        return *this;
+    }
     value.resize(length);
     m_body->Read(value.data(), static_cast<int32_t>(length));
     size_t end = value.find('\0');

@@ -22,9 +22,12 @@ public:
         value = T {};
         if (!m_valid)
             return *this;
-        if (!m_body || Remaining() < static_cast<int32_t>(sizeof(T)))
+        if (Remaining() < static_cast<int32_t>(sizeof(T)))
             return Refuse("the body ends early");
-        *m_body >> value;
+        if (m_memory)
+            *m_memory >> value;
+        else
+            *m_body >> value;
         return *this;
     }
 
@@ -42,7 +45,7 @@ public:
             Refuse("the body ends early");
             return false;
         }
-        const bool readOk = read(*m_body);
+        const bool readOk = m_memory ? read(*m_memory) : read(*m_body);
         if (m_body->HasOverrun() || m_body->GetPosition() > m_body->GetSize()) {
             Refuse("the body ends early");
             return false;
@@ -75,6 +78,8 @@ private:
 
     uint16_t m_id { 0 };
     IntrusivePtr<BaseFile> m_body;
+    // The body when it is a memory stream (a received frame's payload), read in place.
+    MemoryFile* m_memory { nullptr };
     bool m_valid { true };
 };
 

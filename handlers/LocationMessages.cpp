@@ -10,6 +10,7 @@
 #include "screens/commerce/MapScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,11 +104,10 @@ bool HandlePlayerListUpdate(const IntrusivePtr<DataGram>& message)
     MessageReader reader(message);
     uint16_t count = 0;
     reader >> count;
-    std::vector<IntrusivePtr<PlayerTag>> tags;
+    std::vector<PlayerTag> tags;
     for (uint16_t index = 0; index < count && reader.CheckCount(count - index, kMinTagSize); ++index) {
-        auto tag = MakeCounted<PlayerTag>();
-        reader.Record([&](BaseFile& stream) { return tag->Read(stream); });
-        tags.push_back(tag);
+        PlayerTag& tag = tags.emplace_back();
+        reader.Record([&](auto& stream) { return tag.Read(stream); });
     }
     if (!reader.Finish())
         return false;
@@ -116,10 +116,12 @@ bool HandlePlayerListUpdate(const IntrusivePtr<DataGram>& message)
     IntrusivePtr<PlayerTagSortedBlock>& list = client->playerLists[GameClient::kListLocation];
     if (!list)
         list = MakeCounted<PlayerTagSortedBlock>();
-    for (const IntrusivePtr<PlayerTag>& tag : tags) {
-        list->Insert(tag);
-        if (client->ownPlayer && tag->nick == client->ownPlayer->GetNick())
-            client->ownPlayer->SetTableValue(Player::kTimeSilenceEnd, tag->silenceEnd);
+    for (PlayerTag& tag : tags) {
+        const bool own = client->ownPlayer && tag.nick == client->ownPlayer->GetNick();
+        const int64_t silenceEnd = tag.silenceEnd;
+        list->Insert(std::move(tag));
+        if (own)
+            client->ownPlayer->SetTableValue(Player::kTimeSilenceEnd, silenceEnd);
     }
     client->playerListDirty[GameClient::kListLocation] = true;
     return true;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -65,10 +66,10 @@ std::string ShownNick(const std::string& nick)
 
 }
 
-MSGData::MSGData(const std::string& lineSender, const std::string& lineChannel, const std::string& lineText)
-    : sender(lineSender)
-    , channel(lineChannel)
-    , text(lineText)
+MSGData::MSGData(std::string lineSender, std::string lineChannel, std::string lineText)
+    : sender(std::move(lineSender))
+    , channel(std::move(lineChannel))
+    , text(std::move(lineText))
     , time(GetFileTimeNow(true))
 {
 }

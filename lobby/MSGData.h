@@ -11,7 +11,7 @@
 // One chat or system line; an empty sender makes it a system line.
 class MSGData : public Object {
 public:
-    MSGData(const std::string& sender, const std::string& channel, const std::string& text);
+    MSGData(std::string sender, std::string channel, std::string text);
 
     bool IsSystem() const { return sender.empty(); }
     // The sender is the own player's nick, exactly.

@@ -276,7 +276,8 @@ void PlayerTag::Clear()
     *this = PlayerTag();
 }
 
-bool PlayerTag::Read(BaseFile& stream, bool shortForm)
+template<class Stream>
+bool PlayerTag::ReadFrom(Stream& stream, bool shortForm)
 {
     stream >> nick >> level >> ratingGrade >> clanId;
     if (clanId != 0)
@@ -302,6 +303,16 @@ bool PlayerTag::Read(BaseFile& stream, bool shortForm)
     if (areaId >= 0)
         stream >> gameName;
     return !stream.HasOverrun();
+}
+
+bool PlayerTag::Read(BaseFile& stream, bool shortForm)
+{
+    return ReadFrom(stream, shortForm);
+}
+
+bool PlayerTag::Read(MemoryFile& stream, bool shortForm)
+{
+    return ReadFrom(stream, shortForm);
 }
 
 std::string PlayerTag::FormatNickLink(bool withLevel) const
@@ -409,27 +420,27 @@ std::string FormatRankStage(int8_t grade, uint16_t flags)
     return Text("rank.stage" + std::to_string(ShownGrade(grade, flags)));
 }
 
-bool PlayerTagLess::operator()(const IntrusivePtr<PlayerTag>& a, const IntrusivePtr<PlayerTag>& b) const
+bool PlayerTagLess::operator()(const PlayerTag& a, const PlayerTag& b) const
 {
-    const bool aOffline = a->locationState == PlayerTag::kStateOffline;
-    const bool bOffline = b->locationState == PlayerTag::kStateOffline;
+    const bool aOffline = a.locationState == PlayerTag::kStateOffline;
+    const bool bOffline = b.locationState == PlayerTag::kStateOffline;
     if (aOffline != bOffline)
         return bOffline;
-    if (a->IsBanned() != b->IsBanned())
-        return b->IsBanned();
-    const bool aHere = a->locationState == PlayerTag::kStateInLocation;
-    const bool bHere = b->locationState == PlayerTag::kStateInLocation;
+    if (a.IsBanned() != b.IsBanned())
+        return b.IsBanned();
+    const bool aHere = a.locationState == PlayerTag::kStateInLocation;
+    const bool bHere = b.locationState == PlayerTag::kStateInLocation;
     if (aHere != bHere)
         return aHere;
-    if (mode == 0 && a->IsStaff() != b->IsStaff())
-        return a->IsStaff();
+    if (mode == 0 && a.IsStaff() != b.IsStaff())
+        return a.IsStaff();
     if (mode == 1) {
-        if (a->IsClanLeader() != b->IsClanLeader())
-            return a->IsClanLeader();
-        if (a->outfit && b->outfit && a->outfit->lastOnline != b->outfit->lastOnline)
-            return a->outfit->lastOnline > b->outfit->lastOnline;
+        if (a.IsClanLeader() != b.IsClanLeader())
+            return a.IsClanLeader();
+        if (a.outfit && b.outfit && a.outfit->lastOnline != b.outfit->lastOnline)
+            return a.outfit->lastOnline > b.outfit->lastOnline;
     }
-    return std::lexicographical_compare(a->nick.begin(), a->nick.end(), b->nick.begin(), b->nick.end(),
+    return std::lexicographical_compare(a.nick.begin(), a.nick.end(), b.nick.begin(), b.nick.end(),
         [](char x, char y) { return UpperAscii(x) < UpperAscii(y); });
 }
 
@@ -504,6 +515,27 @@ void PlayerTagSortedBlock::Insert(const IntrusivePtr<PlayerTag>& tag)
         return;
     RemoveByNick(tag->nick);
     Add(tag);
+}
+
+void PlayerTagSortedBlock::Insert(PlayerTag&& values)
+{
+    auto [first, last] = m_byNick.equal_range(values.nick);
+    if (first != last && std::next(first) == last && CanTakeInPlace(first->second, values)) {
+        **first->second = std::move(values);
+        return;
+    }
+    Insert(MakeCounted<PlayerTag>(std::move(values)));
+}
+
+bool PlayerTagSortedBlock::CanTakeInPlace(TagSet::const_iterator place, const PlayerTag& values) const
+{
+    if ((*place)->GetRefCount() != 1)
+        return false;
+    const PlayerTagLess less = m_tags.key_comp();
+    if (place != m_tags.begin() && !less(**std::prev(place), values))
+        return false;
+    const auto next = std::next(place);
+    return next == m_tags.end() || less(values, **next);
 }
 
 bool PlayerTagSortedBlock::RemoveByNick(const std::string& nick)

@@ -3,6 +3,7 @@
 #include "battle/world/Unit.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/file/BaseFile.h"
+#include "core/util/file/memoryfile/MemoryFile.h"
 #include "media/SceneNode.h"
 
 #include <array>
@@ -77,6 +78,8 @@ public:
     void Clear();
     // The full form or, with shortForm, the fields up to the flag word; false for a short stream.
     bool Read(BaseFile& stream, bool shortForm = false);
+    // The same, read in place from a memory stream.
+    bool Read(MemoryFile& stream, bool shortForm = false);
 
     bool IsStaff() const { return (flags & kFlagsStaff) != 0; }
     bool IsClanLeader() const { return clanId != 0 && clanRank == kRankLeader; }
@@ -111,6 +114,10 @@ public:
     IntrusivePtr<PlayerOutfit> outfit;
     // The values in the player rating's lists; not on the tag's own wire form.
     std::array<int32_t, kRatingCount> ratingValues {};
+
+private:
+    template<class Stream>
+    bool ReadFrom(Stream& stream, bool shortForm);
 };
 
 // 3 for flag 0x80, else 2 for 0x40, else 1 for 0x08, else 0.
@@ -125,7 +132,8 @@ std::string FormatRankStage(int8_t grade, uint16_t flags);
 // The lobby's order of player lists (sort mode 0 staff first, 1 clan leader and latest outfit first).
 struct PlayerTagLess {
     int32_t mode { 0 };
-    bool operator()(const IntrusivePtr<PlayerTag>& a, const IntrusivePtr<PlayerTag>& b) const;
+    bool operator()(const PlayerTag& a, const PlayerTag& b) const;
+    bool operator()(const IntrusivePtr<PlayerTag>& a, const IntrusivePtr<PlayerTag>& b) const { return (*this)(*a, *b); }
 };
 
 // Player tags in wire order.
@@ -154,6 +162,9 @@ public:
     bool Read(BaseFile& stream);
     // Removes a tag of exactly the same nick first.
     void Insert(const IntrusivePtr<PlayerTag>& tag);
+    // As Insert of a new tag with these values; the one tag of exactly that nick takes them in place when only the
+    // block holds it and the order keeps its place, so that updating a listed player makes nothing new.
+    void Insert(PlayerTag&& values);
     // True when a tag of exactly that nick was there and is removed.
     bool RemoveByNick(const std::string& nick);
     bool UpdateTag(const std::string& nick) { return RemoveByNick(nick); }
@@ -171,6 +182,8 @@ private:
     using TagSet = std::set<IntrusivePtr<PlayerTag>, PlayerTagLess>;
 
     void Add(const IntrusivePtr<PlayerTag>& tag);
+    // The values would sort where the tag stands, apart from its neighbours, and no one else sees the tag change.
+    bool CanTakeInPlace(TagSet::const_iterator place, const PlayerTag& values) const;
 
     TagSet m_tags;
     // The tags by exact nick, so that a replacement needs no walk through the list.

@@ -8,6 +8,7 @@
 #include "gui/TextMarkup.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -116,7 +117,7 @@ bool HandleChatMessage(const IntrusivePtr<DataGram>& message)
     reader >> sender >> channel >> text;
     if (!reader.Finish())
         return false;
-    MessageQueue::Instance()->Push(MakeCounted<MSGData>(sender, channel, text));
+    MessageQueue::Instance()->Push(MakeCounted<MSGData>(std::move(sender), std::move(channel), std::move(text)));
     return true;
 }
 

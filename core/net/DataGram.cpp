@@ -50,7 +50,10 @@ IntrusivePtr<MemoryFile> DataGramToStream(const IntrusivePtr<DataGram>& datagram
     return stream;
 }
 
-IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<BaseFile>& stream)
+namespace {
+
+template<class Stream>
+IntrusivePtr<DataGram> FromStream(const IntrusivePtr<Stream>& stream)
 {
     if (!stream)
         return nullptr;
@@ -63,4 +66,16 @@ IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<BaseFile>& stream)
     if (stream->GetSize() > kTypeSize)
         datagram->body = stream;
     return datagram;
+}
+
+}
+
+IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<BaseFile>& stream)
+{
+    return FromStream(stream);
+}
+
+IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<MemoryFile>& stream)
+{
+    return FromStream(stream);
 }

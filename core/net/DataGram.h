@@ -19,3 +19,4 @@ IntrusivePtr<MemoryFile> DataGramToStream(const IntrusivePtr<DataGram>& datagram
 
 // The stream itself becomes the body, positioned after the type; null for fewer than 2 bytes.
 IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<BaseFile>& stream);
+IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<MemoryFile>& stream);

@@ -93,7 +93,7 @@ std::optional<NetDatagram> NetClient::PopReceived()
     std::lock_guard lock(m_receiveLock);
     if (m_received.empty())
         return std::nullopt;
-    std::optional<NetDatagram> frame(m_received.front());
+    std::optional<NetDatagram> frame(std::move(m_received.front()));
     m_received.pop_front();
     m_receivedBytes -= PayloadSize(*frame);
     return frame;

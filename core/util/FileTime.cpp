@@ -58,10 +58,20 @@ int64_t GetFileTimeNow(bool local)
 
 int64_t ToLocalFileTime(int64_t utc)
 {
-    platform::LocalDateTime fields = platform::ToLocalDateTime(utc);
+    // The instants of one second share their local date and time of day: the zone is asked once a second.
+    thread_local int64_t s_second = INT64_MIN;
+    thread_local int64_t s_localSecond = 0;
+    constexpr int64_t kUnitsPerSecond = platform::kFileTimeUnitsPerSecond;
+    const int64_t below = utc % kUnitsPerSecond;
+    const int64_t withinSecond = below < 0 ? below + kUnitsPerSecond : below;
+    const int64_t second = utc / kUnitsPerSecond - (below < 0 ? 1 : 0);
+    if (second != s_second) {
+        platform::LocalDateTime fields = platform::ToLocalDateTime(utc);
+        s_localSecond = MakeFileTime(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second);
+        s_second = second;
+    }
     int64_t belowMillisecond = utc % kUnitsPerMillisecond;
-    return MakeFileTime(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second)
-        + fields.millisecond * kUnitsPerMillisecond + belowMillisecond;
+    return s_localSecond + withinSecond / kUnitsPerMillisecond * kUnitsPerMillisecond + belowMillisecond;
 }
 
 int64_t MakeFileTime(int year, int month, int day, int hour, int minute, int second)

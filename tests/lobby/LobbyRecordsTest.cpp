@@ -140,6 +140,62 @@ TEST_F(LobbyRecords, SortedBlockKeepsThePresentTagOfANickDifferingOnlyInCase)
     EXPECT_EQ(block.GetCount(), 5u);
 }
 
+// Inserting values updates the one tag of the nick in place when nothing else holds it and its place stays; the
+// block must end as a replacement by a new tag would leave it, its nick index in step.
+TEST_F(LobbyRecords, SortedBlockTakesValuesInPlaceOnlyWhereAReplacementWouldLeaveTheSameOrder)
+{
+    const auto values = [](const char* nick, int32_t state, uint16_t flags, uint8_t level) {
+        PlayerTag made(nick);
+        made.locationState = state;
+        made.flags = flags;
+        made.level = level;
+        return made;
+    };
+    const auto listed = [](const PlayerTagSortedBlock& block) {
+        std::vector<std::string> order;
+        for (const IntrusivePtr<PlayerTag>& kept : block.GetTags())
+            order.push_back(kept->nick + "/" + std::to_string(kept->level) + "/" + std::to_string(kept->locationState));
+        return order;
+    };
+    const struct {
+        const char* name;
+        PlayerTag update;
+        bool held;
+        bool sameTag;
+    } cases[] = {
+        { "same place", values("carl", 1, 0, 5), false, true },
+        { "same place, held elsewhere", values("carl", 1, 0, 5), true, false },
+        { "moves to the offline end", values("carl", 4, 0, 5), false, false },
+        { "moves past a neighbour", values("Dan", 0, 0, 2), false, false },
+        { "staff first", values("bob", 0, 0x0040, 1), false, false },
+        { "other letter case, equivalent", values("CARL", 1, 0, 7), false, true },
+        { "other letter case, told apart", values("CARL", 0, 0, 7), false, false },
+        { "new nick", values("Eve", 0, 0, 3), false, false },
+    };
+    for (const auto& c : cases) {
+        PlayerTagSortedBlock block;
+        PlayerTagSortedBlock reference;
+        for (PlayerTag tag : { values("bob", 4, 0, 1), values("Al", 0, 0, 1), values("carl", 1, 0, 1),
+                 values("Dan", 0, PlayerTag::kFlagBanned, 1) }) {
+            block.Insert(MakeCounted<PlayerTag>(tag));
+            reference.Insert(MakeCounted<PlayerTag>(tag));
+        }
+        const PlayerTag* beforeTag = block.FindByNick(c.update.nick).Get();
+        IntrusivePtr<PlayerTag> holder = c.held ? block.FindByNick(c.update.nick) : nullptr;
+
+        reference.Insert(MakeCounted<PlayerTag>(c.update));
+        block.Insert(PlayerTag(c.update));
+        EXPECT_EQ(listed(block), listed(reference)) << c.name;
+        const IntrusivePtr<PlayerTag> after = block.FindByNick(c.update.nick);
+        EXPECT_EQ(after.Get() == beforeTag, c.sameTag) << c.name;
+        if (holder)
+            EXPECT_EQ(holder->level, 1) << c.name;
+        for (const char* nick : { "bob", "Al", "carl", "Dan", "CARL", "Eve" })
+            EXPECT_EQ(block.RemoveByNick(nick), reference.RemoveByNick(nick)) << c.name << " " << nick;
+        EXPECT_EQ(block.GetCount(), 0u) << c.name;
+    }
+}
+
 TEST_F(LobbyRecords, ClanTagBlockFindsAndRemovesTheFirstOfAnIdAndNeverId0)
 {
     Wire wire;

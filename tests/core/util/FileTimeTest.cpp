@@ -63,4 +63,19 @@ TEST(FileTime, NowFollowsTheWallClock)
     platform::SetFileTimeOverride(std::nullopt);
 }
 
+// The local time of one second is looked up once; instants before and after, within and across seconds, each
+// keep their own.
+TEST(FileTime, LocalTimeOfNeighbouringInstants)
+{
+    setenv("TZ", "UTC-3", 1);
+    tzset();
+    constexpr int64_t kSecond = 1000 * kMillisecond;
+    constexpr int64_t kThreeHours = 3 * 3600 * kSecond;
+    const int64_t midnight = MakeFileTime(2012, 6, 18, 23, 59, 59);
+    const int64_t instants[] = { midnight + 999 * kMillisecond + 9999, midnight, midnight + kSecond,
+        midnight + 5 * kMillisecond + 1, midnight + kSecond + 1, midnight - 1, midnight - kSecond };
+    for (int64_t utc : instants)
+        EXPECT_EQ(ToLocalFileTime(utc), utc + kThreeHours) << utc;
+}
+
 }
