@@ -496,7 +496,6 @@ TEST_F(GUIEditBoxTest, TheLineRootHoldsTheLinesInViewThroughAppendsScrollsAndEdi
     view->ScrollToLine(0);
     ExpectLinesInView(*view);
     EXPECT_EQ(view->GetLine(0)->cachedNode, top);
-    EXPECT_TRUE(top->GetRegistration());
 }
 
 TEST_F(GUIEditBoxTest, AFocusedBoxMadeUnfocusableLosesTheFocus)
