@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -433,24 +434,47 @@ void GUIEditBox::Redraw()
     if (m_updateLock > 0 || !m_root || !m_lineRoot || !m_lineRoot->GetNode())
         return;
     SceneNode& lineRoot = *m_lineRoot->GetNode();
-    lineRoot.DetachAll();
     m_firstVisibleLine = std::clamp(m_firstVisibleLine, 0, std::max(m_maxFirstLine, 0));
+    int32_t end = m_firstVisibleLine;
+    for (float bottom = 0; end < GetLineCount();) {
+        bottom += m_lines[static_cast<size_t>(end++)]->height;
+        if (bottom > m_height)
+            break;
+    }
+    DetachHiddenLines(lineRoot, end);
     UpdateScrollBars();
     UpdateCaret();
     UpdateHover();
     float y = 0;
-    for (int32_t i = m_firstVisibleLine; i < GetLineCount(); ++i) {
+    for (int32_t i = m_firstVisibleLine; i < end; ++i) {
         Line& line = *m_lines[static_cast<size_t>(i)];
         IntrusivePtr<SceneNode> node = line.BuildNode();
         IntrusivePtr<Font> font = line.GetFont();
         float fontHeight = font ? font->lineHeight : 0;
         node->SetPosition(-m_width / 2, y - m_height / 2 + (line.height - fontHeight) / 2, kLineDepth);
-        lineRoot.Attach(node);
+        // A line still in view stays attached: attaching registers every glyph afresh.
+        if (node->GetParent() != &lineRoot)
+            lineRoot.Attach(node);
         y += line.height;
-        if (y > m_height)
-            break;
     }
     m_root->ApplyVisibility(m_root->IsVisible());
+}
+
+void GUIEditBox::DetachHiddenLines(SceneNode& lineRoot, int32_t end)
+{
+    IntrusivePtr<HierarchyNode::Attachment> children = lineRoot.GetChildren();
+    if (!children)
+        return;
+    std::unordered_set<const HierarchyNode*> kept;
+    for (int32_t i = m_firstVisibleLine; i < end; ++i) {
+        if (const IntrusivePtr<SceneNode>& node = m_lines[static_cast<size_t>(i)]->cachedNode)
+            kept.insert(node.Get());
+    }
+    std::vector<IntrusivePtr<HierarchyNode>> attached = children->Nodes();
+    for (const IntrusivePtr<HierarchyNode>& child : attached) {
+        if (!kept.contains(child.Get()))
+            lineRoot.Detach(child, true);
+    }
 }
 
 void GUIEditBox::EndUpdate()

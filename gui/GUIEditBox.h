@@ -254,6 +254,8 @@ private:
     void RefreshChangedLinks();
     void BlinkCaret(int64_t now);
     void ComputeMaxFirstLine();
+    // Takes every node but those of the lines in view (up to end) off the line root.
+    void DetachHiddenLines(SceneNode& lineRoot, int32_t end);
     void ScrollCaretIntoView();
     // The end of the inserted chunks; the caret stays.
     Position InsertParsed(LineList& parsed);

@@ -2,6 +2,21 @@
 
 #include "media/FastMath.h"
 #include "media/SceneGraph.h"
+#include "media/SceneNode.h"
+
+#include <typeinfo>
+
+namespace {
+
+// Every node the program makes is a scene node: one type check instead of a cast's walk up the class chain.
+TransformNode* AsTransform(HierarchyNode* node)
+{
+    if (node && typeid(*node) == typeid(SceneNode))
+        return static_cast<SceneNode*>(node);
+    return dynamic_cast<TransformNode*>(node);
+}
+
+}
 
 bool TransformNode::Attach(const IntrusivePtr<HierarchyNode>& child)
 {
@@ -65,7 +80,7 @@ void TransformNode::UpdateWorldTransform()
     Vector3 parentPosition;
     float parentRotation = 0;
     Vector2 parentScale(1, 1);
-    if (auto* parent = dynamic_cast<const TransformNode*>(GetParent())) {
+    if (const TransformNode* parent = AsTransform(GetParent())) {
         parentPosition = parent->m_worldPosition;
         parentRotation = parent->m_worldRotation;
         parentScale = parent->m_worldScale;
@@ -87,7 +102,7 @@ void TransformNode::UpdateWorldTransform()
 
 void TransformNode::UpdateWorldTransformOf(HierarchyNode* node)
 {
-    if (auto* transform = dynamic_cast<TransformNode*>(node))
+    if (TransformNode* transform = AsTransform(node))
         transform->UpdateWorldTransform();
 }
 

@@ -3,18 +3,23 @@
 #include "core/log/LogLine.h"
 #include "core/util/MathHelpers.h"
 #include "media/SceneGraph.h"
+#include "media/SceneNode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 
 namespace {
 
 constexpr int64_t kVisualNodeMillisecondsPerSecond = 1000;
 constexpr float kVisualNodeTinyExtent = 0.01f;
 
+// Every node the program makes is a scene node: one type check instead of a cast's walk up the class chain.
 VisualNode* AsVisual(HierarchyNode* node)
 {
+    if (node && typeid(*node) == typeid(SceneNode))
+        return static_cast<SceneNode*>(node);
     return dynamic_cast<VisualNode*>(node);
 }
 

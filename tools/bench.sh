@@ -44,12 +44,15 @@ python3 - "$results" <<'PY'
 import json, math, pathlib, re, statistics, sys
 from collections import defaultdict
 
-# Goal per road: the most its time may be as a multiple of its baseline's.
-GOALS = {"Stream": 3.0, "FramePack": 1.2, "FrameUnpack": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0,
+# Goal per road: the most its time may be as a multiple of its baseline's. A road with arguments takes the goal
+# of its own arguments ("FramePack/1024") before its family's ("FramePack"); one with neither has none.
+GOALS = {"Stream": 3.0, "FramePack/1024": 1.2, "FramePack/16384": 1.2, "FrameUnpack/1024": 1.2,
+         "FrameUnpack/16384": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0,
          "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5, "MapGenerate": 10.0, "ChatWordFilter": 3.0, "BattleReplay": 1.5,
          "GlobalMapBuild": 2.0, "ChatWindow": 3.0, "BattleFrame": 1.5,
          "LobbyFrame": 1.5, "LobbyRefill": 3.0,
-         "StorageOpen": 2.0, "StorageMove": 2.0, "ShopGoods": 2.0}
+         "StorageOpen": 2.0, "StorageMove": 2.0, "ShopGoods": 2.0,
+         "LobbyDispatch": 3.0, "XMLLoader": 2.0, "EditBoxAppend": 3.0}
 # Growth goal: the most the time per item may grow from the smallest to the largest n. A linear road is
 # judged by the power of n its total time follows (fitted on all n): its time per item still grows a little
 # as its data leaves the caches, while a quadratic road's follows n squared.
@@ -95,7 +98,7 @@ for name in sorted(median):
     if base not in median:
         continue
     ratio = median[name] / median[base]
-    goal = GOALS.get(m.group(1))
+    goal = GOALS.get(m.group(1) + (m.group(2) or ""), GOALS.get(m.group(1)))
     met = "-" if goal is None else ("yes" if ratio <= goal else "NO")
     goal_text = "-" if goal is None else f"{goal:g}x"
     print(f"{name:<34} {show(median[name]):>11} {show(median[base]):>11} {ratio:>6.2f}x {goal_text:>6}  {met}")

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,62 @@ TEST_F(GUIEditBoxTest, EachWheelStepScrollsTheViewByOneLine)
     EXPECT_EQ(view->GetFirstVisibleLine(), view->GetMaxFirstLine());
     EXPECT_EQ(bar->GetValue(), view->GetMaxFirstLine());
     EXPECT_FALSE(Box(screen, "login")->GetVerticalScrollBar()) << "single-line boxes have no bars";
+}
+
+// The line root holds the caret and the nodes of the lines in view, each once and top to bottom, and nothing else.
+void ExpectLinesInView(const GUIEditBox& box)
+{
+    std::vector<const HierarchyNode*> expected;
+    float bottom = 0;
+    for (int32_t i = box.GetFirstVisibleLine(); i < box.GetLineCount();) {
+        const IntrusivePtr<SceneNode>& node = box.GetLine(i)->cachedNode;
+        ASSERT_TRUE(node);
+        expected.push_back(node.Get());
+        bottom += box.GetLine(i++)->height;
+        if (bottom > box.GetHeight())
+            break;
+    }
+    std::vector<const HierarchyNode*> attached;
+    for (const IntrusivePtr<HierarchyNode>& child : box.GetLineRoot()->GetNode()->GetChildren()->Nodes()) {
+        if (child != box.GetCaretNode())
+            attached.push_back(child.Get());
+    }
+    std::vector<const HierarchyNode*> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(attached.begin(), attached.end());
+    EXPECT_EQ(attached, sorted);
+    for (size_t i = 1; i < expected.size(); ++i) {
+        EXPECT_LT(static_cast<const SceneNode*>(expected[i - 1])->GetWorldPosition().y,
+            static_cast<const SceneNode*>(expected[i])->GetWorldPosition().y);
+    }
+}
+
+TEST_F(GUIEditBoxTest, TheLineRootHoldsTheLinesInViewThroughAppendsScrollsAndEdits)
+{
+    IntrusivePtr<GUIScreen> screen = Open();
+    IntrusivePtr<GUIEditBox> view = Box(screen, "view");
+    ExpectLinesInView(*view);
+    IntrusivePtr<SceneNode> top = view->GetLine(0)->cachedNode;
+    ASSERT_TRUE(top && top->GetRegistration());
+    for (int i = 0; i < 6; ++i) {
+        view->AppendText("appended " + std::to_string(i), true);
+        view->ScrollToEnd();
+        ExpectLinesInView(*view);
+    }
+    ASSERT_GT(view->GetFirstVisibleLine(), 0);
+    EXPECT_FALSE(top->GetParent()) << "a line scrolled out leaves the view";
+    EXPECT_FALSE(top->GetRegistration());
+
+    int32_t edited = view->GetFirstVisibleLine() + 1;
+    IntrusivePtr<SceneNode> before = view->GetLine(edited)->cachedNode;
+    view->SetSelection(GUIEditBox::Position { 0, edited }, GUIEditBox::Position { 3, edited });
+    view->DeleteSelection();
+    EXPECT_FALSE(before->GetParent()) << "an edited line is drawn anew";
+    ExpectLinesInView(*view);
+
+    view->ScrollToLine(0);
+    ExpectLinesInView(*view);
+    EXPECT_EQ(view->GetLine(0)->cachedNode, top);
 }
 
 TEST_F(GUIEditBoxTest, AFocusedBoxMadeUnfocusableLosesTheFocus)

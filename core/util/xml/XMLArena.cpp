@@ -12,7 +12,9 @@ constexpr size_t kSmallestBlock = 1024;
 constexpr size_t kLargestBlock = 2 * platform::kLargePageSize;
 // Parsed trees take about three times their document.
 constexpr size_t kTreePerDocument = 3;
-
+// Largest blocks of dropped documents kept for the next ones, up to this many bytes: a program that loads
+// big documents again and again neither asks the system for their memory nor waits while it clears it.
+constexpr size_t kKeptBytes = 64 * 1024 * 1024;
 
 std::byte* AlignUp(std::byte* pointer, size_t alignment)
 {
@@ -31,6 +33,13 @@ std::vector<uint32_t>& FreeSlots()
 {
     static std::vector<uint32_t>* free = new std::vector<uint32_t>();
     return *free;
+}
+
+// Blocks of kLargestBlock bytes in large pages.
+std::vector<std::byte*>& KeptBlocks()
+{
+    static std::vector<std::byte*>* kept = new std::vector<std::byte*>();
+    return *kept;
 }
 
 }
@@ -63,7 +72,9 @@ XMLArena::~XMLArena()
     Slots()[m_slot] = nullptr;
     FreeSlots().push_back(m_slot);
     for (const Block& block : m_blocks) {
-        if (block.large)
+        if (block.large && block.size == kLargestBlock && KeptBlocks().size() < kKeptBytes / kLargestBlock)
+            KeptBlocks().push_back(block.start);
+        else if (block.large)
             platform::FreeLargePages(block.start);
         else
             ::operator delete(block.start);
@@ -95,7 +106,14 @@ void XMLArena::AddBlock(size_t atLeast)
     if (m_next)
         m_blockSize = std::min(m_blockSize * 2, kLargestBlock);
     size_t size = std::max(m_blockSize, atLeast);
-    m_next = NewBlock(size);
+    if (size >= platform::kLargePageSize && size <= kLargestBlock && !KeptBlocks().empty()) {
+        size = kLargestBlock;
+        m_blocks.push_back({ KeptBlocks().back(), size, true });
+        KeptBlocks().pop_back();
+        m_next = m_blocks.back().start;
+    } else {
+        m_next = NewBlock(size);
+    }
     m_end = m_next + size;
 }
 
@@ -104,11 +122,11 @@ std::byte* XMLArena::NewBlock(size_t size)
     // Big blocks take large pages: a fresh process faults a big document's tree in far faster.
     if (size >= platform::kLargePageSize) {
         if (void* large = platform::AllocateLargePages(size)) {
-            m_blocks.push_back({ static_cast<std::byte*>(large), true });
+            m_blocks.push_back({ static_cast<std::byte*>(large), size, true });
             return m_blocks.back().start;
         }
     }
-    m_blocks.push_back({ static_cast<std::byte*>(::operator new(size)), false });
+    m_blocks.push_back({ static_cast<std::byte*>(::operator new(size)), size, false });
     return m_blocks.back().start;
 }
 

@@ -33,6 +33,7 @@ private:
 
     struct Block {
         std::byte* start;
+        size_t size;
         bool large;
     };
 

@@ -260,6 +260,42 @@ TEST(XMLLoader, ParsedTreeChangesAndCopiesOutliveTheDocument)
     EXPECT_EQ(name, "item");
 }
 
+// Big enough that its tree takes the largest arena blocks.
+std::string BigDocument(const std::string& word, int items)
+{
+    std::string document = "<list>";
+    for (int i = 0; i < items; ++i)
+        document += "<item n=\"" + std::to_string(i) + "\"><w>" + word + "</w></item>";
+    return document + "</list>";
+}
+
+void ExpectBigDocument(const XMLElement& root, const std::string& word, int items)
+{
+    IntrusivePtr<XMLElement> list = root.FindChild("list");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->children.size(), static_cast<size_t>(items));
+    for (int i = 0; i < items; ++i) {
+        const XMLElement& item = *list->children[static_cast<size_t>(i)].second;
+        ASSERT_EQ(item.GetAttribute("n"), std::to_string(i));
+        ASSERT_EQ(item.FindChild("w")->text, word);
+        ASSERT_EQ(item.parent, list.Get());
+    }
+}
+
+TEST(XMLLoader, DocumentsAfterADroppedOneKeepTheirOwnMemory)
+{
+    constexpr int kItems = 200000;
+    IntrusivePtr<XMLElement> first = Parse(BigDocument("first", kItems));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(Parse(BigDocument("dropped", kItems)));
+    IntrusivePtr<XMLElement> second = Parse(BigDocument("second", kItems));
+    IntrusivePtr<XMLElement> third = Parse(BigDocument("third", kItems));
+    ASSERT_TRUE(second && third);
+    ExpectBigDocument(*first, "first", kItems);
+    ExpectBigDocument(*second, "second", kItems);
+    ExpectBigDocument(*third, "third", kItems);
+}
+
 TEST(XMLLoader, DeepNestingLoadsAndDrops)
 {
     constexpr int kDepth = 200000;
