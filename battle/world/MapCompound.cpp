@@ -125,11 +125,6 @@ void MapCompound::ReadTile(const XMLElement& element)
     tiles.push_back(tile);
 }
 
-bool MapCompound::IsGroundAllowed(int32_t kind) const
-{
-    return needGround.empty() || Contains(needGround, kind);
-}
-
 bool MapCompound::IsGroundAvoided(int32_t kind) const
 {
     return Contains(avoidGround, kind);

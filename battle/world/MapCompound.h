@@ -9,6 +9,7 @@
 #include "core/util/xml/XMLElement.h"
 #include "lobby/Matrix.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -55,7 +56,10 @@ public:
         const MapItemList& mapItems) const;
     bool GenerateChain(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items) const;
 
-    bool IsGroundAllowed(int32_t kind) const;
+    bool IsGroundAllowed(int32_t kind) const
+    {
+        return needGround.empty() || std::find(needGround.begin(), needGround.end(), kind) != needGround.end();
+    }
     bool IsGroundAvoided(int32_t kind) const;
     bool IsObjectAvoided(const IntrusivePtr<MapObjectProto>& proto) const;
     bool IsChain() const { return maxSegmentCount != 0; }
@@ -93,6 +97,9 @@ private:
     bool FindChainStart(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, Random& random, CellPoint& start) const;
     std::vector<CellPoint> GrowChainPath(
         const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, Random& random, const CellPoint& start) const;
+    // The free cells of allowed ground in a row from the cell, each with two more cells of the map beyond it.
+    int32_t CountFreeSteps(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, const CellPoint& from,
+        const CellPoint& direction) const;
     void AddChainCorners(const std::vector<CellPoint>& path, MapItemList& items) const;
     void AddChainSegment(const CellPoint& from, const CellPoint& to, Matrix<int32_t>& ground, Random& random,
         MapItemList& items) const;

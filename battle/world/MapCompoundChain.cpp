@@ -88,14 +88,7 @@ std::vector<CellPoint> MapCompound::GrowChainPath(
         CellPoint current = path.back();
         int32_t steps[kDirectionCount] = {};
         for (int32_t k = 0; k < kDirectionCount; ++k) {
-            const CellPoint& direction = kDirections[k];
-            CellPoint cell = current;
-            int32_t n = 0;
-            while (passability.IsInsidePoint(cell + direction * 3) && passability.AtPoint(cell + direction) == 0
-                && IsGroundAllowed(ground.AtPoint(cell + direction))) {
-                cell += direction;
-                ++n;
-            }
+            int32_t n = CountFreeSteps(passability, ground, current, kDirections[k]);
             if (n >= w + 2)
                 steps[k] = static_cast<int32_t>(random.Next() % static_cast<uint32_t>(n - w - 1)) + w + 2;
             steps[k] = std::min(steps[k], 3 * w + 2);
@@ -109,6 +102,18 @@ std::vector<CellPoint> MapCompound::GrowChainPath(
         path.push_back(current + kDirections[k] * steps[k]);
     }
     return path;
+}
+
+int32_t MapCompound::CountFreeSteps(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground,
+    const CellPoint& from, const CellPoint& direction) const
+{
+    int32_t n = 0;
+    for (CellPoint cell = from + direction; passability.IsInsidePoint(cell + direction * 2); cell += direction) {
+        if (passability.AtPoint(cell) != 0 || !IsGroundAllowed(ground.AtPoint(cell)))
+            break;
+        ++n;
+    }
+    return n;
 }
 
 void MapCompound::AddChainCorners(const std::vector<CellPoint>& path, MapItemList& items) const

@@ -96,7 +96,11 @@ bool MapItem::SetState(int8_t state, int32_t delay)
         ClearVisuals();
         BuildDecorations();
     }
-    m_cellMatrix = MakeCounted<Matrix<int32_t>>(GetWidth(), GetHeight());
+    // A state change refills the item's own matrix; one someone else holds is left as it was.
+    if (m_cellMatrix && m_cellMatrix->GetRefCount() == 1)
+        m_cellMatrix->Fill(0);
+    else
+        m_cellMatrix = MakeCounted<Matrix<int32_t>>(GetWidth(), GetHeight());
     int32_t built = 0;
     for (const IntrusivePtr<MapElementProto>& element : m_prototype->elements) {
         const MapElementState& record = element->states[element->HasState(state) ? state : fallback];

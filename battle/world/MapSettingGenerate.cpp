@@ -1,6 +1,7 @@
 #include "battle/world/MapCanvas.h"
 #include "battle/world/MapSetting.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,6 +24,18 @@ bool PassesChance(float draw, float chance)
 {
     return std::trunc(static_cast<double>(draw) * MapSetting::kChanceGrain)
         <= std::trunc(static_cast<double>(chance) * MapSetting::kChanceGrain);
+}
+
+// Terrain round the road cell, within the ground, becomes roadside.
+void MarkRoadside(Matrix<int32_t>& ground, int32_t x, int32_t y)
+{
+    const int32_t left = std::max(x - kRoadsideReach, 0);
+    const int32_t right = std::min(x + kRoadsideReach, ground.GetWidth() - 1);
+    const int32_t bottom = std::min(y + kRoadsideReach, ground.GetHeight() - 1);
+    for (int32_t j = std::max(y - kRoadsideReach, 0); j <= bottom; ++j) {
+        int32_t* row = ground.Data() + static_cast<size_t>(j) * static_cast<size_t>(ground.GetWidth());
+        std::replace(row + left, row + right + 1, kTerrainGround, kRoadsideGround);
+    }
 }
 
 bool IsAttemptAllowed(const SettingItem& item, int32_t placedImportant, uint16_t flags)
@@ -154,16 +167,13 @@ void AddGeneratedItems(Map& map, const MapItemList& items, MapDynamicObjectList&
 
 void AddRoadsideMargin(Matrix<int32_t>& ground)
 {
-    for (int32_t x = 0; x < ground.GetWidth(); ++x) {
-        for (int32_t y = 0; y < ground.GetHeight(); ++y) {
-            if (ground.At(x, y) != kRoadGround)
-                continue;
-            for (int32_t i = x - kRoadsideReach; i <= x + kRoadsideReach; ++i) {
-                for (int32_t j = y - kRoadsideReach; j <= y + kRoadsideReach; ++j) {
-                    if (ground.IsInside(i, j) && ground.At(i, j) == kTerrainGround)
-                        ground.At(i, j) = kRoadsideGround;
-                }
-            }
-        }
+    // Row by row, as the matrix lies in memory; the order changes nothing, as no write makes a road cell.
+    const int32_t width = ground.GetWidth();
+    for (int32_t y = 0; y < ground.GetHeight(); ++y) {
+        const int32_t* row = ground.Data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        const int32_t* end = row + width;
+        for (const int32_t* road = std::find(row, end, kRoadGround); road != end;
+             road = std::find(road + 1, end, kRoadGround))
+            MarkRoadside(ground, static_cast<int32_t>(road - row), y);
     }
 }

@@ -2,42 +2,6 @@
 
 #include <cmath>
 
-CellPoint& CellPoint::operator+=(const CellPoint& other)
-{
-    *this = CellPoint(x + other.x, y + other.y);
-    return *this;
-}
-
-CellPoint& CellPoint::operator-=(const CellPoint& other)
-{
-    *this = CellPoint(x - other.x, y - other.y);
-    return *this;
-}
-
-CellPoint& CellPoint::operator*=(int factor)
-{
-    *this = CellPoint(x * factor, y * factor);
-    return *this;
-}
-
-CellPoint CellPoint::operator+(const CellPoint& other) const
-{
-    CellPoint result = *this;
-    return result += other;
-}
-
-CellPoint CellPoint::operator-(const CellPoint& other) const
-{
-    CellPoint result = *this;
-    return result -= other;
-}
-
-CellPoint CellPoint::operator*(int factor) const
-{
-    CellPoint result = *this;
-    return result *= factor;
-}
-
 float CellPoint::LengthSquared() const
 {
     float squareX = static_cast<float>(x * x);

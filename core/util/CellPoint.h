@@ -14,12 +14,25 @@ struct CellPoint {
     {
     }
 
-    CellPoint& operator+=(const CellPoint& other);
-    CellPoint& operator-=(const CellPoint& other);
-    CellPoint& operator*=(int factor);
-    CellPoint operator+(const CellPoint& other) const;
-    CellPoint operator-(const CellPoint& other) const;
-    CellPoint operator*(int factor) const;
+    // Inline: the map generator and the route finder step cells in their innermost loops.
+    CellPoint& operator+=(const CellPoint& other)
+    {
+        *this = CellPoint(x + other.x, y + other.y);
+        return *this;
+    }
+    CellPoint& operator-=(const CellPoint& other)
+    {
+        *this = CellPoint(x - other.x, y - other.y);
+        return *this;
+    }
+    CellPoint& operator*=(int factor)
+    {
+        *this = CellPoint(x * factor, y * factor);
+        return *this;
+    }
+    CellPoint operator+(const CellPoint& other) const { return CellPoint(x + other.x, y + other.y); }
+    CellPoint operator-(const CellPoint& other) const { return CellPoint(x - other.x, y - other.y); }
+    CellPoint operator*(int factor) const { return CellPoint(x * factor, y * factor); }
     bool operator==(const CellPoint&) const = default;
 
     float LengthSquared() const;

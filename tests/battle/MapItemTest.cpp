@@ -64,6 +64,15 @@ TEST_F(MapItemTest, AnInvalidStateIsRefusedAndChangesNothing)
     EXPECT_EQ(door->GetCellMatrix()->At(0, 0), 0);
 }
 
+TEST_F(MapItemTest, AStateChangeLeavesAHeldObstacleMatrixAsItWas)
+{
+    auto door = MakeCounted<MapItem>(CellPoint(1, 1), MakeMapObject("door", 1, { { 0, 0, { { 3 }, { 0 } } } }));
+    IntrusivePtr<Matrix<int32_t>> closed = door->GetCellMatrix();
+    ASSERT_TRUE(door->SetState(1, 0));
+    EXPECT_EQ(closed->At(0, 0), 3);
+    EXPECT_EQ(door->GetCellMatrix()->At(0, 0), 0);
+}
+
 TEST_F(MapItemTest, ElementsOnOneCellKeepTheLargerValueOrALaterReservation)
 {
     struct Case {
