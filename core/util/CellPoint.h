@@ -14,7 +14,7 @@ struct CellPoint {
     {
     }
 
-    // Inline: the map generator and the route finder step cells in their innermost loops.
+    // Inline: the map generator steps cells in its innermost loops.
     CellPoint& operator+=(const CellPoint& other)
     {
         *this = CellPoint(x + other.x, y + other.y);
