@@ -11,6 +11,8 @@ struct AccountInfo {
     static constexpr int8_t kFlagWarning2 = 2;
     // The same bit enables the shop's charge page and the slot machine.
     static constexpr int8_t kFlagShopEnabled = kFlagWarning2;
+    // The bit of a confirmed e-mail address: the shop, the market and tournaments open to it.
+    static constexpr int8_t kFlagMailConfirmed = kFlagWarning2;
     static constexpr int8_t kFlagLocked = 4;
 
     // Fills a copy and keeps it only when the whole record was read.

@@ -26,8 +26,6 @@
 
 namespace {
 
-// The account flag of a confirmed e-mail address: the shop opens to it.
-constexpr int8_t kAccountMailConfirmed = 0x02;
 
 using ButtonHandler = void (*)(LocationScreen& lobby, GUIComponent& button);
 
@@ -176,7 +174,7 @@ void OnCreateClan(LocationScreen&, GUIComponent&)
 
 void OnShop(LocationScreen&, GUIComponent&)
 {
-    if ((GameClient::Instance()->account.flags & kAccountMailConfirmed) != 0) {
+    if ((GameClient::Instance()->account.flags & AccountInfo::kFlagMailConfirmed) != 0) {
         SendOpenShop();
         return;
     }

@@ -65,8 +65,6 @@ constexpr int32_t kEffectLayer = 50;
 constexpr size_t kTutorialProgress = Player::kShortTutorialProgress;
 constexpr size_t kBattleCounter = 8;
 constexpr int16_t kClanCreateLevel = 5;
-// The account flag of a confirmed e-mail address: the shop and the market are open to it.
-constexpr int8_t kAccountCommerce = 0x02;
 constexpr uint32_t kMarketFlashColor = 0xAA00FF00;
 constexpr uint32_t kMarketFlashFaded = 0x0000FF00;
 constexpr int64_t kMarketFlashMs = 500;
@@ -303,7 +301,7 @@ void LocationScreen::BindComponents()
     m_marketButton = GetComponent("marketbutton");
     if (m_marketButton) {
         const Player* player = LobbyOwnPlayer();
-        const bool commerce = (GameClient::Instance()->account.flags & kAccountCommerce) != 0;
+        const bool commerce = (GameClient::Instance()->account.flags & AccountInfo::kFlagMailConfirmed) != 0;
         m_marketButton->SetVisible(commerce && player && (player->flags & Player::kFlagShopLocked) == 0
             && ((player->flags & Player::kFlagTopModerator) != 0
                 || player->level >= GameRules::Instance()->market_minlevel));

@@ -31,8 +31,6 @@ constexpr uint16_t kFlagTicket = 0x0020;
 constexpr uint16_t kFlagParticipantsOnly = 0x0040;
 constexpr uint16_t kFlagArtefacts = 0x0100;
 constexpr uint16_t kFlagClanBonus = 0x0200;
-// The account flag of a confirmed e-mail address.
-constexpr int8_t kAccountConfirmed = 0x02;
 constexpr uint16_t kOwnSeesAll = Player::kFlagAdministrator;
 // Helpers and moderators run tournaments and do not play in them.
 constexpr uint16_t kOwnNoJoin = Player::kFlagModerator | Player::kFlagHelper;
@@ -194,7 +192,7 @@ const char* JoinRefusalKey(const Tournament& tournament, const Player& own, bool
 bool IsTournamentShown(const Tournament& tournament, const Player& own, int8_t accountFlags)
 {
     return HasFlag(tournament, kFlagActive) && !HasFlag(tournament, kFlagEnded)
-        && (accountFlags & kAccountConfirmed) != 0
+        && (accountFlags & AccountInfo::kFlagMailConfirmed) != 0
         && ((own.flags & kOwnSeesAll) != 0 || tournament.matchState.state >= kStateJoined
             || !HasFlag(tournament, kFlagParticipantsOnly));
 }
