@@ -6,17 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <typeinfo>
 
 namespace {
-
-// Every node the program makes is a scene node: one type check before a full cast.
-SceneNode* AsScene(HierarchyNode* node)
-{
-    if (node && typeid(*node) == typeid(SceneNode))
-        return static_cast<SceneNode*>(node);
-    return dynamic_cast<SceneNode*>(node);
-}
 
 constexpr float kNoBounds = 1000000.0f;
 constexpr float kTinyExtent = 0.01f;
@@ -375,7 +366,7 @@ void SceneNode::SetVisible(bool visible, bool recursive, bool self)
     if (!recursive)
         return;
     for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
-        if (SceneNode* node = AsScene(child.Get()))
+        if (SceneNode* node = NodeCast<SceneNode>(child.Get()))
             node->SetVisible(visible, true, true);
     }
 }

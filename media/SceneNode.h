@@ -5,6 +5,7 @@
 #include "media/PhysicalNode.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 // Every node the program makes is a scene node, whatever part of the behaviour it uses: on top of motion it adds
 // a delayed trigger, spawning of particles, noise, facing the direction of motion and a trail.
@@ -93,3 +94,13 @@ private:
 
 // Kills the node with its children and lets go of it; nothing for none.
 void KillNode(IntrusivePtr<SceneNode>& node);
+
+// The node as a T (SceneNode or one of its bases), or null. Every node the program makes is a scene node: one type
+// check before a cast's walk through the class chain.
+template<class T>
+T* NodeCast(HierarchyNode* node)
+{
+    if (node && typeid(*node) == typeid(SceneNode))
+        return static_cast<SceneNode*>(node);
+    return dynamic_cast<T*>(node);
+}

@@ -4,20 +4,6 @@
 #include "media/SceneGraph.h"
 #include "media/SceneNode.h"
 
-#include <typeinfo>
-
-namespace {
-
-// Every node the program makes is a scene node: one type check instead of a cast's walk up the class chain.
-TransformNode* AsTransform(HierarchyNode* node)
-{
-    if (node && typeid(*node) == typeid(SceneNode))
-        return static_cast<SceneNode*>(node);
-    return dynamic_cast<TransformNode*>(node);
-}
-
-}
-
 bool TransformNode::Attach(const IntrusivePtr<HierarchyNode>& child)
 {
     if (!HierarchyNode::Attach(child))
@@ -80,7 +66,7 @@ void TransformNode::UpdateWorldTransform()
     Vector3 parentPosition;
     float parentRotation = 0;
     Vector2 parentScale(1, 1);
-    if (const TransformNode* parent = AsTransform(GetParent())) {
+    if (const TransformNode* parent = NodeCast<TransformNode>(GetParent())) {
         parentPosition = parent->m_worldPosition;
         parentRotation = parent->m_worldRotation;
         parentScale = parent->m_worldScale;
@@ -102,7 +88,7 @@ void TransformNode::UpdateWorldTransform()
 
 void TransformNode::UpdateWorldTransformOf(HierarchyNode* node)
 {
-    if (TransformNode* transform = AsTransform(node))
+    if (TransformNode* transform = NodeCast<TransformNode>(node))
         transform->UpdateWorldTransform();
 }
 

@@ -8,20 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <typeinfo>
 
 namespace {
 
 constexpr int64_t kVisualNodeMillisecondsPerSecond = 1000;
 constexpr float kVisualNodeTinyExtent = 0.01f;
-
-// Every node the program makes is a scene node: one type check instead of a cast's walk up the class chain.
-VisualNode* AsVisual(HierarchyNode* node)
-{
-    if (node && typeid(*node) == typeid(SceneNode))
-        return static_cast<SceneNode*>(node);
-    return dynamic_cast<VisualNode*>(node);
-}
 
 uint32_t Bilinear(std::array<uint32_t, 4> corners, float u, float v)
 {
@@ -59,7 +50,7 @@ bool VisualNode::Attach(const IntrusivePtr<HierarchyNode>& child)
 {
     if (!TransformNode::Attach(child))
         return false;
-    if (VisualNode* visual = AsVisual(child.Get()))
+    if (VisualNode* visual = NodeCast<VisualNode>(child.Get()))
         visual->UpdateColor();
     return true;
 }
@@ -68,7 +59,7 @@ bool VisualNode::Detach(const IntrusivePtr<HierarchyNode>& child, bool unregiste
 {
     if (!TransformNode::Detach(child, unregister))
         return false;
-    if (VisualNode* visual = AsVisual(child.Get()))
+    if (VisualNode* visual = NodeCast<VisualNode>(child.Get()))
         visual->UpdateColor();
     return true;
 }
@@ -78,7 +69,7 @@ void VisualNode::DetachAll()
     std::vector<IntrusivePtr<HierarchyNode>> children = ChildrenSnapshot();
     TransformNode::DetachAll();
     for (const IntrusivePtr<HierarchyNode>& child : children) {
-        if (VisualNode* visual = AsVisual(child.Get()))
+        if (VisualNode* visual = NodeCast<VisualNode>(child.Get()))
             visual->UpdateColor();
     }
 }
@@ -213,7 +204,7 @@ void VisualNode::SetLayer(int32_t layer, bool recursive)
 {
     if (recursive) {
         for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
-            if (VisualNode* visual = AsVisual(child.Get()))
+            if (VisualNode* visual = NodeCast<VisualNode>(child.Get()))
                 visual->SetLayer(layer, true);
         }
     }
@@ -227,7 +218,7 @@ void VisualNode::SetBlendMode(int32_t mode, bool recursive)
         return;
     if (recursive) {
         for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
-            if (VisualNode* visual = AsVisual(child.Get()))
+            if (VisualNode* visual = NodeCast<VisualNode>(child.Get()))
                 visual->SetBlendMode(mode, true);
         }
     }
@@ -254,7 +245,7 @@ void VisualNode::SetAlpha(uint8_t alpha)
 void VisualNode::UpdateColor()
 {
     std::array<uint8_t, 4> parentAlpha { 255, 255, 255, 255 };
-    if (const VisualNode* parent = AsVisual(GetParent()); parent && parent->m_geometry.colorAppliesToChild)
+    if (const VisualNode* parent = NodeCast<VisualNode>(GetParent()); parent && parent->m_geometry.colorAppliesToChild)
         parentAlpha = parent->m_effectiveAlpha;
     for (int i = 0; i < 4; ++i) {
         uint32_t color = m_geometry.colors[i];
@@ -265,7 +256,7 @@ void VisualNode::UpdateColor()
     if (!HasChildren() || IsPlacementDeferred())
         return;
     for (const IntrusivePtr<HierarchyNode>& child : GetChildren()->Nodes()) {
-        if (VisualNode* visual = AsVisual(child.Get()))
+        if (VisualNode* visual = NodeCast<VisualNode>(child.Get()))
             visual->UpdateColor();
     }
 }
@@ -322,7 +313,7 @@ VisualNode::ClipRect VisualNode::GetClipRect() const
         own = ClipRect { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom),
             false };
     }
-    const VisualNode* parent = AsVisual(GetParent());
+    const VisualNode* parent = NodeCast<VisualNode>(GetParent());
     if (!parent)
         return own;
     ClipRect outer = parent->GetClipRect();
