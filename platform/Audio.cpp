@@ -38,6 +38,25 @@ AudioDevice::~AudioDevice()
         alcCloseDevice(m_handles->device);
 }
 
+bool AudioDevice::MakeContext()
+{
+    Handles& handles = *m_handles;
+    if (handles.context)
+        return true;
+    if (handles.device)
+        handles.context = alcCreateContext(handles.device, nullptr);
+    if (!handles.context)
+        return false;
+    if (!alcMakeContextCurrent(handles.context)) {
+        alcDestroyContext(handles.context);
+        handles.context = nullptr;
+        return false;
+    }
+    // Sounds are not placed in space; the position only pans them.
+    alDistanceModel(AL_NONE);
+    return true;
+}
+
 std::shared_ptr<AudioDevice> AdrOpenDevice(const std::string& name, const std::string&)
 {
     std::shared_ptr<AudioDevice> device(new AudioDevice());
@@ -45,11 +64,6 @@ std::shared_ptr<AudioDevice> AdrOpenDevice(const std::string& name, const std::s
     handles.device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
     if (!handles.device)
         return nullptr;
-    handles.context = alcCreateContext(handles.device, nullptr);
-    if (!handles.context || !alcMakeContextCurrent(handles.context))
-        return nullptr;
-    // Sounds are not placed in space; the position only pans them.
-    alDistanceModel(AL_NONE);
     return device;
 }
 
@@ -79,36 +93,17 @@ std::unique_ptr<OutputStream> AdrOpenSound(const std::shared_ptr<AudioDevice>& d
 {
     if (!device || !source || source->GetSamples().empty())
         return nullptr;
-    alcMakeContextCurrent(device->GetHandles().context);
     std::unique_ptr<OutputStream> stream(new OutputStream());
     stream->m_device = device;
     stream->m_channels = source->GetChannelCount();
-    alGetError();
-    alGenBuffers(1, &stream->m_buffer);
-    if (alGetError() != AL_NO_ERROR) {
-        stream->m_buffer = 0;
-        return nullptr;
-    }
-    ALenum format = source->GetChannelCount() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    const std::vector<int16_t>& samples = source->GetSamples();
-    alBufferData(stream->m_buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
-        source->GetSampleRate());
-    if (alGetError() != AL_NO_ERROR)
-        return nullptr;
-    alGenSources(1, &stream->m_source);
-    if (alGetError() != AL_NO_ERROR) {
-        stream->m_source = 0;
-        return nullptr;
-    }
-    alSourcei(stream->m_source, AL_BUFFER, static_cast<ALint>(stream->m_buffer));
-    alSourcei(stream->m_source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(stream->m_source, AL_POSITION, 0.0f, 0.0f, -1.0f);
+    stream->m_sampleRate = source->GetSampleRate();
+    stream->m_samples = source->GetSamples();
     return stream;
 }
 
 OutputStream::~OutputStream()
 {
-    if (!m_device)
+    if (!m_source && !m_buffer)
         return;
     MakeCurrent();
     if (m_source) {
@@ -119,31 +114,79 @@ OutputStream::~OutputStream()
         alDeleteBuffers(1, &m_buffer);
 }
 
-void OutputStream::MakeCurrent() const
+bool OutputStream::MakeSource()
+{
+    if (m_source)
+        return true;
+    if (m_samples.empty() || !m_device->MakeContext() || !MakeCurrent())
+        return false;
+    alGetError();
+    if (!m_buffer) {
+        alGenBuffers(1, &m_buffer);
+        if (alGetError() != AL_NO_ERROR) {
+            m_buffer = 0;
+            return false;
+        }
+        ALenum format = m_channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        alBufferData(m_buffer, format, m_samples.data(), static_cast<ALsizei>(m_samples.size() * sizeof(int16_t)),
+            m_sampleRate);
+        if (alGetError() != AL_NO_ERROR)
+            return false;
+    }
+    alGenSources(1, &m_source);
+    if (alGetError() != AL_NO_ERROR) {
+        m_source = 0;
+        return false;
+    }
+    // The library holds its own copy now.
+    std::vector<int16_t>().swap(m_samples);
+    alSourcei(m_source, AL_BUFFER, static_cast<ALint>(m_buffer));
+    alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
+    ApplySettings();
+    return true;
+}
+
+bool OutputStream::MakeCurrent() const
 {
     ALCcontext* context = m_device->GetHandles().context;
-    if (alcGetCurrentContext() != context)
-        alcMakeContextCurrent(context);
+    if (!context)
+        return false;
+    return alcGetCurrentContext() == context || alcMakeContextCurrent(context);
+}
+
+void OutputStream::ApplySettings()
+{
+    alSourcef(m_source, AL_GAIN, m_volume);
+    // On the unit circle in front of the listener: -1 hard left, 1 hard right.
+    alSource3f(m_source, AL_POSITION, m_pan, 0.0f, -std::sqrt(1.0f - m_pan * m_pan));
+    // Stereo sources are only placed when they are mixed down first.
+    if (m_channels == 2 && alIsExtensionPresent("AL_SOFT_source_spatialize"))
+        alSourcei(m_source, AL_SOURCE_SPATIALIZE_SOFT, m_pan == 0.0f ? AL_FALSE : AL_TRUE);
+    alSourcef(m_source, AL_PITCH, m_pitch);
+    alSourcei(m_source, AL_LOOPING, m_repeat ? AL_TRUE : AL_FALSE);
 }
 
 // Starts from the beginning unless it is playing already.
 void OutputStream::Play()
 {
-    MakeCurrent();
+    if (!MakeSource() || !MakeCurrent())
+        return;
     if (!IsPlaying())
         alSourcePlay(m_source);
 }
 
 void OutputStream::Stop()
 {
-    MakeCurrent();
+    if (!m_source || !MakeCurrent())
+        return;
     alSourceStop(m_source);
     alSourceRewind(m_source);
 }
 
 bool OutputStream::IsPlaying() const
 {
-    MakeCurrent();
+    if (!m_source || !MakeCurrent())
+        return false;
     ALint state = AL_STOPPED;
     alGetSourcei(m_source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
@@ -152,33 +195,29 @@ bool OutputStream::IsPlaying() const
 void OutputStream::SetVolume(float volume)
 {
     m_volume = std::clamp(volume, 0.0f, 1.0f);
-    MakeCurrent();
-    alSourcef(m_source, AL_GAIN, m_volume);
+    if (m_source && MakeCurrent())
+        ApplySettings();
 }
 
 void OutputStream::SetPan(float pan)
 {
     m_pan = std::clamp(pan, -1.0f, 1.0f);
-    MakeCurrent();
-    // On the unit circle in front of the listener: -1 hard left, 1 hard right.
-    alSource3f(m_source, AL_POSITION, m_pan, 0.0f, -std::sqrt(1.0f - m_pan * m_pan));
-    // Stereo sources are only placed when they are mixed down first.
-    if (m_channels == 2 && alIsExtensionPresent("AL_SOFT_source_spatialize"))
-        alSourcei(m_source, AL_SOURCE_SPATIALIZE_SOFT, m_pan == 0.0f ? AL_FALSE : AL_TRUE);
+    if (m_source && MakeCurrent())
+        ApplySettings();
 }
 
 void OutputStream::SetPitchShift(float shift)
 {
     m_pitch = std::clamp(shift, 0.5f, 2.0f);
-    MakeCurrent();
-    alSourcef(m_source, AL_PITCH, m_pitch);
+    if (m_source && MakeCurrent())
+        ApplySettings();
 }
 
 void OutputStream::SetRepeat(bool repeat)
 {
     m_repeat = repeat;
-    MakeCurrent();
-    alSourcei(m_source, AL_LOOPING, repeat ? AL_TRUE : AL_FALSE);
+    if (m_source && MakeCurrent())
+        ApplySettings();
 }
 
 }

@@ -17,6 +17,8 @@ public:
 
     struct Handles;
     Handles& GetHandles() { return *m_handles; }
+    // The mixer's context is made when the first sound plays: a device that plays nothing costs no voices.
+    bool MakeContext();
 
 private:
     friend std::shared_ptr<AudioDevice> AdrOpenDevice(const std::string&, const std::string&);
@@ -66,9 +68,14 @@ public:
 private:
     friend std::unique_ptr<OutputStream> AdrOpenSound(const std::shared_ptr<AudioDevice>&, const std::unique_ptr<SampleSource>&, bool);
     OutputStream() = default;
-    void MakeCurrent() const;
+    // The buffer and source are made on the first Play; until then the samples wait here.
+    bool MakeSource();
+    bool MakeCurrent() const;
+    void ApplySettings();
 
     std::shared_ptr<AudioDevice> m_device;
+    std::vector<int16_t> m_samples;
+    int m_sampleRate { 0 };
     uint32_t m_buffer { 0 };
     uint32_t m_source { 0 };
     int m_channels { 0 };

@@ -3,7 +3,9 @@
 #include "support/TempFolder.h"
 #include "support/ToneFile.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -74,6 +76,32 @@ TEST(Audio, SoundsPlayStopAndKeepTheirSettings)
 
     sound->Play();
     EXPECT_TRUE(sound->IsPlaying());
+}
+
+// The library's source is made on the first Play: what was set before must reach it.
+TEST(Audio, SettingsMadeBeforeTheFirstPlayGoWithTheSound)
+{
+    TempFolder folder;
+    WriteToneWav(folder / "short.wav", 20);
+    std::shared_ptr<AudioDevice> device = AdrOpenDevice("", "");
+    ASSERT_TRUE(device);
+    std::unique_ptr<SampleSource> source = AdrOpenSampleSource(folder / "short.wav", 0);
+    std::unique_ptr<OutputStream> looped = AdrOpenSound(device, source, false);
+    std::unique_ptr<OutputStream> once = AdrOpenSound(device, source, false);
+    ASSERT_TRUE(looped && once);
+    source.reset();
+    looped->Stop();
+    EXPECT_FALSE(looped->IsPlaying());
+    looped->SetRepeat(true);
+    looped->SetVolume(0.5f);
+    looped->Play();
+    once->Play();
+    // Once the single play has ended, only the repeated sound still plays.
+    for (int i = 0; i < 100 && once->IsPlaying(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(once->IsPlaying());
+    EXPECT_TRUE(looped->IsPlaying());
+    EXPECT_EQ(looped->GetVolume(), 0.5f);
 }
 
 TEST(Audio, StereoSoundsPan)
