@@ -118,7 +118,8 @@ void HGE::System_Shutdown()
     if (!s.renderer)
         return;
     for (auto& [handle, texture] : s.textures) {
-        SDL_DestroyTexture(texture.texture);
+        if (texture.texture)
+            SDL_DestroyTexture(texture.texture);
         if (texture.silhouette)
             SDL_DestroyTexture(texture.silhouette);
     }

@@ -251,16 +251,19 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
         DrawQuad(s.renderer, nullptr, vertices);
         return;
     }
+    SDL_Texture* drawable = s.Drawable(*texture);
+    if (!drawable)
+        return;
     SDL_ScaleMode scaleMode = s.textureFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
     if (texture->scaleMode != scaleMode) {
         // Quads already queued on this texture keep the mode they were drawn with.
         SDL_RenderFlush(s.renderer);
         texture->scaleMode = scaleMode;
-        SDL_SetTextureScaleMode(texture->texture, scaleMode);
+        SDL_SetTextureScaleMode(drawable, scaleMode);
     }
-    SDL_SetTextureBlendMode(texture->texture, blend);
+    SDL_SetTextureBlendMode(drawable, blend);
     if (!(quad->blend & BLEND_COLORADD)) {
-        DrawQuad(s.renderer, texture->texture, vertices);
+        DrawQuad(s.renderer, drawable, vertices);
         return;
     }
     // Added colour: the texture under white, then the vertex colour through the texture's alpha, added.
@@ -269,7 +272,7 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
         white[i] = vertices[i];
         white[i].color.r = white[i].color.g = white[i].color.b = 255;
     }
-    DrawQuad(s.renderer, texture->texture, white);
+    DrawQuad(s.renderer, drawable, white);
     if (SDL_Texture* silhouette = s.Silhouette(*texture))
         DrawQuad(s.renderer, silhouette, vertices);
 }

@@ -14,7 +14,9 @@
 // The engine's state behind HGE's face, shared by the files that implement it.
 struct HGE::State {
     struct Texture {
+        // Made on the first draw, from the pixels: a texture that is never drawn costs the renderer nothing.
         SDL_Texture* texture { nullptr };
+        bool refused { false };
         SDL_Texture* silhouette { nullptr }; // white with the texture's alpha, for added vertex colour
         bool silhouetteStale { true };
         // Every pixel's alpha is 255; worked out on the next draw after the pixels change.
@@ -85,8 +87,6 @@ struct HGE::State {
     float mouseY { 0 };
 
     void SetError(const std::string& text);
-    // Null, with the error set, for bytes that are no image of a known format or declare too many pixels.
-    SDL_Surface* DecodeImage(const uint8_t* bytes, uint32_t length, bool tga, const std::string& name);
     void Log(const std::string& text);
     // The size the window is made at: the screen size, or the desktop's in full screen, so that the window
     // fills the display even without a window manager to resize it and is drawn at its real size.
@@ -97,6 +97,8 @@ struct HGE::State {
     HTEXTURE AddTexture(int width, int height, std::vector<uint32_t> pixels);
     bool IsOpaque(Texture& texture);
     SDL_Texture* Silhouette(Texture& texture);
+    // The renderer's texture, made and filled on first use; null when the renderer refuses it.
+    SDL_Texture* Drawable(Texture& texture);
     bool ProcessEvents();
     void OnKey(SDL_Scancode scancode, bool down);
     void OnButton(uint8_t button, bool down);

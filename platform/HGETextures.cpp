@@ -1,53 +1,9 @@
 #include "platform/HGEState.h"
 
-#include "platform/AsciiCase.h"
-#include "platform/ImageHeader.h"
+#include "platform/DecodedImages.h"
 
-#include <SDL_image.h>
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() && platform::AsciiToLower(text.substr(text.size() - suffix.size())) == suffix;
-}
-
-// Beyond these an image is refused before it is decoded: 16000x16000 alone takes gigabytes.
-constexpr int64_t kMaxTextureSide = 16384;
-constexpr int64_t kMaxTexturePixels = int64_t { 8192 } * 8192;
-
-}
-
-SDL_Surface* HGE::State::DecodeImage(const uint8_t* bytes, uint32_t length, bool tga, const std::string& name)
-{
-    ImageHeader header;
-    if (!ReadImageHeader(bytes, length, tga, header)) {
-        SetError("Can't load texture " + name + ": not an image of a known format");
-        return nullptr;
-    }
-    if (header.width <= 0 || header.height <= 0 || header.width > kMaxTextureSide || header.height > kMaxTextureSide
-        || header.width * header.height > kMaxTexturePixels) {
-        SetError("Can't load texture " + name + ": its size " + std::to_string(header.width) + "x"
-            + std::to_string(header.height) + " is beyond what a texture may hold");
-        return nullptr;
-    }
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(length));
-    SDL_Surface* image = stream ? IMG_LoadTyped_RW(stream, 1, header.type) : nullptr;
-    if (!image) {
-        SetError("Can't load texture " + name + ": " + IMG_GetError());
-        return nullptr;
-    }
-    // The decoder has the last word on the size.
-    if (image->w > kMaxTextureSide || image->h > kMaxTextureSide
-        || int64_t { image->w } * image->h > kMaxTexturePixels) {
-        SDL_FreeSurface(image);
-        SetError("Can't load texture " + name + ": it is larger than declared");
-        return nullptr;
-    }
-    return image;
-}
 
 HGE::State::Texture* HGE::State::FindTexture(HTEXTURE handle)
 {
@@ -61,21 +17,36 @@ HTEXTURE HGE::State::AddTexture(int width, int height, std::vector<uint32_t> pix
         SetError("Can't create texture: the engine is not initiated");
         return 0;
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!texture) {
-        SetError(std::string("Can't create texture: ") + SDL_GetError());
+    SDL_RendererInfo info {};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && ((info.max_texture_width > 0 && width > info.max_texture_width)
+            || (info.max_texture_height > 0 && height > info.max_texture_height))) {
+        SetError("Can't create texture: " + std::to_string(width) + "x" + std::to_string(height)
+            + " is larger than the renderer takes");
         return 0;
     }
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     HTEXTURE handle = nextTexture++;
     Texture& entry = textures[handle];
-    entry.texture = texture;
     entry.pixels = std::move(pixels);
     entry.width = width;
     entry.height = height;
     return handle;
+}
+
+SDL_Texture* HGE::State::Drawable(Texture& texture)
+{
+    if (texture.texture || texture.refused)
+        return texture.texture;
+    texture.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texture.width,
+        texture.height);
+    if (!texture.texture) {
+        texture.refused = true;
+        Log(std::string("Can't create texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(texture.texture, nullptr, texture.pixels.data(), texture.width * 4);
+    SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.texture, texture.scaleMode);
+    return texture.texture;
 }
 
 bool HGE::State::IsOpaque(Texture& texture)
@@ -135,30 +106,27 @@ HTEXTURE HGE::Texture_Load(const std::string& filename, uint32_t size)
         if (!data)
             return 0;
     }
-    const void* bytes = size == 0 ? data : filename.data();
-    std::string name = size == 0 ? filename : std::string("from memory");
-    SDL_Surface* image = s.DecodeImage(static_cast<const uint8_t*>(bytes), length,
-        size == 0 && EndsWithNoCase(filename, ".tga"), name);
+    const auto* bytes = static_cast<const uint8_t*>(size == 0 ? data : filename.data());
+    const bool tga = size == 0 && platform::IsTgaName(filename);
+    platform::DecodedImage image;
+    platform::DecodedImageCache::View kept;
+    bool decoded = true;
+    if (platform::DecodedImageCache::Find(bytes, length, tga, kept)) {
+        image.width = kept.width;
+        image.height = kept.height;
+        image.pixels.assign(kept.pixels, kept.pixels + static_cast<size_t>(kept.width) * static_cast<size_t>(kept.height));
+    } else {
+        std::string error;
+        decoded = platform::DecodeImage(bytes, length, tga, size == 0 ? filename : std::string("from memory"), image,
+            error);
+        if (!decoded)
+            s.SetError(error);
+    }
     if (data)
         Resource_Free(data);
-    if (!image)
+    if (!decoded)
         return 0;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(image);
-    if (!argb) {
-        s.SetError(std::string("Can't convert texture: ") + SDL_GetError());
-        return 0;
-    }
-    std::vector<uint32_t> pixels(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y) * argb->w], static_cast<const char*>(argb->pixels) + y * argb->pitch,
-            static_cast<size_t>(argb->w) * 4);
-    SDL_UnlockSurface(argb);
-    int width = argb->w;
-    int height = argb->h;
-    SDL_FreeSurface(argb);
-    return s.AddTexture(width, height, std::move(pixels));
+    return s.AddTexture(image.width, image.height, std::move(image.pixels));
 }
 
 void HGE::Texture_Free(HTEXTURE texture)
@@ -167,7 +135,8 @@ void HGE::Texture_Free(HTEXTURE texture)
     auto found = s.textures.find(texture);
     if (found == s.textures.end())
         return;
-    SDL_DestroyTexture(found->second.texture);
+    if (found->second.texture)
+        SDL_DestroyTexture(found->second.texture);
     if (found->second.silhouette)
         SDL_DestroyTexture(found->second.silhouette);
     s.textures.erase(found);
@@ -218,7 +187,8 @@ void HGE::Texture_Unlock(HTEXTURE texture)
     if (entry->lockReadOnly)
         return;
     const SDL_Rect& rect = entry->lockRect;
-    SDL_UpdateTexture(entry->texture, &rect, entry->pixels.data() + static_cast<size_t>(rect.y) * entry->width + rect.x,
+    if (entry->texture)
+        SDL_UpdateTexture(entry->texture, &rect, entry->pixels.data() + static_cast<size_t>(rect.y) * entry->width + rect.x,
         entry->width * 4);
     entry->silhouetteStale = true;
     entry->opaqueStale = true;

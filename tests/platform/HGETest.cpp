@@ -1,5 +1,7 @@
+#include "platform/DecodedImages.h"
 #include "platform/HGE.h"
 #include "platform/hgeResourceManager.h"
+#include "support/BmpFile.h"
 #include "support/EngineEvents.h"
 #include "support/TempFolder.h"
 #include "support/ZipWriter.h"
@@ -325,6 +327,25 @@ TEST_F(Engine, ImagesThatCannotBeDecodedOrAreTooLargeAreMissingTextures)
         EXPECT_NE(error.find(c.name), std::string::npos) << error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+}
+
+TEST_F(Engine, ImagesKeptDecodedLoadAsTheirFiles)
+{
+    TempFolder folder;
+    WriteBmpFile(folder / "kept.bmp", 4, 2, 0x336699);
+    ASSERT_TRUE(platform::DecodedImageCache::KeepFile(folder / "kept.bmp"));
+    HTEXTURE texture = hge->Texture_Load(folder / "kept.bmp");
+    ASSERT_NE(texture, 0u) << hge->System_GetErrorMessage();
+    EXPECT_EQ(hge->Texture_GetWidth(texture), 4);
+    EXPECT_EQ(hge->Texture_GetHeight(texture), 2);
+    // The texture owns its pixels: changing them leaves the kept image as it was.
+    uint32_t* pixels = hge->Texture_Lock(texture, false);
+    EXPECT_EQ(pixels[7], 0xFF336699u);
+    pixels[7] = 0;
+    hge->Texture_Unlock(texture);
+    HTEXTURE again = hge->Texture_Load(folder / "kept.bmp");
+    EXPECT_EQ(hge->Texture_Lock(again)[7], 0xFF336699u);
+    hge->Texture_Unlock(again);
 }
 
 // Declares another uncompressed size for every entry of a ZIP archive, in its local and central headers.

@@ -1,5 +1,9 @@
 #include "support/ForkedTestRunner.h"
 
+#include "platform/AsciiCase.h"
+#include "platform/DecodedImages.h"
+#include "support/SourceTree.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -117,6 +121,23 @@ void MapWritableSegments()
 #else
 void MapWritableSegments() { }
 #endif
+
+// Programs whose cases start engines decode the data tree's images here once; each child then finds them decoded.
+void KeepDataTreeImages()
+{
+    if (EnvironmentNumber("TARVEX_TEST_DATA_IMAGES", 0) != 1)
+        return;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(ProjectDataFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_regular_file(error))
+            continue;
+        std::string extension = platform::AsciiToLower(it->path().extension().string());
+        if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp"
+            || extension == ".tga")
+            platform::DecodedImageCache::KeepFile(it->path().string());
+    }
+}
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -243,6 +264,8 @@ int RunTestCasesInChildren()
     std::signal(SIGINT, ForwardSignal);
     std::signal(SIGTERM, ForwardSignal);
 
+    if (!cases.empty())
+        KeepDataTreeImages();
     MapWritableSegments();
     std::printf("[==========] %zu test cases, each in a process of its own\n", cases.size());
     std::vector<std::string> failed;

@@ -1,0 +1,66 @@
+#include "platform/DecodedImages.h"
+#include "support/BmpFile.h"
+#include "support/TempFolder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+using namespace platform;
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+TEST(DecodedImages, KeptImagesAreFoundByTheirExactBytesOnly)
+{
+    TempFolder folder;
+    WriteBmpFile(folder / "red.bmp", 3, 2, 0xFF0000);
+    WriteBmpFile(folder / "blue.bmp", 3, 2, 0x0000FF);
+    folder.WriteFile("broken.bmp", "BM not really");
+    const size_t before = DecodedImageCache::Count();
+    EXPECT_TRUE(DecodedImageCache::KeepFile(folder / "red.bmp"));
+    EXPECT_TRUE(DecodedImageCache::KeepFile(folder / "red.bmp"));
+    EXPECT_FALSE(DecodedImageCache::KeepFile(folder / "broken.bmp"));
+    EXPECT_FALSE(DecodedImageCache::KeepFile(folder / "missing.bmp"));
+    EXPECT_EQ(DecodedImageCache::Count(), before + 1);
+
+    std::vector<uint8_t> red = FileBytes(folder / "red.bmp");
+    DecodedImageCache::View view;
+    ASSERT_TRUE(DecodedImageCache::Find(red.data(), red.size(), false, view));
+    EXPECT_EQ(view.width, 3);
+    EXPECT_EQ(view.height, 2);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(view.pixels[i], 0xFFFF0000u) << i;
+
+    std::vector<uint8_t> blue = FileBytes(folder / "blue.bmp");
+    EXPECT_FALSE(DecodedImageCache::Find(blue.data(), blue.size(), false, view));
+    EXPECT_FALSE(DecodedImageCache::Find(red.data(), red.size(), true, view));
+    EXPECT_FALSE(DecodedImageCache::Find(red.data(), red.size() - 1, false, view));
+}
+
+TEST(DecodedImages, DecodingGivesArgbRowsOrAReason)
+{
+    TempFolder folder;
+    WriteBmpFile(folder / "green.bmp", 2, 3, 0x00FF00);
+    std::vector<uint8_t> green = FileBytes(folder / "green.bmp");
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(green.data(), green.size(), false, "green.bmp", image, error)) << error;
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 3);
+    EXPECT_EQ(image.pixels, std::vector<uint32_t>(6, 0xFF00FF00u));
+
+    const std::string text = "plain text";
+    EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false, "text.png", image,
+        error));
+    EXPECT_NE(error.find("text.png"), std::string::npos);
+    EXPECT_TRUE(IsTgaName("a/b.TGA"));
+    EXPECT_FALSE(IsTgaName("tga"));
+}
+
+}
