@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -445,6 +445,7 @@ void GUIEditBox::Redraw()
     UpdateScrollBars();
     UpdateCaret();
     UpdateHover();
+    std::vector<SceneNode*> attached;
     float y = 0;
     for (int32_t i = m_firstVisibleLine; i < end; ++i) {
         Line& line = *m_lines[static_cast<size_t>(i)];
@@ -453,11 +454,29 @@ void GUIEditBox::Redraw()
         float fontHeight = font ? font->lineHeight : 0;
         node->SetPosition(-m_width / 2, y - m_height / 2 + (line.height - fontHeight) / 2, kLineDepth);
         // A line still in view stays attached: attaching registers every glyph afresh.
-        if (node->GetParent() != &lineRoot)
+        if (node->GetParent() != &lineRoot) {
             lineRoot.Attach(node);
+            attached.push_back(node.Get());
+        }
         y += line.height;
     }
-    m_root->ApplyVisibility(m_root->IsVisible());
+    ShowAttached(attached);
+}
+
+void GUIEditBox::ShowAttached(const std::vector<SceneNode*>& lines)
+{
+    if (!m_lineRoot->IsVisible()) {
+        m_root->ApplyVisibility(m_root->IsVisible());
+        return;
+    }
+    // In a shown box only what a redraw made or attached can be hidden: the lines kept in view were shown when
+    // they came, and the bars show and hide themselves.
+    for (SceneNode* node : lines)
+        node->SetVisible(true, true, true);
+    for (const IntrusivePtr<SceneNode>& node : { m_caretNode, m_selectionNode, m_panelNode }) {
+        if (node)
+            node->SetVisible(true, true, true);
+    }
 }
 
 void GUIEditBox::DetachHiddenLines(SceneNode& lineRoot, int32_t end)
@@ -465,14 +484,15 @@ void GUIEditBox::DetachHiddenLines(SceneNode& lineRoot, int32_t end)
     IntrusivePtr<HierarchyNode::Attachment> children = lineRoot.GetChildren();
     if (!children)
         return;
-    std::unordered_set<const HierarchyNode*> kept;
+    std::vector<const HierarchyNode*> kept;
     for (int32_t i = m_firstVisibleLine; i < end; ++i) {
         if (const IntrusivePtr<SceneNode>& node = m_lines[static_cast<size_t>(i)]->cachedNode)
-            kept.insert(node.Get());
+            kept.push_back(node.Get());
     }
+    std::sort(kept.begin(), kept.end());
     std::vector<IntrusivePtr<HierarchyNode>> attached = children->Nodes();
     for (const IntrusivePtr<HierarchyNode>& child : attached) {
-        if (!kept.contains(child.Get()))
+        if (!std::binary_search(kept.begin(), kept.end(), child.Get()))
             lineRoot.Detach(child, true);
     }
 }

@@ -256,6 +256,8 @@ private:
     void ComputeMaxFirstLine();
     // Takes every node but those of the lines in view (up to end) off the line root.
     void DetachHiddenLines(SceneNode& lineRoot, int32_t end);
+    // Gives the box's visibility to the lines a redraw attached, the caret, the selection and the frame.
+    void ShowAttached(const std::vector<SceneNode*>& lines);
     void ScrollCaretIntoView();
     // The end of the inserted chunks; the caret stays.
     Position InsertParsed(LineList& parsed);

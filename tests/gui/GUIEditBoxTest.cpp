@@ -498,6 +498,54 @@ TEST_F(GUIEditBoxTest, TheLineRootHoldsTheLinesInViewThroughAppendsScrollsAndEdi
     EXPECT_EQ(view->GetLine(0)->cachedNode, top);
 }
 
+// Every node under the line root but the caret, down to the glyphs, shown or hidden as asked.
+void ExpectLinesShown(const GUIEditBox& box, bool shown)
+{
+    std::vector<const SceneNode*> pending { box.GetLineRoot()->GetNode().Get() };
+    size_t checked = 0;
+    while (!pending.empty()) {
+        const SceneNode* node = pending.back();
+        pending.pop_back();
+        if (node == box.GetCaretNode().Get())
+            continue;
+        ++checked;
+        EXPECT_EQ(node->IsVisible(), shown);
+        if (IntrusivePtr<HierarchyNode::Attachment> children = node->GetChildren()) {
+            for (const IntrusivePtr<HierarchyNode>& child : children->Nodes())
+                pending.push_back(static_cast<const SceneNode*>(child.Get()));
+        }
+    }
+    EXPECT_GT(checked, 1u);
+}
+
+TEST_F(GUIEditBoxTest, LinesFollowTheBoxVisibilityThroughAppendsAndScrolls)
+{
+    IntrusivePtr<GUIScreen> screen = Open();
+    IntrusivePtr<GUIEditBox> view = Box(screen, "view");
+    view->SetVisible(false);
+    for (int i = 0; i < 6; ++i) {
+        view->AppendText("hidden " + std::to_string(i), true);
+        view->ScrollToEnd();
+        ExpectLinesShown(*view, false);
+    }
+    ASSERT_GT(view->GetFirstVisibleLine(), 0);
+    view->SetVisible(true);
+    ExpectLinesShown(*view, true);
+    {
+        SCOPED_TRACE("lines that left the view while hidden come back shown");
+        view->ScrollToLine(0);
+        ExpectLinesShown(*view, true);
+    }
+    for (int i = 0; i < 3; ++i) {
+        view->AppendText("shown " + std::to_string(i), true);
+        view->ScrollToEnd();
+        ExpectLinesShown(*view, true);
+    }
+    view->SetVisible(false);
+    view->ScrollToLine(0);
+    ExpectLinesShown(*view, false);
+}
+
 TEST_F(GUIEditBoxTest, AFocusedBoxMadeUnfocusableLosesTheFocus)
 {
     IntrusivePtr<GUIScreen> screen = Open();
