@@ -220,7 +220,10 @@ void GameClient::Update()
         std::optional<NetDatagram> frame = client->PopReceived();
         if (frame) {
             bytesReceived += frame->payload ? frame->payload->GetSize() : 0;
-            Dispatch(DataGramFromStream(frame->payload));
+            Dispatch(DataGramFromStream(frame->payload, m_received));
+            // The payload goes with the frame, as a datagram of its own would have taken it.
+            if (m_received->GetRefCount() == 1)
+                m_received->body.Reset();
         }
     }
     UpdateTournamentNotices();

@@ -225,6 +225,8 @@ private:
     uint16_t m_connectPort { 0 };
     bool m_opened { false };
     std::vector<IntrusivePtr<NetDatagram>> m_waiting;
+    // The received messages are read into this one datagram while no handler keeps it.
+    IntrusivePtr<DataGram> m_received;
 };
 
 // The login digest of a password: its MD5 as 32 upper-case hexadecimal digits.

@@ -33,6 +33,9 @@ struct LocationEntryBody {
     std::vector<HistoryLine> history;
 };
 
+// The tags of the list update being read; kept for their storage.
+std::vector<PlayerTag> s_listUpdateTags;
+
 struct OwnPlace {
     int16_t place { 0 };
     uint32_t value { 0 };
@@ -104,7 +107,8 @@ bool HandlePlayerListUpdate(const IntrusivePtr<DataGram>& message)
     MessageReader reader(message);
     uint16_t count = 0;
     reader >> count;
-    std::vector<PlayerTag> tags;
+    std::vector<PlayerTag>& tags = s_listUpdateTags;
+    tags.clear();
     for (uint16_t index = 0; index < count && reader.CheckCount(count - index, kMinTagSize); ++index) {
         PlayerTag& tag = tags.emplace_back();
         reader.Record([&](auto& stream) { return tag.Read(stream); });

@@ -74,6 +74,15 @@ MSGData::MSGData(std::string lineSender, std::string lineChannel, std::string li
 {
 }
 
+void MSGData::Blank()
+{
+    sender.clear();
+    channel.clear();
+    text.clear();
+    time = 0;
+    playSound = true;
+}
+
 bool MSGData::IsFromSelf() const
 {
     const IntrusivePtr<Player>& own = SessionState::Instance()->GetOwnPlayer();

@@ -11,7 +11,12 @@
 // One chat or system line; an empty sender makes it a system line.
 class MSGData : public Object {
 public:
+    // A line without sender, channel, text or time.
+    MSGData() = default;
     MSGData(std::string sender, std::string channel, std::string text);
+
+    // Back to a line as made without arguments; the texts keep their storage for the next line.
+    void Blank();
 
     bool IsSystem() const { return sender.empty(); }
     // The sender is the own player's nick, exactly.

@@ -7,6 +7,7 @@
 #include "sound/SoundRepository.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,6 +42,15 @@ void MessageQueue::Push(const IntrusivePtr<MSGData>& message)
     }
     while (m_messages.size() > kMaxLines || m_bytes > kMaxBytes)
         Drop(m_messages.begin(), false);
+}
+
+IntrusivePtr<MSGData> MessageQueue::TakeBlankLine()
+{
+    if (!m_spare)
+        return MakeCounted<MSGData>();
+    IntrusivePtr<MSGData> line = std::move(m_spare);
+    line->Blank();
+    return line;
 }
 
 IntrusivePtr<MSGData> MessageQueue::Pop()
@@ -81,18 +91,21 @@ bool MessageQueue::IsIgnored(const MSGData& message, int32_t code) const
 
 void MessageQueue::Drop(Lines::iterator waiting, bool channelFull)
 {
-    const IntrusivePtr<MSGData> dropped = waiting->line;
+    IntrusivePtr<MSGData> dropped = std::move(waiting->line);
     Forget(*waiting);
     m_messages.erase(waiting);
-    if (!m_overflow.Drop())
-        return;
-    if (channelFull) {
-        LogLine(LogLevelWarning) << "MessageQueue: more than " << kMaxLinesPerChannel << " lines wait for channel \""
-                                 << OutsideText(dropped->channel) << "\"; the oldest are dropped";
-    } else {
-        LogLine(LogLevelWarning) << "MessageQueue: more than " << kMaxLines << " lines or " << kMaxBytes
-                                 << " bytes wait; the oldest are dropped";
+    if (m_overflow.Drop()) {
+        if (channelFull) {
+            LogLine(LogLevelWarning) << "MessageQueue: more than " << kMaxLinesPerChannel
+                                     << " lines wait for channel \"" << OutsideText(dropped->channel)
+                                     << "\"; the oldest are dropped";
+        } else {
+            LogLine(LogLevelWarning) << "MessageQueue: more than " << kMaxLines << " lines or " << kMaxBytes
+                                     << " bytes wait; the oldest are dropped";
+        }
     }
+    if (dropped->GetRefCount() == 1)
+        m_spare = std::move(dropped);
 }
 
 void MessageQueue::Forget(const Waiting& waiting)

@@ -36,6 +36,9 @@ public:
 
     // Keeps only a line with text.
     void Push(const IntrusivePtr<MSGData>& message);
+    // An empty line without time to fill and push: the record of a dropped line that no one else holds, or a new
+    // one.
+    IntrusivePtr<MSGData> TakeBlankLine();
     bool HasMessages() const { return !m_messages.empty(); }
     // The oldest line, with its notification sound; none when the queue is empty or the line was of an ignored
     // player on a channel the user hides them on (that line is gone).
@@ -65,4 +68,5 @@ private:
     size_t m_bytes { 0 };
     QueueOverflow m_overflow;
     IgnoreLookup m_ignoreLookup { nullptr };
+    IntrusivePtr<MSGData> m_spare;
 };

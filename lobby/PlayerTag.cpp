@@ -215,6 +215,19 @@ unsigned char UpperAscii(char c)
     return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
 }
 
+// Lexicographic in upper case: the first differing letter decides, else the shorter nick comes first.
+bool NickLess(const std::string& a, const std::string& b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char x = UpperAscii(a[i]);
+        const unsigned char y = UpperAscii(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
 }
 
 void PlayerOutfit::Read(BaseFile& stream)
@@ -440,8 +453,7 @@ bool PlayerTagLess::operator()(const PlayerTag& a, const PlayerTag& b) const
         if (a.outfit && b.outfit && a.outfit->lastOnline != b.outfit->lastOnline)
             return a.outfit->lastOnline > b.outfit->lastOnline;
     }
-    return std::lexicographical_compare(a.nick.begin(), a.nick.end(), b.nick.begin(), b.nick.end(),
-        [](char x, char y) { return UpperAscii(x) < UpperAscii(y); });
+    return NickLess(a.nick, b.nick);
 }
 
 bool PlayerTagBlock::Read(BaseFile& stream)

@@ -5,10 +5,11 @@
 #include "client/MessageReader.h"
 #include "client/config/UserConfig.h"
 #include "client/messages/HandlerSupport.h"
+#include "core/util/FileTime.h"
 #include "gui/TextMarkup.h"
+#include "lobby/MessageQueue.h"
 
 #include <array>
-#include <utility>
 
 namespace {
 
@@ -111,13 +112,13 @@ private:
 bool HandleChatMessage(const IntrusivePtr<DataGram>& message)
 {
     MessageReader reader(message);
-    std::string sender;
-    std::string channel;
-    std::string text;
-    reader >> sender >> channel >> text;
+    MessageQueue* queue = MessageQueue::Instance();
+    IntrusivePtr<MSGData> line = queue->TakeBlankLine();
+    reader >> line->sender >> line->channel >> line->text;
     if (!reader.Finish())
         return false;
-    MessageQueue::Instance()->Push(MakeCounted<MSGData>(std::move(sender), std::move(channel), std::move(text)));
+    line->time = GetFileTimeNow(true);
+    queue->Push(line);
     return true;
 }
 

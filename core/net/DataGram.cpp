@@ -53,19 +53,25 @@ IntrusivePtr<MemoryFile> DataGramToStream(const IntrusivePtr<DataGram>& datagram
 namespace {
 
 template<class Stream>
-IntrusivePtr<DataGram> FromStream(const IntrusivePtr<Stream>& stream)
+bool ReadInto(const IntrusivePtr<Stream>& stream, DataGram& datagram)
 {
     if (!stream)
-        return nullptr;
+        return false;
     stream->Seek(0, BaseFile::kSeekBegin);
     if (stream->GetSize() < kTypeSize)
-        return nullptr;
-    uint16_t type = 0;
-    *stream >> type;
-    IntrusivePtr<DataGram> datagram = MakeCounted<DataGram>(type);
+        return false;
+    *stream >> datagram.type;
+    datagram.body.Reset();
     if (stream->GetSize() > kTypeSize)
-        datagram->body = stream;
-    return datagram;
+        datagram.body = stream;
+    return true;
+}
+
+template<class Stream>
+IntrusivePtr<DataGram> FromStream(const IntrusivePtr<Stream>& stream)
+{
+    IntrusivePtr<DataGram> datagram = MakeCounted<DataGram>(0);
+    return ReadInto(stream, *datagram) ? datagram : nullptr;
 }
 
 }
@@ -78,4 +84,14 @@ IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<BaseFile>& stream)
 IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<MemoryFile>& stream)
 {
     return FromStream(stream);
+}
+
+IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<MemoryFile>& stream, IntrusivePtr<DataGram>& spare)
+{
+    if (!spare || spare->GetRefCount() != 1)
+        spare = MakeCounted<DataGram>(0);
+    if (ReadInto(stream, *spare))
+        return spare;
+    spare->body.Reset();
+    return nullptr;
 }

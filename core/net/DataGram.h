@@ -20,3 +20,5 @@ IntrusivePtr<MemoryFile> DataGramToStream(const IntrusivePtr<DataGram>& datagram
 // The stream itself becomes the body, positioned after the type; null for fewer than 2 bytes.
 IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<BaseFile>& stream);
 IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<MemoryFile>& stream);
+// The same in the spare datagram while the caller alone holds it, else in a new one that becomes the spare.
+IntrusivePtr<DataGram> DataGramFromStream(const IntrusivePtr<MemoryFile>& stream, IntrusivePtr<DataGram>& spare);

@@ -86,6 +86,36 @@ TEST(MessageQueue, AChannelPastItsShareLosesOnlyItsOwnOldestLines)
     EXPECT_EQ(TakeNumbers(), expected);
 }
 
+TEST(MessageQueue, ABlankLineTakesTheRecordOfADroppedLineThatNoOneElseHolds)
+{
+    MessageQueue* queue = MessageQueue::Instance();
+    std::vector<const MSGData*> records;
+    IntrusivePtr<MSGData> held;
+    for (int32_t n = 0; n < static_cast<int32_t>(MessageQueue::kMaxLinesPerChannel); ++n) {
+        IntrusivePtr<MSGData> line = MakeCounted<MSGData>("Amy", "", std::to_string(n));
+        line->playSound = false;
+        records.push_back(line.Get());
+        queue->Push(line);
+        if (n == 0)
+            held = line;
+    }
+    IntrusivePtr<MSGData> fresh = queue->TakeBlankLine();
+    EXPECT_EQ(std::ranges::count(records, fresh.Get()), 0);
+
+    // Line 0 goes while still held, line 1 goes alone.
+    queue->Push(MakeCounted<MSGData>("Amy", "", "300"));
+    EXPECT_NE(queue->TakeBlankLine().Get(), held.Get());
+    EXPECT_EQ(held->text, "0");
+    queue->Push(MakeCounted<MSGData>("Amy", "", "301"));
+    IntrusivePtr<MSGData> blank = queue->TakeBlankLine();
+    EXPECT_EQ(blank.Get(), records[1]);
+    EXPECT_TRUE(blank->sender.empty() && blank->channel.empty() && blank->text.empty());
+    EXPECT_EQ(blank->time, 0);
+    EXPECT_TRUE(blank->playSound);
+    EXPECT_EQ(queue->GetCount(), MessageQueue::kMaxLinesPerChannel);
+    EXPECT_EQ(TakeNumbers().front(), 2);
+}
+
 TEST(MessageQueue, ABurstEndsOnceTheQueueIsEmpty)
 {
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();

@@ -62,6 +62,35 @@ TEST(DataGram, ReceivedStreamBecomesTheBodyAfterTheType)
     }
 }
 
+TEST(DataGram, ASpareDatagramIsReusedOnlyWhileItsHolderAloneKeepsIt)
+{
+    IntrusivePtr<DataGram> spare;
+    IntrusivePtr<MemoryFile> first = Stream({ 5, 0, 42 });
+    IntrusivePtr<DataGram> kept = DataGramFromStream(first, spare);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept.Get(), spare.Get());
+    EXPECT_EQ(kept->type, 5);
+    EXPECT_EQ(kept->body.Get(), first.Get());
+
+    // A handler that keeps the message keeps it as it was.
+    IntrusivePtr<DataGram> next = DataGramFromStream(Stream({ 6, 0 }), spare);
+    ASSERT_TRUE(next);
+    EXPECT_NE(next.Get(), kept.Get());
+    EXPECT_EQ(kept->type, 5);
+    EXPECT_EQ(kept->body.Get(), first.Get());
+    EXPECT_EQ(next->type, 6);
+    EXPECT_EQ(next->body, nullptr);
+
+    const DataGram* reused = next.Get();
+    next.Reset();
+    IntrusivePtr<MemoryFile> third = Stream({ 7, 0, 1 });
+    EXPECT_EQ(DataGramFromStream(third, spare).Get(), reused);
+    EXPECT_EQ(spare->type, 7);
+    EXPECT_EQ(spare->body.Get(), third.Get());
+    EXPECT_EQ(DataGramFromStream(Stream({ 8 }), spare), nullptr);
+    EXPECT_EQ(spare->body, nullptr);
+}
+
 TEST(DataGram, ReadingPastTheBodyYieldsWhatIsLeftAndSetsOverrun)
 {
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
