@@ -157,13 +157,18 @@ bool OutputStream::MakeCurrent() const
 void OutputStream::ApplySettings()
 {
     alSourcef(m_source, AL_GAIN, m_volume);
+    ApplyPan();
+    alSourcef(m_source, AL_PITCH, m_pitch);
+    alSourcei(m_source, AL_LOOPING, m_repeat ? AL_TRUE : AL_FALSE);
+}
+
+void OutputStream::ApplyPan()
+{
     // On the unit circle in front of the listener: -1 hard left, 1 hard right.
     alSource3f(m_source, AL_POSITION, m_pan, 0.0f, -std::sqrt(1.0f - m_pan * m_pan));
     // Stereo sources are only placed when they are mixed down first.
     if (m_channels == 2 && alIsExtensionPresent("AL_SOFT_source_spatialize"))
         alSourcei(m_source, AL_SOURCE_SPATIALIZE_SOFT, m_pan == 0.0f ? AL_FALSE : AL_TRUE);
-    alSourcef(m_source, AL_PITCH, m_pitch);
-    alSourcei(m_source, AL_LOOPING, m_repeat ? AL_TRUE : AL_FALSE);
 }
 
 // Starts from the beginning unless it is playing already.
@@ -196,28 +201,28 @@ void OutputStream::SetVolume(float volume)
 {
     m_volume = std::clamp(volume, 0.0f, 1.0f);
     if (m_source && MakeCurrent())
-        ApplySettings();
+        alSourcef(m_source, AL_GAIN, m_volume);
 }
 
 void OutputStream::SetPan(float pan)
 {
     m_pan = std::clamp(pan, -1.0f, 1.0f);
     if (m_source && MakeCurrent())
-        ApplySettings();
+        ApplyPan();
 }
 
 void OutputStream::SetPitchShift(float shift)
 {
     m_pitch = std::clamp(shift, 0.5f, 2.0f);
     if (m_source && MakeCurrent())
-        ApplySettings();
+        alSourcef(m_source, AL_PITCH, m_pitch);
 }
 
 void OutputStream::SetRepeat(bool repeat)
 {
     m_repeat = repeat;
     if (m_source && MakeCurrent())
-        ApplySettings();
+        alSourcei(m_source, AL_LOOPING, repeat ? AL_TRUE : AL_FALSE);
 }
 
 }

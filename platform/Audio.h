@@ -72,6 +72,7 @@ private:
     bool MakeSource();
     bool MakeCurrent() const;
     void ApplySettings();
+    void ApplyPan();
 
     std::shared_ptr<AudioDevice> m_device;
     std::vector<int16_t> m_samples;
