@@ -135,6 +135,7 @@ void GameClient::DropFailedConnect()
                              << static_cast<uint32_t>(m_connectPort);
     m_socket.Reset();
     m_waiting.clear();
+    m_frames.clear();
     if (m_task)
         Application::Instance()->GetTaskManager()->RemoveTask(m_task);
     m_task.Reset();
@@ -217,10 +218,14 @@ void GameClient::Update()
         return;
     }
     if (!pauseIncoming && client && IsConnected()) {
-        std::optional<NetDatagram> frame = client->PopReceived();
-        if (frame) {
-            bytesReceived += frame->payload ? frame->payload->GetSize() : 0;
-            Dispatch(DataGramFromStream(frame->payload, m_received));
+        if (m_frames.empty())
+            client->TakeReceived(m_frames);
+        if (!m_frames.empty()) {
+            // Out of the queue before the handler runs: a handler may disconnect, which empties it.
+            const IntrusivePtr<MemoryFile> payload = std::move(m_frames.front().payload);
+            m_frames.pop_front();
+            bytesReceived += payload ? payload->GetSize() : 0;
+            Dispatch(DataGramFromStream(payload, m_received));
             // The payload goes with the frame, as a datagram of its own would have taken it.
             if (m_received->GetRefCount() == 1)
                 m_received->body.Reset();
@@ -270,6 +275,7 @@ void GameClient::Disconnect()
     }
     m_socket.Reset();
     m_waiting.clear();
+    m_frames.clear();
     state = kStateNone;
     m_task.Reset();
 }

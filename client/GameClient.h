@@ -225,6 +225,8 @@ private:
     uint16_t m_connectPort { 0 };
     bool m_opened { false };
     std::vector<IntrusivePtr<NetDatagram>> m_waiting;
+    // The frames taken from the connection in one go, dispatched one an update.
+    NetDatagramQueue m_frames;
     // The received messages are read into this one datagram while no handler keeps it.
     IntrusivePtr<DataGram> m_received;
 };

@@ -9,7 +9,7 @@ MessageReader::MessageReader(const IntrusivePtr<DataGram>& message)
         return;
     m_id = message->type;
     m_body = message->body;
-    m_memory = dynamic_cast<MemoryFile*>(m_body.Get());
+    m_memory = m_body ? m_body->AsMemoryFile() : nullptr;
 }
 
 int32_t MessageReader::Remaining() const

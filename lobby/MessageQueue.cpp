@@ -34,14 +34,23 @@ void MessageQueue::Push(const IntrusivePtr<MSGData>& message)
     if (!message || message->text.empty())
         return;
     const size_t bytes = message->sender.size() + message->channel.size() + message->text.size();
-    const Waiting& added = m_messages.emplace_back(Waiting { message, ToLower(message->channel), bytes });
+    ChannelCount& count = CountOf(message->channel);
+    m_messages.push_back(Waiting { message, &count, bytes });
     m_bytes += bytes;
-    if (++m_channelLines[added.channel] > kMaxLinesPerChannel) {
-        const std::string channel = added.channel;
-        Drop(std::ranges::find(m_messages, channel, &Waiting::channel), true);
-    }
+    if (++count.second > kMaxLinesPerChannel)
+        Drop(std::ranges::find(m_messages, &count, &Waiting::channel), true);
     while (m_messages.size() > kMaxLines || m_bytes > kMaxBytes)
         Drop(m_messages.begin(), false);
+}
+
+MessageQueue::ChannelCount& MessageQueue::CountOf(const std::string& channel)
+{
+    if (m_lastCount && channel == m_lastChannel)
+        return *m_lastCount;
+    ChannelCount& count = *m_channelLines.try_emplace(ToLower(channel), 0).first;
+    m_lastChannel = channel;
+    m_lastCount = &count;
+    return count;
 }
 
 IntrusivePtr<MSGData> MessageQueue::TakeBlankLine()
@@ -111,7 +120,10 @@ void MessageQueue::Drop(Lines::iterator waiting, bool channelFull)
 void MessageQueue::Forget(const Waiting& waiting)
 {
     m_bytes -= waiting.bytes;
-    auto count = m_channelLines.find(waiting.channel);
-    if (count != m_channelLines.end() && --count->second == 0)
-        m_channelLines.erase(count);
+    ChannelCount* count = waiting.channel;
+    if (--count->second != 0)
+        return;
+    if (count == m_lastCount)
+        m_lastCount = nullptr;
+    m_channelLines.erase(m_channelLines.find(count->first));
 }

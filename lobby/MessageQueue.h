@@ -49,22 +49,30 @@ public:
     int64_t GetDropped() const { return m_overflow.GetDropped(); }
 
 private:
+    // Waiting lines by channel name in lower case. An entry stays where it is until it is erased.
+    using ChannelLines = std::unordered_map<std::string, size_t>;
+    using ChannelCount = ChannelLines::value_type;
+
     // A line with what it was counted as when it came, so that a later change to the line cannot upset the counts.
     struct Waiting {
         IntrusivePtr<MSGData> line;
-        // The channel name in lower case.
-        std::string channel;
+        // The count of its channel's lines.
+        ChannelCount* channel { nullptr };
         size_t bytes { 0 };
     };
     using Lines = std::deque<Waiting>;
 
+    // The count of the channel's lines, made at 0 for a new channel.
+    ChannelCount& CountOf(const std::string& channel);
     void Drop(Lines::iterator waiting, bool channelFull);
     void Forget(const Waiting& waiting);
     bool IsIgnored(const MSGData& message, int32_t code) const;
 
     Lines m_messages;
-    // Waiting lines by channel name in lower case.
-    std::unordered_map<std::string, size_t> m_channelLines;
+    ChannelLines m_channelLines;
+    // The channel of the last line pushed as it came, and its count: a burst of one channel looks it up once.
+    std::string m_lastChannel;
+    ChannelCount* m_lastCount { nullptr };
     size_t m_bytes { 0 };
     QueueOverflow m_overflow;
     IgnoreLookup m_ignoreLookup { nullptr };

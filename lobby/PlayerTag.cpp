@@ -16,6 +16,8 @@
 #include "lobby/SessionState.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 const std::array<const char*, 5> LocationStateNames = { "location", "combat", "shop", "trade", "offline" };
@@ -216,14 +218,30 @@ unsigned char UpperAscii(char c)
 }
 
 // Lexicographic in upper case: the first differing letter decides, else the shorter nick comes first.
+// Bytes that are equal are equal in upper case too: whole words of equal bytes are skipped, and only a byte
+// that differs is compared in upper case.
 bool NickLess(const std::string& a, const std::string& b)
 {
     const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        const unsigned char x = UpperAscii(a[i]);
-        const unsigned char y = UpperAscii(b[i]);
-        if (x != y)
-            return x < y;
+    size_t i = 0;
+    while (i < common) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        if (common - i >= sizeof x) {
+            std::memcpy(&x, a.data() + i, sizeof x);
+            std::memcpy(&y, b.data() + i, sizeof y);
+            if (x == y) {
+                i += sizeof x;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little)
+                i += static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+        }
+        const unsigned char upperA = UpperAscii(a[i]);
+        const unsigned char upperB = UpperAscii(b[i]);
+        if (upperA != upperB)
+            return upperA < upperB;
+        ++i;
     }
     return a.size() < b.size();
 }
@@ -456,6 +474,22 @@ bool PlayerTagLess::operator()(const PlayerTag& a, const PlayerTag& b) const
     return NickLess(a.nick, b.nick);
 }
 
+bool PlayerTagLess::SamePlace(const PlayerTag& a, const PlayerTag& b) const
+{
+    const auto offline = [](const PlayerTag& tag) { return tag.locationState == PlayerTag::kStateOffline; };
+    const auto here = [](const PlayerTag& tag) { return tag.locationState == PlayerTag::kStateInLocation; };
+    if (a.nick != b.nick || offline(a) != offline(b) || a.IsBanned() != b.IsBanned() || here(a) != here(b))
+        return false;
+    if (mode == 0)
+        return a.IsStaff() == b.IsStaff();
+    if (mode == 1) {
+        if (a.IsClanLeader() != b.IsClanLeader() || !a.outfit != !b.outfit)
+            return false;
+        return !a.outfit || a.outfit->lastOnline == b.outfit->lastOnline;
+    }
+    return true;
+}
+
 bool PlayerTagBlock::Read(BaseFile& stream)
 {
     tags.clear();
@@ -544,6 +578,9 @@ bool PlayerTagSortedBlock::CanTakeInPlace(TagSet::const_iterator place, const Pl
     if ((*place)->GetRefCount() != 1)
         return false;
     const PlayerTagLess less = m_tags.key_comp();
+    // Alike for the order, the values keep every comparison with the neighbours as it was.
+    if (less.SamePlace(**place, values))
+        return true;
     if (place != m_tags.begin() && !less(**std::prev(place), values))
         return false;
     const auto next = std::next(place);

@@ -134,6 +134,8 @@ struct PlayerTagLess {
     int32_t mode { 0 };
     bool operator()(const PlayerTag& a, const PlayerTag& b) const;
     bool operator()(const IntrusivePtr<PlayerTag>& a, const IntrusivePtr<PlayerTag>& b) const { return (*this)(*a, *b); }
+    // Tags of one nick whose fields the order reads are alike: every other tag sorts against both the same way.
+    bool SamePlace(const PlayerTag& a, const PlayerTag& b) const;
 };
 
 // Player tags in wire order.

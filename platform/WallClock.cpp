@@ -19,6 +19,16 @@ int64_t GetFileTimeNow()
     return kFileTimeUnixEpoch + static_cast<int64_t>(now.tv_sec) * kFileTimeUnitsPerSecond + now.tv_nsec / 100;
 }
 
+int64_t GetCoarseFileTimeNow()
+{
+    if (s_override)
+        return *s_override;
+    timespec now {};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return GetFileTimeNow();
+    return kFileTimeUnixEpoch + static_cast<int64_t>(now.tv_sec) * kFileTimeUnitsPerSecond + now.tv_nsec / 100;
+}
+
 void SetFileTimeOverride(std::optional<int64_t> fileTime)
 {
     s_override = fileTime;

@@ -7,6 +7,8 @@ namespace platform {
 
 // Wall-clock time as a file time: 100-nanosecond units since 1601-01-01 UTC.
 int64_t GetFileTimeNow();
+// The same to the system clock's tick, a few milliseconds, read without asking the clock hardware.
+int64_t GetCoarseFileTimeNow();
 
 // Tests fix the wall clock here; nullopt returns to the system clock.
 void SetFileTimeOverride(std::optional<int64_t> fileTime);

@@ -117,7 +117,7 @@ bool HandleChatMessage(const IntrusivePtr<DataGram>& message)
     reader >> line->sender >> line->channel >> line->text;
     if (!reader.Finish())
         return false;
-    line->time = GetFileTimeNow(true);
+    line->time = GetCoarseFileTimeNow(true);
     queue->Push(line);
     return true;
 }

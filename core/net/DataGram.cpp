@@ -11,7 +11,7 @@ constexpr int32_t kTypeSize = 2;
 
 void CopyWholeStream(BaseFile& source, BaseFile& target)
 {
-    if (auto* memory = dynamic_cast<MemoryFile*>(&source)) {
+    if (MemoryFile* memory = source.AsMemoryFile()) {
         memory->WriteTo(target);
         return;
     }

@@ -4,6 +4,9 @@
 #include "core/log/LogLine.h"
 #include "platform/SystemInfo.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 std::string ErrorText(int32_t error)
@@ -97,6 +100,17 @@ std::optional<NetDatagram> NetClient::PopReceived()
     m_received.pop_front();
     m_receivedBytes -= PayloadSize(*frame);
     return frame;
+}
+
+void NetClient::TakeReceived(NetDatagramQueue& frames)
+{
+    std::lock_guard lock(m_receiveLock);
+    if (frames.empty())
+        frames.swap(m_received);
+    else
+        std::move(m_received.begin(), m_received.end(), std::back_inserter(frames));
+    m_received.clear();
+    m_receivedBytes = 0;
 }
 
 bool NetClient::OnData(const uint8_t* bytes, int32_t count)

@@ -48,6 +48,8 @@ public:
     // Packs and queues the datagram; false unless the connection is open.
     bool Send(const IntrusivePtr<NetDatagram>& datagram, uint8_t options);
     std::optional<NetDatagram> PopReceived();
+    // Moves every received frame, in order, to the end of frames: a reader that takes them all pays for the lock once.
+    void TakeReceived(NetDatagramQueue& frames);
     // False exactly when the bytes held a broken frame; the connection then closes.
     bool OnData(const uint8_t* bytes, int32_t count);
     // Everything queued, as one block.

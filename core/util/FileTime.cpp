@@ -56,6 +56,12 @@ int64_t GetFileTimeNow(bool local)
     return local ? ToLocalFileTime(now) : now;
 }
 
+int64_t GetCoarseFileTimeNow(bool local)
+{
+    int64_t now = platform::GetCoarseFileTimeNow();
+    return local ? ToLocalFileTime(now) : now;
+}
+
 int64_t ToLocalFileTime(int64_t utc)
 {
     // The instants of one second share their local date and time of day: the zone is asked once a second.

@@ -6,6 +6,8 @@
 // File times: 100-nanosecond intervals since 1601-01-01, the program's form of wall-clock instants.
 
 int64_t GetFileTimeNow(bool local);
+// To the system clock's tick: enough for a stamp shown to the second, and cheaper to read.
+int64_t GetCoarseFileTimeNow(bool local);
 int64_t ToLocalFileTime(int64_t utc);
 
 // The file time of that instant, or 0 for a date that does not exist.

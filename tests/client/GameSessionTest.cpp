@@ -1,6 +1,7 @@
 #include "battle/control/BattleController.h"
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
+#include "client/MessageDispatch.h"
 #include "client/NameTables.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
@@ -196,8 +197,36 @@ TEST_F(Session, OneMessageARunAndThePauseKeepsTheOrder)
     EXPECT_TRUE(capture->Contains("Client: unknown command: 902"));
     EXPECT_FALSE(capture->Contains("903"));
     EXPECT_EQ(client->bytesReceived, 2 + 5);
+    SendAll({ Message(904) });
     client->Update();
     EXPECT_TRUE(capture->Contains("Client: unknown command: 903"));
+    EXPECT_FALSE(capture->Contains("904"));
+    client->Update();
+    EXPECT_TRUE(capture->Contains("Client: unknown command: 904"));
+}
+
+// The frames that arrived with the one whose handler ends the connection go with the connection.
+TEST_F(Session, AHandlerThatDisconnectsDropsTheFramesReceivedWithItsOwn)
+{
+    Connect(peer);
+    RegisterMessageHandler(905, [](const IntrusivePtr<DataGram>&) {
+        GameClient::Instance()->Disconnect();
+        return true;
+    });
+    client->SetPauseIncoming(true);
+    SendAll({ Message(905), Message(906) });
+    client->SetPauseIncoming(false);
+    client->Update();
+    RegisterMessageHandler(905, nullptr);
+    EXPECT_FALSE(client->GetSocket());
+
+    ScriptedPeer server;
+    Connect(server);
+    ASSERT_TRUE(server.Send(Message(907)));
+    Receive();
+    client->Update();
+    EXPECT_TRUE(capture->Contains("Client: unknown command: 907"));
+    EXPECT_FALSE(capture->Contains("906"));
 }
 
 TEST_F(Session, PeerCloseEndsTheSessionOnlyOnceEntered)

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 class LobbyRecords : public testing::Test {
@@ -92,6 +96,29 @@ TEST_F(LobbyRecords, SortedBlockOrdersOfflineBannedAndBusyPlayersLast)
     EXPECT_FALSE(block.UpdateTag("al"));
     EXPECT_TRUE(block.UpdateTag("Al"));
     EXPECT_FALSE(block.GetTag(4));
+}
+
+// Nicks of players alike in all else sort by their bytes with ASCII letters in upper case, whatever their length.
+TEST_F(LobbyRecords, NickOrderIgnoresAsciiLetterCaseOnly)
+{
+    const std::vector<std::string> nicks = { "", "a", "A", "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgHi",
+        "abcdefgh\xC3\xA9", "abcdefghZ", "Player12", "player123", "PLAYER124", "Player12x_y[z", "PLAYER12X_Y{Z",
+        "LongNickOfSixteen", "longnickofsixteeN", "longnickofsixteen!" };
+    const auto upper = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
+    };
+    const auto expectedLess = [&upper](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+            [&upper](char x, char y) { return upper(x) < upper(y); });
+    };
+    for (int32_t mode : { 0, 1 }) {
+        const PlayerTagLess less { mode };
+        for (const std::string& a : nicks) {
+            for (const std::string& b : nicks)
+                EXPECT_EQ(less(PlayerTag(a), PlayerTag(b)), expectedLess(a, b)) << a << " < " << b << " mode " << mode;
+        }
+    }
 }
 
 TEST_F(LobbyRecords, NickLinkKeepsItsLinkOnlyForANickThatCannotBreakIt)
@@ -193,6 +220,49 @@ TEST_F(LobbyRecords, SortedBlockTakesValuesInPlaceOnlyWhereAReplacementWouldLeav
         for (const char* nick : { "bob", "Al", "carl", "Dan", "CARL", "Eve" })
             EXPECT_EQ(block.RemoveByNick(nick), reference.RemoveByNick(nick)) << c.name << " " << nick;
         EXPECT_EQ(block.GetCount(), 0u) << c.name;
+    }
+}
+
+// In the clan's order (leader, then the latest online first) the outfit's last-online time decides the place.
+TEST_F(LobbyRecords, ClanOrderTakesValuesInPlaceOnlyWhileTheLastOnlineTimeKeepsThePlace)
+{
+    const auto member = [](const char* nick, int64_t lastOnline, uint8_t level) {
+        PlayerTag made(nick);
+        made.level = level;
+        if (lastOnline >= 0) {
+            made.outfit = MakeCounted<PlayerOutfit>();
+            made.outfit->lastOnline = lastOnline;
+        }
+        return made;
+    };
+    const auto listed = [](const PlayerTagSortedBlock& block) {
+        std::vector<std::string> order;
+        for (const IntrusivePtr<PlayerTag>& kept : block.GetTags())
+            order.push_back(kept->nick + "/" + std::to_string(kept->level));
+        return order;
+    };
+    const struct {
+        const char* name;
+        PlayerTag update;
+        bool sameTag;
+    } cases[] = {
+        { "same time", member("bob", 20, 9), true },
+        { "later than all", member("bob", 40, 9), false },
+        { "no outfit, by the nick between its neighbours", member("bob", -1, 9), true },
+        { "between its neighbours", member("bob", 25, 9), true },
+    };
+    for (const auto& c : cases) {
+        PlayerTagSortedBlock block(1);
+        PlayerTagSortedBlock reference(1);
+        for (const PlayerTag& tag : { member("al", 30, 1), member("bob", 20, 1), member("cy", 10, 1) }) {
+            block.Insert(MakeCounted<PlayerTag>(tag));
+            reference.Insert(MakeCounted<PlayerTag>(tag));
+        }
+        const PlayerTag* before = block.FindByNick("bob").Get();
+        reference.Insert(MakeCounted<PlayerTag>(c.update));
+        block.Insert(PlayerTag(c.update));
+        EXPECT_EQ(listed(block), listed(reference)) << c.name;
+        EXPECT_EQ(block.FindByNick("bob").Get() == before, c.sameTag) << c.name;
     }
 }
 

@@ -86,6 +86,29 @@ TEST(MessageQueue, AChannelPastItsShareLosesOnlyItsOwnOldestLines)
     EXPECT_EQ(TakeNumbers(), expected);
 }
 
+// A channel's share counts its name in any letter case; a channel whose lines are all gone starts again from none.
+TEST(MessageQueue, AChannelIsCountedInAnyLetterCaseAndAfreshOnceEmpty)
+{
+    MessageQueue* queue = MessageQueue::Instance();
+    const int32_t share = static_cast<int32_t>(MessageQueue::kMaxLinesPerChannel);
+    const char* spellings[] = { "Main", "MAIN", "main" };
+    for (int32_t n = 0; n < share + 2; ++n) {
+        queue->Push(MakeCounted<MSGData>("Amy", spellings[n % 3], std::to_string(n)));
+        if (n % 50 == 0)
+            queue->Push(MakeCounted<MSGData>("Bo", "$c", "-1"));
+    }
+    std::vector<int32_t> numbers = TakeNumbers();
+    std::erase(numbers, -1);
+    ASSERT_EQ(numbers.size(), static_cast<size_t>(share));
+    EXPECT_EQ(numbers.front(), 2);
+
+    for (int32_t round = 0; round < 2; ++round) {
+        for (int32_t n = 0; n < share; ++n)
+            queue->Push(MakeCounted<MSGData>("Amy", spellings[round], std::to_string(n)));
+        EXPECT_EQ(TakeNumbers().size(), static_cast<size_t>(share)) << round;
+    }
+}
+
 TEST(MessageQueue, ABlankLineTakesTheRecordOfADroppedLineThatNoOneElseHolds)
 {
     MessageQueue* queue = MessageQueue::Instance();

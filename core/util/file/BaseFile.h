@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class MemoryFile;
+
 // A byte stream with a position, a size, an open flag and an overrun flag.
 class BaseFile : public Counted {
 public:
@@ -28,6 +30,8 @@ public:
     virtual int32_t GetSize();
     virtual void SetSize(int32_t size);
     virtual std::string GetFileName();
+    // The stream as a memory stream, which readers may read in place; null for any other stream.
+    virtual MemoryFile* AsMemoryFile() { return nullptr; }
 
     int32_t GetPosition() const { return m_position; }
     bool IsOpen() const { return m_open; }

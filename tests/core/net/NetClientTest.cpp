@@ -87,6 +87,33 @@ TEST(NetClient, PopOutgoingJoinsEverythingQueuedInQueueOrder)
     EXPECT_EQ(Content(client->PopOutgoing()), next);
 }
 
+TEST(NetClient, TakeReceivedMovesEveryFrameInOrderAfterThoseHeld)
+{
+    ManualClock clock;
+    IntrusivePtr<NetClient> client = MakeCounted<NetClient>(platform::kInvalidSocket, kPeer, 0);
+    NetDatagramQueue taken;
+    client->TakeReceived(taken);
+    EXPECT_TRUE(taken.empty());
+    const auto receive = [&client](std::initializer_list<uint16_t> types) {
+        for (uint16_t type : types) {
+            const Bytes frame = Packed(type, 1);
+            ASSERT_TRUE(client->OnData(frame.data(), static_cast<int32_t>(frame.size())));
+        }
+    };
+    receive({ 1, 2 });
+    client->TakeReceived(taken);
+    receive({ 3 });
+    EXPECT_EQ(client->GetReceivedCount(), 1u);
+    EXPECT_EQ(client->GetReceivedBytes(), 2 + 4);
+    client->TakeReceived(taken);
+    EXPECT_FALSE(client->HasReceived());
+    EXPECT_EQ(client->GetReceivedBytes(), 0);
+    std::vector<uint16_t> types;
+    for (const NetDatagram& frame : taken)
+        types.push_back(DataGramFromStream(frame.payload)->type);
+    EXPECT_EQ(types, (std::vector<uint16_t> { 1, 2, 3 }));
+}
+
 TEST(NetClient, OnDataQueuesWholeFramesAndClosesOnBrokenOnes)
 {
     ManualClock clock;

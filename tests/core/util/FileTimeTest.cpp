@@ -60,7 +60,17 @@ TEST(FileTime, NowFollowsTheWallClock)
     platform::SetFileTimeOverride(utc);
     EXPECT_EQ(GetFileTimeNow(false), utc);
     EXPECT_EQ(GetFileTimeNow(true), MakeFileTime(2012, 6, 19, 1, 30, 0) + 123 * kMillisecond + 4);
+    EXPECT_EQ(GetCoarseFileTimeNow(false), utc);
+    EXPECT_EQ(GetCoarseFileTimeNow(true), MakeFileTime(2012, 6, 19, 1, 30, 0) + 123 * kMillisecond + 4);
     platform::SetFileTimeOverride(std::nullopt);
+
+    // The coarse clock lags the fine one by at most its tick.
+    constexpr int64_t kTick = 100 * kMillisecond;
+    const int64_t before = GetFileTimeNow(false);
+    const int64_t coarse = GetCoarseFileTimeNow(false);
+    const int64_t after = GetFileTimeNow(false);
+    EXPECT_GE(coarse, before - kTick);
+    EXPECT_LE(coarse, after);
 }
 
 // The local time of one second is looked up once; instants before and after, within and across seconds, each

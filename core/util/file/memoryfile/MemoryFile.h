@@ -58,6 +58,7 @@ public:
     // A stream read from a file keeps the file's name for the reports of its readers.
     std::string GetFileName() override { return m_fileName; }
     void SetFileName(const std::string& name) { m_fileName = name; }
+    MemoryFile* AsMemoryFile() override { return this; }
 
     // Fast paths for the stream operators; anything unusual takes Write and Read. A closed stream has
     // no capacity and no data, so it always takes the slow path. Members are stored after the copy, so
