@@ -217,9 +217,8 @@ unsigned char UpperAscii(char c)
     return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
 }
 
-// Lexicographic in upper case: the first differing letter decides, else the shorter nick comes first.
-// Bytes that are equal are equal in upper case too: whole words of equal bytes are skipped, and only a byte
-// that differs is compared in upper case.
+// Lexicographic in upper case: the first differing letter decides, else the shorter nick comes first. Equal bytes
+// are equal in upper case too, so whole words of them are skipped and only a differing byte is raised.
 bool NickLess(const std::string& a, const std::string& b)
 {
     const size_t common = std::min(a.size(), b.size());

@@ -187,9 +187,11 @@ void HGE::Texture_Unlock(HTEXTURE texture)
     if (entry->lockReadOnly)
         return;
     const SDL_Rect& rect = entry->lockRect;
-    if (entry->texture)
+    // A texture not drawn yet takes the pixels when it is made.
+    if (entry->texture) {
         SDL_UpdateTexture(entry->texture, &rect, entry->pixels.data() + static_cast<size_t>(rect.y) * entry->width + rect.x,
-        entry->width * 4);
+            entry->width * 4);
+    }
     entry->silhouetteStale = true;
     entry->opaqueStale = true;
 }

@@ -37,8 +37,9 @@ public:
     };
 
     static constexpr int32_t kReceiveBufferReserve = 8192;
-    // The received frames wait for the client, which takes one a frame. At either limit the socket is not read
-    // until it has taken some: a server that sends faster is held back by the connection, and nothing is lost.
+    // The received frames wait for the client, which takes one a frame or all at once. At either limit the socket
+    // is not read until it has taken some: a server that sends faster is held back by the connection, and nothing
+    // is lost.
     static constexpr size_t kMaxReceivedFrames = 256;
     static constexpr int64_t kMaxReceivedBytes = 1 << 20;
 
