@@ -257,7 +257,7 @@ bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
         MessageQueue::Instance()->Push(
             MakeCounted<MSGData>("", "", "* received: " + std::to_string(size) + " / " + std::to_string(total)));
     }
-    if (IsBattleRunning() && IsBattleMessage(id)) {
+    if (IsBattleMessage(id) && IsBattleRunning()) {
         if (id == kMessageBattleResult)
             SetPauseIncoming(true);
         BattleSession::Current().QueueDatagram(message);

@@ -80,7 +80,7 @@ void MemoryFile::Assign(const uint8_t* data, int32_t size)
         return;
     if (size > m_capacity)
         Reallocate(size);
-    std::memcpy(m_data, data, static_cast<size_t>(size));
+    memory_detail::CopyBytes(m_data, data, static_cast<size_t>(size));
     m_dataSize = size;
 }
 
