@@ -13,8 +13,8 @@ struct ListedName {
     std::string nick;
 };
 
-using Items = std::list<std::unique_ptr<ListedName>>;
-using Entry = Items::iterator;
+using ListedItems = std::list<std::unique_ptr<ListedName>>;
+using Entry = ListedItems::iterator;
 
 struct EntryLess {
     bool operator()(const Entry& a, const Entry& b) const { return a->get() < b->get(); }
@@ -37,7 +37,7 @@ TEST(NickIndex, FindsEveryEntryOfANickThroughGrowthAndErasing)
     std::vector<std::string> nicks;
     for (int i = 0; i < 40; ++i)
         nicks.push_back(i % 3 == 0 ? "Player" + std::to_string(i) : std::string(static_cast<size_t>(i % 7), 'n') + char('A' + i));
-    Items items;
+    ListedItems items;
     std::vector<Entry> held;
     NickIndex<Entry> index;
     for (int step = 0; step < 4000; ++step) {
