@@ -11,11 +11,17 @@
 #include "support/ScriptedPeer.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
 
 namespace {
+
+// Both sides run on a heap that keeps its pages. By default glibc maps large blocks apart and gives freed
+// memory back, adjusting its thresholds to what was freed last: the page faults that follow took up to ten times
+// the baseline's work, and by how much depended on the benchmarks run before.
+const bool kSteadyHeap = mallopt(M_MMAP_THRESHOLD, 64 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 128 << 20) == 1;
 
 constexpr int32_t kListPlayers = 200;
 constexpr uint16_t kMessageChat = 204;

@@ -2,6 +2,7 @@
 // state on the same bytes, and the cutting of many small frames that arrive in one buffer.
 #include "core/net/DataGram.h"
 #include "core/net/NetDatagram.h"
+#include "core/net/ReceivedFrames.h"
 #include "core/util/file/StreamOperators.h"
 
 #include <benchmark/benchmark.h>
@@ -117,16 +118,19 @@ BENCHMARK(BM_FramePack_Baseline)->Arg(40)->Arg(1024)->Arg(16384);
 void BM_FrameUnpack_Road(benchmark::State& state)
 {
     IntrusivePtr<MemoryFile> raw = Pack(Body(static_cast<int32_t>(state.range(0))));
-    NetDatagramQueue received;
-    // Like a connection's receive buffer, it lives across reads.
+    // Like a connection's receive buffer and frames, and the client's payload stream, they live across reads.
+    ReceivedFrames received;
     IntrusivePtr<MemoryFile> buffer = MakeCounted<MemoryFile>(8192);
+    IntrusivePtr<MemoryFile> payload = MakeCounted<MemoryFile>();
+    IntrusivePtr<DataGram> spare;
     for (auto _ : state) {
         buffer->Seek(0, BaseFile::kSeekEnd);
         buffer->Write(raw->GetData(), raw->GetSize());
         bool badData = false;
         GetDatagramFromRawData(buffer, received, badData);
-        IntrusivePtr<DataGram> message = DataGramFromStream(received.front().payload);
-        received.pop_front();
+        payload->Assign(received.FrontPayload(), received.Front().size);
+        received.PopFront();
+        IntrusivePtr<DataGram> message = DataGramFromStream(payload, spare);
         benchmark::DoNotOptimize(message.Get());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -162,7 +166,7 @@ void BM_CutSmallFrames(benchmark::State& state)
     for (int64_t i = 0; i < state.range(0); ++i)
         Pack(body)->WriteTo(*all);
     IntrusivePtr<MemoryFile> buffer = MakeCounted<MemoryFile>(all->GetSize());
-    NetDatagramQueue received;
+    ReceivedFrames received;
     for (auto _ : state) {
         buffer->Seek(0, BaseFile::kSeekEnd);
         buffer->Write(all->GetData(), all->GetSize());
@@ -172,7 +176,7 @@ void BM_CutSmallFrames(benchmark::State& state)
         auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         // Handling the frames is not cutting them.
-        received.clear();
+        received.Clear();
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -135,7 +135,7 @@ void GameClient::DropFailedConnect()
                              << static_cast<uint32_t>(m_connectPort);
     m_socket.Reset();
     m_waiting.clear();
-    m_frames.clear();
+    m_frames.Clear();
     if (m_task)
         Application::Instance()->GetTaskManager()->RemoveTask(m_task);
     m_task.Reset();
@@ -218,13 +218,11 @@ void GameClient::Update()
         return;
     }
     if (!pauseIncoming && client && IsConnected()) {
-        if (m_frames.empty())
+        if (m_frames.Empty())
             client->TakeReceived(m_frames);
-        if (!m_frames.empty()) {
+        if (!m_frames.Empty()) {
             // Out of the queue before the handler runs: a handler may disconnect, which empties it.
-            const IntrusivePtr<MemoryFile> payload = std::move(m_frames.front().payload);
-            m_frames.pop_front();
-            bytesReceived += payload ? payload->GetSize() : 0;
+            const IntrusivePtr<MemoryFile> payload = TakeFramePayload();
             Dispatch(DataGramFromStream(payload, m_received));
             // The payload goes with the frame, as a datagram of its own would have taken it.
             if (m_received->GetRefCount() == 1)
@@ -235,6 +233,17 @@ void GameClient::Update()
     UpdateBlockpostNotices();
     UpdateAwayState();
     BattleSession::Current().Update();
+}
+
+IntrusivePtr<MemoryFile> GameClient::TakeFramePayload()
+{
+    const int32_t size = m_frames.Front().size;
+    if (!m_payload || m_payload->GetRefCount() != 1 || m_payload->GetCapacity() > kKeptPayloadCapacity)
+        m_payload = MakeCounted<MemoryFile>();
+    m_payload->Assign(m_frames.FrontPayload(), size);
+    m_frames.PopFront();
+    bytesReceived += size;
+    return m_payload;
 }
 
 bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
@@ -248,7 +257,7 @@ bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
         MessageQueue::Instance()->Push(
             MakeCounted<MSGData>("", "", "* received: " + std::to_string(size) + " / " + std::to_string(total)));
     }
-    if (IsBattleRunning() && IsBattleMessage(id)) {
+    if (IsBattleMessage(id) && IsBattleRunning()) {
         if (id == kMessageBattleResult)
             SetPauseIncoming(true);
         BattleSession::Current().QueueDatagram(message);
@@ -275,7 +284,7 @@ void GameClient::Disconnect()
     }
     m_socket.Reset();
     m_waiting.clear();
-    m_frames.clear();
+    m_frames.Clear();
     state = kStateNone;
     m_task.Reset();
 }

@@ -6,6 +6,7 @@
 #include "client/AccountInfo.h"
 #include "client/LoginData.h"
 #include "core/net/DataGram.h"
+#include "core/net/ReceivedFrames.h"
 #include "core/net/SocketClient.h"
 #include "core/object/Singleton.h"
 #include "core/task/Task.h"
@@ -54,6 +55,8 @@ public:
     };
 
     static constexpr int64_t kTaskPeriodMs = 10;
+    // A payload stream grown past this for one large message is not kept for the next.
+    static constexpr int32_t kKeptPayloadCapacity = 64 << 10;
     static constexpr int64_t kReceiveTimeoutMs = 120000;
     static constexpr int64_t kFlashIntervalMs = 1100;
     static constexpr int32_t kExitConnectionLost = 6;
@@ -218,6 +221,8 @@ private:
     // A connect that ended before the connection was made.
     bool ConnectFailed() const;
     void DropFailedConnect();
+    // The oldest taken frame's payload, out of the queue.
+    IntrusivePtr<MemoryFile> TakeFramePayload();
 
     IntrusivePtr<SocketClient> m_socket;
     IntrusivePtr<GCTask> m_task;
@@ -226,7 +231,9 @@ private:
     bool m_opened { false };
     std::vector<IntrusivePtr<NetDatagram>> m_waiting;
     // The frames taken from the connection in one go, dispatched one an update.
-    NetDatagramQueue m_frames;
+    ReceivedFrames m_frames;
+    // The payload of the frame dispatched, in this one stream while no handler keeps it.
+    IntrusivePtr<MemoryFile> m_payload;
     // The received messages are read into this one datagram while no handler keeps it.
     IntrusivePtr<DataGram> m_received;
 };

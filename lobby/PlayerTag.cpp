@@ -551,7 +551,7 @@ void PlayerTagSortedBlock::Add(const IntrusivePtr<PlayerTag>& tag)
 {
     auto [place, added] = m_tags.insert(tag);
     if (added)
-        m_byNick.emplace(tag->nick, place);
+        m_byNick.Add(place);
 }
 
 void PlayerTagSortedBlock::Insert(const IntrusivePtr<PlayerTag>& tag)
@@ -564,9 +564,14 @@ void PlayerTagSortedBlock::Insert(const IntrusivePtr<PlayerTag>& tag)
 
 void PlayerTagSortedBlock::Insert(PlayerTag&& values)
 {
-    auto [first, last] = m_byNick.equal_range(values.nick);
-    if (first != last && std::next(first) == last && CanTakeInPlace(first->second, values)) {
-        **first->second = std::move(values);
+    TagSet::iterator only;
+    int32_t count = 0;
+    m_byNick.ForEach(values.nick, [&](TagSet::iterator place) {
+        only = place;
+        ++count;
+    });
+    if (count == 1 && CanTakeInPlace(only, values)) {
+        **only = std::move(values);
         return;
     }
     Insert(MakeCounted<PlayerTag>(std::move(values)));
@@ -588,24 +593,23 @@ bool PlayerTagSortedBlock::CanTakeInPlace(TagSet::const_iterator place, const Pl
 
 bool PlayerTagSortedBlock::RemoveByNick(const std::string& nick)
 {
-    auto [first, last] = m_byNick.equal_range(nick);
-    if (first == last)
-        return false;
+    TagSet::iterator earliest = m_tags.end();
     // The first of that nick in the list's order.
-    auto earliest = first;
-    for (auto entry = first; entry != last; ++entry) {
-        if (m_tags.key_comp()(*entry->second, *earliest->second))
-            earliest = entry;
-    }
-    m_tags.erase(earliest->second);
-    m_byNick.erase(earliest);
+    m_byNick.ForEach(nick, [&](TagSet::iterator place) {
+        if (earliest == m_tags.end() || m_tags.key_comp()(*place, *earliest))
+            earliest = place;
+    });
+    if (earliest == m_tags.end())
+        return false;
+    m_byNick.Erase(earliest);
+    m_tags.erase(earliest);
     return true;
 }
 
 void PlayerTagSortedBlock::Clear()
 {
     m_tags.clear();
-    m_byNick.clear();
+    m_byNick.Clear();
 }
 
 IntrusivePtr<PlayerTag> PlayerTagSortedBlock::FindByNick(const std::string& nick) const

@@ -4,13 +4,13 @@
 #include "core/object/IntrusivePtr.h"
 #include "core/util/file/BaseFile.h"
 #include "core/util/file/memoryfile/MemoryFile.h"
+#include "lobby/NickIndex.h"
 #include "media/SceneNode.h"
 
 #include <array>
 #include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class Player;
@@ -189,5 +189,5 @@ private:
 
     TagSet m_tags;
     // The tags by exact nick, so that a replacement needs no walk through the list.
-    std::unordered_multimap<std::string, TagSet::iterator> m_byNick;
+    NickIndex<TagSet::iterator> m_byNick;
 };

@@ -5,7 +5,6 @@
 #include "platform/SystemInfo.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -49,11 +48,6 @@ std::string CauseText(DisconnectCause cause, int32_t error)
     return "";
 }
 
-int64_t PayloadSize(const NetDatagram& frame)
-{
-    return frame.payload ? frame.payload->GetSize() : 0;
-}
-
 }
 
 NetClient::NetClient(int socket, const platform::SocketAddress& peer, int64_t id)
@@ -94,23 +88,13 @@ bool NetClient::Send(const IntrusivePtr<NetDatagram>& datagram, uint8_t options)
 std::optional<NetDatagram> NetClient::PopReceived()
 {
     std::lock_guard lock(m_receiveLock);
-    if (m_received.empty())
-        return std::nullopt;
-    std::optional<NetDatagram> frame(std::move(m_received.front()));
-    m_received.pop_front();
-    m_receivedBytes -= PayloadSize(*frame);
-    return frame;
+    return m_received.PopDatagram();
 }
 
-void NetClient::TakeReceived(NetDatagramQueue& frames)
+void NetClient::TakeReceived(ReceivedFrames& frames)
 {
     std::lock_guard lock(m_receiveLock);
-    if (frames.empty())
-        frames.swap(m_received);
-    else
-        std::move(m_received.begin(), m_received.end(), std::back_inserter(frames));
-    m_received.clear();
-    m_receivedBytes = 0;
+    frames.TakeAll(m_received);
 }
 
 bool NetClient::OnData(const uint8_t* bytes, int32_t count)
@@ -121,11 +105,8 @@ bool NetClient::OnData(const uint8_t* bytes, int32_t count)
     m_receiveBuffer->Seek(0, BaseFile::kSeekEnd);
     m_receiveBuffer->Write(bytes, count);
     bool badData = false;
-    const size_t held = m_received.size();
     if (GetDatagramFromRawData(m_receiveBuffer, m_received, badData) > 0)
         m_lastReceiveTime = CoreNow();
-    for (size_t added = held; added < m_received.size(); ++added)
-        m_receivedBytes += PayloadSize(m_received[added]);
     if (!badData)
         return true;
     LogLine(LogLevelError) << "NetClientManager: incorrect data received from ip: " << GetIPText() << ": connection will terminate.";
@@ -236,25 +217,25 @@ void NetClient::Update()
 bool NetClient::HasReceived()
 {
     std::lock_guard lock(m_receiveLock);
-    return !m_received.empty();
+    return !m_received.Empty();
 }
 
 bool NetClient::IsReceiveFull()
 {
     std::lock_guard lock(m_receiveLock);
-    return m_received.size() >= kMaxReceivedFrames || m_receivedBytes >= kMaxReceivedBytes;
+    return m_received.Size() >= kMaxReceivedFrames || m_received.GetBytes() >= kMaxReceivedBytes;
 }
 
 size_t NetClient::GetReceivedCount()
 {
     std::lock_guard lock(m_receiveLock);
-    return m_received.size();
+    return m_received.Size();
 }
 
 int64_t NetClient::GetReceivedBytes()
 {
     std::lock_guard lock(m_receiveLock);
-    return m_receivedBytes;
+    return m_received.GetBytes();
 }
 
 bool NetClient::HasOutgoing()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/NetDatagram.h"
+#include "core/net/ReceivedFrames.h"
 #include "core/object/IntrusivePtr.h"
 #include "platform/TcpSocket.h"
 
@@ -50,7 +51,7 @@ public:
     bool Send(const IntrusivePtr<NetDatagram>& datagram, uint8_t options);
     std::optional<NetDatagram> PopReceived();
     // Moves every received frame, in order, to the end of frames: a reader that takes them all pays for the lock once.
-    void TakeReceived(NetDatagramQueue& frames);
+    void TakeReceived(ReceivedFrames& frames);
     // False exactly when the bytes held a broken frame; the connection then closes.
     bool OnData(const uint8_t* bytes, int32_t count);
     // Everything queued, as one block.
@@ -98,8 +99,7 @@ private:
     int64_t m_receiveTimeout { 0 };
     std::optional<DisconnectCause> m_disconnectCause;
     IntrusivePtr<MemoryFile> m_receiveBuffer;
-    NetDatagramQueue m_received;
-    int64_t m_receivedBytes { 0 };
+    ReceivedFrames m_received;
     std::deque<IntrusivePtr<MemoryFile>> m_outgoing;
     std::mutex m_receiveLock;
     std::mutex m_outgoingLock;

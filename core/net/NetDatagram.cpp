@@ -1,6 +1,7 @@
 #include "core/net/NetDatagram.h"
 
 #include "core/log/LogLine.h"
+#include "core/net/ReceivedFrames.h"
 #include "core/net/StreamCompression.h"
 #include "core/util/file/StreamOperators.h"
 
@@ -12,29 +13,12 @@ namespace {
 
 constexpr int32_t kPayloadReserve = 4096;
 
-// Checks, inflates and unscrambles a frame whose payload has been read; false on broken data.
-bool RestoreFrame(NetDatagram& frame, bool& badData)
+uint16_t Checksum(const uint8_t* bytes, int32_t size)
 {
-    if ((frame.flags & NetDatagram::kFlagChecksum) && DatagramChecksum(frame.payload) != frame.checksum) {
-        badData = true;
-        LogLine(LogLevelWarning) << "GetDatagramFromRawData: invalid datagram CRC detected.";
-        return false;
-    }
-    if (frame.flags & NetDatagram::kFlagCompressed) {
-        IntrusivePtr<MemoryFile> inflated = MakeCounted<MemoryFile>();
-        if (DecompressStream(*frame.payload, *inflated, NetDatagram::kMaxInflatedLength) != 0) {
-            badData = true;
-            LogLine(LogLevelWarning) << "GetDatagramFromRawData: cannot unpack datagram.";
-            return false;
-        }
-        frame.flags &= ~NetDatagram::kFlagCompressed;
-        frame.payload = inflated;
-    }
-    if (frame.flags & NetDatagram::kFlagScrambled) {
-        frame.flags &= ~NetDatagram::kFlagScrambled;
-        ScrambleStream(frame.payload, NetDatagram::KeyByte);
-    }
-    return true;
+    uint16_t sum = 0;
+    for (int32_t i = 0; i < size; ++i)
+        sum = static_cast<uint16_t>(sum + bytes[i]);
+    return static_cast<uint16_t>(sum * NetDatagram::ChecksumMultiplier);
 }
 
 }
@@ -62,14 +46,7 @@ void ReadDatagramHeader(BaseFile& stream, NetDatagram& header)
 
 uint16_t DatagramChecksum(const IntrusivePtr<MemoryFile>& payload)
 {
-    if (!payload)
-        return 0;
-    const uint8_t* bytes = payload->GetData();
-    const int32_t size = payload->GetSize();
-    uint16_t sum = 0;
-    for (int32_t i = 0; i < size; ++i)
-        sum = static_cast<uint16_t>(sum + bytes[i]);
-    return static_cast<uint16_t>(sum * NetDatagram::ChecksumMultiplier);
+    return payload ? Checksum(payload->GetData(), payload->GetSize()) : 0;
 }
 
 void ScrambleStream(const IntrusivePtr<MemoryFile>& payload, uint8_t key)
@@ -151,7 +128,94 @@ FrameHeader HeaderAt(const uint8_t* bytes)
 
 }
 
-int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& received, bool& badData)
+namespace {
+
+// Frames cut into a queue, each with a payload stream of its own.
+class QueueSink {
+public:
+    explicit QueueSink(NetDatagramQueue& frames)
+        : m_frames(frames)
+    {
+    }
+
+    uint8_t* Add(const FrameHeader& header, uint8_t flags, int32_t size)
+    {
+        NetDatagram& frame = m_frames.emplace_back(size);
+        frame.flags = flags;
+        frame.length = header.length;
+        frame.checksum = header.checksum;
+        return frame.payload->WriteSpan(size);
+    }
+
+private:
+    NetDatagramQueue& m_frames;
+};
+
+// Frames cut into one block of payloads.
+class BlockSink {
+public:
+    explicit BlockSink(ReceivedFrames& frames)
+        : m_frames(frames)
+    {
+    }
+
+    uint8_t* Add(const FrameHeader& header, uint8_t flags, int32_t size)
+    {
+        return m_frames.Add(ReceivedFrames::Frame { flags, header.length, header.checksum, size });
+    }
+
+private:
+    ReceivedFrames& m_frames;
+};
+
+// Gives the sink a restored frame's payload, unscrambled on the way; a keep-alive is not queued.
+template<class Sink>
+void Deliver(const FrameHeader& header, uint8_t flags, const uint8_t* payload, int32_t size, Sink& sink)
+{
+    if (flags & NetDatagram::kFlagKeepAlive)
+        return;
+    const bool scrambled = (flags & NetDatagram::kFlagScrambled) != 0;
+    flags &= ~NetDatagram::kFlagScrambled;
+    uint8_t* room = sink.Add(header, flags, size);
+    if (size <= 0)
+        return;
+    if (!scrambled) {
+        std::memcpy(room, payload, static_cast<size_t>(size));
+        return;
+    }
+    for (int32_t i = 0; i < size; ++i)
+        room[i] = static_cast<uint8_t>(payload[i] ^ NetDatagram::KeyByte);
+}
+
+// Checks, inflates and unscrambles a frame's payload as it came on the wire; false on broken data.
+template<class Sink>
+bool RestoreFrame(const FrameHeader& header, const uint8_t* wire, Sink& sink, bool& badData)
+{
+    const int32_t length = static_cast<int32_t>(header.length);
+    if ((header.flags & NetDatagram::kFlagChecksum) && Checksum(wire, length) != header.checksum) {
+        badData = true;
+        LogLine(LogLevelWarning) << "GetDatagramFromRawData: invalid datagram CRC detected.";
+        return false;
+    }
+    if (!(header.flags & NetDatagram::kFlagCompressed)) {
+        Deliver(header, header.flags, wire, length, sink);
+        return true;
+    }
+    MemoryFile packed(length);
+    packed.Write(wire, length);
+    MemoryFile inflated;
+    if (DecompressStream(packed, inflated, NetDatagram::kMaxInflatedLength) != 0) {
+        badData = true;
+        LogLine(LogLevelWarning) << "GetDatagramFromRawData: cannot unpack datagram.";
+        return false;
+    }
+    Deliver(header, static_cast<uint8_t>(header.flags & ~NetDatagram::kFlagCompressed), inflated.GetData(),
+        inflated.GetSize(), sink);
+    return true;
+}
+
+template<class Sink>
+int CutFrames(IntrusivePtr<MemoryFile>& buffer, Sink sink, bool& badData)
 {
     badData = false;
     if (!buffer)
@@ -170,17 +234,9 @@ int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& r
         const int32_t length = static_cast<int32_t>(header.length);
         if (size - offset - NetDatagram::kHeaderSize < length)
             break;
-        // Built in its place in the queue and taken back when it is broken or a keep-alive.
-        NetDatagram& frame = received.emplace_back(length);
-        frame.flags = header.flags;
-        frame.length = header.length;
-        frame.checksum = header.checksum;
-        frame.payload->WriteInline(buffer->GetData() + offset + NetDatagram::kHeaderSize, length);
+        const uint8_t* wire = buffer->GetData() + offset + NetDatagram::kHeaderSize;
         offset += NetDatagram::kHeaderSize + length;
-        const bool restored = RestoreFrame(frame, badData);
-        if (!restored || (frame.flags & NetDatagram::kFlagKeepAlive))
-            received.pop_back();
-        if (!restored)
+        if (!RestoreFrame(header, wire, sink, badData))
             break;
         ++count;
     }
@@ -190,4 +246,16 @@ int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& r
     }
     buffer->Seek(0, BaseFile::kSeekEnd);
     return count;
+}
+
+}
+
+int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& received, bool& badData)
+{
+    return CutFrames(buffer, QueueSink(received), badData);
+}
+
+int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, ReceivedFrames& received, bool& badData)
+{
+    return CutFrames(buffer, BlockSink(received), badData);
 }

@@ -53,6 +53,9 @@ void ScrambleStream(const IntrusivePtr<MemoryFile>& payload, uint8_t key);
 // their end; null without a datagram or when the frame would exceed what a peer accepts.
 IntrusivePtr<MemoryFile> GetRawDataFromDatagram(const IntrusivePtr<NetDatagram>& datagram, uint8_t options);
 
+class ReceivedFrames;
+
 // Cuts every complete frame from the front of buffer, restores it and queues it (keep-alive frames
 // are counted, not queued). Returns the number of frames cut; the buffer keeps what follows them.
 int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& received, bool& badData);
+int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, ReceivedFrames& received, bool& badData);

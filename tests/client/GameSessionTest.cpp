@@ -229,6 +229,42 @@ TEST_F(Session, AHandlerThatDisconnectsDropsTheFramesReceivedWithItsOwn)
     EXPECT_FALSE(capture->Contains("906"));
 }
 
+// A handler may keep its message; the messages dispatched after it leave the kept body as it came, and a body
+// read past its end does not mark the next one.
+TEST_F(Session, AMessageAHandlerKeepsKeepsItsBodyAndTheNextStartsClean)
+{
+    static IntrusivePtr<DataGram> kept;
+    static std::vector<Bytes> seen;
+    static std::vector<bool> overrun;
+    kept.Reset();
+    seen.clear();
+    overrun.clear();
+    RegisterMessageHandler(908, [](const IntrusivePtr<DataGram>& message) {
+        kept = message;
+        return true;
+    });
+    RegisterMessageHandler(909, [](const IntrusivePtr<DataGram>& message) {
+        overrun.push_back(message->body->HasOverrun());
+        seen.push_back(Content(IntrusivePtr<MemoryFile>(message->body->AsMemoryFile())));
+        uint8_t past[8];
+        message->body->Read(past, sizeof past);
+        return true;
+    });
+    Connect(peer);
+    SendAll({ Message(908, { 1, 2, 3 }), Message(909, { 4, 5 }), Message(909, { 6 }), Message(909, { 7, 8, 9, 10 }) });
+    for (int i = 0; i < 4; ++i)
+        client->Update();
+    RegisterMessageHandler(908, nullptr);
+    RegisterMessageHandler(909, nullptr);
+
+    ASSERT_TRUE(kept && kept->body);
+    EXPECT_EQ(kept->type, 908);
+    EXPECT_EQ(Content(IntrusivePtr<MemoryFile>(kept->body->AsMemoryFile())), (Bytes { 0x8C, 0x03, 1, 2, 3 }));
+    EXPECT_EQ(seen, (std::vector<Bytes> { { 0x8D, 0x03, 4, 5 }, { 0x8D, 0x03, 6 }, { 0x8D, 0x03, 7, 8, 9, 10 } }));
+    EXPECT_EQ(overrun, (std::vector<bool> { false, false, false }));
+    kept.Reset();
+}
+
 TEST_F(Session, PeerCloseEndsTheSessionOnlyOnceEntered)
 {
     for (int32_t state : { 0, 1 }) {

@@ -91,9 +91,9 @@ TEST(NetClient, TakeReceivedMovesEveryFrameInOrderAfterThoseHeld)
 {
     ManualClock clock;
     IntrusivePtr<NetClient> client = MakeCounted<NetClient>(platform::kInvalidSocket, kPeer, 0);
-    NetDatagramQueue taken;
+    ReceivedFrames taken;
     client->TakeReceived(taken);
-    EXPECT_TRUE(taken.empty());
+    EXPECT_TRUE(taken.Empty());
     const auto receive = [&client](std::initializer_list<uint16_t> types) {
         for (uint16_t type : types) {
             const Bytes frame = Packed(type, 1);
@@ -109,8 +109,8 @@ TEST(NetClient, TakeReceivedMovesEveryFrameInOrderAfterThoseHeld)
     EXPECT_FALSE(client->HasReceived());
     EXPECT_EQ(client->GetReceivedBytes(), 0);
     std::vector<uint16_t> types;
-    for (const NetDatagram& frame : taken)
-        types.push_back(DataGramFromStream(frame.payload)->type);
+    while (std::optional<NetDatagram> frame = taken.PopDatagram())
+        types.push_back(DataGramFromStream(frame->payload)->type);
     EXPECT_EQ(types, (std::vector<uint16_t> { 1, 2, 3 }));
 }
 

@@ -1,4 +1,5 @@
 #include "core/net/NetDatagram.h"
+#include "core/net/ReceivedFrames.h"
 #include "core/net/StreamCompression.h"
 #include "core/util/file/StreamOperators.h"
 #include "support/Bytes.h"
@@ -72,6 +73,26 @@ Cut CutFrames(const Bytes& bytes)
     Cut cut;
     cut.buffer = Stream(bytes);
     cut.count = GetDatagramFromRawData(cut.buffer, cut.received, cut.badData);
+
+    // A connection cuts the same frames into one block of payloads.
+    IntrusivePtr<MemoryFile> buffer = Stream(bytes);
+    ReceivedFrames block;
+    bool badData = false;
+    EXPECT_EQ(GetDatagramFromRawData(buffer, block, badData), cut.count);
+    EXPECT_EQ(badData, cut.badData);
+    EXPECT_EQ(Content(buffer), Content(cut.buffer));
+    EXPECT_EQ(block.Size(), cut.received.size());
+    for (const NetDatagram& frame : cut.received) {
+        std::optional<NetDatagram> same = block.PopDatagram();
+        if (!same) {
+            ADD_FAILURE() << "the block holds fewer frames";
+            break;
+        }
+        EXPECT_EQ(Content(same->payload), Content(frame.payload));
+        EXPECT_EQ(same->flags, frame.flags);
+        EXPECT_EQ(same->length, frame.length);
+        EXPECT_EQ(same->checksum, frame.checksum);
+    }
     return cut;
 }
 

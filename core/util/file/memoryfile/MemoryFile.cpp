@@ -69,6 +69,21 @@ void MemoryFile::Reserve(int32_t capacity)
         Reallocate(capacity);
 }
 
+void MemoryFile::Assign(const uint8_t* data, int32_t size)
+{
+    if (!m_open)
+        Open();
+    m_overrun = false;
+    m_position = 0;
+    m_dataSize = 0;
+    if (size <= 0)
+        return;
+    if (size > m_capacity)
+        Reallocate(size);
+    memory_detail::CopyBytes(m_data, data, static_cast<size_t>(size));
+    m_dataSize = size;
+}
+
 void MemoryFile::Reallocate(int64_t capacity)
 {
     capacity = std::min<int64_t>(capacity, std::numeric_limits<int32_t>::max());

@@ -106,6 +106,8 @@ public:
     int32_t Available() const { return m_dataSize > m_position ? m_dataSize - m_position : 0; }
     // Makes room for at least capacity bytes with no spare block beyond them; the content stays.
     void Reserve(int32_t capacity);
+    // The content becomes a copy of the bytes, read from the start and not overrun; a block large enough is kept.
+    void Assign(const uint8_t* data, int32_t size);
 
     uint8_t* GetData() { return m_data; }
     const uint8_t* GetData() const { return m_data; }

@@ -91,6 +91,36 @@ TEST(MemoryFile, ShortReadSetsTheOverrunFlagAndWarns)
     EXPECT_TRUE(file.HasOverrun());
 }
 
+TEST(MemoryFile, AssignReplacesTheContentReadFromTheStartAndKeepsABlockLargeEnough)
+{
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    MemoryFile file;
+    const std::string longer(100, 'x');
+    file.Assign(reinterpret_cast<const uint8_t*>(longer.data()), 100);
+    EXPECT_EQ(file.GetSize(), 100);
+    const uint8_t* block = file.GetData();
+    char buffer[200] = {};
+    EXPECT_EQ(file.Read(buffer, 200), 100);
+    EXPECT_TRUE(file.HasOverrun());
+
+    file.Assign(reinterpret_cast<const uint8_t*>("abc"), 3);
+    EXPECT_FALSE(file.HasOverrun());
+    EXPECT_EQ(file.GetPosition(), 0);
+    EXPECT_EQ(file.GetSize(), 3);
+    EXPECT_EQ(file.GetData(), block);
+    EXPECT_EQ(file.Read(buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+
+    file.Assign(nullptr, 0);
+    EXPECT_EQ(file.GetSize(), 0);
+    EXPECT_EQ(file.GetPosition(), 0);
+    file.Close();
+    file.Assign(reinterpret_cast<const uint8_t*>("de"), 2);
+    EXPECT_EQ(file.GetSize(), 2);
+    EXPECT_EQ(file.Read(buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "de");
+}
+
 TEST(MemoryFile, OperationsOnAClosedStreamFailWithALogLine)
 {
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
