@@ -47,7 +47,8 @@ void AddItem(MapSetting& setting, const IntrusivePtr<MapCompound>& compound, flo
     setting.compounds.push_back(item);
 }
 
-// A road across the middle, a chain wall, houses that keep away from the road, crates, bushes and rocks.
+// A road across the middle, a chain wall, houses that keep away from the road and from other houses, crates,
+// bushes, and rocks that keep away from crates.
 IntrusivePtr<MapSetting> MakeSetting(int32_t side)
 {
     auto setting = MakeCounted<MapSetting>();
@@ -79,6 +80,7 @@ IntrusivePtr<MapSetting> MakeSetting(int32_t side)
         Group(crate, 3, 2, 0.6f) };
     house->replaceGround = 1;
     house->avoidGround = { 2 };
+    house->avoidMapObjects = { shed };
     house->avoidDistance = 3.0f;
     AddItem(*setting, house, 0.8f, 3);
 
@@ -94,6 +96,8 @@ IntrusivePtr<MapSetting> MakeSetting(int32_t side)
 
     auto rocks = MakeCounted<MapCompound>();
     rocks->groups = { Group(rock, 0, 0, 1.0f), Group(rock, 1, 0, 0.25f) };
+    rocks->avoidMapObjects = { crate };
+    rocks->avoidDistance = 2.0f;
     AddItem(*setting, rocks, 0.5f, 8);
     return setting;
 }

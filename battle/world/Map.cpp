@@ -87,16 +87,6 @@ MapItemList Map::FindItemsOfType(int32_t type) const
     return found;
 }
 
-MapItemList FindItemsNear(const MapItemList& items, const CellPoint& cell, float radius)
-{
-    MapItemList found;
-    for (const IntrusivePtr<MapItem>& item : items) {
-        if (Distance(item->cell, cell) <= radius)
-            found.push_back(item);
-    }
-    return found;
-}
-
 void Map::RebuildObstacles()
 {
     if (!dirty)

@@ -81,6 +81,3 @@ private:
     std::vector<MapMarker> m_markers;
     IntrusivePtr<Matrix<int32_t>> m_obstacles;
 };
-
-// The items of the list whose own cell lies within the radius of the cell.
-MapItemList FindItemsNear(const MapItemList& items, const CellPoint& cell, float radius);

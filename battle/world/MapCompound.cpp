@@ -184,7 +184,7 @@ bool MapCompound::GenerateAt(const CellPoint& origin, Matrix<int32_t>& ground, R
 }
 
 bool MapCompound::Generate(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items,
-    const MapItemList& mapItems) const
+    const MapItemGrid& mapItems) const
 {
     if (IsChain())
         return GenerateChain(passability, ground, random, items);
@@ -192,7 +192,7 @@ bool MapCompound::Generate(const Matrix<int32_t>& passability, Matrix<int32_t>& 
 }
 
 bool MapCompound::PlaceAtRandomSpot(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random,
-    MapItemList& items, const MapItemList& mapItems) const
+    MapItemList& items, const MapItemGrid& mapItems) const
 {
     items.clear();
     CellPoint box = DrawGroups(random, items);
@@ -236,7 +236,7 @@ bool MapCompound::PlaceAtRandomSpot(const Matrix<int32_t>& passability, Matrix<i
 }
 
 bool MapCompound::FindSpot(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, const Matrix<int32_t>& footprint, Random& random,
-    const MapItemList& mapItems, CellPoint& spot) const
+    const MapItemGrid& mapItems, CellPoint& spot) const
 {
     uint32_t rangeX = static_cast<uint32_t>(passability.GetWidth() - footprint.GetWidth() - 3);
     uint32_t rangeY = static_cast<uint32_t>(passability.GetHeight() - footprint.GetHeight() - 3);
@@ -290,13 +290,10 @@ bool MapCompound::IsNearAvoidedGround(const Matrix<int32_t>& ground, const CellP
     return false;
 }
 
-bool MapCompound::IsNearAvoidedObject(const MapItemList& mapItems, const CellPoint& centre) const
+bool MapCompound::IsNearAvoidedObject(const MapItemGrid& mapItems, const CellPoint& centre) const
 {
-    for (const IntrusivePtr<MapItem>& item : FindItemsNear(mapItems, centre, avoidDistance)) {
-        if (IsObjectAvoided(item->GetPrototype()))
-            return true;
-    }
-    return false;
+    return mapItems.AnyNear(
+        centre, avoidDistance, [this](const MapItem& item) { return IsObjectAvoided(item.GetPrototype()); });
 }
 
 void MapCompound::Reserve(

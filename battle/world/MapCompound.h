@@ -2,6 +2,7 @@
 
 #include "battle/world/Map.h"
 #include "battle/world/MapElementGroup.h"
+#include "battle/world/MapItemGrid.h"
 #include "battle/world/MapObjectProto.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
@@ -51,9 +52,9 @@ public:
     bool GenerateAt(const CellPoint& origin, Matrix<int32_t>& ground, Random& random, MapItemList& items) const;
     // A chain goes to GenerateChain, any other compound to PlaceAtRandomSpot.
     bool Generate(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items,
-        const MapItemList& mapItems) const;
+        const MapItemGrid& mapItems) const;
     bool PlaceAtRandomSpot(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items,
-        const MapItemList& mapItems) const;
+        const MapItemGrid& mapItems) const;
     bool GenerateChain(const Matrix<int32_t>& passability, Matrix<int32_t>& ground, Random& random, MapItemList& items) const;
 
     bool IsGroundAllowed(int32_t kind) const
@@ -85,11 +86,11 @@ private:
     CellPoint DrawGroups(Random& random, MapItemList& items) const;
     void FillTiles(Random& random, MapItemList& items) const;
     bool FindSpot(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, const Matrix<int32_t>& footprint, Random& random,
-        const MapItemList& mapItems, CellPoint& spot) const;
+        const MapItemGrid& mapItems, CellPoint& spot) const;
     bool IsSpotFree(const Matrix<int32_t>& passability, const Matrix<int32_t>& ground, const Matrix<int32_t>& footprint,
         const CellPoint& spot) const;
     bool IsNearAvoidedGround(const Matrix<int32_t>& ground, const CellPoint& centre) const;
-    bool IsNearAvoidedObject(const MapItemList& mapItems, const CellPoint& centre) const;
+    bool IsNearAvoidedObject(const MapItemGrid& mapItems, const CellPoint& centre) const;
     void Reserve(const Matrix<int32_t>& passability, const Matrix<int32_t>& footprint, const CellPoint& spot,
         MapItemList& items) const;
 

@@ -1,4 +1,5 @@
 #include "battle/world/MapCanvas.h"
+#include "battle/world/MapItemGrid.h"
 #include "battle/world/MapSetting.h"
 
 #include <algorithm>
@@ -137,6 +138,8 @@ void MapSetting::PlaceRandomCompounds(
     int32_t placedImportant = 0;
     MapItemList items;
     GenerationPassability passability(map);
+    MapItemGrid placed(map.width, map.height);
+    placed.Add(map.GetItems());
     for (const IntrusivePtr<SettingItem>& item : compounds) {
         for (int32_t k = 0; k < item->maxcount; ++k) {
             if (!IsAttemptAllowed(*item, placedImportant, flags))
@@ -144,9 +147,10 @@ void MapSetting::PlaceRandomCompounds(
             if (!PassesChance(random.NextFloat(), item->chance))
                 continue;
             const MapCompound& compound = *item->compounds[random.Next() % item->compounds.size()];
-            if (!compound.Generate(passability.Get(), *map.ground, random, items, map.GetItems()))
+            if (!compound.Generate(passability.Get(), *map.ground, random, items, placed))
                 continue;
             AddGeneratedItems(map, items, dynamicObjects);
+            placed.Add(items);
             for (const IntrusivePtr<MapItem>& added : items)
                 passability.Add(*added);
             if (item->importantlevel > 0)

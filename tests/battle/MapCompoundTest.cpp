@@ -109,13 +109,15 @@ TEST_F(MapCompoundTest, AvoidedObjectsNearTheCentreRefuseTheSpot)
     IntrusivePtr<MapObjectProto> feared = MakeBlockObject("feared", 0, 1, 1);
     compound->avoidMapObjects = { feared };
     compound->avoidDistance = 100.0f;
-    MapItemList mapItems { MakeCounted<MapItem>(CellPoint(40, 40), feared) };
+    MapItemGrid mapItems(passability.GetWidth(), passability.GetHeight());
+    mapItems.Add(MakeCounted<MapItem>(CellPoint(40, 40), feared));
     Random random;
     random.SetSeed(3);
     EXPECT_FALSE(compound->Generate(passability, ground, random, items, mapItems));
     EXPECT_EQ(random.GetDrawCount(), 2 + 200);
-    mapItems.front() = MakeCounted<MapItem>(CellPoint(40, 40), twoByOne);
-    EXPECT_TRUE(compound->Generate(passability, ground, random, items, mapItems));
+    MapItemGrid others(passability.GetWidth(), passability.GetHeight());
+    others.Add(MakeCounted<MapItem>(CellPoint(40, 40), twoByOne));
+    EXPECT_TRUE(compound->Generate(passability, ground, random, items, others));
 }
 
 TEST_F(MapCompoundTest, BlockedOrDisallowedCellsRefuseOnlyWhereTheCompoundStands)

@@ -1,6 +1,7 @@
 #include "MapObjectText.h"
 #include "battle/view/MapView.h"
 #include "battle/world/Map.h"
+#include "battle/world/MapItemGrid.h"
 #include "core/app/Application.h"
 
 #include <gtest/gtest.h>
@@ -227,8 +228,10 @@ TEST_F(MapTest, ItemsAreFoundByIdCellTypeAndDistance)
     map.FindItemsAt(CellPoint(2, 3), here);
     EXPECT_EQ(here, (MapItemList { door, box }));
     EXPECT_EQ(map.FindItemsOfType(2), MapItemList { box });
-    EXPECT_EQ(FindItemsNear(map.GetItems(), CellPoint(2, 4), 1.0f), MapItemList { box });
-    EXPECT_EQ(FindItemsNear(map.GetItems(), CellPoint(2, 4), 2.0f), (MapItemList { door, box }));
+    MapItemGrid grid(map.width, map.height);
+    grid.Add(map.GetItems());
+    EXPECT_EQ(grid.FindNear(CellPoint(2, 4), 1.0f), MapItemList { box });
+    EXPECT_EQ(grid.FindNear(CellPoint(2, 4), 2.0f), (MapItemList { door, box }));
 
     map.RemoveItem(door);
     EXPECT_EQ(map.GetItems(), MapItemList { box });
