@@ -1,6 +1,7 @@
 // Weapon-switch messages (519) routed by GameClient::Dispatch into the running battle's queue, then replayed one
 // per BattleController::Update with the way-point walker's question for 511 asked every frame; beside the same
-// messages pushed to and popped from a plain deque and handed to the same handler.
+// messages pushed to and popped from a plain deque and handed to the same handler, each with a frame of the
+// controller that has nothing queued, so that both sides do a frame's other work per message.
 #include "HeadlessClient.h"
 
 #include "battle/control/BattleController.h"
@@ -82,7 +83,7 @@ BENCHMARK(BM_BattleReplay_Road)->RangeMultiplier(10)->Range(100, 100000);
 
 void BM_BattleReplay_Baseline(benchmark::State& state)
 {
-    TheBattle();
+    Battle& battle = TheBattle();
     const MessageHandler handler = FindQueuedBattleHandler(kWeaponSwitched);
     const std::vector<IntrusivePtr<DataGram>> messages = Messages(state.range(0));
     std::deque<IntrusivePtr<DataGram>> queue;
@@ -94,6 +95,7 @@ void BM_BattleReplay_Baseline(benchmark::State& state)
         while (!queue.empty()) {
             handler(queue.front());
             queue.pop_front();
+            battle.controller->Update();
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

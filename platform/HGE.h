@@ -119,6 +119,8 @@ public:
     bool Input_KeyDown(int key) const;
     bool Input_KeyUp(int key) const;
     bool Input_GetKeyState(int key) const;
+    // Whether any virtual key, a mouse button included, is held.
+    bool Input_IsAnyKeyHeld() const;
     int Input_GetKey() const;
     // The next character typed in this frame in the program's code page, or 0 when all have been taken.
     int Input_GetChar();

@@ -200,6 +200,19 @@ bool HGE::Input_GetKeyState(int key) const
     return key > 0 && key < 256 && m_state->virtualKeysHeld[key];
 }
 
+bool HGE::Input_IsAnyKeyHeld() const
+{
+    // Eight flags a step: a false flag is a zero byte.
+    const std::array<bool, 256>& held = m_state->virtualKeysHeld;
+    uint64_t any = 0;
+    for (size_t i = 0; i < held.size(); i += sizeof(uint64_t)) {
+        uint64_t flags = 0;
+        std::memcpy(&flags, held.data() + i, sizeof(flags));
+        any |= flags;
+    }
+    return any != 0;
+}
+
 int HGE::Input_GetKey() const
 {
     return m_state->lastKey;

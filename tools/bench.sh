@@ -60,7 +60,7 @@ LINEAR = "linear"
 MAX_LINEAR_POWER = 1.2
 GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": LINEAR, "NestedNodeFile": LINEAR, "NestedClone": LINEAR,
           "RouteWaveOpen_Road": 1.5, "RouteWaveMaze_Road": 1.5, "MapGenerate_Road": 1.5, "ChatWordFilter_Road": 1.3,
-          "BattleReplay_Road": 1.3, "GlobalMapBuild_Road": 1.3, "ChatWindow_Road": 1.3, "ShopGoods_Road": 1.1}
+          "BattleReplay_Road": 1.3, "GlobalMapBuild_Road": LINEAR, "ChatWindow_Road": 1.3, "ShopGoods_Road": 1.1}
 
 runs = defaultdict(list)
 counters = defaultdict(lambda: defaultdict(list))

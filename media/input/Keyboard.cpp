@@ -79,8 +79,12 @@ int Keyboard::GetModifierKey() const
 
 int Keyboard::ScanKeys(int& modifier)
 {
-    modifier = GetModifierKey();
+    modifier = 0;
     m_currentKey = 0;
+    // Most frames hold no key: one look at the held set spares both scans.
+    if (!Engine() || !Engine()->Input_IsAnyKeyHeld())
+        return 0;
+    modifier = GetModifierKey();
     for (int code : kScanOrder) {
         if (IsKeyDown(code)) {
             m_currentKey = code;

@@ -101,7 +101,8 @@ bool ApproveScreen::OpenIfPending()
 {
     GameClient* client = GameClient::Instance();
     PlayerRequestQueue* queue = PlayerRequestQueue::Instance();
-    if (client->IsIncomingPaused())
+    // Nothing queued: nothing to sweep or offer, whatever is open.
+    if (client->IsIncomingPaused() || queue->GetCount() == 0)
         return false;
     // Before the queue's sweep: an open dialog answers its own request when it expires.
     if (ScreenManager::Instance()->FindByName(ScreenNames[kApproveScreen]))

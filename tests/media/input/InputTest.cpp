@@ -118,8 +118,23 @@ protected:
 
 TEST_F(Input, ModifiersAndScanOrder)
 {
+    RunOneFrame(hge, [&] {
+        EXPECT_FALSE(hge->Input_IsAnyKeyHeld());
+        int modifier = KEY_RSHIFT;
+        EXPECT_EQ(keyboard->ScanKeys(modifier), 0);
+        EXPECT_EQ(modifier, 0);
+    });
+    engine_events::PressButton(1);
+    RunOneFrame(hge, [&] {
+        EXPECT_TRUE(hge->Input_IsAnyKeyHeld()) << "a mouse button is a held key";
+        int modifier = KEY_RSHIFT;
+        EXPECT_EQ(keyboard->ScanKeys(modifier), 0);
+        EXPECT_EQ(modifier, 0);
+    });
+    engine_events::ReleaseButton(1);
     engine_events::PressNamedKey("Right Ctrl");
     RunOneFrame(hge, [&] {
+        EXPECT_TRUE(hge->Input_IsAnyKeyHeld());
         EXPECT_TRUE(keyboard->IsKeyDown(KEY_LCONTROL));
         EXPECT_TRUE(keyboard->IsKeyDown(KEY_RCONTROL));
         EXPECT_EQ(keyboard->GetModifierKey(), KEY_RCONTROL);
