@@ -53,14 +53,16 @@ GOALS = {"Stream": 3.0, "FramePack/1024": 1.2, "FramePack/16384": 1.2, "FrameUnp
          "LobbyFrame": 1.5, "LobbyRefill": 3.0,
          "StorageOpen": 2.0, "StorageMove": 2.0, "ShopGoods": 2.0,
          "LobbyDispatch": 3.0, "XMLLoader": 2.0, "EditBoxAppend": 3.0}
-# Growth goal: the most the time per item may grow from the smallest to the largest n. A linear road is
-# judged by the power of n its total time follows (fitted on all n): its time per item still grows a little
-# as its data leaves the caches, while a quadratic road's follows n squared.
+# Growth goal: the most the time per item may grow from the smallest to the largest n; for a road with a
+# baseline at the same n, the most it may grow beyond the baseline's own growth, which is the caches' share (the
+# ratio is what counts). A linear road is judged by the power of n its total time follows (fitted on all n):
+# its time per item still grows a little as its data leaves the caches, while a quadratic road's follows n
+# squared.
 LINEAR = "linear"
 MAX_LINEAR_POWER = 1.2
 GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": LINEAR, "NestedNodeFile": LINEAR, "NestedClone": LINEAR,
           "RouteWaveOpen_Road": 1.5, "RouteWaveMaze_Road": 1.5, "MapGenerate_Road": 1.5, "ChatWordFilter_Road": 1.3,
-          "BattleReplay_Road": 1.3, "GlobalMapBuild_Road": LINEAR, "ChatWindow_Road": 1.3, "ShopGoods_Road": 1.1}
+          "BattleReplay_Road": 1.3, "GlobalMapBuild_Road": 1.3, "ChatWindow_Road": 1.3, "ShopGoods_Road": 1.1}
 
 runs = defaultdict(list)
 counters = defaultdict(lambda: defaultdict(list))
@@ -127,6 +129,14 @@ for family, goal in GROWTH.items():
         power = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
         verdict = "yes" if power <= MAX_LINEAR_POWER else "NO"
         print(f"  growth {growth:.2f}x, time ~ n^{power:.2f}, goal linear (n^{MAX_LINEAR_POWER:g} at most): {verdict}")
+        continue
+    base_family = family.replace("_Road", "_Baseline")
+    base_points = [median.get(f"BM_{base_family}/{n}") for n, _ in points]
+    if base_family != family and None not in base_points:
+        base_growth = base_points[-1] / points[-1][0] / (base_points[0] / points[0][0])
+        beyond = growth / max(1.0, base_growth)
+        verdict = "yes" if beyond <= goal else "NO"
+        print(f"  growth {growth:.2f}x, baseline {base_growth:.2f}x, beyond it {beyond:.2f}x, goal {goal:g}x: {verdict}")
         continue
     verdict = "yes" if growth <= goal else "NO"
     print(f"  growth {growth:.2f}x, goal {goal:g}x: {verdict}")
