@@ -21,6 +21,13 @@ uint16_t Checksum(const uint8_t* bytes, int32_t size)
     return static_cast<uint16_t>(sum * NetDatagram::ChecksumMultiplier);
 }
 
+// out may be in.
+void ScrambleBytes(uint8_t* out, const uint8_t* in, int32_t size, uint8_t key)
+{
+    for (int32_t i = 0; i < size; ++i)
+        out[i] = static_cast<uint8_t>(in[i] ^ key);
+}
+
 }
 
 NetDatagram::NetDatagram()
@@ -53,10 +60,7 @@ void ScrambleStream(const IntrusivePtr<MemoryFile>& payload, uint8_t key)
 {
     if (!payload)
         return;
-    uint8_t* bytes = payload->GetData();
-    const int32_t size = payload->GetSize();
-    for (int32_t i = 0; i < size; ++i)
-        bytes[i] ^= key;
+    ScrambleBytes(payload->GetData(), payload->GetData(), payload->GetSize(), key);
 }
 
 IntrusivePtr<MemoryFile> GetRawDataFromDatagram(const IntrusivePtr<NetDatagram>& datagram, uint8_t options)
@@ -179,12 +183,10 @@ void Deliver(const FrameHeader& header, uint8_t flags, const uint8_t* payload, i
     uint8_t* room = sink.Add(header, flags, size);
     if (size <= 0)
         return;
-    if (!scrambled) {
+    if (scrambled)
+        ScrambleBytes(room, payload, size, NetDatagram::KeyByte);
+    else
         std::memcpy(room, payload, static_cast<size_t>(size));
-        return;
-    }
-    for (int32_t i = 0; i < size; ++i)
-        room[i] = static_cast<uint8_t>(payload[i] ^ NetDatagram::KeyByte);
 }
 
 // Checks, inflates and unscrambles a frame's payload as it came on the wire; false on broken data.
