@@ -1,9 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
-inline constexpr size_t kClanBonusCount = 20;
+inline constexpr std::size_t kClanBonusCount = 20;
 
 // The clan features by index; the names are also their language-key suffixes and icon names.
 extern const std::array<const char*, kClanBonusCount> ClanBonusNames;

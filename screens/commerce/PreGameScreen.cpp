@@ -100,12 +100,6 @@ const GameParamsHeader& RoomHeader()
     return BattleController::Instance()->GetGameParams().header;
 }
 
-void ShowRoomPart(const IntrusivePtr<GUIComponent>& component, bool shown)
-{
-    if (component)
-        component->SetVisible(shown);
-}
-
 void EnableRoomPart(const IntrusivePtr<GUIComponent>& component, bool enabled)
 {
     if (component)
@@ -144,6 +138,12 @@ std::string RoomNickLine(const PlayerTag& player)
     return player.FormatNickLine(kRoomNickFont, kRoomNickWidth, kRoomNickColourMode, relation);
 }
 
+}
+
+void PreGameScreen::ShowRoomPart(const IntrusivePtr<GUIComponent>& component, bool shown)
+{
+    if (component)
+        component->SetVisible(shown);
 }
 
 PreGameScreen::PreGameScreen(const GameParamsHeader& header, const PreGamePlayerSlots& slots)

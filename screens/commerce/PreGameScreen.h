@@ -147,6 +147,9 @@ public:
     int32_t GetLevelTotal() const { return m_levelTotal; }
 
 private:
+    // Shows or hides a part of the room the layout may lack.
+    static void ShowRoomPart(const IntrusivePtr<GUIComponent>& component, bool shown);
+
     void BindButtons();
     void BuildSlotRows();
     void BuildGameTypeButtons(const LocationArea& area);

@@ -9,6 +9,7 @@
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenCallbacks.h"
 #include "gui/ScreenManager.h"
