@@ -1,7 +1,7 @@
 #include "lobby/AwardCounters.h"
 
 #include "core/util/file/StreamOperators.h"
-#include "lobby/AwardManager.h"
+#include "rules/AwardManager.h"
 
 #include <algorithm>
 #include <cmath>

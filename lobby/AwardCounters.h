@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/util/file/BaseFile.h"
-#include "lobby/AwardKind.h"
+#include "rules/AwardKind.h"
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "core/object/IntrusivePtr.h"
 #include "core/util/file/BaseFile.h"
-#include "lobby/ClanBonusNames.h"
 #include "lobby/ClanMedalList.h"
+#include "rules/ClanBonusNames.h"
 #include "rules/StatBonus.h"
 #include "rules/StatManager.h"
 

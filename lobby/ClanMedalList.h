@@ -2,7 +2,7 @@
 
 #include "core/object/IntrusivePtr.h"
 #include "core/util/file/BaseFile.h"
-#include "lobby/ClanMedalProto.h"
+#include "rules/ClanMedalProto.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextBlock.h"
-#include "lobby/AbilityTypeNames.h"
+#include "rules/AbilityTypeNames.h"
 
 namespace {
 

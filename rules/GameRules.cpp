@@ -7,7 +7,7 @@
 #include "core/util/xml/XMLLoader.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "lobby/AwardManager.h"
+#include "rules/AwardManager.h"
 #include "rules/StatBonus.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/object/Singleton.h"
-#include "lobby/ClanMedalProto.h"
 #include "rules/Ability.h"
+#include "rules/ClanMedalProto.h"
 #include "rules/PercProto.h"
 #include "rules/StuffKinds.h"
 #include "rules/WeaponProto.h"

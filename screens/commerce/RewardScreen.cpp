@@ -5,9 +5,9 @@
 #include "core/log/LogLine.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "lobby/AbilityTypeNames.h"
-#include "lobby/ClanMedalProto.h"
 #include "media/SceneGraph.h"
+#include "rules/AbilityTypeNames.h"
+#include "rules/ClanMedalProto.h"
 #include "rules/PrototypeRepository.h"
 #include "screens/lobby/common/AwardTexts.h"
 

@@ -1,5 +1,5 @@
 #include "lobby/AwardCounters.h"
-#include "lobby/AwardManager.h"
+#include "rules/AwardManager.h"
 #include "support/Bytes.h"
 #include "support/XmlText.h"
 

@@ -2,9 +2,9 @@
 
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "lobby/AwardKind.h"
-#include "lobby/AwardManager.h"
 #include "lobby/Player.h"
+#include "rules/AwardKind.h"
+#include "rules/AwardManager.h"
 #include "screens/lobby/common/Round.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
-#include "lobby/ClanMedalProto.h"
+#include "rules/ClanMedalProto.h"
 #include "screens/lobby/common/DottedLine.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/location/SmartName.h"

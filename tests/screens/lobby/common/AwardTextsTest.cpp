@@ -1,6 +1,6 @@
 #include "gui/LanguageResources.h"
-#include "lobby/AwardManager.h"
 #include "lobby/Player.h"
+#include "rules/AwardManager.h"
 #include "screens/lobby/common/AwardTexts.h"
 #include "support/ProjectData.h"
 #include "support/XmlText.h"

@@ -1,4 +1,4 @@
-#include "lobby/AbilityTypeNames.h"
+#include "rules/AbilityTypeNames.h"
 
 #include <gtest/gtest.h>
 

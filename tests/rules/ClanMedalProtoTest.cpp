@@ -1,6 +1,6 @@
 #include "core/log/LogLevel.h"
 #include "lobby/ClanData.h"
-#include "lobby/ClanMedalProto.h"
+#include "rules/ClanMedalProto.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
 #include "support/XmlText.h"

@@ -1,4 +1,4 @@
-#include "lobby/AbilityTypeNames.h"
+#include "rules/AbilityTypeNames.h"
 
 const std::array<const char*, kAbilityTypeCount> AbilityTypeNames = { "equipmemo", "extraexp", "storagesize", "friend",
     "ignore", "backskill", "backperk", "dropquitstat", "renameunit", "clancreate", "infolength", "statssee",

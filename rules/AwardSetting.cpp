@@ -1,4 +1,4 @@
-#include "lobby/AwardSetting.h"
+#include "rules/AwardSetting.h"
 
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kLevelPrefix = "level";
+constexpr const char* kAwardLevelPrefix = "level";
 
 }
 
@@ -27,7 +27,7 @@ void AwardSetting::Parse(const IntrusivePtr<XMLElement>& element)
             continue;
         }
         for (size_t level = 1; level < kLevelCount; ++level) {
-            if (child.first == kLevelPrefix + std::to_string(level))
+            if (child.first == kAwardLevelPrefix + std::to_string(level))
                 levels[level].Parse(child.second);
         }
     }

@@ -2,7 +2,7 @@
 
 #include "core/object/IntrusivePtr.h"
 #include "core/util/xml/XMLElement.h"
-#include "lobby/AwardLevelSetting.h"
+#include "rules/AwardLevelSetting.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "lobby/AwardManager.h"
+#include "rules/AwardManager.h"
 
 #include "core/log/LogLine.h"
 

@@ -1,4 +1,4 @@
-#include "lobby/AwardManager.h"
+#include "rules/AwardManager.h"
 #include "rules/GameRules.h"
 #include "support/LogCapture.h"
 #include "support/ProjectData.h"

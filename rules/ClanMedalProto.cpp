@@ -1,11 +1,11 @@
-#include "lobby/ClanMedalProto.h"
+#include "rules/ClanMedalProto.h"
 
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "lobby/AbilityTypeNames.h"
 #include "lobby/ClanData.h"
+#include "rules/AbilityTypeNames.h"
 
 #include <algorithm>
 #include <array>

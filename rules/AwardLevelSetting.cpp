@@ -1,8 +1,8 @@
-#include "lobby/AwardLevelSetting.h"
+#include "rules/AwardLevelSetting.h"
 
 #include "core/log/LogLine.h"
 #include "core/util/NumberParsing.h"
-#include "lobby/AbilityTypeNames.h"
+#include "rules/AbilityTypeNames.h"
 
 void AwardLevelSetting::Parse(const IntrusivePtr<XMLElement>& element)
 {

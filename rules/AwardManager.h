@@ -3,8 +3,8 @@
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 #include "core/util/xml/XMLElement.h"
-#include "lobby/AwardKind.h"
-#include "lobby/AwardSetting.h"
+#include "rules/AwardKind.h"
+#include "rules/AwardSetting.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "lobby/ClanBonusNames.h"
+#include "rules/ClanBonusNames.h"
 
 const std::array<const char*, kClanBonusCount> ClanBonusNames = { "b_lockout", "b_reshuffle", "b_intolerance",
     "b_bleeding", "b_enclave", "b_satellite", "b_teleport", "b_concentration", "b_stunrecovery", "b_blindrecovery",
