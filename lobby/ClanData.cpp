@@ -117,11 +117,7 @@ bool ClanFeatures::CanRaiseAny(int32_t limit) const
 
 int32_t ClanFeatures::FindByName(const std::string& name)
 {
-    for (size_t index = 0; index < kCount; ++index) {
-        if (name == ClanBonusNames[index])
-            return static_cast<int32_t>(index);
-    }
-    return -1;
+    return FindClanBonus(name);
 }
 
 std::string ClanFeatures::FormatIcon(size_t index, bool large)

@@ -4,8 +4,8 @@
 #include "core/util/NumberParsing.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "lobby/ClanData.h"
 #include "rules/AbilityTypeNames.h"
+#include "rules/ClanBonusNames.h"
 
 #include <algorithm>
 #include <array>
@@ -77,7 +77,7 @@ bool ReadItem(const std::string& tag, const XMLElement& element, ClanAwardItem& 
     ParseAwardTarget(element.GetAttribute("target"), item.targetKind, item.targetNumber);
     if (tag == "clanbonus") {
         item.targetKind = ClanAwardItem::kTargetClan;
-        item.id = ClanFeatures::FindByName(element.GetAttribute("name"));
+        item.id = FindClanBonus(element.GetAttribute("name"));
         item.kind = ClanAwardItem::kClanBonus;
         return item.id >= 0;
     }

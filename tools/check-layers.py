@@ -34,9 +34,6 @@ LAYERS = [
 
 # Includes that run up inside the game's model, where the records tie its folders together: (file, header, reason).
 ALLOWED = [
-    ("rules/Ability.cpp", "lobby/AbilityTypeNames.h", "an ability's type is an index into the account feature names"),
-    ("rules/GameRules.cpp", "lobby/AwardManager.h", "the rules preset carries the award settings"),
-    ("rules/PrototypeRepository.h", "lobby/ClanMedalProto.h", "the repository stores the clan award prototypes"),
     ("rules/Stuff.cpp", "battle/world/BattleState.h", "an item's icon carries the battle's highlight marker"),
     ("rules/StuffHint.cpp", "battle/world/GameContainer.h", "the hint lists fitting items of the owner's"),
     ("rules/StuffHint.cpp", "lobby/Player.h", "critical values and the diagnostic line follow the own player's flags"),
