@@ -1,6 +1,5 @@
 #include "rules/Stuff.h"
 
-#include "battle/world/BattleState.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "core/util/file/StreamOperators.h"
@@ -555,8 +554,7 @@ void Stuff::AddCountLabel(SceneNode& root) const
 
 void Stuff::AddHighlightMarker(SceneNode& root) const
 {
-    const std::set<int64_t>& highlighted = BattleState::Instance()->GetHighlightedItems();
-    if (id == 0 || highlighted.empty() || !highlighted.contains(id))
+    if (id == 0 || !s_highlightedItems || !s_highlightedItems->contains(id))
         return;
     IntrusivePtr<Icon> icon = IconManager::Instance()->FindIcon(kHighlightIcon);
     IntrusivePtr<SceneNode> marker = icon ? icon->CreateNode(true) : nullptr;

@@ -6,19 +6,14 @@
 #include "rules/ModificationSet.h"
 #include "rules/StuffProto.h"
 
-class GameContainer;
-struct UnitStatusBlock;
-
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
-class Map;
 class WeaponProto;
-struct ShotTarget;
 struct StatBonus;
-struct UnitStatusBlock;
 
 // One item a player owns; what it shares with its kind comes from its prototype.
 class Stuff : public Object {
@@ -76,19 +71,8 @@ public:
     static std::string GetIconMarkup(const IntrusivePtr<Stuff>& item);
     // The picture for grids, slots and hints; null when the prototype has no visual.
     IntrusivePtr<SceneNode> CreateIconNode(const StatBonus* bonus, int32_t level, uint8_t flags) const;
-
-    // Hint lines of the item's kind.
-    std::string BuildArmorHint(const StatBonus* bonus) const;
-    std::string BuildWeaponHint(
-        const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
-    std::string BuildMedkitHint(const StatBonus* bonus) const;
-    std::string BuildTrapHint(
-        const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
-    std::string BuildOpticHint(const StatBonus* bonus) const;
-    std::string BuildSupplyHint(const StatBonus* bonus, const GameContainer* container) const;
-    std::string BuildUpgradeHint(
-        const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const;
-    std::string BuildSpecialHint() const;
+    // The items the running battle marks in their pictures; the battle's state points it at its set, null for none.
+    static void SetHighlightedItems(const std::set<int64_t>* items) { s_highlightedItems = items; }
 
     ECompare Compare(const IntrusivePtr<Stuff>& other) const;
 
@@ -111,24 +95,23 @@ public:
     float GetMinDistance(const StatBonus* bonus) const;
     float GetMaxDistance(const StatBonus* bonus) const;
     bool IsInRange(float distance, const StatBonus* bonus) const;
-    // 0.1 to 1.
-    float GetAccuracyAt(float distance, const StatBonus* bonus, const UnitStatusBlock* effects) const;
-    float GetDispersion(const StatBonus* bonus, const UnitStatusBlock* effects) const;
-    int32_t GetDispersionRadius(const StatBonus* bonus, const UnitStatusBlock* effects) const;
+    // 0.1 to 1; the shooter's blindness lowers it.
+    float GetAccuracyAt(float distance, const StatBonus* bonus, float blindness) const;
+    float GetDispersion(const StatBonus* bonus, float blindness) const;
+    int32_t GetDispersionRadius(const StatBonus* bonus, float blindness) const;
     // The width of the fire sector; 0 for a weapon that hits one cell.
     float GetShotAngle() const;
     bool IsSplashWeapon() const;
     // The weapon class of a weapon's prototype (6 a grenade); -1 for an item of another kind.
     int32_t GetWeaponType() const { return GetWeaponClass(); }
-    bool HasLineOfFire(const CellPoint& from, const CellPoint& to, Map& map, CellPoint* blockingCell) const;
-    // Keeps the candidates a shot at the target would hit, with their distance and hit chance; the target moves to
-    // the impact cell when the line is blocked.
-    bool FilterShotZone(const CellPoint& shooter, CellPoint* target, std::vector<ShotTarget>& candidates, Map& map,
-        const StatBonus* bonus, const UnitStatusBlock* effects) const;
     uint16_t GetAmmoPerShot() const;
     // Prototype ids of the accepted ammunition.
     const std::vector<int32_t>& GetSupplyList() const;
     int16_t GetHealAmount(const StatBonus* bonus) const;
+    // Null for an item of another kind.
+    const WeaponProto* GetWeaponProto() const;
+    // The owner's skill factors of the lowest and the highest damage; both 1 below a skill requirement of -5.
+    void GetSkillDamageFactors(const StatBonus* bonus, float& low, float& high) const;
     float GetTrapViewRadius(const StatBonus* bonus) const;
     int32_t GetTrapDetectLevel(const StatBonus* bonus) const;
 
@@ -144,24 +127,19 @@ private:
     bool HasModification(uint8_t modification) const { return modifications.HasModification(modification); }
     int32_t GetKind() const { return m_prototype ? m_prototype->GetKind() : -1; }
     bool PassesLevelTest(int16_t level) const;
-    // Null for an item of another kind.
-    const WeaponProto* GetWeaponProto() const;
     int32_t GetWeaponClass() const;
     float GetSkillActionValue(int32_t action, const StatBonus* bonus) const;
     int16_t GetDamageBonus() const;
-    // The owner's skill factors of the lowest and the highest damage; both 1 below a skill requirement of -5.
-    void GetSkillDamageFactors(const StatBonus* bonus, float& low, float& high) const;
-    std::string BuildWeaponLines(const StatBonus* bonus, const UnitStatusBlock* effects) const;
     int16_t GetDamageMax(int16_t prototypeMax) const;
     int16_t GetDamageMin(int16_t prototypeMin, int16_t prototypeMax, int16_t damageMax) const;
-    bool AddsToShotZone(const ShotTarget& candidate, const CellPoint& shooter, const CellPoint& target, Map& map,
-        float direction, const StatBonus* bonus) const;
     bool ShowsWearWarning() const;
     void AddOverlays(SceneNode& picture, const StatBonus* bonus, int32_t level, uint8_t flags) const;
     void AddCountLabel(SceneNode& root) const;
     void AddHighlightMarker(SceneNode& root) const;
 
     IntrusivePtr<StuffProto> m_prototype;
+
+    static inline const std::set<int64_t>* s_highlightedItems { nullptr };
 };
 
 // Typed handles of items of one kind; they add nothing.

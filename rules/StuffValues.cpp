@@ -1,9 +1,5 @@
 #include "rules/Stuff.h"
 
-#include "battle/world/Map.h"
-#include "battle/world/ShotTarget.h"
-#include "battle/world/UnitStatusBlock.h"
-#include "core/util/Vector2.h"
 #include "rules/GameRules.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StatBonus.h"
@@ -11,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -103,13 +98,6 @@ constexpr float kRocketDispersionReach = 10.0f;
 constexpr float kSmallestBlindness = 0.01f;
 constexpr float kBlindnessDispersion = 0.2f;
 constexpr float kRadiusRoundUp = 0.9999f;
-constexpr float kNoSector = 0.01f;
-constexpr float kLineReach = 1000.0f;
-constexpr int32_t kThresholdSplash = 1;
-constexpr int32_t kThresholdEnergy = 4;
-constexpr int32_t kThresholdBullet = 3;
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr float kPi = std::numbers::pi_v<float>;
 
 int16_t RoundValueHalfUp(float value)
 {
@@ -123,24 +111,6 @@ bool HasSector(int32_t weaponClass)
         || weaponClass == WeaponProto::kClassEnergy;
 }
 
-float AngleOf(const CellPoint& vector)
-{
-    return Vector2(static_cast<float>(vector.x), static_cast<float>(vector.y)).GetAngle();
-}
-
-// Into -pi .. pi.
-float WrapAngle(float angle)
-{
-    while (angle > kTwoPi)
-        angle -= kTwoPi;
-    while (angle < -kTwoPi)
-        angle += kTwoPi;
-    if (angle > kPi)
-        angle -= kTwoPi;
-    if (angle < -kPi)
-        angle += kTwoPi;
-    return angle;
-}
 
 const std::vector<int32_t> kNoSupply;
 
@@ -364,7 +334,7 @@ void Stuff::GetSkillDamageFactors(const StatBonus* bonus, float& low, float& hig
     high += GetSkillActionValue(kActionMaxDamage, bonus);
 }
 
-float Stuff::GetAccuracyAt(float distance, const StatBonus* bonus, const UnitStatusBlock* effects) const
+float Stuff::GetAccuracyAt(float distance, const StatBonus* bonus, float blindness) const
 {
     const WeaponProto* weapon = GetWeaponProto();
     if (!weapon || HasModification(kNoDispersion) || weapon->dispersion > kScatteringDispersion
@@ -381,14 +351,13 @@ float Stuff::GetAccuracyAt(float distance, const StatBonus* bonus, const UnitSta
     accuracy = std::clamp(accuracy, 0.0f, 1.0f);
     if (HasModification(kHalfDispersion))
         accuracy += (1.0f - accuracy) * 0.5f;
-    if (effects)
-        accuracy -= effects->blindness;
+    accuracy -= blindness;
     if (weapon->weapontype == WeaponProto::kClassHeavyGun && bonus && bonus->features[kFeatureMinigunAccuracy] != 0)
         accuracy = 1.0f;
     return std::clamp(accuracy, kAccuracyFloor, 1.0f);
 }
 
-float Stuff::GetDispersion(const StatBonus* bonus, const UnitStatusBlock* effects) const
+float Stuff::GetDispersion(const StatBonus* bonus, float blindness) const
 {
     const WeaponProto* weapon = GetWeaponProto();
     if (!weapon || HasModification(kNoDispersion))
@@ -404,15 +373,15 @@ float Stuff::GetDispersion(const StatBonus* bonus, const UnitStatusBlock* effect
             && weapon->distance_max <= kRocketDispersionReach;
         if (shortRocket && dispersion < 0.0f)
             dispersion = 0.0f;
-        if (effects && effects->blindness > kSmallestBlindness)
-            dispersion += effects->blindness / kBlindnessDispersion;
+        if (blindness > kSmallestBlindness)
+            dispersion += blindness / kBlindnessDispersion;
     }
     return std::max(dispersion, 0.0f);
 }
 
-int32_t Stuff::GetDispersionRadius(const StatBonus* bonus, const UnitStatusBlock* effects) const
+int32_t Stuff::GetDispersionRadius(const StatBonus* bonus, float blindness) const
 {
-    return static_cast<int32_t>(GetDispersion(bonus, effects) + kRadiusRoundUp);
+    return static_cast<int32_t>(GetDispersion(bonus, blindness) + kRadiusRoundUp);
 }
 
 float Stuff::GetShotAngle() const
@@ -425,63 +394,6 @@ bool Stuff::IsSplashWeapon() const
 {
     const WeaponProto* weapon = GetWeaponProto();
     return weapon && weapon->IsSplash();
-}
-
-bool Stuff::HasLineOfFire(const CellPoint& from, const CellPoint& to, Map& map, CellPoint* blockingCell) const
-{
-    if (IsSplashWeapon() || GetWeaponClass() == WeaponProto::kClassEnergy)
-        return true;
-    return map.IsLineFree(from, to, kLineReach, kThresholdBullet, blockingCell, false);
-}
-
-bool Stuff::FilterShotZone(const CellPoint& shooter, CellPoint* target, std::vector<ShotTarget>& candidates, Map& map,
-    const StatBonus* bonus, const UnitStatusBlock* effects) const
-{
-    const bool splash = IsSplashWeapon();
-    int32_t threshold = splash ? kThresholdSplash : kThresholdBullet;
-    if (GetWeaponClass() == WeaponProto::kClassEnergy)
-        threshold = kThresholdEnergy;
-    map.IsLineFree(shooter, *target, kLineReach, threshold, target, true);
-    const float nearest = GetMinDistance(bonus);
-    const float farthest = GetMaxDistance(bonus);
-    const float direction = AngleOf(*target - shooter);
-    std::vector<ShotTarget> kept;
-    for (ShotTarget& candidate : candidates) {
-        if (!map.IsInBounds(candidate.cell))
-            continue;
-        float distance = (candidate.cell - shooter).Length();
-        if (splash && (distance < nearest || distance > farthest))
-            distance = nearest;
-        candidate.distance = distance;
-        candidate.hitChance = GetAccuracyAt(distance, bonus, effects);
-        if (AddsToShotZone(candidate, shooter, *target, map, direction, bonus))
-            kept.push_back(candidate);
-    }
-    candidates = std::move(kept);
-    return true;
-}
-
-bool Stuff::AddsToShotZone(const ShotTarget& candidate, const CellPoint& shooter, const CellPoint& target, Map& map,
-    float direction, const StatBonus* bonus) const
-{
-    if (IsSplashWeapon()) {
-        const float radius = GetWeaponProto()->splashradius;
-        return (candidate.cell - target).Length() <= radius;
-    }
-    const float angle = GetShotAngle();
-    if (angle < kNoSector) {
-        return candidate.cell == target && GetMinDistance(bonus) <= candidate.distance
-            && candidate.distance <= GetMaxDistance(bonus);
-    }
-    if (candidate.cell == shooter || candidate.distance > GetMaxDistance(bonus)
-        || !HasLineOfFire(shooter, candidate.cell, map, nullptr))
-        return false;
-    const float delta = WrapAngle(direction - AngleOf(candidate.cell - shooter));
-    if (std::fabs(delta) > angle * 0.5f)
-        return false;
-    if (candidate.kind == ShotTarget::kKindTrap)
-        return candidate.cell == target;
-    return candidate.kind == ShotTarget::kKindUnit || candidate.kind == ShotTarget::kKindMapObject;
 }
 
 uint16_t Stuff::GetAmmoPerShot() const

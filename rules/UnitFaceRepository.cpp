@@ -1,9 +1,9 @@
 #include "rules/UnitFaceRepository.h"
 
-#include "battle/world/MapRepository.h"
 #include "core/log/LogLine.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/NodeTemplateCache.h"
+#include "rules/ResourceList.h"
 
 UnitFaceRepository::UnitFaceRepository()
 {

@@ -34,15 +34,8 @@ LAYERS = [
 
 # Includes that run up inside the game's model, where the records tie its folders together: (file, header, reason).
 ALLOWED = [
-    ("rules/Stuff.cpp", "battle/world/BattleState.h", "an item's icon carries the battle's highlight marker"),
-    ("rules/StuffHint.cpp", "battle/world/GameContainer.h", "the hint lists fitting items of the owner's"),
-    ("rules/StuffHint.cpp", "lobby/Player.h", "critical values and the diagnostic line follow the own player's flags"),
-    ("rules/StuffHint.cpp", "lobby/SessionState.h", "the hint reads the own player and the own items on the market"),
-    ("rules/StuffHint.cpp", "lobby/TranslateSystemMessage.h", "a special item's own text is a system message"),
-    ("rules/StuffValues.cpp", "battle/world/Map.h", "line of fire and the shot zone are checked on the battle map"),
-    ("rules/StuffValues.cpp", "battle/world/ShotTarget.h", "the shot zone rates the battle's shot targets"),
-    ("rules/StuffValues.cpp", "battle/world/UnitStatusBlock.h", "the shooter's blindness lowers the accuracy"),
-    ("rules/UnitFaceRepository.cpp", "battle/world/MapRepository.h", "face element files share the map file list"),
+    ("lobby/StuffHint.cpp", "battle/world/GameContainer.h", "the hint lists fitting items of the owner's"),
+    ("lobby/StuffHint.cpp", "battle/world/UnitStatusBlock.h", "the owner's blindness lowers the accuracy shown"),
     ("lobby/BlockpostInfo.h", "battle/world/LocationArea.h", "a blockpost's state holds its location area"),
     ("lobby/BlockpostInfo.cpp", "battle/world/LocationManager.h", "the blockpost's area is one of the locations"),
     ("lobby/ClanBattleTagBlock.cpp", "battle/world/LocationManager.h", "a fame entry names the area it was won in"),

@@ -2,6 +2,7 @@
 
 #include "battle/control/BattleControllerLocal.h"
 #include "battle/view/MapView.h"
+#include "battle/world/ShotZone.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
@@ -150,7 +151,7 @@ std::string BattleController::BuildAttackHint(const IntrusivePtr<GameUnit>& unit
         target = landing;
     }
     CellPoint blocking;
-    if (!weapon->HasLineOfFire(from, target, *map, &blocking)) {
+    if (!HasLineOfFire(*weapon, from, target, *map, &blocking)) {
         ShowDamagedCells(from, blocking);
         SetHoverCursor(kRefusedCursor);
         return Text("Message.TargetClosed");
@@ -170,10 +171,11 @@ std::string BattleController::BuildAttackHint(const IntrusivePtr<GameUnit>& unit
         damage += "-" + std::to_string(high);
     int32_t second = 0;
     if (!splash)
-        second = concentrated ? kConcentratedChance
-                              : static_cast<int32_t>(std::lround(weapon->GetAccuracyAt(dist, stats, &unit->status) * 100));
+        second = concentrated
+            ? kConcentratedChance
+            : static_cast<int32_t>(std::lround(weapon->GetAccuracyAt(dist, stats, unit->status.blindness) * 100));
     else if (!concentrated)
-        second = weapon->GetDispersionRadius(stats, &unit->status);
+        second = weapon->GetDispersionRadius(stats, unit->status.blindness);
     const std::string text
         = FormatText(Text(splash ? "Message.DamageRocket" : "Message.Damage"), { damage, second });
     ShowShotZone(unit, target, weapon, false);
@@ -211,7 +213,7 @@ void BattleController::ShowShotZone(
     for (const IntrusivePtr<MapItem>& item : map->FindItemsOfType(MapObjectProto::kTypeDestructible))
         targets.emplace_back(ShotTarget::kKindMapObject, item->id, item->cell);
     CellPoint impact = cell;
-    weapon->FilterShotZone(from, &impact, targets, *map, &unit->bonus, &unit->status);
+    FilterShotZone(*weapon, from, &impact, targets, *map, &unit->bonus, &unit->status);
 
     if (weapon->IsSplashWeapon()) {
         zoneNode = inRange ? MakeCounted<SceneNode>() : BuildRangeRings(*weapon, *unit);

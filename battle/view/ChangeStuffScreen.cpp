@@ -14,9 +14,9 @@
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/ScreenCallbacks.h"
+#include "lobby/StuffHint.h"
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
-#include "rules/StuffHint.h"
 #include "rules/StuffProto.h"
 #include "sound/SoundRepository.h"
 

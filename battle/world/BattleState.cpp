@@ -1,6 +1,19 @@
 #include "battle/world/BattleState.h"
 
 #include "battle/world/GameTurnManager.h"
+#include "rules/Stuff.h"
+
+void BattleState::Attach(const Fields& fields)
+{
+    m_fields = fields;
+    Stuff::SetHighlightedItems(fields.highlightedItems);
+}
+
+void BattleState::Detach()
+{
+    m_fields = Fields();
+    Stuff::SetHighlightedItems(nullptr);
+}
 
 const std::set<int64_t>& BattleState::GetHighlightedItems() const
 {

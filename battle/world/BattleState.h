@@ -26,8 +26,9 @@ public:
 
     static BattleState* Instance() { return Singleton<BattleState>::Instance(); }
 
-    void Attach(const Fields& fields) { m_fields = fields; }
-    void Detach() { m_fields = Fields(); }
+    // Also points the items' highlight marker at the battle's set.
+    void Attach(const Fields& fields);
+    void Detach();
 
     // The local player's team.
     int8_t GetOwnTeam() const { return m_fields.ownTeam ? *m_fields.ownTeam : 0; }

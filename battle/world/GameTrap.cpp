@@ -9,8 +9,8 @@
 #include "gui/NodeTemplateCache.h"
 #include "lobby/Player.h"
 #include "lobby/SessionState.h"
+#include "lobby/StuffHint.h"
 #include "rules/PrototypeRepository.h"
-#include "rules/StuffHint.h"
 
 namespace {
 

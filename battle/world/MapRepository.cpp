@@ -4,6 +4,7 @@
 #include "core/util/file/dir/Directory.h"
 #include "core/util/xml/XMLLoader.h"
 #include "gui/NodeTemplateCache.h"
+#include "rules/ResourceList.h"
 
 namespace {
 
@@ -203,24 +204,4 @@ const XMLElement* FindTopElement(const IntrusivePtr<XMLElement>& root, const std
     if (!root || root->children.empty() || root->children.front().first != name)
         return nullptr;
     return root->children.front().second.Get();
-}
-
-void LoadResourceList(const std::string& path, std::vector<std::string>& list)
-{
-    IntrusivePtr<MemoryFile> stream = NodeTemplateCache::Instance()->ReadResource(path);
-    if (!stream) {
-        LogLine(LogLevelWarning) << "MapSetting prototype not found: " << path;
-        return;
-    }
-    XMLLoader loader { IntrusivePtr<BaseFile>(stream) };
-    std::string name;
-    IntrusivePtr<XMLElement> top = FirstElement(loader, &name);
-    if (!top) {
-        LogLine(LogLevelError) << "Unable to load resource list from file: " << path;
-        return;
-    }
-    for (const auto& [childName, child] : top->children) {
-        if (childName == "file")
-            list.push_back(child->text);
-    }
 }

@@ -61,6 +61,3 @@ private:
 
 // The document's first top element when it has that name, else null.
 const XMLElement* FindTopElement(const IntrusivePtr<XMLElement>& root, const std::string& name);
-
-// Appends the texts of the "file" children of the list file's first element.
-void LoadResourceList(const std::string& path, std::vector<std::string>& list);

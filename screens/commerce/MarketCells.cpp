@@ -7,7 +7,7 @@
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
 #include "lobby/Player.h"
-#include "rules/StuffHint.h"
+#include "lobby/StuffHint.h"
 
 #include <vector>
 

@@ -8,9 +8,9 @@
 #include "gui/TextRun.h"
 #include "gui/WidgetParts.h"
 #include "lobby/Player.h"
+#include "lobby/StuffHint.h"
 #include "rules/Ability.h"
 #include "rules/PrototypeRepository.h"
-#include "rules/StuffHint.h"
 #include "rules/StuffKinds.h"
 #include "rules/UnitFaceRepository.h"
 

@@ -11,10 +11,10 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "lobby/StuffHint.h"
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
 #include "rules/Stuff.h"
-#include "rules/StuffHint.h"
 #include "rules/StuffKinds.h"
 #include "rules/StuffProto.h"
 

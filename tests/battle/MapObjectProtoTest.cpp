@@ -2,6 +2,7 @@
 #include "battle/world/MapObjectProto.h"
 #include "battle/world/MapRepository.h"
 #include "core/app/Application.h"
+#include "rules/ResourceList.h"
 #include "support/DataItems.h"
 #include "support/LogCapture.h"
 #include "support/SceneGraphFolder.h"

@@ -1,5 +1,6 @@
 #include "MapObjectText.h"
 #include "battle/world/Map.h"
+#include "battle/world/ShotZone.h"
 #include "battle/world/ShotTarget.h"
 #include "core/app/Application.h"
 #include "support/DataItems.h"
@@ -44,7 +45,7 @@ protected:
     std::vector<ShotTarget> Filter(uint16_t weapon, std::vector<ShotTarget> candidates)
     {
         target = CellPoint(8, 5);
-        MakeItem(1, weapon)->FilterShotZone(shooter, &target, candidates, map, nullptr, nullptr);
+        FilterShotZone(*MakeItem(1, weapon), shooter, &target, candidates, map, nullptr, nullptr);
         return candidates;
     }
 
@@ -105,11 +106,11 @@ TEST_F(ShotZoneTest, DirectWeaponHitsTheTargetCellOnly)
 TEST_F(ShotZoneTest, LineOfFire)
 {
     CellPoint blocking;
-    EXPECT_FALSE(MakeItem(1, kSniper)->HasLineOfFire(shooter, CellPoint(8, 5), map, &blocking));
+    EXPECT_FALSE(HasLineOfFire(*MakeItem(1, kSniper), shooter, CellPoint(8, 5), map, &blocking));
     EXPECT_EQ(blocking, CellPoint(5, 5));
-    EXPECT_TRUE(MakeItem(1, kSniper)->HasLineOfFire(shooter, CellPoint(4, 5), map, nullptr));
-    EXPECT_TRUE(MakeItem(1, kGrenade)->HasLineOfFire(shooter, CellPoint(8, 5), map, nullptr));
-    EXPECT_TRUE(MakeItem(1, kBeam)->HasLineOfFire(shooter, CellPoint(8, 5), map, nullptr));
+    EXPECT_TRUE(HasLineOfFire(*MakeItem(1, kSniper), shooter, CellPoint(4, 5), map, nullptr));
+    EXPECT_TRUE(HasLineOfFire(*MakeItem(1, kGrenade), shooter, CellPoint(8, 5), map, nullptr));
+    EXPECT_TRUE(HasLineOfFire(*MakeItem(1, kBeam), shooter, CellPoint(8, 5), map, nullptr));
 }
 
 }

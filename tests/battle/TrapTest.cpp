@@ -8,7 +8,7 @@
 #include "core/app/Application.h"
 #include "gui/LanguageResources.h"
 #include "lobby/Player.h"
-#include "rules/StuffHint.h"
+#include "lobby/StuffHint.h"
 #include "support/DataItems.h"
 #include "support/LobbyWire.h"
 #include "support/LogCapture.h"

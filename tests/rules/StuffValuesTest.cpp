@@ -1,4 +1,3 @@
-#include "battle/world/UnitStatusBlock.h"
 #include "core/app/Application.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StatBonus.h"
@@ -189,35 +188,34 @@ TEST_F(StuffValuesTest, DistancesWithOwnerAndModifications)
 
 TEST_F(StuffValuesTest, AccuracyAndDispersion)
 {
-    UnitStatusBlock blinded;
-    blinded.blindness = 0.7f;
+    const float blinded = 0.7f;
     StatBonus minigunner;
     minigunner.features[14] = 1;
     struct Case {
         uint16_t proto;
         std::array<uint8_t, 3> modifications;
         const StatBonus* bonus;
-        const UnitStatusBlock* effects;
+        float blindness;
         float accuracy;
     };
     const Case cases[] = {
-        { kAccurate, {}, nullptr, nullptr, 0.6f },
-        { kAccurate, { 3 }, nullptr, nullptr, 0.8f },
-        { kAccurate, { 3 }, nullptr, &blinded, 0.1f },
-        { kAccurate, { 4 }, nullptr, &blinded, 1.0f },
-        { kLaserSighted, {}, nullptr, nullptr, 1.0f },
-        { kHeavy, {}, &minigunner, nullptr, 1.0f },
-        { kHeavy, {}, nullptr, nullptr, 0.5f },
+        { kAccurate, {}, nullptr, 0.0f, 0.6f },
+        { kAccurate, { 3 }, nullptr, 0.0f, 0.8f },
+        { kAccurate, { 3 }, nullptr, blinded, 0.1f },
+        { kAccurate, { 4 }, nullptr, blinded, 1.0f },
+        { kLaserSighted, {}, nullptr, 0.0f, 1.0f },
+        { kHeavy, {}, &minigunner, 0.0f, 1.0f },
+        { kHeavy, {}, nullptr, 0.0f, 0.5f },
     };
     for (const Case& test : cases) {
         IntrusivePtr<Stuff> item = Item(test.proto, test.modifications);
-        EXPECT_NEAR(item->GetAccuracyAt(6.0f, test.bonus, test.effects), test.accuracy, 1e-6f) << test.proto;
+        EXPECT_NEAR(item->GetAccuracyAt(6.0f, test.bonus, test.blindness), test.accuracy, 1e-6f) << test.proto;
     }
 
-    EXPECT_FLOAT_EQ(Item(kFineDispersion, { 3 })->GetDispersion(nullptr, &blinded), 0.0005f);
-    EXPECT_EQ(Item(kNegativeDispersion)->GetDispersion(nullptr, nullptr), 0.0f);
-    EXPECT_EQ(Item(kFineDispersion)->GetDispersionRadius(nullptr, nullptr), 1);
-    EXPECT_EQ(Item(kPlain)->GetDispersionRadius(nullptr, nullptr), 0);
+    EXPECT_FLOAT_EQ(Item(kFineDispersion, { 3 })->GetDispersion(nullptr, blinded), 0.0005f);
+    EXPECT_EQ(Item(kNegativeDispersion)->GetDispersion(nullptr, 0.0f), 0.0f);
+    EXPECT_EQ(Item(kFineDispersion)->GetDispersionRadius(nullptr, 0.0f), 1);
+    EXPECT_EQ(Item(kPlain)->GetDispersionRadius(nullptr, 0.0f), 0);
 }
 
 TEST_F(StuffValuesTest, WeaponValuesAddModificationsSilencerAndOwner)

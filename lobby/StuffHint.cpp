@@ -1,6 +1,7 @@
-#include "rules/StuffHint.h"
+#include "lobby/StuffHint.h"
 
 #include "battle/world/GameContainer.h"
+#include "battle/world/UnitStatusBlock.h"
 #include "core/util/xml/TextHelpers.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
@@ -44,6 +45,16 @@ constexpr double kThrownPoisonTurns = 0.65;
 std::string Line(const std::string& key, std::initializer_list<FormatArgument> arguments)
 {
     return FormatText(Text(key), arguments);
+}
+
+int32_t KindOf(const Stuff& item)
+{
+    return item.GetPrototype() ? item.GetPrototype()->GetKind() : -1;
+}
+
+float Blindness(const UnitStatusBlock* effects)
+{
+    return effects ? effects->blindness : 0.0f;
 }
 
 bool OwnPlayerShowsDiagnostics()
@@ -196,21 +207,21 @@ std::string BuildKindLines(const Stuff& item, const StatBonus* bonus, const Unit
 {
     switch (item.GetPrototype()->GetKind()) {
     case StuffProto::kKindArmor:
-        return item.BuildArmorHint(bonus);
+        return BuildArmorHint(item, bonus);
     case StuffProto::kKindWeapon:
-        return item.BuildWeaponHint(bonus, effects, container);
+        return BuildWeaponHint(item, bonus, effects, container);
     case StuffProto::kKindMedkit:
-        return item.BuildMedkitHint(bonus);
+        return BuildMedkitHint(item, bonus);
     case StuffProto::kKindTrap:
-        return item.BuildTrapHint(bonus, effects, container);
+        return BuildTrapHint(item, bonus, effects, container);
     case StuffProto::kKindSupply:
-        return item.BuildSupplyHint(bonus, container);
+        return BuildSupplyHint(item, bonus, container);
     case StuffProto::kKindOptic:
-        return item.BuildOpticHint(bonus);
+        return BuildOpticHint(item, bonus);
     case StuffProto::kKindUpgrade:
-        return item.BuildUpgradeHint(bonus, effects, container);
+        return BuildUpgradeHint(item, bonus, effects, container);
     case StuffProto::kKindSpecial:
-        return item.BuildSpecialHint();
+        return BuildSpecialHint(item);
     default:
         return std::string();
     }
@@ -315,107 +326,111 @@ std::string BuildStuffHint(const IntrusivePtr<Stuff>& item, const StatBonus* bon
     return text;
 }
 
-std::string Stuff::BuildArmorHint(const StatBonus* /*bonus*/) const
+std::string BuildArmorHint(const Stuff& item, const StatBonus* /*bonus*/)
 {
     DamageValues resistances {};
-    GetArmorResistances(resistances);
+    item.GetArmorResistances(resistances);
     std::string lines;
     for (int32_t i = 0; i < kDamageTypeCount; ++i) {
         const auto percent = static_cast<int32_t>(resistances[i] * kStuffHintPercentScale);
         if (percent != 0)
             lines += Line(std::string("hint.resist_") + DamageTypeWords[i], { percent });
     }
-    const auto maximum = static_cast<int32_t>(std::lround(GetMaxDamageResistance() * kStuffHintPercentScale));
+    const auto maximum = static_cast<int32_t>(std::lround(item.GetMaxDamageResistance() * kStuffHintPercentScale));
     return Line("hint.armor", { std::to_string(maximum) + "%", lines });
 }
 
-std::string Stuff::BuildWeaponLines(const StatBonus* bonus, const UnitStatusBlock* effects) const
+namespace {
+
+std::string BuildWeaponLines(const Stuff& item, const StatBonus* bonus, const UnitStatusBlock* effects)
 {
-    const WeaponProto& weapon = *GetWeaponProto();
+    const WeaponProto& weapon = *item.GetWeaponProto();
     DamageValues values {};
-    GetWeaponValues(values, bonus);
+    item.GetWeaponValues(values, bonus);
     const std::string effectLines = BuildEffectLines(values, weapon.weapontype);
     float low = 1.0f;
     float high = 1.0f;
-    GetSkillDamageFactors(bonus, low, high);
+    item.GetSkillDamageFactors(bonus, low, high);
     const auto scaled = [](int16_t damage, float factor) {
         return static_cast<int32_t>(std::lround(static_cast<float>(damage) * factor));
     };
-    const int32_t nearLow = scaled(GetDamage1Min(), low);
-    const int32_t nearHigh = scaled(GetDamage1Max(), high);
-    const int32_t farLow = scaled(GetDamage2Min(), low);
-    const int32_t farHigh = scaled(GetDamage2Max(), high);
+    const int32_t nearLow = scaled(item.GetDamage1Min(), low);
+    const int32_t nearHigh = scaled(item.GetDamage1Max(), high);
+    const int32_t farLow = scaled(item.GetDamage2Min(), low);
+    const int32_t farHigh = scaled(item.GetDamage2Max(), high);
     const std::string overall = RangeText(std::min(nearLow, farLow), std::max(nearHigh, farHigh));
-    const float nearest = GetMinDistance(bonus);
-    const float farthest = GetMaxDistance(bonus);
+    const float nearest = item.GetMinDistance(bonus);
+    const float farthest = item.GetMaxDistance(bonus);
     const auto nearDistance = static_cast<int32_t>(nearest);
     const auto farDistance = static_cast<int32_t>(farthest);
     const auto radius = static_cast<int32_t>(weapon.splashradius);
     if (weapon.weapontype == WeaponProto::kClassMine)
         return Line("hint.trapmine", { overall, radius, effectLines });
-    if (IsSplashWeapon()) {
+    if (item.IsSplashWeapon()) {
         return Line("hint.rocketlauncher", { overall, nearDistance, farDistance, radius,
-            GetDispersionRadius(bonus, effects), effectLines });
+            item.GetDispersionRadius(bonus, Blindness(effects)), effectLines });
     }
     const std::string title = Line("hint.weapon_hint_title", { overall, RangeText(nearDistance, farDistance) });
-    const int32_t nearAccuracy = Percent(GetAccuracyAt(nearest, bonus, effects));
+    const int32_t nearAccuracy = Percent(item.GetAccuracyAt(nearest, bonus, Blindness(effects)));
     if (nearDistance == farDistance)
         return title + Line("hint.weapon_hint_damageshort", { nearAccuracy, effectLines });
     return title + Line("hint.weapon_hint_damagelong", { RangeText(nearLow, nearHigh), nearAccuracy,
-        RangeText(farLow, farHigh), Percent(GetAccuracyAt(farthest, bonus, effects)), effectLines });
+        RangeText(farLow, farHigh), Percent(item.GetAccuracyAt(farthest, bonus, Blindness(effects))), effectLines });
 }
 
-std::string Stuff::BuildWeaponHint(
-    const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const
-{
-    if (!GetWeaponProto())
-        return std::string();
-    std::string text = BuildWeaponLines(bonus, effects);
-    if (const uint16_t perShot = GetAmmoPerShot(); perShot != 0)
-        text += BuildAmmoLines(GetSupplyList(), perShot, container);
-    return text + BuildPartLines(*this);
 }
 
-std::string Stuff::BuildMedkitHint(const StatBonus* bonus) const
+std::string BuildWeaponHint(
+    const Stuff& item, const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container)
 {
-    if (GetKind() != StuffProto::kKindMedkit)
+    if (!item.GetWeaponProto())
         return std::string();
-    return Line("hint.medikit", { static_cast<int32_t>(GetHealAmount(bonus)) });
+    std::string text = BuildWeaponLines(item, bonus, effects);
+    if (const uint16_t perShot = item.GetAmmoPerShot(); perShot != 0)
+        text += BuildAmmoLines(item.GetSupplyList(), perShot, container);
+    return text + BuildPartLines(item);
 }
 
-std::string Stuff::BuildOpticHint(const StatBonus* bonus) const
+std::string BuildMedkitHint(const Stuff& item, const StatBonus* bonus)
 {
-    if (GetKind() != StuffProto::kKindOptic)
+    if (KindOf(item) != StuffProto::kKindMedkit)
         return std::string();
-    const float radius = static_cast<const OpticProto&>(*m_prototype).GetViewRadius(bonus);
+    return Line("hint.medikit", { static_cast<int32_t>(item.GetHealAmount(bonus)) });
+}
+
+std::string BuildOpticHint(const Stuff& item, const StatBonus* bonus)
+{
+    if (KindOf(item) != StuffProto::kKindOptic)
+        return std::string();
+    const float radius = static_cast<const OpticProto&>(*item.GetPrototype()).GetViewRadius(bonus);
     return Line("hint.optic", { static_cast<int32_t>(static_cast<int16_t>(std::lround(radius))) });
 }
 
-std::string Stuff::BuildTrapHint(
-    const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const
+std::string BuildTrapHint(
+    const Stuff& item, const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container)
 {
-    if (GetKind() != StuffProto::kKindTrap)
+    if (KindOf(item) != StuffProto::kKindTrap)
         return std::string();
-    const IntrusivePtr<StuffProto>& weapon = static_cast<const TrapProto&>(*m_prototype).weapon;
+    const IntrusivePtr<StuffProto>& weapon = static_cast<const TrapProto&>(*item.GetPrototype()).weapon;
     std::string text;
-    const auto radius = static_cast<int32_t>(GetTrapViewRadius(bonus));
+    const auto radius = static_cast<int32_t>(item.GetTrapViewRadius(bonus));
     if (radius > 1 || !weapon)
         text += Line("hint.viewradius", { radius });
-    if (const int32_t level = GetTrapDetectLevel(bonus); level > 1)
+    if (const int32_t level = item.GetTrapDetectLevel(bonus); level > 1)
         text += Line("hint.viewlevel", { level });
     if (weapon)
-        text += MakeWeaponItem(weapon->id)->BuildWeaponHint(bonus, effects, container);
+        text += BuildWeaponHint(*MakeWeaponItem(weapon->id), bonus, effects, container);
     return text;
 }
 
-std::string Stuff::BuildSupplyHint(const StatBonus* /*bonus*/, const GameContainer* container) const
+std::string BuildSupplyHint(const Stuff& item, const StatBonus* /*bonus*/, const GameContainer* container)
 {
-    if (GetKind() != StuffProto::kKindSupply)
+    if (KindOf(item) != StuffProto::kKindSupply)
         return std::string();
-    std::string text = BuildValueLines(static_cast<const SupplyProto&>(*m_prototype).damage);
-    const uint16_t supplyId = m_prototype->id;
-    const auto fits = [supplyId](const Stuff& item) {
-        return item.GetPrototype()->GetKind() == StuffProto::kKindWeapon && Contains(item.GetSupplyList(), supplyId);
+    std::string text = BuildValueLines(static_cast<const SupplyProto&>(*item.GetPrototype()).damage);
+    const uint16_t supplyId = item.GetPrototype()->id;
+    const auto fits = [supplyId](const Stuff& other) {
+        return other.GetPrototype()->GetKind() == StuffProto::kKindWeapon && Contains(other.GetSupplyList(), supplyId);
     };
     const std::vector<IntrusivePtr<StuffProto>> weapons = CollectPrototypes(container, fits);
     if (weapons.empty())
@@ -426,12 +441,12 @@ std::string Stuff::BuildSupplyHint(const StatBonus* /*bonus*/, const GameContain
     return text;
 }
 
-std::string Stuff::BuildUpgradeHint(
-    const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container) const
+std::string BuildUpgradeHint(
+    const Stuff& item, const StatBonus* bonus, const UnitStatusBlock* effects, const GameContainer* container)
 {
-    if (GetKind() != StuffProto::kKindUpgrade)
+    if (KindOf(item) != StuffProto::kKindUpgrade)
         return std::string();
-    const auto& upgrade = static_cast<const StuffUpgradeProto&>(*m_prototype);
+    const auto& upgrade = static_cast<const StuffUpgradeProto&>(*item.GetPrototype());
     PrototypeRepository* repository = PrototypeRepository::Instance();
     IntrusivePtr<StuffProto> target = repository->FindStuff(upgrade.forprotoid);
     if (!target)
@@ -442,7 +457,7 @@ std::string Stuff::BuildUpgradeHint(
     case kAttachmentGrenadeLauncher:
     case kAttachmentSword:
         if (installed)
-            text += MakeWeaponItem(installed->id)->BuildWeaponHint(bonus, effects, container);
+            text += BuildWeaponHint(*MakeWeaponItem(installed->id), bonus, effects, container);
         break;
     case kAttachmentSilencer:
         if (installed && installed->GetKind() == StuffProto::kKindSilencer)
@@ -458,13 +473,13 @@ std::string Stuff::BuildUpgradeHint(
     return text;
 }
 
-std::string Stuff::BuildSpecialHint() const
+std::string BuildSpecialHint(const Stuff& item)
 {
-    if (GetKind() != StuffProto::kKindSpecial)
+    if (KindOf(item) != StuffProto::kKindSpecial)
         return std::string();
-    const auto& special = static_cast<const SpecialProto&>(*m_prototype);
+    const auto& special = static_cast<const SpecialProto&>(*item.GetPrototype());
     const std::string note = special.note.empty() ? std::string() : Text(special.note);
-    const std::string own = TranslateSystemMessage(text);
+    const std::string own = TranslateSystemMessage(item.text);
     if (special.kind == SpecialProto::kKindFormattedNote)
         return FormatText(note, { own });
     if (!note.empty() && !own.empty())
