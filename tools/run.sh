@@ -14,7 +14,9 @@ if [[ $# -eq 0 && -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   exit 1
 fi
 bash tools/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF
+# Optimized with the optimized test build's flags, in a folder of its own: each finds the other's compiles in the
+# compiler cache.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF
 cmake --build build/release -j "$(nproc)"
 
 if [[ $# -eq 2 && $1 != -* ]]; then

@@ -61,7 +61,7 @@ fi
 if ((road)); then
   output=${1:-build/screenshots/road}
   title="Tarvex (build "
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
   cmake --build build/release --target tarvex login_road_server -j "${SCREENSHOT_JOBS:-$(nproc)}"
 elif [[ -n $layout ]]; then
   output=${1:-build/screenshots/layout.png}
@@ -71,7 +71,7 @@ elif [[ -n $layout ]]; then
 else
   output=${1:-docs/first-screen.png}
   title="Tarvex (build "
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
   cmake --build build/release --target tarvex -j "${SCREENSHOT_JOBS:-$(nproc)}"
 fi
 
