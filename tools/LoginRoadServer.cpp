@@ -1,20 +1,23 @@
-// A small authorization and game server for the screenshot road: it refuses every login but the right
-// password, then offers two nicks and two game servers, takes the sign-in and brings the player into the lobby
-// after play, where others stand and talk and games are open; a player comes and one goes, and the player's chat
-// lines come back as the area's. With --battle it then starts the end-to-end road's battle and gives the player the
-// turn. It prints its two ports and runs until it is killed.
+// The road server: a stand-in for the authorization and game servers that plays scripted answers, for tools/run.sh
+// and the screenshot road. It refuses every login but the password "right-password" (with any login), then offers
+// two nicks and two game servers, takes the sign-in and brings the player into the lobby after play, where others
+// stand and talk and games are open; a player comes and one goes, and the player's chat lines come back as the
+// area's. With --battle it then starts the end-to-end road's battle and gives the player the turn, whose end brings
+// the result and the way back into the lobby. It prints its two ports, the authorization server's first, and runs
+// until it is ended. The map generator reads data/ in the working folder.
 #include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "core/util/file/BaseFile.h"
 #include "support/AccountWire.h"
 #include "support/BattleRoad.h"
 #include "support/LobbyWire.h"
-#include "support/LoginRoad.h"
+#include "support/LoginRoadLobby.h"
 #include "support/PreGameWire.h"
 #include "support/ScriptedPeer.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -39,6 +42,7 @@ constexpr auto kBattleDelay = std::chrono::milliseconds(12000);
 constexpr uint32_t kTurnMs = 90000;
 constexpr int64_t kBattleLeftMs = 540000;
 constexpr int64_t kOwnId = 700;
+constexpr auto kKeepAlivePeriod = std::chrono::seconds(30);
 constexpr uint8_t kTurnPoints = 20;
 
 // The own player is past the tutorial, so the lobby opens on its game list; the battle's player has its unit.
@@ -99,6 +103,7 @@ public:
             ServeGame();
             ChangePlayersWhenDue();
             StartBattleWhenDue();
+            KeepAliveWhenDue();
         }
     }
 
@@ -153,10 +158,14 @@ private:
             m_lobbyOpened = std::chrono::steady_clock::now();
         } else if (type == kMessageChatText) {
             EchoChatLine(message);
-        } else if (type == 513 && m_battle) {
-            // The turn's end closes the battle: the result, and at once the lobby's entry.
+        } else if (type == 513 && m_inBattle) {
+            // The turn's end closes the battle: the result, and at once the way back into the area, with its
+            // players and games as they were; the chat keeps what it showed.
+            m_inBattle = false;
             m_game.Send(Message(502, BattleRoad::WonResultWire(nick)));
-            m_game.Send(Message(201, BattleRoad::LocationEntryWire()));
+            m_game.Send(Message(201, LoginRoad::LobbyEntryWire(nick, false)));
+            m_game.Send(Message(205, LoginRoad::LobbyOnlineWire()));
+            m_game.Send(Message(402, AreaGamesWire()));
         }
     }
 
@@ -193,6 +202,7 @@ private:
         if (!m_battleDue || !m_game.IsConnected() || std::chrono::steady_clock::now() < m_lobbyOpened + kBattleDelay)
             return;
         m_battleDue = false;
+        m_inBattle = true;
         const int32_t mapCheck = GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0);
         BattleStartSpec spec = BattleRoad::TwoSides(kOwnId, kNick, mapCheck);
         for (BattleStartSpec::BattleUnit& unit : spec.units)
@@ -204,18 +214,35 @@ private:
         m_game.Send(Message(512, BattleRoad::TurnWire(kOwnId, kTurnMs, kBattleLeftMs)));
     }
 
+    // The client ends a connection that has been silent for two minutes; the player may well stay that long.
+    void KeepAliveWhenDue()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_game.IsConnected() || now < m_lastKeepAlive + kKeepAlivePeriod)
+            return;
+        m_lastKeepAlive = now;
+        m_game.SendKeepAlive();
+    }
+
     ScriptedPeer m_auth;
     ScriptedPeer m_game;
     bool m_battle { false };
     bool m_battleDue { false };
+    bool m_inBattle { false };
     bool m_changesDue { false };
     std::chrono::steady_clock::time_point m_lobbyOpened;
+    std::chrono::steady_clock::time_point m_lastKeepAlive;
 };
 
 }
 
 int main(int argc, char** argv)
 {
+    // The map generator starts the engine: without a display, and without SDL's own SIGTERM and SIGINT handlers,
+    // which would keep the server running when it is told to end.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     BaseFile::ShortStringLengths = true;
     Road road(argc > 1 && std::strcmp(argv[1], "--battle") == 0);
     road.Run();

@@ -61,8 +61,8 @@ fi
 if ((road)); then
   output=${1:-build/screenshots/road}
   title="Tarvex (build "
-  cmake -S . -B build/road -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
-  cmake --build build/road --target tarvex login_road_server -j "${SCREENSHOT_JOBS:-$(nproc)}"
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
+  cmake --build build/release --target tarvex login_road_server -j "${SCREENSHOT_JOBS:-$(nproc)}"
 elif [[ -n $layout ]]; then
   output=${1:-build/screenshots/layout.png}
   title="Tarvex layout viewer\""
@@ -71,7 +71,7 @@ elif [[ -n $layout ]]; then
 else
   output=${1:-docs/first-screen.png}
   title="Tarvex (build "
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_TESTS=OFF -DTARVEX_BENCHMARKS=OFF >/dev/null
   cmake --build build/release --target tarvex -j "${SCREENSHOT_JOBS:-$(nproc)}"
 fi
 
@@ -122,7 +122,7 @@ auth_port=7000
 if ((road)); then
   server_options=()
   ((battle)) && server_options=(--battle)
-  build/road/tests/login_road_server "${server_options[@]}" >"$home/ports" 2>"$home/server-output.txt" &
+  build/release/login_road_server "${server_options[@]}" >"$home/ports" 2>"$home/server-output.txt" &
   server_pid=$!
   deadline=$((SECONDS + wait_limit))
   while [[ ! -s $home/ports ]]; do
@@ -138,15 +138,14 @@ fi
 if [[ -n $layout ]]; then
   DISPLAY=$display SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/viewer/tests/layout_viewer "$layout" "${popup[@]}" \
     >"$home/client-output.txt" 2>&1 &
+elif ((road)); then
+  # The command line's password is wrong: the server refuses it and the main menu opens the login page.
+  DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
+    SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/release/tarvex -a player wrong-password 127.0.0.1 "$auth_port" \
+    >"$home/client-output.txt" 2>&1 &
 else
   DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
     SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/release/tarvex -a guest guest 127.0.0.1 7000 \
-    >"$home/client-output.txt" 2>&1 &
-fi
-if ((road)); then
-  # The command line's password is wrong: the server refuses it and the main menu opens the login page.
-  DISPLAY=$display XDG_DATA_HOME="$home/share" XDG_RUNTIME_DIR="$home/runtime" \
-    SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null build/road/tarvex -a player wrong-password 127.0.0.1 "$auth_port" \
     >"$home/client-output.txt" 2>&1 &
 fi
 client_pid=$!

@@ -3,6 +3,9 @@
 #ifndef TARVEX_BINARY
 #define TARVEX_BINARY ""
 #endif
+#ifndef TARVEX_ROAD_SERVER
+#define TARVEX_ROAD_SERVER ""
+#endif
 
 const char* ProjectSourceFolder()
 {
@@ -17,4 +20,9 @@ const char* ProjectDataFolder()
 const char* ClientBinaryPath()
 {
     return TARVEX_BINARY;
+}
+
+const char* RoadServerBinaryPath()
+{
+    return TARVEX_ROAD_SERVER;
 }

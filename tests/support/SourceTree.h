@@ -7,3 +7,5 @@ const char* ProjectSourceFolder();
 const char* ProjectDataFolder();
 // The built client; empty where the client is not part of the build.
 const char* ClientBinaryPath();
+// The built road server (tools/LoginRoadServer.cpp).
+const char* RoadServerBinaryPath();
