@@ -497,12 +497,12 @@ void BattleController::DispatchNextDatagram()
 
 void BattleController::HoldReplay(int64_t milliseconds)
 {
-    m_holdUntil = GameNow() + milliseconds;
+    m_holdUntil = GameNow() + std::clamp<int64_t>(milliseconds, 0, kMaxReplayHoldMs);
 }
 
 void BattleController::ExtendReplayHold(int64_t milliseconds)
 {
-    m_holdUntil = std::max(m_holdUntil, GameNow() + milliseconds);
+    m_holdUntil = std::max(m_holdUntil, GameNow() + std::clamp<int64_t>(milliseconds, 0, kMaxReplayHoldMs));
 }
 
 void BattleController::StartBattle()
