@@ -104,17 +104,18 @@ public:
     void DispatchNextDatagram();
     // The replay takes nothing before the game timer reaches this.
     int64_t GetHoldUntil() const { return m_holdUntil; }
-    // Holds the replay for the milliseconds from now (0 to kMaxReplayHoldMs), also when a later hold was pending.
+    // Holds the replay for the milliseconds from now (at most kMaxReplayHoldMs), also when a later hold was pending.
     void HoldReplay(int64_t milliseconds);
     // Holds the replay at least that long (at most kMaxReplayHoldMs); a later pending hold stays.
     void ExtendReplayHold(int64_t milliseconds);
 
     // Run at the switch point of the transition to the battle screen: builds the battle from the start body. A body
-    // that is cut, has bytes left over or names no map setting starts nothing: the battle stays idle and
-    // onStartRefused is asked.
+    // that is cut, has bytes left over, names no map setting or leaves the own player out of the participants starts
+    // nothing: the battle stays idle, the session drops that battle's messages and onStartRefused is asked.
     void StartBattle();
-    // Asked when a start is refused: the way back to the lobby. The handlers install it at start-up.
-    std::function<void()> onStartRefused;
+    // Asked when a start is refused, with the text that tells the player why: the way back to the lobby. The handlers
+    // install it at start-up.
+    std::function<void(const std::string& text)> onStartRefused;
     // The trigger script's callback in a tutorial battle.
     static void OnTutorialTrigger(IntrusivePtr<GameScript> script, std::string trigger);
     // The close callback of the tutorial's action-point hint: the script's unit selection action, then the button
@@ -436,7 +437,7 @@ private:
     IntrusivePtr<SceneNode> BuildSector(const Stuff& weapon, const GameUnit& unit, const CellPoint& cell, float spread) const;
     IntrusivePtr<SceneNode> BuildHitCells(const ShotTargetList& hits, bool inRange);
     // The steps of StartBattle, in order.
-    void RefuseStart(const char* reason);
+    void RefuseStart(const char* reason, const char* reasonKey, uint16_t settingId);
     void Begin(const BattleStartBody& body);
     void BuildWorld(const MapSetting& setting);
     void OpenBattleLog();

@@ -347,9 +347,10 @@ void BattleController::ShowShotEffects(
         }
         AttachToMapRoot(projectile);
     }
-    if (!landsOnMap)
-        Probe("ShotOffMap", { to.x, to.y, drawn ? 1 : 0 });
-    else if (IntrusivePtr<SceneNode> splash = NodeTemplateCache::Instance()->Spawn(kProjectileSplash, 0))
+    Probe("ShotPath", { drawn ? 1 : 0, drawnFrom.x, drawnFrom.y, drawnTo.x, drawnTo.y, landsOnMap ? 1 : 0 });
+    const IntrusivePtr<SceneNode> splash
+        = landsOnMap ? NodeTemplateCache::Instance()->Spawn(kProjectileSplash, 0) : IntrusivePtr<SceneNode>();
+    if (splash)
         view->PlaceNode(to, splash, hold, kShotSpotLayer);
     Probe("ShotShake", { hold });
     ShakeMapRoot(hold, 6);
