@@ -145,9 +145,8 @@ bool ClipToMap(const Map& map, CellPoint& from, CellPoint& to)
         return CellPoint(static_cast<int>(std::clamp(std::round(x0 + t * dx), 0.0, right)),
             static_cast<int>(std::clamp(std::round(y0 + t * dy), 0.0, bottom)));
     };
-    const CellPoint drawnFrom = cellAt(enter);
+    from = cellAt(enter);
     to = cellAt(leave);
-    from = drawnFrom;
     return true;
 }
 
