@@ -213,8 +213,14 @@ void GameClient::Update()
     }
     NetClient* client = OpenClient();
     if (!IsConnected() && state != kStateNone) {
+        // In a battle the connection's own line went to the battle log; the program's log is back once it ends.
+        const bool inBattle = IsBattleRunning();
+        const std::string cause = client ? client->GetDisconnectText() : std::string();
         exitReason = kExitConnectionLost;
         ReturnToMainMenu();
+        if (inBattle)
+            LogLine(LogLevelWarning) << "GameClient: the connection was lost in the battle: disconnected "
+                                     << (cause.empty() ? std::string("for no reason the connection knows") : cause);
         return;
     }
     if (!pauseIncoming && client && IsConnected()) {
@@ -257,6 +263,17 @@ bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
         MessageQueue::Instance()->Push(
             MakeCounted<MSGData>("", "", "* received: " + std::to_string(size) + " / " + std::to_string(total)));
     }
+    if (m_refusedBattle) {
+        if (id == kMessageBattleStart || IsLocationMessage(id)) {
+            m_refusedBattle = false;
+        } else if (IsBattleMessage(id)) {
+            if (!m_refusedBattleLogged)
+                LogLine(LogLevelWarning) << "Client: the battle was not started; its messages (first " << static_cast<uint32_t>(id)
+                                         << ") are dropped until the next battle start or the location's messages";
+            m_refusedBattleLogged = true;
+            return false;
+        }
+    }
     if (IsBattleMessage(id) && IsBattleRunning()) {
         if (id == kMessageBattleResult)
             SetPauseIncoming(true);
@@ -271,6 +288,12 @@ bool GameClient::Dispatch(const IntrusivePtr<DataGram>& message)
         return false;
     }
     return handler(message);
+}
+
+void GameClient::DropRefusedBattle()
+{
+    m_refusedBattle = true;
+    m_refusedBattleLogged = false;
 }
 
 void GameClient::Disconnect()
@@ -316,6 +339,7 @@ void GameClient::Relaunch()
 void GameClient::Reset()
 {
     pauseIncoming = false;
+    m_refusedBattle = false;
     playerTop.Reset();
     clanTop.Reset();
     timeSync.Reset();

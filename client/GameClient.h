@@ -96,6 +96,11 @@ public:
     bool AbortActivities(int32_t pauseMs);
     bool IsActionPaused() const;
 
+    // The battle start was refused, but the server plays that battle on: its messages are dropped, with one log line,
+    // until the next battle start or the location's own messages.
+    void DropRefusedBattle();
+    bool IsDroppingRefusedBattle() const { return m_refusedBattle; }
+
     void SetPauseIncoming(bool pause) { pauseIncoming = pause; }
     bool IsIncomingPaused() const { return pauseIncoming; }
     void SetFlashWindow(bool flash);
@@ -236,6 +241,8 @@ private:
     IntrusivePtr<MemoryFile> m_payload;
     // The received messages are read into this one datagram while no handler keeps it.
     IntrusivePtr<DataGram> m_received;
+    bool m_refusedBattle { false };
+    bool m_refusedBattleLogged { false };
 };
 
 // The login digest of a password: its MD5 as 32 upper-case hexadecimal digits.

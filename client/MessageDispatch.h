@@ -10,12 +10,19 @@ using MessageHandler = bool (*)(const IntrusivePtr<DataGram>& message);
 
 inline constexpr uint16_t kMessageDropped = 103;
 inline constexpr uint16_t kMessageBattleResult = 502;
+inline constexpr uint16_t kMessageBattleStart = 505;
 inline constexpr uint16_t kBattleMessageFirst = 500;
 inline constexpr uint16_t kBattleMessageLast = 528;
 
 inline bool IsBattleMessage(uint16_t id)
 {
     return id >= kBattleMessageFirst && id <= kBattleMessageLast;
+}
+
+// The location's own messages: the entry with its players, and the changes of its player list.
+inline bool IsLocationMessage(uint16_t id)
+{
+    return id >= 201 && id <= 203;
 }
 
 // The handlers are registered at start-up; an id registered again keeps the later handler, a null one leaves the

@@ -40,10 +40,10 @@ constexpr std::array<EScreenName, 3> kProfileBlockers = { kApproveScreen, kPopup
 
 std::string s_giveMoneyUrl;
 
-// The address comes from the server: only a web page with a host opens.
+// The address comes from the server: only a web page on the web site's host opens.
 void OpenGiveMoneyPage()
 {
-    OpenWebPage(s_giveMoneyUrl);
+    OpenSitePage(s_giveMoneyUrl);
 }
 
 std::string GiveMoneyTarget(const std::string& url)

@@ -178,13 +178,12 @@ bool HandlePlayerValue(const IntrusivePtr<DataGram>& message)
 
 bool HandleBattleStarted(const IntrusivePtr<DataGram>& message)
 {
-    if (!HasBody(message)) {
-        LogLine(LogLevelWarning) << "Client: message 505 refused: the body ends early";
+    if (!message)
         return false;
-    }
     BattleController& battle = Battle();
     battle.ClearQueue();
-    battle.startMessage = message->body;
+    // An empty body is refused by the start as any cut one is, and told as one.
+    battle.startMessage = message->body ? message->body : MakeCounted<MemoryFile>();
     SwitchToGameScreen();
     LogLine(LogLevelInfo) << "* Battle started";
     return true;

@@ -191,7 +191,10 @@ void InstallHandlers()
     ChangeStuffScreen::onHintCalloutRequested = [](const std::string& text, int32_t side) {
         return AmbienceManager::Instance()->CreateHintCallout(text, side, 0, true);
     };
-    BattleController::Instance()->onStartRefused = [] { SwitchToLocationAction().Execute(); };
+    BattleController::Instance()->onStartRefused = [](const std::string& text) {
+        SwitchToLocationAction().Execute();
+        ShowNoticePopup(text, nullptr);
+    };
     BattleController::Instance()->onMessagePopupRequested = ShowMessagePopup;
     TeamScreen::onMessagePopupRequested = [](const std::string& text) { ShowMessagePopup(text, false, false); };
     PlayerRequestQueue::Instance()->onAnswerSendRequested = [](int32_t requestId, int32_t answer) {

@@ -246,8 +246,9 @@ void BattleController::CheckMap(int64_t coreNow)
     if (static_cast<int32_t>(visualMap->GetMap()->checkValue) == expectedMapCheck || !IsTopScreen(kGameScreen))
         return;
     expectedMapCheck = 0;
+    // The seed as the battle log's first line gives it: signed.
     const std::string text = kMapCheckWarning + std::to_string(m_params.settingId) + ", Gen: "
-        + std::to_string(m_params.seed);
+        + std::to_string(static_cast<int32_t>(m_params.seed));
     if (onMessagePopupRequested)
         onMessagePopupRequested(text, true, true);
 }
@@ -497,12 +498,12 @@ void BattleController::DispatchNextDatagram()
 
 void BattleController::HoldReplay(int64_t milliseconds)
 {
-    m_holdUntil = GameNow() + milliseconds;
+    m_holdUntil = GameNow() + std::min(milliseconds, kMaxReplayHoldMs);
 }
 
 void BattleController::ExtendReplayHold(int64_t milliseconds)
 {
-    m_holdUntil = std::max(m_holdUntil, GameNow() + milliseconds);
+    m_holdUntil = std::max(m_holdUntil, GameNow() + std::min(milliseconds, kMaxReplayHoldMs));
 }
 
 void BattleController::StartBattle()
@@ -512,12 +513,17 @@ void BattleController::StartBattle()
     startMessage = nullptr;
     BattleStartBody body;
     if (!body.Read(message)) {
-        RefuseStart("its message is malformed");
+        RefuseStart("its message is cut or malformed", "msg.battle_damaged", body.params.settingId);
         return;
     }
     IntrusivePtr<MapSetting> setting = MapRepository::Instance()->GetMapSetting(body.params.settingId);
     if (!setting) {
-        RefuseStart("its map setting is unknown");
+        RefuseStart("its map setting is unknown", "msg.battle_nomap", body.params.settingId);
+        return;
+    }
+    const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
+    if (!own || !body.participants->FindPlayer(own->id)) {
+        RefuseStart("the own player takes no part in it", "msg.battle_notyours", body.params.settingId);
         return;
     }
     Begin(body);
@@ -527,11 +533,13 @@ void BattleController::StartBattle()
     Dress(body, *setting);
 }
 
-void BattleController::RefuseStart(const char* reason)
+void BattleController::RefuseStart(const char* reason, const char* reasonKey, uint16_t settingId)
 {
-    LogLine(LogLevelWarning) << "BattleController: the battle is not started: " << reason;
+    LogLine(LogLevelWarning) << "BattleController: the battle is not started: " << reason << " (map setting "
+                             << settingId << ")";
+    GameClient::Instance()->DropRefusedBattle();
     if (onStartRefused)
-        onStartRefused();
+        onStartRefused(FormatText(Text("msg.battle_not_started"), { Text(reasonKey) }));
 }
 
 void BattleController::Begin(const BattleStartBody& body)

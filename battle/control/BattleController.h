@@ -71,6 +71,8 @@ public:
     static constexpr int64_t kMapItemsHoldMs = 290;
     // A refused chest, door or trap action shows its floating text this long.
     static constexpr int64_t kRefusedActionHoldMs = 200;
+    // No one message holds the replay longer, whatever the server sent.
+    static constexpr int64_t kMaxReplayHoldMs = 10000;
 
     // Keeps the exit hook and the log in force now to give them back after each battle, and stays the
     // activation hook for the program's life. Installs itself as the session's battle and its state as the
@@ -102,17 +104,18 @@ public:
     void DispatchNextDatagram();
     // The replay takes nothing before the game timer reaches this.
     int64_t GetHoldUntil() const { return m_holdUntil; }
-    // Holds the replay for the milliseconds from now, also when a later hold was pending.
+    // Holds the replay for the milliseconds from now (at most kMaxReplayHoldMs), also when a later hold was pending.
     void HoldReplay(int64_t milliseconds);
-    // Holds the replay at least that long; a later pending hold stays.
+    // Holds the replay at least that long (at most kMaxReplayHoldMs); a later pending hold stays.
     void ExtendReplayHold(int64_t milliseconds);
 
     // Run at the switch point of the transition to the battle screen: builds the battle from the start body. A body
-    // that is cut, has bytes left over or names no map setting starts nothing: the battle stays idle and
-    // onStartRefused is asked.
+    // that is cut, has bytes left over, names no map setting or leaves the own player out of the participants starts
+    // nothing: the battle stays idle, the session drops that battle's messages and onStartRefused is asked.
     void StartBattle();
-    // Asked when a start is refused: the way back to the lobby. The handlers install it at start-up.
-    std::function<void()> onStartRefused;
+    // Asked when a start is refused, with the text that tells the player why: the way back to the lobby. The handlers
+    // install it at start-up.
+    std::function<void(const std::string& text)> onStartRefused;
     // The trigger script's callback in a tutorial battle.
     static void OnTutorialTrigger(IntrusivePtr<GameScript> script, std::string trigger);
     // The close callback of the tutorial's action-point hint: the script's unit selection action, then the button
@@ -143,7 +146,8 @@ public:
     void ProcessDeaths();
     // Pays an own unit's shot and stages what is seen and heard of it; the replay waits for its effects.
     bool OnShotResult(const ShotRecord& shot);
-    // A grenade's or rocket's flight with its explosion and shake; hold becomes the flight time.
+    // A grenade's or rocket's flight with its explosion and shake; hold becomes the flight time, at most the
+    // longest flight on the map and kMaxReplayHoldMs. Only the part over the map is drawn, the explosion only on it.
     void ShowShotEffects(const CellPoint& from, const CellPoint& to, const WeaponProto& prototype, int32_t& hold);
     void ClearEnemyHintNodes();
     // Takes down the container hint callouts for the rest of the battle.
@@ -407,6 +411,8 @@ private:
     // the shooter's turn, muzzle and smoke, the white flash and a notice rising at a cell.
     bool PayForShot(GameUnit& unit, const ShotRecord& shot, const IntrusivePtr<Stuff>& shotItem);
     void ShowMuzzle(GameUnit& unit, const CellPoint& to, int32_t type);
+    // A projectile's flight time over the distance in cells, capped as ShowShotEffects says.
+    int32_t FlightHoldMs(double distance, int32_t msPerCell) const;
     void ShowBlindingFlash(int32_t hold);
     void ShowShotNotice(const char* effectPath, const char* key, bool killer, const CellPoint& cell, int32_t delay);
     // The arrow from the last shot's cell towards the hit cell.
@@ -431,7 +437,7 @@ private:
     IntrusivePtr<SceneNode> BuildSector(const Stuff& weapon, const GameUnit& unit, const CellPoint& cell, float spread) const;
     IntrusivePtr<SceneNode> BuildHitCells(const ShotTargetList& hits, bool inRange);
     // The steps of StartBattle, in order.
-    void RefuseStart(const char* reason);
+    void RefuseStart(const char* reason, const char* reasonKey, uint16_t settingId);
     void Begin(const BattleStartBody& body);
     void BuildWorld(const MapSetting& setting);
     void OpenBattleLog();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -73,6 +74,9 @@ constexpr int32_t kProjectileFrames = 6;
 constexpr float kProjectileDepth = -10.0f;
 constexpr float kProjectileFrameDepth = -10000.0f;
 constexpr int32_t kDamageBlindIndex = 4;
+// A projectile's flight time per cell.
+constexpr int32_t kGrenadeMsPerCell = 120;
+constexpr int32_t kRocketMsPerCell = 60;
 
 const WeaponProto* ShotProtoOf(const Stuff& item)
 {
@@ -100,6 +104,50 @@ void ShakeMapRoot(int64_t fromNow, float amplitude)
         return;
     const int64_t begin = root->Now() + fromNow;
     root->SetNoise(true, begin, begin + kShakeMs, kShakePeriod, Vector3(amplitude, amplitude, 0), Vector2());
+}
+
+// Taken wide: cells anywhere in the 16-bit range.
+double CellDistance(const CellPoint& from, const CellPoint& to)
+{
+    return std::hypot(static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y);
+}
+
+// Cuts the line between the cells to the part that lies over the map; false when none does.
+bool ClipToMap(const Map& map, CellPoint& from, CellPoint& to)
+{
+    const double right = map.width - 1;
+    const double bottom = map.height - 1;
+    if (right < 0 || bottom < 0)
+        return false;
+    const double x0 = from.x;
+    const double y0 = from.y;
+    const double dx = static_cast<double>(to.x) - x0;
+    const double dy = static_cast<double>(to.y) - y0;
+    double enter = 0;
+    double leave = 1;
+    // Each edge as p * t <= q along the line.
+    for (const auto& [p, q] : { std::pair { -dx, x0 }, std::pair { dx, right - x0 }, std::pair { -dy, y0 },
+             std::pair { dy, bottom - y0 } }) {
+        if (p == 0) {
+            if (q < 0)
+                return false;
+            continue;
+        }
+        const double t = q / p;
+        if (p < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return false;
+    const auto cellAt = [&](double t) {
+        return CellPoint(static_cast<int>(std::clamp(std::round(x0 + t * dx), 0.0, right)),
+            static_cast<int>(std::clamp(std::round(y0 + t * dy), 0.0, bottom)));
+    };
+    from = cellAt(enter);
+    to = cellAt(leave);
+    return true;
 }
 
 void AttachToMapRoot(const IntrusivePtr<SceneNode>& node)
@@ -221,27 +269,41 @@ void BattleController::ShowMuzzle(GameUnit& unit, const CellPoint& to, int32_t t
     smoke->TriggerSpawn(0, false);
 }
 
+int32_t BattleController::FlightHoldMs(double distance, int32_t msPerCell) const
+{
+    // No flight takes longer than the longest on the map, corner to corner.
+    if (const IntrusivePtr<Map> map = visualMap ? visualMap->GetMap() : nullptr)
+        distance = std::min(distance, std::hypot(std::max(map->width - 1, 0), std::max(map->height - 1, 0)));
+    return static_cast<int32_t>(std::min(distance * msPerCell, static_cast<double>(kMaxReplayHoldMs)));
+}
+
 void BattleController::ShowShotEffects(
     const CellPoint& from, const CellPoint& to, const WeaponProto& prototype, int32_t& hold)
 {
-    const CellPoint offset = to - from;
-    const float distance = std::sqrt(static_cast<float>(offset.x * offset.x + offset.y * offset.y));
-    hold = static_cast<int32_t>(distance * 60);
+    const double distance = CellDistance(from, to);
+    const bool grenade = prototype.weapontype == WeaponProto::kClassGrenade;
+    hold = FlightHoldMs(distance, grenade ? kGrenadeMsPerCell : kRocketMsPerCell);
+    // What is drawn stays on the map: the part of the flight over it, the explosion only where it lands on it.
+    CellPoint drawnFrom = from;
+    CellPoint drawnTo = to;
+    const IntrusivePtr<Map> map = visualMap ? visualMap->GetMap() : nullptr;
+    const bool drawn = !map || ClipToMap(*map, drawnFrom, drawnTo);
+    const bool landsOnMap = !map || map->IsInBounds(to);
+    const double drawnDistance = CellDistance(drawnFrom, drawnTo);
     float lift = -30;
     float arc = 0;
-    if (prototype.weapontype == WeaponProto::kClassGrenade) {
-        hold = static_cast<int32_t>(distance * 120);
+    if (grenade) {
         lift = -60;
         StuffWeapon probe;
         probe.SetPrototype(prototype.id);
         const float minimum = probe.GetMinDistance(nullptr);
         // A grenade thrown from any distance flies flat rather than dividing by zero.
-        arc = minimum > 0 ? -40 * distance / minimum : 0;
+        arc = minimum > 0 ? static_cast<float>(-40 * drawnDistance / minimum) : 0;
     }
     Probe("ShotFlight", { hold, static_cast<int64_t>(std::lround(arc)) });
     MapView* view = MapView::Instance();
-    const Vector3 start = view->CellToScreen(from, false);
-    const Vector3 end = view->CellToScreen(to, false);
+    const Vector3 start = view->CellToScreen(drawnFrom, false);
+    const Vector3 end = view->CellToScreen(drawnTo, false);
     const Vector2 p0(start.x, start.y + lift);
     const Vector2 p1(end.x + 5, end.y);
     const Vector2 mid((p0.x + p1.x) / 2, (p0.y + p1.y) / 2 + arc);
@@ -257,12 +319,12 @@ void BattleController::ShowShotEffects(
     const float step = (p1.x - p0.x) / 5;
 
     IntrusivePtr<SceneNode> projectile;
-    if (prototype.bulletnode) {
+    if (drawn && prototype.bulletnode) {
         projectile = DynamicPtrCast<SceneNode>(prototype.bulletnode->CloneTree(true));
         if (projectile)
             projectile->ShiftTime(projectile->Now(), true);
     }
-    if (!projectile)
+    if (drawn && !projectile)
         projectile = NodeTemplateCache::Instance()->Spawn(kDefaultBullet, 0);
     if (projectile) {
         if (prototype.weapontype == WeaponProto::kClassRocketLauncher) {
@@ -284,7 +346,10 @@ void BattleController::ShowShotEffects(
         }
         AttachToMapRoot(projectile);
     }
-    if (IntrusivePtr<SceneNode> splash = NodeTemplateCache::Instance()->Spawn(kProjectileSplash, 0))
+    Probe("ShotPath", { drawn ? 1 : 0, drawnFrom.x, drawnFrom.y, drawnTo.x, drawnTo.y, landsOnMap ? 1 : 0 });
+    const IntrusivePtr<SceneNode> splash
+        = landsOnMap ? NodeTemplateCache::Instance()->Spawn(kProjectileSplash, 0) : IntrusivePtr<SceneNode>();
+    if (splash)
         view->PlaceNode(to, splash, hold, kShotSpotLayer);
     Probe("ShotShake", { hold });
     ShakeMapRoot(hold, 6);

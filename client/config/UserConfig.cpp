@@ -237,18 +237,19 @@ std::string UserConfig::Format() const
     return text + "</userconfig>\n";
 }
 
-void UserConfig::Save()
+bool UserConfig::Save()
 {
     if (m_fileName.empty()) {
         LogLine(LogLevelWarning) << "UserConfig: unable to save data: invalid filename.";
-        return;
+        return false;
     }
     const std::string path = Application::Instance()->GetStoragePath() + m_fileName;
     if (!WriteFile(path, Format())) {
         LogLine(LogLevelError) << "UserConfig: unable to save data to " << path;
-        return;
+        return false;
     }
     LogLine(LogLevelInfo) << "* UserConfig saved to " << path;
+    return true;
 }
 
 // Writes a fresh owner-only file beside the old one, flushes it to the disk and renames it over the old one.

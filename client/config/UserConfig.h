@@ -26,8 +26,8 @@ public:
 
     // Starts from the defaults; true when a document with the root "userconfig" was read.
     bool Load(const std::string& fileName);
-    // Replaces the file in one step: a save that fails leaves the old file as it was.
-    void Save();
+    // Replaces the file in one step: a save that fails leaves the old file as it was, and gives false.
+    bool Save();
     void TouchShopFavourite(uint16_t protoId);
     // Favourites bought within the last seven days, in ascending id order.
     std::vector<uint16_t> GetShopFavourites() const;

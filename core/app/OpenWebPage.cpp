@@ -1,5 +1,6 @@
 #include "core/app/OpenWebPage.h"
 
+#include "core/app/Config.h"
 #include "core/log/LogLine.h"
 #include "core/util/TextCase.h"
 #include "core/util/WebAddress.h"
@@ -60,6 +61,37 @@ std::string SchemeAndHost(const std::string& address)
     return colon == std::string::npos ? std::string() : AddressForLog(address.substr(0, colon + 1));
 }
 
+// The host of an address with a scheme, lower-cased, without the user part and the port; empty when it has none.
+std::string HostOf(const std::string& address)
+{
+    const size_t scheme = address.find("://");
+    if (scheme == std::string::npos)
+        return "";
+    const size_t start = scheme + 3;
+    const size_t end = std::min(address.find_first_of(kAuthorityEnd, start), address.size());
+    std::string authority = address.substr(start, end - start);
+    const size_t user = authority.rfind('@');
+    if (user != std::string::npos)
+        authority.erase(0, user + 1);
+    // A port follows the last colon, unless that colon lies inside a bracketed address.
+    const size_t colon = authority.rfind(':');
+    if (colon != std::string::npos && authority.find(']', colon) == std::string::npos)
+        authority.erase(colon);
+    return ToLower(authority);
+}
+
+}
+
+bool OpenSitePage(const std::string& address)
+{
+    const std::string host = HostOf(address);
+    const std::string siteHost = HostOf(Config::Instance()->data->homeLink);
+    if (host.empty() || siteHost.empty() || host != siteHost) {
+        LogLine(LogLevelWarning) << "Refusing to open a page on \"" << AddressForLog(host)
+                                 << "\" that the server sent: not the web site's host";
+        return false;
+    }
+    return OpenWebPage(address);
 }
 
 bool OpenWebPage(const std::string& address)

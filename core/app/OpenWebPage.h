@@ -6,3 +6,7 @@
 // (a local file or folder, another scheme, an option, a control byte, a space or a quote, an over-long address).
 // For addresses that come from outside the program; ShellOpen also opens local folders.
 bool OpenWebPage(const std::string& address);
+
+// Opens an address that a server sent, only when its host is the web site's host (the configured home link's) and
+// OpenWebPage takes it; any other host is refused with a warning that names the host, never the path or the query.
+bool OpenSitePage(const std::string& address);

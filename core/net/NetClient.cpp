@@ -104,13 +104,13 @@ bool NetClient::OnData(const uint8_t* bytes, int32_t count)
         m_receiveBuffer = MakeCounted<MemoryFile>(kReceiveBufferReserve);
     m_receiveBuffer->Seek(0, BaseFile::kSeekEnd);
     m_receiveBuffer->Write(bytes, count);
-    bool badData = false;
-    if (GetDatagramFromRawData(m_receiveBuffer, m_received, badData) > 0)
+    const char* failedCheck = nullptr;
+    if (GetDatagramFromRawData(m_receiveBuffer, m_received, failedCheck) > 0)
         m_lastReceiveTime = CoreNow();
-    if (!badData)
+    if (!failedCheck)
         return true;
     LogLine(LogLevelError) << "NetClientManager: incorrect data received from ip: " << GetIPText() << ": connection will terminate.";
-    Disconnect(DisconnectCause::BadFrame);
+    EndFor(DisconnectCause::BadFrame, CauseText(DisconnectCause::BadFrame, 0) + " (" + failedCheck + ")");
     return false;
 }
 
@@ -165,6 +165,7 @@ void NetClient::EndFor(DisconnectCause cause, const std::string& text)
     if (m_disconnectCause)
         return;
     m_disconnectCause = cause;
+    m_disconnectText = text;
     // The server's close is part of the protocol: the authorization server closes after its reply.
     const LogLevel level = cause == DisconnectCause::ClosedByServer ? LogLevelInfo : LogLevelWarning;
     LogLine(level) << "NetClient: disconnected " << text << ". ID: " << m_id << ", IP: " << GetIPText();

@@ -67,6 +67,8 @@ public:
     void OnPeerClosed();
     void OnSocketError(int32_t error);
     std::optional<DisconnectCause> GetDisconnectCause() const { return m_disconnectCause; }
+    // The first cause in words, as its log line gives it ("by a reset (error 104: ...)"); empty while open.
+    const std::string& GetDisconnectText() const { return m_disconnectText; }
 
     bool HasReceived();
     bool IsReceiveFull();
@@ -98,6 +100,7 @@ private:
     int64_t m_lastReceiveTime { 0 };
     int64_t m_receiveTimeout { 0 };
     std::optional<DisconnectCause> m_disconnectCause;
+    std::string m_disconnectText;
     IntrusivePtr<MemoryFile> m_receiveBuffer;
     ReceivedFrames m_received;
     std::deque<IntrusivePtr<MemoryFile>> m_outgoing;

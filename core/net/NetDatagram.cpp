@@ -191,11 +191,11 @@ void Deliver(const FrameHeader& header, uint8_t flags, const uint8_t* payload, i
 
 // Checks, inflates and unscrambles a frame's payload as it came on the wire; false on broken data.
 template<class Sink>
-bool RestoreFrame(const FrameHeader& header, const uint8_t* wire, Sink& sink, bool& badData)
+bool RestoreFrame(const FrameHeader& header, const uint8_t* wire, Sink& sink, const char*& failedCheck)
 {
     const int32_t length = static_cast<int32_t>(header.length);
     if ((header.flags & NetDatagram::kFlagChecksum) && Checksum(wire, length) != header.checksum) {
-        badData = true;
+        failedCheck = "a wrong checksum";
         LogLine(LogLevelWarning) << "GetDatagramFromRawData: invalid datagram CRC detected.";
         return false;
     }
@@ -207,7 +207,7 @@ bool RestoreFrame(const FrameHeader& header, const uint8_t* wire, Sink& sink, bo
     packed.Write(wire, length);
     MemoryFile inflated;
     if (DecompressStream(packed, inflated, NetDatagram::kMaxInflatedLength) != 0) {
-        badData = true;
+        failedCheck = "a payload that does not unpack";
         LogLine(LogLevelWarning) << "GetDatagramFromRawData: cannot unpack datagram.";
         return false;
     }
@@ -217,9 +217,9 @@ bool RestoreFrame(const FrameHeader& header, const uint8_t* wire, Sink& sink, bo
 }
 
 template<class Sink>
-int CutFrames(IntrusivePtr<MemoryFile>& buffer, Sink sink, bool& badData)
+int CutFrames(IntrusivePtr<MemoryFile>& buffer, Sink sink, const char*& failedCheck)
 {
-    badData = false;
+    failedCheck = nullptr;
     if (!buffer)
         return 0;
     int count = 0;
@@ -229,7 +229,7 @@ int CutFrames(IntrusivePtr<MemoryFile>& buffer, Sink sink, bool& badData)
     while (size - offset >= NetDatagram::kHeaderSize) {
         const FrameHeader header = HeaderAt(buffer->GetData() + offset);
         if (header.marker != NetDatagram::kMarker || header.length > NetDatagram::kMaxPayloadLength) {
-            badData = true;
+            failedCheck = header.marker != NetDatagram::kMarker ? "a wrong frame marker" : "a frame length over the limit";
             LogLine(LogLevelWarning) << "GetDatagramFromRawData: incorrect datagram format detected!";
             break;
         }
@@ -238,7 +238,7 @@ int CutFrames(IntrusivePtr<MemoryFile>& buffer, Sink sink, bool& badData)
             break;
         const uint8_t* wire = buffer->GetData() + offset + NetDatagram::kHeaderSize;
         offset += NetDatagram::kHeaderSize + length;
-        if (!RestoreFrame(header, wire, sink, badData))
+        if (!RestoreFrame(header, wire, sink, failedCheck))
             break;
         ++count;
     }
@@ -254,10 +254,21 @@ int CutFrames(IntrusivePtr<MemoryFile>& buffer, Sink sink, bool& badData)
 
 int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& received, bool& badData)
 {
-    return CutFrames(buffer, QueueSink(received), badData);
+    const char* failedCheck = nullptr;
+    const int count = CutFrames(buffer, QueueSink(received), failedCheck);
+    badData = failedCheck != nullptr;
+    return count;
 }
 
 int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, ReceivedFrames& received, bool& badData)
 {
-    return CutFrames(buffer, BlockSink(received), badData);
+    const char* failedCheck = nullptr;
+    const int count = GetDatagramFromRawData(buffer, received, failedCheck);
+    badData = failedCheck != nullptr;
+    return count;
+}
+
+int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, ReceivedFrames& received, const char*& failedCheck)
+{
+    return CutFrames(buffer, BlockSink(received), failedCheck);
 }

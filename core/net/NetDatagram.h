@@ -59,3 +59,5 @@ class ReceivedFrames;
 // are counted, not queued). Returns the number of frames cut; the buffer keeps what follows them.
 int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, NetDatagramQueue& received, bool& badData);
 int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, ReceivedFrames& received, bool& badData);
+// The same; a broken frame leaves the check it failed in failedCheck, in words (null when none failed).
+int GetDatagramFromRawData(IntrusivePtr<MemoryFile>& buffer, ReceivedFrames& received, const char*& failedCheck);

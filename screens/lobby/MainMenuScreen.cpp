@@ -153,7 +153,7 @@ std::string MainMenuScreen::ExitReasonText(int32_t reason)
     case kReasonLocked:
         return Text("msg.exit_locked");
     default:
-        return "Connection terminated";
+        return Text("msg.exit_connection");
     }
 }
 

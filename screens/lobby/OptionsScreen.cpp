@@ -5,7 +5,11 @@
 #include "client/config/UserConfig.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
+#include "core/log/LogLine.h"
+#include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
+#include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
 #include "screens/lobby/CreditsScreen.h"
@@ -72,13 +76,14 @@ OptionsScreen::OptionsScreen()
     name = ScreenNames[kOptionsScreen];
     for (const char* button : { "okbutton", "cancelbutton" }) {
         SetHandler(button, GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) {
-            Config::Instance()->Save();
             Close(nullptr);
+            SaveSettings();
         });
     }
     SetHandler("creditsbutton", GUIComponent::kClick, [this](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) {
         Close(nullptr);
         ScreenManager::Instance()->Push(MakeCounted<CreditsScreen>(), 0, true);
+        SaveSettings();
     });
     m_warnText = GetComponent("warntext");
     BindTabs();
@@ -100,6 +105,26 @@ OptionsScreen::~OptionsScreen()
     // The ignore options decide which players and games the lobby lists.
     location->FillPlayerList(0);
     location->UpdateGameInfo();
+}
+
+void OptionsScreen::SaveSettings()
+{
+    const std::string storage = Application::Instance()->GetStoragePath();
+    std::string failed;
+    if (!Config::Instance()->Save())
+        failed = storage + kConfigFileName;
+    // Before sign-in there is no nick and no file of its own.
+    UserConfig* user = UserConfig::Instance();
+    if (!user->GetFileName().empty() && !user->Save())
+        failed += (failed.empty() ? "" : ", ") + storage + user->GetFileName();
+    if (failed.empty())
+        return;
+    LogLine(LogLevelError) << "OptionsScreen: the settings could not be saved to " << failed;
+    auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
+    if (!popup->IsLoaded())
+        return;
+    popup->SetMessageText(FormatText(Text("msg.settings_not_saved"), { failed }), 0, 0);
+    ScreenManager::Instance()->Push(popup, 0, true);
 }
 
 void OptionsScreen::BindTabs()

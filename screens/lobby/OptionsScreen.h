@@ -10,8 +10,8 @@
 #include <vector>
 
 // The settings dialogue: three tab pages of rows, each stepping through its value texts with a decrement button,
-// an increment button and a click on the value. A step applies at once; OK and cancel both save the configuration
-// and close. Closing lets the game clock run and refreshes an open lobby's player and game lists.
+// an increment button and a click on the value. A step applies at once; OK, cancel and credits close the screen and
+// save the configuration and the nick's settings, telling the player in a popup when a file cannot be written. Closing lets the game clock run and refreshes an open lobby's player and game lists.
 class OptionsScreen : public GUIScreen {
 public:
     static constexpr const char* kLayoutPath = "/-gui/optionsscreen.xml";
@@ -57,6 +57,9 @@ public:
     // than high and refreshes no faster than the desktop (0: not known), in the modes' order.
     static std::vector<std::string> WindowSizeTexts(const std::vector<platform::DisplayMode>& modes,
         int desktopRefresh);
+
+    // Writes config.xml and the nick's file; one that fails is logged and shown in an information popup.
+    void SaveSettings();
 
 private:
     void BindTabs();

@@ -34,6 +34,21 @@ bool ProgramExitHook()
     return true;
 }
 
+// A battle of the session's own player alone, on the default map setting; the own player is made when missing.
+IntrusivePtr<MemoryFile> LoneOwnBattle()
+{
+    // The nick on the wire as the server writes it.
+    BaseFile::ShortStringLengths = true;
+    GameClient* client = GameClient::Instance();
+    if (!client->ownPlayer) {
+        client->ownPlayer = MakeCounted<Player>();
+        client->ownPlayer->id = 700;
+    }
+    BattleStartSpec spec;
+    spec.participants = { { client->ownPlayer->id, "Hero" } };
+    return BattleStartStream(spec);
+}
+
 IntrusivePtr<DataGram> Queued(uint16_t type)
 {
     auto message = MakeCounted<DataGram>(type);
@@ -163,7 +178,7 @@ TEST_F(BattleControllerLife, EndingABattleResetsTheRecordAndKeepsTheQueue)
 
     TempFolder folder;
     UseDataPrototypes(folder);
-    battle->startMessage = BattleStartStream({});
+    battle->startMessage = LoneOwnBattle();
     battle->StartBattle();
     ASSERT_TRUE(battle->IsRunning());
     ASSERT_TRUE(battle->gameScreen);
@@ -311,7 +326,7 @@ protected:
         ScreenManager::InstallSceneGraphHooks(*graph);
         SetStartupPopupLayouts();
         InstallHandlers();
-        battle->startMessage = BattleStartStream({});
+        battle->startMessage = LoneOwnBattle();
         battle->StartBattle();
         ASSERT_TRUE(battle->IsRunning());
     }

@@ -6,6 +6,8 @@
 #include "core/app/Application.h"
 #include "core/log/GlobalLog.h"
 #include "core/task/Timer.h"
+#include "gui/FormatText.h"
+#include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "lobby/MessageQueue.h"
 #include "rules/GameRules.h"
@@ -48,7 +50,7 @@ protected:
         client->ownPlayer->unitIds = { kOwnUnit, 0, 0 };
         client->ownPlayer->counters[0] = 500;
         client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
-        battle->onStartRefused = [this] { ++refusals; };
+        battle->onStartRefused = [this](const std::string& text) { refusals.push_back(text); };
         battle->SetEventProbe([this](const std::string& operation, const std::vector<int64_t>&) {
             probed.push_back(operation);
         });
@@ -122,7 +124,8 @@ protected:
     GameClient* client { GameClient::Instance() };
     BattleController* battle { BattleController::Instance() };
     std::vector<std::string> probed;
-    int32_t refusals { 0 };
+    // The texts the refused starts told the player.
+    std::vector<std::string> refusals;
 };
 
 TEST_F(BattleStart, BuildsTheBattleFromTheMessage)
@@ -132,7 +135,7 @@ TEST_F(BattleStart, BuildsTheBattleFromTheMessage)
     Start(spec);
 
     ASSERT_TRUE(battle->IsRunning());
-    EXPECT_EQ(refusals, 0);
+    EXPECT_TRUE(refusals.empty());
     EXPECT_FALSE(battle->startMessage);
     ASSERT_TRUE(battle->gameScreen);
     EXPECT_EQ(ScreenManager::Instance()->Top(), battle->gameScreen);
@@ -206,35 +209,48 @@ TEST_F(BattleStart, NoUnitsAndNoHotItemsStillBuildEveryManagerTheScreenAndTheMap
     EXPECT_EQ(battle->ownTeam, 1) << "from the own participant";
 }
 
-TEST_F(BattleStart, ABodyThatIsCutHasBytesLeftOrNamesNoSettingGoesBackToTheLobby)
+TEST_F(BattleStart, ABodyThatIsCutHasBytesLeftNamesNoSettingOrLeavesTheOwnPlayerOutGoesBackToTheLobby)
 {
     const Bytes whole = BattleStartWire(TwoSides());
     BattleStartSpec unknown = TwoSides();
     unknown.params.settingId = 999;
+    BattleStartSpec others = TwoSides();
+    others.participants.front().playerId = kEnemyId + 1;
     Bytes longer = whole;
     longer.push_back(0);
     const struct {
         const char* name;
         Bytes body;
         const char* logged;
+        const char* reasonKey;
+        const char* reason;
     } cases[] = {
-        { "cut", Bytes(whole.begin(), whole.end() - 3), "refused: the body ends early" },
-        { "left over", longer, " ---->>>  Stream has unprocessed data: 1" },
-        { "unknown setting", BattleStartWire(unknown), "MapSetting not found. ID: 999" },
-        { "empty", Bytes {}, "refused: the body ends early" },
+        { "cut", Bytes(whole.begin(), whole.end() - 3), "refused: the body ends early", "msg.battle_damaged",
+            "its message is cut or malformed (map setting 3)" },
+        { "left over", longer, " ---->>>  Stream has unprocessed data: 1", "msg.battle_damaged",
+            "its message is cut or malformed (map setting 3)" },
+        { "unknown setting", BattleStartWire(unknown), "MapSetting not found. ID: 999", "msg.battle_nomap",
+            "its map setting is unknown (map setting 999)" },
+        { "empty", Bytes {}, "refused: the body ends early", "msg.battle_damaged",
+            "its message is cut or malformed (map setting " },
+        { "without the own player", BattleStartWire(others), "", "msg.battle_notyours",
+            "the own player takes no part in it (map setting 3)" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         capture->Clear();
-        const int32_t before = refusals;
+        refusals.clear();
         Start(c.body);
         EXPECT_FALSE(battle->IsRunning());
-        EXPECT_EQ(refusals, before + 1);
+        EXPECT_EQ(refusals, std::vector<std::string> { FormatText(Text("msg.battle_not_started"), { Text(c.reasonKey) }) });
+        EXPECT_TRUE(client->IsDroppingRefusedBattle());
         EXPECT_FALSE(battle->gameScreen);
         EXPECT_FALSE(battle->visualMap);
         EXPECT_EQ(GlobalLog::Instance()->GetLog(), programLog);
         EXPECT_TRUE(capture->Contains(c.logged)) << capture->AllText();
-        EXPECT_TRUE(capture->ContainsAtLevel("the battle is not started", LogLevelWarning.value));
+        EXPECT_TRUE(capture->ContainsAtLevel(std::string("the battle is not started: ") + c.reason, LogLevelWarning.value))
+            << capture->AllText();
+        client->Reset();
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "game.txt"));
 }

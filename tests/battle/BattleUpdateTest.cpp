@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -179,6 +181,21 @@ TEST_F(BattleUpdate, TheMapCheckWaitsFiveSecondsAndTheBattleScreenAndRunsOnce)
         battle->EndBattle();
         ScreenManager::Instance()->RemoveAll();
     }
+}
+
+TEST_F(BattleUpdate, TheMapCheckWarningGivesTheSeedSignedAsTheBattleLogDoes)
+{
+    BattleStartSpec spec = TwoSides();
+    spec.params.seed = 3000000000u;
+    spec.mapCheck = GeneratedMapCheck(kBattleUpdateYard, spec.params.seed, 0) + 1;
+    Start(spec);
+    popups.clear();
+    Frame(5001);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], "Warning: Map generator CRC error.\nSetting id: 3, Gen: -1294967296");
+    std::ifstream battleLog(Application::Instance()->GetStoragePath() + "game.txt");
+    const std::string logged((std::istreambuf_iterator<char>(battleLog)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find(", seed: -1294967296, crc: "), std::string::npos) << logged;
 }
 
 TEST_F(BattleUpdate, AMismatchSeenUnderAnotherScreenIsToldOnceTheBattleScreenIsBack)

@@ -17,7 +17,7 @@ namespace {
 
 // A rifle of 3 cartridges a shot that wears, with the test grenade launcher fixed in; a wearing rifle of the same
 // kind for slot 2; a mine; a blade; a blinding flash gun; a grenade that flies a minimum distance of 2; a weapon of
-// a kind the client does not know.
+// a kind the client does not know; a rocket launcher.
 constexpr const char* kShotWeapons = R"(<group>
 <stuff><id>51011</id><weapontype>assaultrifle</weapontype><ap>3</ap><attrition>10</attrition>
   <bullet_per_shot>3</bullet_per_shot><supply>49000</supply><grenadelauncher>51005</grenadelauncher></stuff>
@@ -27,6 +27,7 @@ constexpr const char* kShotWeapons = R"(<group>
 <stuff><id>51015</id><weapontype>energy</weapontype><ap>2</ap><damageblind>0.5</damageblind></stuff>
 <stuff><id>51016</id><weapontype>grenade</weapontype><ap>2</ap><distance_min>2</distance_min></stuff>
 <stuff><id>51017</id><weapontype>laser</weapontype><ap>2</ap></stuff>
+<stuff><id>51018</id><weapontype>rocketlauncher</weapontype><ap>4</ap></stuff>
 </group>)";
 
 constexpr uint16_t kBurstRifle = 51011;
@@ -36,6 +37,7 @@ constexpr uint16_t kBlade = 51014;
 constexpr uint16_t kFlashGun = 51015;
 constexpr uint16_t kArcGrenade = 51016;
 constexpr uint16_t kOddWeapon = 51017;
+constexpr uint16_t kRocket = 51018;
 constexpr uint16_t kShotUnknownProto = 60999;
 constexpr int64_t kBurstRifleItem = 121;
 constexpr int64_t kSidearmItem = 122;
@@ -310,6 +312,36 @@ TEST_F(ShotResult, FailuresLeaveTheHoldAsItWasAndAnUnknownActorOrPrototypeStillH
     EXPECT_FALSE(Called("ShotNotice Message.OutOfAmmo"));
     EXPECT_FALSE(Called("ShotSound"));
     EXPECT_FALSE(Called("ShotMuzzle"));
+}
+
+TEST_F(ShotResult, AFlightOverOrPastTheMapIsDrawnOnlyOverItAndHoldsAtMostTheLongestFlightOnIt)
+{
+    // The 12 x 12 map's longest flight, corner to corner: 15.56 cells.
+    const struct {
+        uint16_t proto;
+        CellPoint from;
+        CellPoint to;
+        int64_t hold;
+        std::vector<int64_t> path;
+    } cases[] = {
+        { kGrenade, { 5, 8 }, { 5, 4 }, 480, { 1, 5, 8, 5, 4, 1 } },
+        { kGrenade, { 5, 8 }, { 300, 8 }, 1866, { 1, 5, 8, 11, 8, 0 } },
+        { kGrenade, { 32767, 32767 }, { -1, -1 }, 1866, { 1, 11, 11, 0, 0, 0 } },
+        { kRocket, { 0, 0 }, { -32768, -32768 }, 933, { 1, 0, 0, 0, 0, 0 } },
+        { kRocket, { -32768, -32768 }, { 3, 3 }, 933, { 1, 0, 0, 3, 3, 1 } },
+        { kGrenade, { 20, 0 }, { 30, 5 }, 1341, { 0, 20, 0, 30, 5, 0 } },
+        { kGrenade, { -32768, 32767 }, { 32767, -32768 }, 1866, { 0, -32768, 32767, 32767, -32768, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y);
+        EXPECT_EQ(HoldAfter(Shot(kShotStranger, c.from, c.to, c.proto)), c.hold);
+        EXPECT_EQ(Last("ShotPath"), c.path);
+        EXPECT_EQ(Last("ShotShake"), (std::vector<int64_t> { c.hold }));
+    }
+    // Without a map only the overall cap holds.
+    battle->visualMap = nullptr;
+    EXPECT_EQ(HoldAfter(Shot(kShotStranger, { 32767, 32767 }, { -1, -1 }, kGrenade)), BattleController::kMaxReplayHoldMs);
+    EXPECT_EQ(HoldAfter(Shot(kShotStranger, { 2, 2 }, { 12, 2 }, kGrenade)), 1200);
 }
 
 } // namespace

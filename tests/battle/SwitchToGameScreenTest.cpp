@@ -54,7 +54,9 @@ TEST_F(SwitchToGame, OverAPreGameRoomTheRoomClosesAndMessagesWaitForTheBattle)
     EXPECT_TRUE(client->IsIncomingPaused());
     EXPECT_FALSE(battle->IsRunning());
 
-    battle->startMessage = BattleStartStream({});
+    BattleStartSpec spec;
+    spec.participants = { { client->ownPlayer->id, "Hero" } };
+    battle->startMessage = BattleStartStream(spec);
     SwitchToGameAction().Execute();
     EXPECT_TRUE(battle->IsRunning());
     EXPECT_FALSE(client->IsIncomingPaused());

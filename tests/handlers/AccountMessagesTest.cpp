@@ -1,3 +1,4 @@
+#include "core/app/Config.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
@@ -246,7 +247,8 @@ TEST_F(AccountMessages, PrizeNoticeOfKindMinusOneIsDropped)
 
 TEST_F(AccountMessages, GiveMoneyPageAsksFirstOnlyWithATargetBetweenTheMarkers)
 {
-    const std::string base = "https://pay.example/give?";
+    Config::Instance()->data->homeLink = "https://tarvex.example/";
+    const std::string base = "https://Tarvex.example:443/give?";
     const struct {
         std::string url;
         std::string target;
@@ -270,8 +272,33 @@ TEST_F(AccountMessages, GiveMoneyPageAsksFirstOnlyWithATargetBetweenTheMarkers)
     opened.clear();
     EXPECT_TRUE(Deliver(115, WireText("file:///etc/passwd")));
     EXPECT_TRUE(opened.empty());
-    EXPECT_FALSE(capture->Contains("pay.example"));
     EXPECT_FALSE(capture->Contains("passwd"));
+}
+
+TEST_F(AccountMessages, AGiveMoneyPageOnAnyOtherHostIsRefusedNamingTheHostOnly)
+{
+    Config::Instance()->data->homeLink = "https://tarvex.example/";
+    const struct {
+        std::string url;
+        std::string host;
+    } cases[] = {
+        { "https://pay.example/give?a=1&access=secret", "pay.example" },
+        { "http://tarvex.example.evil.example/give?access=secret", "tarvex.example.evil.example" },
+        { "https://tarvex.example@evil.example/give?access=secret", "evil.example" },
+        { "https://evil.example/give?a=1&target=Bob&access=secret", "evil.example" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        opened.clear();
+        capture->Clear();
+        EXPECT_TRUE(Deliver(115, WireText(c.url)));
+        if (!GetNoticeText().empty())
+            EXPECT_TRUE(CloseNoticePopup());
+        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(capture->ContainsAtLevel("Refusing to open a page on \"" + c.host + "\"", LogLevelWarning.value));
+        EXPECT_FALSE(capture->Contains("secret"));
+        EXPECT_FALSE(capture->Contains("/give"));
+    }
 }
 
 TEST_F(AccountMessages, ServerPollIsAnsweredOnlyOutsideABattle)

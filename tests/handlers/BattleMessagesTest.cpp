@@ -3,11 +3,13 @@
 #include "battle/view/GameFinishScreen.h"
 #include "battle/world/TeamColorTable.h"
 #include "client/MessageDispatch.h"
+#include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
 #include "gui/TransitionScreen.h"
 #include "handlers/BattleMessages.h"
+#include "handlers/MessagePopup.h"
 #include "client/FindScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/team/UnitInventoryScreen.h"
@@ -544,7 +546,9 @@ TEST_F(BattleMessages, ARefusedBattleResultEndsTheBattleAndLetsMessagesFlow)
 TEST_F(BattleMessages, BattleStartKeepsTheBodyAndSwitchesToTheBattle)
 {
     battle->QueueDatagram(Message(519, Fields(int64_t { 801 })));
-    const Bytes body = BattleStartWire({});
+    BattleStartSpec spec;
+    spec.participants = { { kOwnId, "Kestrel" } };
+    const Bytes body = BattleStartWire(spec);
     EXPECT_TRUE(DeliverFrame(peer, *client, Message(505, body)));
     EXPECT_EQ(battle->GetQueueSize(), 0u);
     ASSERT_TRUE(battle->startMessage);
@@ -575,6 +579,7 @@ TEST_F(BattleMessages, ARefusedBattleStartReturnsToTheLobbyWithMessagesFlowing)
     EXPECT_FALSE(FindScreen<GameScreen>(kGameScreen));
     EXPECT_TRUE(FindScreen<LocationScreen>(kLocationScreen));
     EXPECT_TRUE(capture->ContainsAtLevel("the battle is not started", LogLevelWarning.value));
+    EXPECT_EQ(GetNoticeText(), FormatText(Text("msg.battle_not_started"), { Text("msg.battle_damaged") }));
 }
 
 TEST_F(BattleMessages, BattleMessagesOutsideABattleAreUnknownCommands)

@@ -1,3 +1,4 @@
+#include "core/app/Config.h"
 #include "core/app/OpenWebPage.h"
 #include "core/log/LogLevel.h"
 #include "platform/Shell.h"
@@ -97,6 +98,39 @@ TEST(OpenWebPage, AnOpenerThatCannotStartIsAnError)
     EXPECT_TRUE(capture->ContainsAtLevel("Cannot start xdg-open for \"https://example.org\"", LogLevelError.value));
     EXPECT_FALSE(capture->Contains("secret"));
     platform::SetDesktopOpenerOverride(nullptr);
+}
+
+TEST(OpenSitePage, OpensOnlyTheWebSitesHostWhateverItsCasePortOrUserPart)
+{
+    Config::Instance()->data->homeLink = "https://Tarvex.example:8443/home";
+    const struct {
+        std::string address;
+        std::string refusedHost;
+    } cases[] = {
+        { "https://tarvex.example/pay?access=secret", "" },
+        { "http://TARVEX.example:80/pay?access=secret", "" },
+        { "https://someone@tarvex.example/pay?access=secret", "" },
+        { "https://pay.example/give?access=secret", "pay.example" },
+        { "https://tarvex.example.pay.example/give?access=secret", "tarvex.example.pay.example" },
+        { "https://tarvex.example@pay.example/give?access=secret", "pay.example" },
+        { "https://pay.example#tarvex.example", "pay.example" },
+        { "https://[::1]:8443/give?access=secret", "[::1]" },
+        { "file:///etc/passwd", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        OpenedTargets opener;
+        IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+        const bool opens = c.refusedHost.empty() && c.address.rfind("file:", 0) != 0;
+        EXPECT_EQ(OpenSitePage(c.address), opens);
+        EXPECT_EQ(opener.targets, opens ? std::vector<std::string> { c.address } : std::vector<std::string> {});
+        if (!c.refusedHost.empty()) {
+            EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value),
+                "Refusing to open a page on \"" + c.refusedHost + "\" that the server sent: not the web site's host\n");
+        }
+        EXPECT_FALSE(capture->Contains("secret"));
+        EXPECT_FALSE(capture->Contains("passwd"));
+    }
 }
 
 }

@@ -318,7 +318,8 @@ TEST_F(Connection, EveryDisconnectLogsItsCauseInOneLine)
             "NetClient: disconnected by a reset (error 104: Connection reset by peer). ID: 0, IP: 127.0.0.1",
             LogLevelWarning.value },
         { "bad frame", [](ScriptedPeer& server) { ASSERT_TRUE(server.SendRaw({ 0x13, 0, 0, 0, 0, 0, 0, 0 })); },
-            DisconnectCause::BadFrame, "NetClient: disconnected by a bad frame. ID: 0, IP: 127.0.0.1", LogLevelWarning.value },
+            DisconnectCause::BadFrame, "NetClient: disconnected by a bad frame (a wrong frame marker). ID: 0, IP: 127.0.0.1",
+            LogLevelWarning.value },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

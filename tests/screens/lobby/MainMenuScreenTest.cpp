@@ -119,10 +119,10 @@ TEST_F(MainMenuScreenTest, FirstInputOpensTheLoginScreenWithTheExitReason)
     };
     const Case cases[] = {
         { 1, Text("msg.exit_secondclient") },
-        { 2, "Connection terminated" },
+        { 2, Text("msg.exit_connection") },
         { 3, Text("msg.exit_srvrestarted") },
         { 4, Text("msg.exit_locked") },
-        { 6, "Connection terminated" },
+        { 6, Text("msg.exit_connection") },
     };
     for (const Case& c : cases) {
         ScreenManager::Instance()->RemoveAll();

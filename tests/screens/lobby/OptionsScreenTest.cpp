@@ -1,5 +1,6 @@
 #include "client/config/UserConfig.h"
 #include "core/app/Config.h"
+#include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "screens/lobby/CreditsScreen.h"
 #include "screens/lobby/OptionsScreen.h"
@@ -217,18 +218,43 @@ TEST_F(OptionsScreenTest, AWindowSizeIsKeptForTheNextStartWithTheWarning)
     EXPECT_EQ(ScreenWidth, 800.0f) << "the running window keeps its size";
 }
 
-TEST_F(OptionsScreenTest, AChangedUserFlagGoesIntoTheNicksFile)
+TEST_F(OptionsScreenTest, AChangedUserFlagGoesIntoTheNicksFileWhenTheScreenCloses)
 {
     UserConfig* user = UserConfig::Instance();
     const std::string fileName = UserConfig::MakeFileName("Hero");
     user->Load(fileName);
     user->settings.ignore[UserSettings::kIgnoreGameCreate] = true;
+    const std::string path = Application::Instance()->GetStoragePath() + fileName;
+    for (const char* button : { "okbutton", "creditsbutton" }) {
+        SCOPED_TRACE(button);
+        std::filesystem::remove(path);
+        IntrusivePtr<OptionsScreen> screen = Open();
+        ClickRow(screen, 14, "incbutton");
+        EXPECT_EQ(user->settings.ignore[UserSettings::kIgnoreGameCreate], std::string(button) == "creditsbutton");
+        Click(screen->GetComponent(button));
+        EXPECT_TRUE(RunUntilGone(screen));
+        const std::string saved = ReadFile(path);
+        const std::string flag = user->settings.ignore[UserSettings::kIgnoreGameCreate] ? "1" : "0";
+        EXPECT_NE(saved.find("<ignore_gamecreate>" + flag + "</ignore_gamecreate>"), std::string::npos) << saved;
+        ScreenManager::Instance()->RemoveAll();
+    }
+}
+
+TEST_F(OptionsScreenTest, AStorageFolderThatCannotBeWrittenIsToldInAPopupAndLogged)
+{
+    UserConfig* user = UserConfig::Instance();
+    user->Load(UserConfig::MakeFileName("Hero"));
+    const std::string gone = Application::Instance()->GetStoragePath() + "gone/";
+    Application::Instance()->SetStoragePath(gone);
     IntrusivePtr<OptionsScreen> screen = Open();
-    ClickRow(screen, 14, "incbutton");
-    EXPECT_FALSE(user->settings.ignore[UserSettings::kIgnoreGameCreate]);
-    user->Save();
-    const std::string saved = ReadFile(Application::Instance()->GetStoragePath() + fileName);
-    EXPECT_NE(saved.find("<ignore_gamecreate>0</ignore_gamecreate>"), std::string::npos) << saved;
+    Click(screen->GetComponent("okbutton"));
+    EXPECT_TRUE(RunUntilGone(screen));
+    const std::string files = gone + kConfigFileName + ", " + gone + "Hero.cfg";
+    IntrusivePtr<PopupScreen> popup = FindScreen<PopupScreen>(kPopupScreen);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(PopupMessageOf(*popup), FormatText(Text("msg.settings_not_saved"), { files }));
+    EXPECT_TRUE(capture->ContainsAtLevel("OptionsScreen: the settings could not be saved to " + files, LogLevelError.value))
+        << capture->AllText();
 }
 
 TEST_F(OptionsScreenTest, OkAndCancelBothSaveTheChangesAndClose)
