@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, own folder), runs each program with repetitions, pinned to one core where
-# taskset exists, and prints one table of roads against their baselines, then the per-item growth tables.
+# taskset exists, and prints one table of roads against their baselines, one of the memory roads' bytes per item
+# against their baselines', then the per-item growth tables.
 #   tools/bench.sh [repetitions]      (default 5; BENCH_CPU picks the core, BENCH_JOBS the build jobs,
 #                                      BENCH_BUILD the build folder)
 set -euo pipefail
@@ -128,7 +129,10 @@ def show_bytes(count):
     return f"{count:.3g} B"
 
 memory_rows = []
-for name in sorted(list(counters), key=lambda n: [(0, int(p), "") if p.isdigit() else (1, 0, p) for p in n.split("/")]):
+def by_arguments(name):
+    return [(0, int(part), "") if part.isdigit() else (1, 0, part) for part in name.split("/")]
+
+for name in sorted(list(counters), key=by_arguments):
     m = re.match(r"BM_(\w+?)_Road(/.*)?$", name)
     if not m or m.group(1) not in MEMORY:
         continue
