@@ -9,12 +9,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // At least this many characters follow the "#" of a code.
 constexpr size_t kMinCodeTail = 3;
 constexpr char kInternalMark = '_';
+// A packed line: its characters, with a mark and a record before a colour, a tab, an escape, an icon or link and a
+// NUL character.
+constexpr char kPackMark = '\0';
+constexpr char kPackColor = 'c';
+constexpr char kPackTab = 't';
+constexpr char kPackEscaped = 'e';
+constexpr char kPackMarkup = 'm';
+constexpr char kPackNul = '0';
+// A text of more lines than this is packed line by line as it is parsed, in a box that packs its lines.
+constexpr size_t kPackWhileParsing = 64;
+// The span of a whole line's node.
+constexpr float kWholeSpan = 1.0e9f;
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high)
 {
@@ -31,6 +44,34 @@ std::string ColorCode(uint32_t color)
 std::string TabCode(int32_t tab)
 {
     return "#{^" + std::to_string(tab) + "}";
+}
+
+void PackNumber(std::string& packed, char record, uint32_t value)
+{
+    char bytes[sizeof(value)];
+    std::memcpy(bytes, &value, sizeof(value));
+    packed += kPackMark;
+    packed += record;
+    packed.append(bytes, sizeof(bytes));
+}
+
+uint32_t UnpackNumber(const std::string& packed, size_t& at)
+{
+    uint32_t value = 0;
+    if (at + sizeof(value) <= packed.size())
+        std::memcpy(&value, packed.data() + at, sizeof(value));
+    at += sizeof(value);
+    return value;
+}
+
+// What a line out of view keeps of an icon or link: the object without its drawn node.
+IntrusivePtr<TextObject> WithoutNode(const IntrusivePtr<TextObject>& element)
+{
+    if (!element || !element->node)
+        return element;
+    auto kept = MakeCounted<TextObject>(*element);
+    kept->node = nullptr;
+    return kept;
 }
 
 float WidthRatio(const SpriteGeometry& g)
@@ -141,28 +182,199 @@ bool GUIEditBox::Line::SetFont(int32_t number)
     font = found;
     fontNumber = number;
     UpdateHeight();
-    cachedNode = nullptr;
+    DropNode();
     return true;
+}
+
+GUIEditBox::Line::ChunkList& GUIEditBox::Line::Chunks()
+{
+    Unpack();
+    return m_chunks;
+}
+
+const GUIEditBox::Line::ChunkList& GUIEditBox::Line::Chunks() const
+{
+    Unpack();
+    return m_chunks;
+}
+
+int32_t GUIEditBox::Line::GetChunkCount() const
+{
+    return m_packed ? m_packedCount : static_cast<int32_t>(m_chunks.size());
+}
+
+void GUIEditBox::Line::Pack()
+{
+    if (m_packed)
+        return;
+    std::string packed;
+    packed.reserve(m_chunks.size() + 2 + sizeof(uint32_t));
+    ChunkList markup;
+    bool colored = false;
+    uint32_t color = 0;
+    for (const IntrusivePtr<Chunk>& chunk : m_chunks) {
+        if (chunk->kind != Chunk::kCharacter) {
+            markup.push_back(chunk);
+            packed += kPackMark;
+            packed += kPackMarkup;
+            continue;
+        }
+        if (!colored || chunk->color != color) {
+            PackNumber(packed, kPackColor, chunk->color);
+            color = chunk->color;
+            colored = true;
+        }
+        if (chunk->tab != 0)
+            PackNumber(packed, kPackTab, static_cast<uint32_t>(chunk->tab));
+        if (chunk->escaped) {
+            packed += kPackMark;
+            packed += kPackEscaped;
+        }
+        if (chunk->character == kPackMark) {
+            packed += kPackMark;
+            packed += kPackNul;
+        } else {
+            packed += chunk->character;
+        }
+    }
+    packed.shrink_to_fit();
+    markup.shrink_to_fit();
+    m_packedText = std::move(packed);
+    m_packedMarkup = std::move(markup);
+    m_packedCount = static_cast<int32_t>(m_chunks.size());
+    m_chunks = ChunkList();
+    m_packed = true;
+    if (!cachedNode)
+        DropNode();
+}
+
+void GUIEditBox::Line::Unpack() const
+{
+    if (!m_packed) {
+        if (!m_listed && owner->PacksLines()) {
+            m_listed = true;
+            owner->m_unpackedLines.emplace_back(const_cast<Line*>(this));
+        }
+        return;
+    }
+    ChunkList chunks;
+    chunks.reserve(static_cast<size_t>(m_packedCount));
+    size_t markup = 0;
+    Walk([&](const Chunk& chunk) {
+        // Icons and links come in their order.
+        if (chunk.kind != Chunk::kCharacter) {
+            chunks.push_back(m_packedMarkup[markup++]);
+            return true;
+        }
+        auto character = MakeCounted<Chunk>(owner, Chunk::kCharacter, std::string(1, chunk.character), chunk.color,
+            chunk.tab);
+        character->escaped = chunk.escaped;
+        character->boxMin = chunk.boxMin;
+        character->boxMax = chunk.boxMax;
+        chunks.push_back(character);
+        return true;
+    });
+    m_chunks = std::move(chunks);
+    m_packedText = std::string();
+    m_packedMarkup = ChunkList();
+    m_packedCount = 0;
+    m_packed = false;
+    Unpack();
+}
+
+template<class Visit>
+void GUIEditBox::Line::Walk(Visit visit) const
+{
+    if (!m_packed) {
+        for (const IntrusivePtr<Chunk>& chunk : m_chunks) {
+            if (!visit(static_cast<const Chunk&>(*chunk)))
+                return;
+        }
+        return;
+    }
+    IntrusivePtr<Font> lineFont = GetFont();
+    // The character chunks of a packed line, one at a time.
+    Chunk character(owner, Chunk::kCharacter, std::string(), 0, 0);
+    size_t markup = 0;
+    for (size_t at = 0; at < m_packedText.size();) {
+        char next = m_packedText[at++];
+        if (next == kPackMark && at < m_packedText.size()) {
+            const char record = m_packedText[at++];
+            if (record == kPackColor) {
+                character.color = UnpackNumber(m_packedText, at);
+                continue;
+            }
+            if (record == kPackTab) {
+                character.tab = static_cast<int32_t>(UnpackNumber(m_packedText, at));
+                continue;
+            }
+            if (record == kPackEscaped) {
+                character.escaped = true;
+                continue;
+            }
+            if (record == kPackMarkup) {
+                if (markup < m_packedMarkup.size() && !visit(static_cast<const Chunk&>(*m_packedMarkup[markup++])))
+                    return;
+                continue;
+            }
+        }
+        character.character = next == kPackMark ? '\0' : next;
+        character.Measure(lineFont);
+        if (!visit(static_cast<const Chunk&>(character)))
+            return;
+        character.tab = 0;
+        character.escaped = false;
+    }
+}
+
+bool GUIEditBox::Line::MayHoldCode() const
+{
+    return !m_packed || m_packedText.find("#{") != std::string::npos;
 }
 
 IntrusivePtr<GUIEditBox::Chunk> GUIEditBox::Line::GetChunk(int32_t index) const
 {
-    if (chunks.empty())
+    if (GetChunkCount() == 0)
         return nullptr;
-    return chunks[static_cast<size_t>(Clamp(index, 0, GetChunkCount() - 1))];
+    index = Clamp(index, 0, GetChunkCount() - 1);
+    if (m_packed) {
+        // An icon or link is a whole object also in a packed line.
+        IntrusivePtr<Chunk> markup;
+        int32_t at = 0;
+        size_t markups = 0;
+        Walk([&](const Chunk& chunk) {
+            const bool whole = chunk.kind != Chunk::kCharacter;
+            if (at++ < index) {
+                markups += whole ? 1 : 0;
+                return true;
+            }
+            if (whole)
+                markup = m_packedMarkup[markups];
+            return false;
+        });
+        if (markup)
+            return markup;
+    }
+    return Chunks()[static_cast<size_t>(index)];
 }
 
 void GUIEditBox::Line::InsertChunk(const IntrusivePtr<Chunk>& chunk, int32_t position)
 {
     if (!chunk)
         return;
+    ChunkList& chunks = Chunks();
     chunks.insert(chunks.begin() + Clamp(position, 0, GetChunkCount()), chunk);
     Remeasure(false);
 }
 
 void GUIEditBox::Line::InsertLine(const Line& other, int32_t position)
 {
-    chunks.insert(chunks.begin() + Clamp(position, 0, GetChunkCount()), other.chunks.begin(), other.chunks.end());
+    // Nothing to take: the line stays as it is, packed or drawn.
+    if (other.GetChunkCount() == 0 && !other.font)
+        return;
+    const ChunkList& inserted = other.Chunks();
+    ChunkList& chunks = Chunks();
+    chunks.insert(chunks.begin() + Clamp(position, 0, GetChunkCount()), inserted.begin(), inserted.end());
     if (other.font && SetFont(other.fontNumber)) {
         Remeasure(true);
         return;
@@ -174,28 +386,31 @@ void GUIEditBox::Line::RemoveChunks(int32_t from, int32_t to)
 {
     from = Clamp(from, 0, GetChunkCount());
     to = Clamp(to, from, GetChunkCount());
-    if (to > 0)
+    if (to > 0) {
+        ChunkList& chunks = Chunks();
         chunks.erase(chunks.begin() + from, chunks.begin() + to);
+    }
     Remeasure(false);
 }
 
 void GUIEditBox::Line::Remeasure(bool allChunks)
 {
+    // A packed line's characters are measured as they are read.
     if (allChunks) {
         IntrusivePtr<Font> lineFont = GetFont();
-        for (const IntrusivePtr<Chunk>& chunk : chunks)
+        for (const IntrusivePtr<Chunk>& chunk : m_packed ? m_packedMarkup : m_chunks)
             chunk->Measure(lineFont);
     }
     width = GetX(GetChunkCount());
     textLength = static_cast<int32_t>(GetText(0, kWholeLine, true).size());
     UpdateHeight();
-    cachedNode = nullptr;
+    DropNode();
 }
 
 void GUIEditBox::Line::RemeasureLinks(int32_t handlerId)
 {
     IntrusivePtr<Font> lineFont = GetFont();
-    for (const IntrusivePtr<Chunk>& chunk : chunks) {
+    for (const IntrusivePtr<Chunk>& chunk : m_packed ? m_packedMarkup : m_chunks) {
         if (chunk->kind != Chunk::kLink)
             continue;
         if (handlerId == kAllHandlers || !chunk->element || chunk->element->handlerId == handlerId)
@@ -206,6 +421,7 @@ void GUIEditBox::Line::RemeasureLinks(int32_t handlerId)
 
 bool GUIEditBox::Line::HasLinks() const
 {
+    const ChunkList& chunks = m_packed ? m_packedMarkup : m_chunks;
     return std::any_of(chunks.begin(), chunks.end(),
         [](const IntrusivePtr<Chunk>& chunk) { return chunk->kind == Chunk::kLink; });
 }
@@ -213,13 +429,15 @@ bool GUIEditBox::Line::HasLinks() const
 float GUIEditBox::Line::GetX(int32_t count) const
 {
     float x = 0;
-    int32_t end = std::min(count, GetChunkCount());
+    int32_t left = std::min(count, GetChunkCount());
     bool masked = owner->GetMaskingChar() != 0;
-    for (int32_t i = 0; i < end; ++i) {
-        const Chunk& chunk = *chunks[static_cast<size_t>(i)];
+    Walk([&](const Chunk& chunk) {
+        if (left-- <= 0)
+            return false;
         float advance = masked ? owner->GetMaskingCharWidth() : chunk.GetAdvance();
         x = (chunk.tab != 0 ? static_cast<float>(chunk.tab) : x) + advance;
-    }
+        return true;
+    });
     return x;
 }
 
@@ -227,20 +445,26 @@ int32_t GUIEditBox::Line::FindChunk(float x, bool nearestBoundary) const
 {
     float end = 0;
     bool masked = owner->GetMaskingChar() != 0;
-    for (int32_t i = 0; i < GetChunkCount(); ++i) {
-        const Chunk& chunk = *chunks[static_cast<size_t>(i)];
+    int32_t index = 0;
+    int32_t found = -1;
+    Walk([&](const Chunk& chunk) {
         float start = chunk.tab != 0 ? static_cast<float>(chunk.tab) : end;
         end = start + (masked ? owner->GetMaskingCharWidth() : chunk.GetAdvance());
-        bool found = nearestBoundary ? x < (start + end) / 2 : x >= start && x < end;
-        if (found)
-            return i;
-    }
+        if (nearestBoundary ? x < (start + end) / 2 : x >= start && x < end) {
+            found = index;
+            return false;
+        }
+        ++index;
+        return true;
+    });
+    if (found >= 0)
+        return found;
     return nearestBoundary ? GetChunkCount() : -1;
 }
 
 int32_t GUIEditBox::Line::WordClass(int32_t index) const
 {
-    const Chunk& chunk = *chunks[static_cast<size_t>(index)];
+    const Chunk& chunk = *Chunks()[static_cast<size_t>(index)];
     if (chunk.kind != Chunk::kCharacter)
         return -1;
     return IsCharAlphaNumeric(chunk.character) ? 1 : 0;
@@ -273,8 +497,10 @@ void GUIEditBox::Line::UpdateHeight()
 {
     IntrusivePtr<Font> lineFont = GetFont();
     height = lineFont ? owner->GetLineHeightFactor() * lineFont->lineHeight : 0;
-    for (const IntrusivePtr<Chunk>& chunk : chunks)
-        height = std::max(height, chunk->GetHeight());
+    Walk([&](const Chunk& chunk) {
+        height = std::max(height, chunk.GetHeight());
+        return true;
+    });
 }
 
 std::string GUIEditBox::Line::GetText(int32_t from, int32_t to, bool withCodes) const
@@ -286,45 +512,81 @@ std::string GUIEditBox::Line::GetText(int32_t from, int32_t to, bool withCodes) 
     bool formats = withCodes && owner->IsFormatEnabled();
     std::string text;
     uint32_t previous = owner->GetTextColor();
-    for (int32_t i = from; i < to; ++i) {
-        const Chunk& chunk = *chunks[static_cast<size_t>(i)];
+    int32_t index = 0;
+    Walk([&](const Chunk& chunk) {
+        if (index >= to)
+            return false;
+        if (index++ < from)
+            return true;
         if (withCodes && chunk.tab != 0)
             text += TabCode(chunk.tab);
         if (formats && chunk.color != previous)
             text += ColorCode(chunk.color);
         previous = chunk.color;
         text += chunk.GetText(withCodes);
-    }
+        return true;
+    });
     if (formats && font && font != owner->GetFont())
         text = "#[@" + std::to_string(fontNumber) + "]" + text;
     return text;
 }
 
+void GUIEditBox::Line::DropNode()
+{
+    cachedNode = nullptr;
+    m_nodeFrom = 0;
+    m_nodeTo = 0;
+    // The icons and links of a packed line hold drawn nodes too: they keep their text, hint and measures, and
+    // are made again, or taken from the link cache, when the line is drawn.
+    if (m_packed) {
+        for (const IntrusivePtr<Chunk>& chunk : m_packedMarkup)
+            chunk->element = WithoutNode(chunk->element);
+    }
+}
+
+bool GUIEditBox::Line::HasNodeFor(float from, float to) const
+{
+    return cachedNode && m_nodeFrom <= from && m_nodeTo >= to;
+}
+
 IntrusivePtr<SceneNode> GUIEditBox::Line::BuildNode()
 {
-    if (cachedNode)
+    return BuildNode(-kWholeSpan, kWholeSpan);
+}
+
+IntrusivePtr<SceneNode> GUIEditBox::Line::BuildNode(float from, float to)
+{
+    if (HasNodeFor(from, to))
         return cachedNode;
     IntrusivePtr<Font> lineFont = GetFont();
     auto node = MakeCounted<SceneNode>();
     char mask = owner->GetMaskingChar();
     float end = 0;
-    for (const IntrusivePtr<Chunk>& chunk : chunks) {
-        float start = chunk->tab != 0 ? static_cast<float>(chunk->tab) : end;
-        end = start + (mask != 0 ? owner->GetMaskingCharWidth() : chunk->GetAdvance());
-        IntrusivePtr<SceneNode> child = mask != 0 && lineFont
+    Walk([&](const Chunk& chunk) {
+        float start = chunk.tab != 0 ? static_cast<float>(chunk.tab) : end;
+        end = start + (mask != 0 ? owner->GetMaskingCharWidth() : chunk.GetAdvance());
+        // Only what lies in the span is drawn: a long line out of the box's width holds no nodes there.
+        if (end < from || start > to || !lineFont)
+            return true;
+        if (chunk.kind != Chunk::kCharacter && (!chunk.element || !chunk.element->node))
+            const_cast<Chunk&>(chunk).Measure(lineFont);
+        IntrusivePtr<SceneNode> child = mask != 0
             ? lineFont->CreateGlyph(static_cast<uint8_t>(mask), owner->GetTextColor(), Font::kNoShadow, 0)
-            : chunk->CreateNode(lineFont);
-        if (!child || !lineFont)
-            continue;
+            : chunk.CreateNode(lineFont);
+        if (!child)
+            return true;
         Vector2 offset = mask != 0 ? NodeOffset(Chunk(owner, Chunk::kCharacter, std::string(1, mask), 0, 0), *child,
                                          *lineFont)
-                                   : NodeOffset(*chunk, *child, *lineFont);
+                                   : NodeOffset(chunk, *child, *lineFont);
         child->SetPosition(start + offset.x, offset.y, child->GetPosition().z);
         node->Attach(child);
-    }
+        return true;
+    });
     IntrusivePtr<GUIComponent> root = owner->GetComponent();
     node->SetLayer(root && root->GetNode() ? root->GetNode()->GetLayer() : 0, true);
     cachedNode = node;
+    m_nodeFrom = from;
+    m_nodeTo = to;
     return node;
 }
 
@@ -338,6 +600,8 @@ void GUIEditBox::ParseText(const std::string& text, LineList& lines) const
     int32_t tab = 0;
     std::array<uint32_t, kPaletteSize> palette = TextPalette;
     auto* self = const_cast<GUIEditBox*>(this);
+    // A long text waits packed, line by line, rather than as chunks of every line at once.
+    const bool packing = PacksLines() && sources.size() > kPackWhileParsing;
     for (const std::string& source : sources) {
         auto line = MakeCounted<Line>(self);
         lines.push_back(line);
@@ -348,11 +612,17 @@ void GUIEditBox::ParseText(const std::string& text, LineList& lines) const
                 i += consumed;
                 continue;
             }
-            line->chunks.push_back(MakeCounted<Chunk>(self, Chunk::kCharacter, std::string(1, source[i]), color, tab));
+            line->Chunks().push_back(MakeCounted<Chunk>(self, Chunk::kCharacter, std::string(1, source[i]), color, tab));
             tab = 0;
             ++i;
         }
+        if (packing) {
+            line->Remeasure(true);
+            line->Pack();
+        }
     }
+    if (packing)
+        return;
     for (const IntrusivePtr<Line>& line : lines)
         line->Remeasure(true);
 }
@@ -381,8 +651,9 @@ size_t GUIEditBox::ReadFormatCode(const std::string& source, size_t at, Line& li
     }
     if (open == '{' && source.compare(at, length, kMarkupEscape) == 0) {
         // The escape of a "#" in outside text: the "#" before it stays a plain character.
-        if (!line.chunks.empty() && line.chunks.back()->kind == Chunk::kCharacter && line.chunks.back()->character == '#')
-            line.chunks.back()->escaped = true;
+        GUIEditBox::Line::ChunkList& chunks = line.Chunks();
+        if (!chunks.empty() && chunks.back()->kind == Chunk::kCharacter && chunks.back()->character == '#')
+            chunks.back()->escaped = true;
         return length;
     }
     if (open == '[' && body.front() == '@') {
@@ -418,10 +689,10 @@ bool GUIEditBox::CollapseCode(int32_t lineIndex, int32_t first, int32_t end)
         return false;
     std::string name;
     for (int32_t i = first + 2; i < end - 1; ++i)
-        name += line->chunks[static_cast<size_t>(i)]->character;
+        name += line->Chunks()[static_cast<size_t>(i)]->character;
     if (name.empty())
         return false;
-    const Chunk& opener = *line->chunks[static_cast<size_t>(first)];
+    const Chunk& opener = *line->Chunks()[static_cast<size_t>(first)];
     uint32_t color = opener.color;
     int32_t tab = opener.tab;
     int32_t kind = -1;
@@ -431,7 +702,7 @@ bool GUIEditBox::CollapseCode(int32_t lineIndex, int32_t first, int32_t end)
         kind = Chunk::kIcon;
     if (kind < 0)
         return false;
-    line->chunks.erase(line->chunks.begin() + first, line->chunks.begin() + end);
+    line->Chunks().erase(line->Chunks().begin() + first, line->Chunks().begin() + end);
     auto chunk = MakeCounted<Chunk>(this, kind, name, color, tab);
     chunk->Measure(line->GetFont());
     line->InsertChunk(chunk, first);
@@ -446,7 +717,7 @@ bool GUIEditBox::CollapseMarkup(int32_t lineIndex)
 int32_t GUIEditBox::CollapseRuns(int32_t lineIndex, int32_t from, int32_t to)
 {
     IntrusivePtr<Line> line = GetLine(lineIndex);
-    if (!line)
+    if (!line || !line->MayHoldCode())
         return 0;
     int32_t collapsed = 0;
     int32_t start = std::max(from, 0);
@@ -488,7 +759,7 @@ void GUIEditBox::ExpandMarkup(int32_t lineIndex, int32_t column)
     IntrusivePtr<Line> line = GetLine(lineIndex);
     if (!line || column < 0 || column >= line->GetChunkCount())
         return;
-    IntrusivePtr<Chunk> markup = line->chunks[static_cast<size_t>(column)];
+    IntrusivePtr<Chunk> markup = line->Chunks()[static_cast<size_t>(column)];
     if (markup->kind == Chunk::kCharacter)
         return;
     std::string code = "#{" + markup->code + "}";
@@ -500,8 +771,9 @@ void GUIEditBox::ExpandMarkup(int32_t lineIndex, int32_t column)
         chunk->Measure(font);
         characters.push_back(chunk);
     }
-    line->chunks.erase(line->chunks.begin() + column);
-    line->chunks.insert(line->chunks.begin() + column, characters.begin(), characters.end());
+    Line::ChunkList& chunks = line->Chunks();
+    chunks.erase(chunks.begin() + column);
+    chunks.insert(chunks.begin() + column, characters.begin(), characters.end());
     line->Remeasure(false);
     ShiftPositions(lineIndex, column, static_cast<int32_t>(code.size()) - 1);
     WidenText(lineIndex, lineIndex);
@@ -512,9 +784,10 @@ void GUIEditBox::ExpandMarkup(int32_t lineIndex, int32_t column)
 
 int32_t GUIEditBox::FindCodeStart(const Line& line, int32_t from) const
 {
+    const Line::ChunkList& chunks = line.Chunks();
     for (int32_t i = from; i + 1 < line.GetChunkCount(); ++i) {
-        const Chunk& hash = *line.chunks[static_cast<size_t>(i)];
-        const Chunk& brace = *line.chunks[static_cast<size_t>(i + 1)];
+        const Chunk& hash = *chunks[static_cast<size_t>(i)];
+        const Chunk& brace = *chunks[static_cast<size_t>(i + 1)];
         if (hash.kind == Chunk::kCharacter && hash.character == '#' && !hash.escaped && brace.kind == Chunk::kCharacter
             && brace.character == '{')
             return i;
@@ -524,8 +797,9 @@ int32_t GUIEditBox::FindCodeStart(const Line& line, int32_t from) const
 
 int32_t GUIEditBox::FindCodeEnd(const Line& line, int32_t from) const
 {
+    const Line::ChunkList& chunks = line.Chunks();
     for (int32_t i = from; i < line.GetChunkCount(); ++i) {
-        const Chunk& chunk = *line.chunks[static_cast<size_t>(i)];
+        const Chunk& chunk = *chunks[static_cast<size_t>(i)];
         if (chunk.kind != Chunk::kCharacter)
             return -1;
         if (chunk.character == '}')
@@ -704,18 +978,24 @@ void GUIEditBox::InsertText(const std::string& text, uint32_t color)
     ParseText(filtered, parsed);
     if (color != 0) {
         for (const IntrusivePtr<Line>& line : parsed) {
-            for (const IntrusivePtr<Chunk>& chunk : line->chunks)
+            for (const IntrusivePtr<Chunk>& chunk : line->Chunks())
                 chunk->color = color;
         }
     }
     Position start = m_caret;
     Position end = InsertParsed(parsed);
-    if (m_undoRecording)
+    parsed.clear();
+    if (RecordsUndo())
         PushUndo(kUndoInsert, start, end, GetRangeText(start, end, true));
     MoveCaret(end, false);
     if (m_undoRecording) {
-        for (int32_t line = start.line; line <= end.line; ++line)
+        for (int32_t line = start.line; line <= end.line; ++line) {
+            // A packed line stays packed; the redraw unpacks the lines it shows.
+            const bool packed = m_lines[static_cast<size_t>(line)]->IsPacked();
             CollapseMarkup(line);
+            if (packed)
+                m_lines[static_cast<size_t>(line)]->Pack();
+        }
     }
     WidenText(start.line, m_caret.line);
     EndUpdate();
@@ -730,8 +1010,11 @@ GUIEditBox::Position GUIEditBox::InsertParsed(LineList& parsed)
         return Position { column + parsed.front()->GetChunkCount(), m_caret.line };
     }
     auto tail = MakeCounted<Line>(this);
-    tail->chunks.assign(target->chunks.begin() + column, target->chunks.end());
-    target->RemoveChunks(column, target->GetChunkCount());
+    // Text added at the end of a line leaves the line as it is.
+    if (column < target->GetChunkCount()) {
+        tail->Chunks().assign(target->Chunks().begin() + column, target->Chunks().end());
+        target->RemoveChunks(column, target->GetChunkCount());
+    }
     target->InsertLine(*parsed.front(), column);
     IntrusivePtr<Line> last = parsed.back();
     int32_t endColumn = last->GetChunkCount();
@@ -755,7 +1038,7 @@ void GUIEditBox::DeleteSelection()
     Position start;
     Position end;
     GetSelection(start, end);
-    if (m_undoRecording)
+    if (RecordsUndo())
         PushUndo(kUndoDelete, start, end, GetRangeText(start, end, true));
     IntrusivePtr<Line> first = m_lines[static_cast<size_t>(start.line)];
     if (start.line == end.line) {
@@ -781,7 +1064,7 @@ void GUIEditBox::AppendText(const std::string& text, bool newParagraph)
     Position start = m_selectionStart;
     Position end = m_selectionEnd;
     MoveCaret(Position { kWholeLine, GetLineCount() - 1 }, false);
-    bool empty = GetLineCount() == 1 && m_lines.front()->chunks.empty();
+    bool empty = GetLineCount() == 1 && m_lines.front()->GetChunkCount() == 0;
     std::string inserted = text;
     if (newParagraph && !empty)
         inserted = "\n#[@" + std::to_string(m_fontIndex) + "]" + text;

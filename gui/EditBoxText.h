@@ -48,17 +48,31 @@ public:
     IntrusivePtr<TextObject> element;
 };
 
-// One line of an edit box: its chunks, measures and the cached node that draws them.
+// One line of an edit box: its chunks, measures and the cached node that draws them. A box that draws packs its
+// lines at each redraw: their chunks wait as compact records, which measuring, writing and drawing read as they
+// are; a change, or a caller that asks for the chunk objects, makes the chunks again as they were.
 class GUIEditBox::Line : public Object {
 public:
+    using ChunkList = std::vector<IntrusivePtr<Chunk>>;
+
     explicit Line(GUIEditBox* owner);
 
     IntrusivePtr<Font> GetFont() const;
     // False for a font number the language does not have.
     bool SetFont(int32_t number);
     bool HasOwnFont() const { return font != nullptr; }
-    int32_t GetChunkCount() const { return static_cast<int32_t>(chunks.size()); }
+    // The chunks, unpacked first.
+    ChunkList& Chunks();
+    const ChunkList& Chunks() const;
+    int32_t GetChunkCount() const;
     IntrusivePtr<Chunk> GetChunk(int32_t index) const;
+    // Keeps the chunks as records of their characters, colours, tabs and escapes, icons and links whole, and lets
+    // go of the chunk objects; the measures and the drawn node stay. Without a drawn node, the icons and links keep
+    // their text and measures but not their nodes.
+    void Pack();
+    bool IsPacked() const { return m_packed; }
+    // False when the packed line holds no "#{" that could open a code.
+    bool MayHoldCode() const;
     void InsertChunk(const IntrusivePtr<Chunk>& chunk, int32_t position);
     void InsertLine(const Line& other, int32_t position);
     void RemoveChunks(int32_t from, int32_t to);
@@ -76,13 +90,16 @@ public:
     int32_t FindWordBoundary(int32_t column, bool left) const;
     void UpdateHeight();
     std::string GetText(int32_t from, int32_t to, bool withCodes) const;
-    // The cached node, built when the line changed.
+    // The cached node of the whole line, built when the line changed.
     IntrusivePtr<SceneNode> BuildNode();
-    void DropNode() { cachedNode = nullptr; }
+    // The cached node, built when the line changed or the node does not cover the span: only the chunks in the span
+    // (x from, x to) are drawn.
+    IntrusivePtr<SceneNode> BuildNode(float from, float to);
+    bool HasNodeFor(float from, float to) const;
+    void DropNode();
 
     static constexpr int32_t kAllHandlers = -1;
 
-    std::vector<IntrusivePtr<Chunk>> chunks;
     float width { 0 };
     int32_t textLength { 0 };
     float height { 0 };
@@ -93,7 +110,27 @@ public:
     IntrusivePtr<SceneNode> cachedNode;
 
 private:
+    friend class GUIEditBox;
+
+    void Unpack() const;
+    // Calls visit(const Chunk&) for the chunks in order until it returns false; a packed line's characters come as
+    // one chunk filled anew for each.
+    template<class Visit>
+    void Walk(Visit visit) const;
     int32_t FindChunk(float x, bool nearestBoundary) const;
     // 1 letters and digits, 0 other characters, -1 icons and links.
     int32_t WordClass(int32_t index) const;
+
+    mutable ChunkList m_chunks;
+    // The packed chunks: one byte per character chunk, a mark and a record before a colour change, a tab, an
+    // escaped character, an icon or link (in m_packedMarkup, in order) and a NUL character.
+    mutable std::string m_packedText;
+    mutable ChunkList m_packedMarkup;
+    mutable int32_t m_packedCount { 0 };
+    mutable bool m_packed { false };
+    // In the owner's list of lines that may hold chunks.
+    mutable bool m_listed { false };
+    // The span the cached node draws.
+    float m_nodeFrom { 0 };
+    float m_nodeTo { 0 };
 };

@@ -441,15 +441,25 @@ void GUIEditBox::Redraw()
         if (bottom > m_height)
             break;
     }
+    m_redrawing = true;
     DetachHiddenLines(lineRoot, end);
+    DropHiddenNodes(end);
+    PackLines();
     UpdateScrollBars();
     UpdateCaret();
     UpdateHover();
     std::vector<SceneNode*> attached;
     float y = 0;
+    // A quarter of the width to either side of the view is drawn, so that a short scroll draws nothing anew.
+    const float from = m_horizontalOffset - m_width / 4;
+    const float to = m_horizontalOffset + m_width * 5 / 4;
     for (int32_t i = m_firstVisibleLine; i < end; ++i) {
         Line& line = *m_lines[static_cast<size_t>(i)];
-        IntrusivePtr<SceneNode> node = line.BuildNode();
+        if (!line.HasNodeFor(m_horizontalOffset, m_horizontalOffset + m_width) && line.cachedNode) {
+            lineRoot.Detach(line.cachedNode, true);
+            line.DropNode();
+        }
+        IntrusivePtr<SceneNode> node = line.BuildNode(from, to);
         IntrusivePtr<Font> font = line.GetFont();
         float fontHeight = font ? font->lineHeight : 0;
         node->SetPosition(-m_width / 2, y - m_height / 2 + (line.height - fontHeight) / 2, kLineDepth);
@@ -460,7 +470,20 @@ void GUIEditBox::Redraw()
         }
         y += line.height;
     }
+    m_drawnLines.assign(m_lines.begin() + m_firstVisibleLine, m_lines.begin() + end);
+    m_redrawing = false;
     ShowAttached(attached);
+}
+
+void GUIEditBox::DropHiddenNodes(int32_t end)
+{
+    const auto first = m_lines.begin() + m_firstVisibleLine;
+    const auto last = m_lines.begin() + end;
+    for (const IntrusivePtr<Line>& line : m_drawnLines) {
+        if (std::find(first, last, line) == last)
+            line->DropNode();
+    }
+    m_drawnLines.clear();
 }
 
 void GUIEditBox::ShowAttached(const std::vector<SceneNode*>& lines)
@@ -494,6 +517,17 @@ void GUIEditBox::DetachHiddenLines(SceneNode& lineRoot, int32_t end)
     for (const IntrusivePtr<HierarchyNode>& child : attached) {
         if (!std::binary_search(kept.begin(), kept.end(), child.Get()))
             lineRoot.Detach(child, true);
+    }
+}
+
+void GUIEditBox::PackLines()
+{
+    LineList listed;
+    listed.swap(m_unpackedLines);
+    for (const IntrusivePtr<Line>& line : listed) {
+        line->m_listed = false;
+        if (line->GetRefCount() > 1)
+            line->Pack();
     }
 }
 
@@ -541,6 +575,15 @@ void GUIEditBox::SetHorizontalScroll(float offset)
         m_lineRoot->GetNode()->SetPosition(-m_horizontalOffset, 0, kLineRootDepth);
     if (m_barH)
         m_barH->SetValue(static_cast<int32_t>(std::lround(m_horizontalOffset)));
+    if (m_redrawing)
+        return;
+    // The lines in view draw only around the view: scrolled farther, they are drawn anew.
+    for (const IntrusivePtr<Line>& line : m_drawnLines) {
+        if (!line->HasNodeFor(m_horizontalOffset, m_horizontalOffset + m_width)) {
+            Redraw();
+            return;
+        }
+    }
 }
 
 void GUIEditBox::UpdateScrollBars()

@@ -256,6 +256,14 @@ private:
     void ComputeMaxFirstLine();
     // Takes every node but those of the lines in view (up to end) off the line root.
     void DetachHiddenLines(SceneNode& lineRoot, int32_t end);
+    // A multi-line box that draws packs its lines at each redraw.
+    bool PacksLines() const { return !m_singleLine && m_lineRoot; }
+    // Packs the lines that may hold chunks.
+    void PackLines();
+    // Lets go of the nodes of the lines drawn before that are out of view now (in view up to end).
+    void DropHiddenNodes(int32_t end);
+    // An insertion or deletion is written down for undo: only in an editable box.
+    bool RecordsUndo() const { return m_undoRecording && m_mode == kModeEditable; }
     // Gives the box's visibility to the lines a redraw attached, the caret, the selection and the frame.
     void ShowAttached(const std::vector<SceneNode*>& lines);
     void ScrollCaretIntoView();
@@ -270,6 +278,11 @@ private:
     std::string FilterInput(const std::string& text) const;
 
     LineList m_lines;
+    // Lines that may hold chunks since the last redraw.
+    LineList m_unpackedLines;
+    // The lines in view at the last redraw, which hold drawn nodes.
+    LineList m_drawnLines;
+    bool m_redrawing { false };
     Position m_caret;
     Position m_selectionStart;
     Position m_selectionEnd;

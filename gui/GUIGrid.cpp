@@ -451,6 +451,7 @@ void GUIGrid::Rebuild()
     HideAll();
     float y = 0;
     size_t shown = 0;
+    std::vector<IntrusivePtr<GUIGridItem>> shownItems;
     for (size_t i = 0; i < m_cells.size(); ++i, ++shown) {
         GUIComponent& cell = *m_cells[i];
         int32_t index = first + static_cast<int32_t>(i);
@@ -484,11 +485,23 @@ void GUIGrid::Rebuild()
         bool underBar = barOffset < 0 && static_cast<int32_t>(i) % m_columns == m_columns - 1;
         cell.SetCenter(underBar ? barOffset / 2 : 0, centreY);
         FillCell(cell, index, cellHeight, enabled);
+        if (IntrusivePtr<GUIGridItem> item = GetItem(index); item && item->makeNode)
+            shownItems.push_back(item);
         // Shown after filling: the cell's subtree takes the grid's visibility, hidden inside a hidden grid.
         cell.SetVisible(true);
     }
     for (size_t i = shown; i < m_cells.size(); ++i)
         m_cells[i]->SetVisible(false);
+    // The items that left the view let go of the nodes they make.
+    auto byAddress = [](const IntrusivePtr<GUIGridItem>& a, const IntrusivePtr<GUIGridItem>& b) {
+        return a.Get() < b.Get();
+    };
+    std::sort(shownItems.begin(), shownItems.end(), byAddress);
+    for (const IntrusivePtr<GUIGridItem>& item : m_shownItems) {
+        if (!std::binary_search(shownItems.begin(), shownItems.end(), item, byAddress))
+            item->node = nullptr;
+    }
+    m_shownItems = std::move(shownItems);
     UpdateScrollBar();
 }
 
@@ -500,7 +513,7 @@ void GUIGrid::FillCell(GUIComponent& cell, int32_t index, float cellHeight, bool
         item->prepare = nullptr;
         prepare(*item);
     }
-    if (!item || !item->node) {
+    if (!item || !item->GetNode()) {
         cell.SetHint(std::string());
         cell.SetCursor(m_inactiveCursor);
         return;

@@ -16,8 +16,9 @@
 class XMLElement;
 
 // Items in a fixed set of cells: a matrix of equal cells, or one column of rows as tall as their items, scrolled
-// by pixels. Each visible cell gets a fresh copy of its item's node at every rebuild; a selector quad marks the
-// selected item, and a vertical scroll bar shows while the content is taller than the grid.
+// by pixels. Each visible cell gets a fresh copy of its item's node at every rebuild (an item that makes its node
+// holds it only while shown); a selector quad marks the selected item, and a vertical scroll bar shows while the
+// content is taller than the grid.
 class GUIGrid : public GUIBaseObject {
 public:
     using Handler = std::function<void(const IntrusivePtr<GUIGrid>&, int32_t index)>;
@@ -141,6 +142,8 @@ private:
     int32_t m_firstVisible { 0 };
     int32_t m_selected { -1 };
     std::vector<IntrusivePtr<GUIGridItem>> m_items;
+    // The items shown at the last rebuild that make their nodes.
+    std::vector<IntrusivePtr<GUIGridItem>> m_shownItems;
     GUIComponent::List m_cells;
     GUIComponent::List m_extraComponents;
     IntrusivePtr<GUIComponent> m_root;

@@ -40,4 +40,15 @@ public:
     // Fills node and caption the first time the item is shown, so that a grid of many items builds only what it
     // shows.
     std::function<void(GUIGridItem&)> prepare;
+    // Makes the node each time the item is shown: the grid lets go of such a node when the item leaves the view, so
+    // that a long list holds drawn nodes only for the rows it shows.
+    std::function<IntrusivePtr<SceneNode>()> makeNode;
+
+    // The node, made first when the item makes it on demand.
+    const IntrusivePtr<SceneNode>& GetNode()
+    {
+        if (!node && makeNode)
+            node = makeNode();
+        return node;
+    }
 };

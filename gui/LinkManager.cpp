@@ -4,6 +4,8 @@
 #include "core/log/LogLine.h"
 #include "core/task/TaskManager.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kMinLinkBody = 2;
@@ -100,8 +102,16 @@ void LinkManager::DropLinks(int32_t id)
     std::erase_if(m_cache, [id](const auto& entry) { return entry.second->handlerId == id; });
 }
 
+void LinkManager::DropUnused()
+{
+    std::erase_if(m_cache, [](const auto& entry) { return entry.second->GetRefCount() == 1; });
+    m_nextSweep = std::max(kFirstSweep, 2 * m_cache.size());
+}
+
 void LinkManager::CollectGarbage()
 {
+    if (m_cache.size() >= m_nextSweep)
+        DropUnused();
     if (m_pending.empty())
         return;
     std::list<int32_t> pending;

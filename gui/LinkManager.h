@@ -23,6 +23,9 @@ class LinkManager {
 public:
     static constexpr int32_t kDropAll = -100000;
     static constexpr int64_t kCollectPeriod = 100;
+    // The cache is swept of the links that nothing else holds once it has this many, and then each time it has
+    // doubled since the last sweep.
+    static constexpr size_t kFirstSweep = 32;
 
     class GCTask : public Task {
     public:
@@ -42,6 +45,8 @@ public:
     // Asks for the links of a handler to be dropped and its receivers told at the next collection.
     void QueueDrop(int32_t id) { m_pending.push_back(id); }
     void CollectGarbage();
+    // Drops the links that only the cache holds: a line out of view keeps its links without their nodes.
+    void DropUnused();
 
     size_t GetCacheSize() const { return m_cache.size(); }
     IntrusivePtr<GCTask> GetCollector() const { return m_collector; }
@@ -52,5 +57,6 @@ private:
     std::map<std::string, IntrusivePtr<LinkHandler>> m_handlers;
     std::map<TextRun, IntrusivePtr<TextObject>> m_cache;
     std::list<int32_t> m_pending;
+    size_t m_nextSweep { kFirstSweep };
     IntrusivePtr<GCTask> m_collector;
 };

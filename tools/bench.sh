@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, own folder), runs each program with repetitions, pinned to one core where
-# taskset exists, and prints one table of roads against their baselines, then the per-item growth tables.
+# taskset exists, and prints one table of roads against their baselines, one of the memory roads' bytes per item
+# against their baselines', then the per-item growth tables.
 #   tools/bench.sh [repetitions]      (default 5; BENCH_CPU picks the core, BENCH_JOBS the build jobs,
 #                                      BENCH_BUILD the build folder)
 set -euo pipefail
@@ -58,6 +59,11 @@ GOALS = {"Stream": 3.0, "FramePack/1024": 1.2, "FramePack/16384": 1.2, "FrameUnp
 # ratio is what counts). A linear road is judged by the power of n its total time follows (fitted on all n):
 # its time per item still grows a little as its data leaves the caches, while a quadratic road's follows n
 # squared.
+# Memory goal per road: the most its bytes per item (the counter) may be as a multiple of its baseline's, at each n;
+# such a road is judged by its memory alone. Memory growth: the most its bytes per item may grow from the smallest to
+# the largest n.
+MEMORY = {"ChatMemoryCold": ("bytes_per_line", 10.0)}
+MEMORY_GROWTH = {"ChatMemoryCold_Road": ("bytes_per_line", 1.1)}
 LINEAR = "linear"
 MAX_LINEAR_POWER = 1.2
 GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": LINEAR, "NestedNodeFile": LINEAR, "NestedClone": LINEAR,
@@ -79,7 +85,7 @@ for path in sorted(pathlib.Path(sys.argv[1]).glob("*.json")):
         # Processor time resists the load of other programs; hand-timed runs only have their own clock.
         clock = "real_time" if "manual_time" in b["run_name"] else "cpu_time"
         runs[name].append(b[clock] * scale)
-        for key in ("peak_MiB", "tree_per_file"):
+        for key in ("peak_MiB", "tree_per_file", "bytes_per_line", "held_lines"):
             if key in b:
                 counters[name][key].append(b[key])
 
@@ -97,7 +103,7 @@ for name in sorted(median):
     if not m:
         continue
     base = f"BM_{m.group(1)}_Baseline{m.group(2) or ''}"
-    if base not in median:
+    if base not in median or m.group(1) in MEMORY:
         continue
     ratio = median[name] / median[base]
     goal = GOALS.get(m.group(1) + (m.group(2) or ""), GOALS.get(m.group(1)))
@@ -111,6 +117,46 @@ for name in sorted(median):
         base_values = counters[base].get(key)
         extra = f" (baseline {statistics.median(base_values):.3g})" if base_values else ""
         print(f"    {key} = {statistics.median(values):.3g}{extra}")
+
+def counter(name, key):
+    values = counters[name].get(key)
+    return statistics.median(values) if values else None
+
+def show_bytes(count):
+    for unit, size in (("MiB", 1024 * 1024), ("KiB", 1024)):
+        if count >= size:
+            return f"{count / size:.3g} {unit}"
+    return f"{count:.3g} B"
+
+memory_rows = []
+def by_arguments(name):
+    return [(0, int(part), "") if part.isdigit() else (1, 0, part) for part in name.split("/")]
+
+for name in sorted(list(counters), key=by_arguments):
+    m = re.match(r"BM_(\w+?)_Road(/.*)?$", name)
+    if not m or m.group(1) not in MEMORY:
+        continue
+    key, goal = MEMORY[m.group(1)]
+    road, base = counter(name, key), counter(f"BM_{m.group(1)}_Baseline{m.group(2) or ''}", key)
+    if road is None or not base:
+        continue
+    ratio = road / base
+    memory_rows.append(f"{name:<34} {show_bytes(road):>11} {show_bytes(base):>11} {ratio:>6.2f}x {goal:>5g}x  "
+                       f"{'yes' if ratio <= goal else 'NO'}")
+if memory_rows:
+    print(f"\n{'road (memory per item)':<34} {'road':>11} {'baseline':>11} {'ratio':>7} {'goal':>6}  met")
+    print("\n".join(memory_rows))
+
+for family, (key, goal) in MEMORY_GROWTH.items():
+    points = sorted((int(n.split("/")[1]), counter(n, key)) for n in list(counters) if re.match(rf"BM_{family}/\d+$", n))
+    points = [(n, value) for n, value in points if value is not None]
+    if len(points) < 2 or not points[0][1]:
+        continue
+    print(f"\n{family}: {key}")
+    for n, value in points:
+        print(f"  n = {n:<8} {show_bytes(value):>10}  {value / points[0][1]:5.2f}x")
+    growth = points[-1][1] / points[0][1]
+    print(f"  growth {growth:.2f}x, goal {goal:g}x: {'yes' if growth <= goal else 'NO'}")
 
 for family, goal in GROWTH.items():
     points = sorted((int(n.split("/")[1]), t) for n, t in median.items() if re.match(rf"BM_{family}/\d+$", n))

@@ -12,6 +12,7 @@ packages=(
   ccache mold
   clang-16 libclang-rt-16-dev
   locales fonts-dejavu-core python3 python3-pil xvfb x11-utils imagemagick xdotool
+  heaptrack
 )
 
 missing=()

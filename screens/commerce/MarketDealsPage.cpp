@@ -143,7 +143,7 @@ bool MarketScreen::MergeDealsIntoResults()
     return merged;
 }
 
-IntrusivePtr<GUIGridItem> MarketScreen::MakeDealCell(const MarketItem& deal) const
+IntrusivePtr<SceneNode> MarketScreen::MakeDealCell(const MarketItem& deal) const
 {
     auto cell = MakeCounted<SceneNode>();
     if (IntrusivePtr<SceneNode> icon = MakeMarketItemIcon(deal.stuff)) {
@@ -157,7 +157,7 @@ IntrusivePtr<GUIGridItem> MarketScreen::MakeDealCell(const MarketItem& deal) con
         if (IntrusivePtr<SceneNode> mark = MakeMarketMark(name, kDealMark))
             cell->Attach(mark);
     }
-    return MakeMarketCell(cell, deal.stuff);
+    return cell;
 }
 
 IntrusivePtr<MarketItem> MarketScreen::GetSelectedDeal() const

@@ -212,7 +212,10 @@ void MarketScreen::FillOfferGrid(GUIGrid& grid, const std::vector<IntrusivePtr<M
     for (const IntrusivePtr<MarketItem>& offer : offers) {
         if (selectedId != 0 && offer->GetItemId() == selectedId)
             select = grid.GetItemCount();
-        grid.AddItem((this->*makeCell)(*offer));
+        // The cell is drawn while it shows.
+        IntrusivePtr<GUIGridItem> cell = MakeMarketCell(nullptr, offer->stuff);
+        cell->makeNode = [this, makeCell, offer] { return (this->*makeCell)(*offer); };
+        grid.AddItem(cell);
     }
     grid.SetScrollPos(scroll);
     grid.Select(select);

@@ -149,7 +149,7 @@ private:
     static void OnSellConfirmed(GUIScreen& popup);
     void OnRemoveOffer();
     static void OnRemoveConfirmed(GUIScreen& popup);
-    IntrusivePtr<GUIGridItem> MakeOwnOfferCell(const MarketItem& offer) const;
+    IntrusivePtr<SceneNode> MakeOwnOfferCell(const MarketItem& offer) const;
     void RebuildStorageGrid();
     void RebuildOwnOfferGrid();
     // The arttitle and articon of the frame show the item.
@@ -159,7 +159,7 @@ private:
     void BindDealsTab();
     // Deal data copied into the search results of the same items; true when one was.
     bool MergeDealsIntoResults();
-    IntrusivePtr<GUIGridItem> MakeDealCell(const MarketItem& deal) const;
+    IntrusivePtr<SceneNode> MakeDealCell(const MarketItem& deal) const;
     IntrusivePtr<MarketItem> GetSelectedDeal() const;
     void OnPay();
     void OnDiscardDeal();
@@ -167,8 +167,8 @@ private:
     // The command for the item that the question was about, while the market is open.
     static void SendForAskedItem(GUIScreen& popup, bool (*send)(int64_t itemId));
     void OnDebugPay();
-    IntrusivePtr<GUIGridItem> MakeBrowseCell(const MarketItem& offer) const;
-    using CellMaker = IntrusivePtr<GUIGridItem> (MarketScreen::*)(const MarketItem&) const;
+    IntrusivePtr<SceneNode> MakeBrowseCell(const MarketItem& offer) const;
+    using CellMaker = IntrusivePtr<SceneNode> (MarketScreen::*)(const MarketItem&) const;
     // The grid refilled with a cell of each offer, its scroll kept; the selection follows the selected item when
     // asked, else none stays.
     void FillOfferGrid(GUIGrid& grid, const std::vector<IntrusivePtr<MarketItem>>& offers, CellMaker makeCell,

@@ -366,7 +366,7 @@ void MarketScreen::RefreshBrowsePage()
     RefreshInfoPanel(true);
 }
 
-IntrusivePtr<GUIGridItem> MarketScreen::MakeBrowseCell(const MarketItem& offer) const
+IntrusivePtr<SceneNode> MarketScreen::MakeBrowseCell(const MarketItem& offer) const
 {
     auto cell = MakeCounted<SceneNode>();
     if (IntrusivePtr<SceneNode> icon = MakeMarketItemIcon(offer.stuff)) {
@@ -380,7 +380,7 @@ IntrusivePtr<GUIGridItem> MarketScreen::MakeBrowseCell(const MarketItem& offer) 
     cell->Attach(price);
     if (IntrusivePtr<SceneNode> mark = MakeOfferMark(offer, kCellMark))
         cell->Attach(mark);
-    return MakeMarketCell(cell, offer.stuff);
+    return cell;
 }
 
 IntrusivePtr<MarketItem> MarketScreen::GetSelectedOffer() const

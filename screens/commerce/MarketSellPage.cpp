@@ -131,8 +131,11 @@ void MarketScreen::RebuildStorageGrid()
     grid.Clear();
     for (int32_t position = 0; client->storage && position < client->storage->GetCount(); ++position) {
         IntrusivePtr<Stuff> item = client->storage->GetAt(position);
-        if (CanSellOnMarket(item) && !client->IsOnMarket(item->id))
-            grid.AddItem(MakeMarketCell(MakeMarketItemIcon(item), item));
+        if (!CanSellOnMarket(item) || client->IsOnMarket(item->id))
+            continue;
+        IntrusivePtr<GUIGridItem> cell = MakeMarketCell(nullptr, item);
+        cell->makeNode = [item] { return MakeMarketItemIcon(item); };
+        grid.AddItem(cell);
     }
     grid.SetScrollPos(scroll);
     grid.EndUpdate();
@@ -146,7 +149,7 @@ void MarketScreen::RebuildOwnOfferGrid()
         &MarketScreen::MakeOwnOfferCell, false);
 }
 
-IntrusivePtr<GUIGridItem> MarketScreen::MakeOwnOfferCell(const MarketItem& offer) const
+IntrusivePtr<SceneNode> MarketScreen::MakeOwnOfferCell(const MarketItem& offer) const
 {
     auto cell = MakeCounted<SceneNode>();
     if (IntrusivePtr<SceneNode> icon = MakeMarketItemIcon(offer.stuff)) {
@@ -166,7 +169,7 @@ IntrusivePtr<GUIGridItem> MarketScreen::MakeOwnOfferCell(const MarketItem& offer
         awaiting->AlignAt(kAwaitingBottom, SceneNode::kAlignHorizontalCentre, SceneNode::kAlignBottom, false);
         cell->Attach(awaiting);
     }
-    return MakeMarketCell(cell, offer.stuff);
+    return cell;
 }
 
 void MarketScreen::ResetSellFrame()

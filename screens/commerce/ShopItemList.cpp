@@ -176,9 +176,9 @@ void ShopScreen::AddPriceText(SceneNode& cell, const std::string& text, const Ve
     cell.Attach(price);
 }
 
-void ShopScreen::AddBadge(SceneNode& cell, int32_t mark) const
+void ShopScreen::AddBadge(SceneNode& cell, int32_t mark, bool badged) const
 {
-    if (m_hotPageShown)
+    if (!badged)
         return;
     const char* path = kBadges[static_cast<size_t>(MarkOf(mark))];
     if (!path)
@@ -354,31 +354,40 @@ IntrusivePtr<GUIGridItem> ShopScreen::MakeGoodsRow(uint16_t id, uint16_t related
     mark = goods->state;
     const bool outOfReach = !m_moderator && !item->IsUsableAtLevel(static_cast<int16_t>(m_playerLevel + kReachLevels))
         && goods->state == 0;
-    const StatBonus* bonus = SelectedBonus();
-    IntrusivePtr<SceneNode> cell = item->CreateIconNode(bonus, m_playerLevel, outOfReach ? kOutOfReachFlags : kIconFlags);
-    if (!cell)
-        cell = MakeCounted<SceneNode>();
-    if (relatedId != 0 && relatedId != id && IsRelated(*item, relatedId)) {
-        if (IntrusivePtr<SceneNode> selector = Spawn(kRelatedMark))
-            cell->Attach(selector);
-    }
-    if (!outOfReach) {
-        AddBadge(*cell, goods->state);
-        AddPriceText(*cell, PriceText(goods->GetPrice(priceFactors[ShopAssortment::kStuffPart])), kGoodsPriceCorner);
-        if (const uint16_t owned = GetOwnedCount(id); owned > 0) {
-            IntrusivePtr<SceneNode> count = TextNode(m_ownedFont, "(" + std::to_string(owned) + ")", kOwnedColor);
-            count->SetPositionVec(kOwnedCountPosition, false);
-            cell->Attach(count);
-        }
-    }
+    const StatBonus bonus = *SelectedBonus();
+    const bool related = relatedId != 0 && relatedId != id && IsRelated(*item, relatedId);
+    const int32_t state = goods->state;
+    const std::string price = PriceText(goods->GetPrice(priceFactors[ShopAssortment::kStuffPart]));
+    const uint16_t owned = GetOwnedCount(id);
     const int32_t inCart = cart ? cart->GetCount(ShopCart::kKindStuff, id, m_selectedUnit) : 0;
-    if (inCart > 0)
-        AddBasket(*cell, kGoodsBasket, inCart);
-    auto row = MakeCounted<GUIGridItem>(cell, outOfReach ? kOutOfReachHint : "", id, 0);
+    auto row = MakeCounted<GUIGridItem>(nullptr, outOfReach ? kOutOfReachHint : "", id, 0);
     row->active = !outOfReach;
+    // The cell is drawn while it shows, and the hint written when it first shows: a long page shows few of its
+    // cells.
+    row->makeNode = [this, item, bonus, level = m_playerLevel, outOfReach, related, state, price, owned, inCart,
+                        badged = !m_hotPageShown] {
+        IntrusivePtr<SceneNode> cell = item->CreateIconNode(&bonus, level, outOfReach ? kOutOfReachFlags : kIconFlags);
+        if (!cell)
+            cell = MakeCounted<SceneNode>();
+        if (related) {
+            if (IntrusivePtr<SceneNode> selector = Spawn(kRelatedMark))
+                cell->Attach(selector);
+        }
+        if (!outOfReach) {
+            AddBadge(*cell, state, badged);
+            AddPriceText(*cell, price, kGoodsPriceCorner);
+            if (owned > 0) {
+                IntrusivePtr<SceneNode> count = TextNode(m_ownedFont, "(" + std::to_string(owned) + ")", kOwnedColor);
+                count->SetPositionVec(kOwnedCountPosition, false);
+                cell->Attach(count);
+            }
+        }
+        if (inCart > 0)
+            AddBasket(*cell, kGoodsBasket, inCart);
+        return cell;
+    };
     if (!outOfReach) {
-        // The hint is written when the cell first shows: a long page shows few of its cells.
-        row->prepare = [item, bonus = *bonus, level = m_playerLevel](GUIGridItem& shown) {
+        row->prepare = [item, bonus, level = m_playerLevel](GUIGridItem& shown) {
             shown.caption = BuildStuffHint(item, &bonus, nullptr, level, nullptr, true, false);
         };
     }
@@ -429,24 +438,28 @@ IntrusivePtr<GUIGridItem> ShopScreen::MakeLookRow(uint16_t id, int32_t& mark)
         inCart = cart && cart->GetCount(ShopCart::kKindFace, id, m_selectedUnit) > 0;
         owned = member && member->face.Contains(id);
     }
-    IntrusivePtr<SceneNode> cell = element->CreatePreview();
-    if (!cell)
-        cell = MakeCounted<SceneNode>();
-    const std::string text = owned ? PricePrefix(price) + kOwnedIcon : PriceText(price);
-    AddPriceText(*cell, text, kLookPriceCorner);
-    AddBadge(*cell, mark);
-    if (inCart)
-        AddBasket(*cell, kLookBasket, 1);
-    if (element->remover) {
-        IntrusivePtr<SceneNode> remover = TextNode(m_priceFont, kRemoverIcon, kCellTextColor);
-        remover->SetPositionVec(kRemoverPosition, false);
-        cell->Attach(remover);
-    }
     std::string hint = element->BuildHint(days);
     if (element->vip)
         hint = kVipPrefix + hint;
     const int32_t value = element->group != 0 ? kGroupIdBase + element->group : id;
-    return MakeCounted<GUIGridItem>(cell, hint, value, 0);
+    auto row = MakeCounted<GUIGridItem>(nullptr, hint, value, 0);
+    row->makeNode = [this, element, text = owned ? PricePrefix(price) + kOwnedIcon : PriceText(price), mark, inCart,
+                        badged = !m_hotPageShown] {
+        IntrusivePtr<SceneNode> cell = element->CreatePreview();
+        if (!cell)
+            cell = MakeCounted<SceneNode>();
+        AddPriceText(*cell, text, kLookPriceCorner);
+        AddBadge(*cell, mark, badged);
+        if (inCart)
+            AddBasket(*cell, kLookBasket, 1);
+        if (element->remover) {
+            IntrusivePtr<SceneNode> remover = TextNode(m_priceFont, kRemoverIcon, kCellTextColor);
+            remover->SetPositionVec(kRemoverPosition, false);
+            cell->Attach(remover);
+        }
+        return cell;
+    };
+    return row;
 }
 
 IntrusivePtr<GUIGridItem> ShopScreen::MakeColorRow(uint8_t color, int32_t slot, int32_t& mark)
@@ -468,15 +481,20 @@ IntrusivePtr<GUIGridItem> ShopScreen::MakeColorRow(uint8_t color, int32_t slot, 
     const uint16_t own = member && slotInTable ? member->face.GetElement(slot) : 0;
     const uint16_t current = cart && slotInTable ? cart->current[unit][static_cast<size_t>(slot)] : 0;
     const uint16_t chosen = cart && slotInTable ? cart->chosen[unit][static_cast<size_t>(slot)] : 0;
-    IntrusivePtr<SceneNode> cell = MakeColorQuad(kColorQuadSize, kColorQuadSize, colorItem->argb, false);
     const int32_t price = colorItem->GetPrice(priceFactors[ShopAssortment::kFacePart]);
-    const std::string text = hasColor(own) ? PricePrefix(price) + kOwnedIcon : PriceText(price);
-    AddPriceText(*cell, text, kColorPriceCorner);
-    AddBadge(*cell, mark);
-    if (hasColor(chosen) && !hasColor(current))
-        AddBasket(*cell, kGoodsBasket, 1);
     const std::string hint = Text("faceelement.color") + std::to_string(color);
-    return MakeCounted<GUIGridItem>(cell, hint, kColorIdBase + color, 0);
+    auto row = MakeCounted<GUIGridItem>(nullptr, hint, kColorIdBase + color, 0);
+    row->makeNode = [this, argb = colorItem->argb,
+                        text = hasColor(own) ? PricePrefix(price) + kOwnedIcon : PriceText(price), mark,
+                        inCart = hasColor(chosen) && !hasColor(current), badged = !m_hotPageShown] {
+        IntrusivePtr<SceneNode> cell = MakeColorQuad(kColorQuadSize, kColorQuadSize, argb, false);
+        AddPriceText(*cell, text, kColorPriceCorner);
+        AddBadge(*cell, mark, badged);
+        if (inCart)
+            AddBasket(*cell, kGoodsBasket, 1);
+        return cell;
+    };
+    return row;
 }
 
 IntrusivePtr<GUIGridItem> ShopScreen::MakeAbilityRow(uint16_t id, int32_t& mark)
@@ -490,16 +508,21 @@ IntrusivePtr<GUIGridItem> ShopScreen::MakeAbilityRow(uint16_t id, int32_t& mark)
     if (goods->state == kRestrictedMark && !m_moderator && !IsUnlocked(ShopAssortment::kAbilityPart, id))
         return nullptr;
     mark = goods->state;
-    auto cell = MakeCounted<SceneNode>();
-    if (IntrusivePtr<SceneNode> icon = ability->CreateIconNode(false)) {
-        const Vector3 at = icon->GetPosition();
-        icon->SetPositionVec(Vector3(at.x + kAbilityShift, at.y, at.z), false);
-        cell->Attach(icon);
-    }
-    AddPriceText(*cell, PriceText(goods->GetPrice(priceFactors[ShopAssortment::kAbilityPart])), kAbilityPriceCorner);
-    AddBadge(*cell, mark);
     const int32_t inCart = cart ? cart->GetCount(ShopCart::kKindAbility, id, m_selectedUnit) : 0;
-    if (inCart > 0)
-        AddBasket(*cell, kAbilityBasket, inCart);
-    return MakeCounted<GUIGridItem>(cell, ability->GetTitle(), id, 0);
+    auto row = MakeCounted<GUIGridItem>(nullptr, ability->GetTitle(), id, 0);
+    row->makeNode = [this, ability, price = PriceText(goods->GetPrice(priceFactors[ShopAssortment::kAbilityPart])),
+                        mark, inCart, badged = !m_hotPageShown] {
+        auto cell = MakeCounted<SceneNode>();
+        if (IntrusivePtr<SceneNode> icon = ability->CreateIconNode(false)) {
+            const Vector3 at = icon->GetPosition();
+            icon->SetPositionVec(Vector3(at.x + kAbilityShift, at.y, at.z), false);
+            cell->Attach(icon);
+        }
+        AddPriceText(*cell, price, kAbilityPriceCorner);
+        AddBadge(*cell, mark, badged);
+        if (inCart > 0)
+            AddBasket(*cell, kAbilityBasket, inCart);
+        return cell;
+    };
+    return row;
 }

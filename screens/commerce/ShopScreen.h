@@ -171,9 +171,10 @@ private:
     void UpdateDiscountLabel();
     void RefreshSubCategories(const ShopGroup* category, const ShopPart* part, int32_t page);
 
-    // The price in its colour with the coin, and the badge of the mark unless the hot page is shown.
+    // The price in its colour with the coin, and the badge of the mark where the cell's page shows badges (all but
+    // the hot page); a cell is drawn while it shows.
     void AddPriceText(SceneNode& cell, const std::string& text, const Vector2& corner) const;
-    void AddBadge(SceneNode& cell, int32_t mark) const;
+    void AddBadge(SceneNode& cell, int32_t mark, bool badged) const;
     void AddBasket(SceneNode& cell, const Vector3& position, int32_t count) const;
     // The price's colour markup: red when the cart and the price together cost more than the player has.
     std::string PricePrefix(int32_t price) const;

@@ -461,12 +461,17 @@ void TournamentScreen::FillCompetitorList()
     const float cellWidth = m_list->GetCellWidth();
     int32_t number = 1;
     for (const IntrusivePtr<CompetitorItem>& item : m_competitors) {
-        auto textNode = MakeCounted<SceneNode>();
-        BuildTextBlock(FormatCompetitorRow(*item, number++), textNode, 0, 0xFFFFFFFF, -1, kShadowColor);
-        textNode->AlignAt(Vector2(-cellWidth / 2, 0), SceneNode::kAlignLeft, SceneNode::kAlignVerticalCentre, true);
-        auto cell = MakeCounted<SceneNode>();
-        cell->Attach(textNode);
-        m_list->AddItem(MakeCounted<GUIGridItem>(cell, "", item->index, 0));
+        // The row is drawn while it shows.
+        auto row = MakeCounted<GUIGridItem>(nullptr, "", item->index, 0);
+        row->makeNode = [line = FormatCompetitorRow(*item, number++), cellWidth] {
+            auto textNode = MakeCounted<SceneNode>();
+            BuildTextBlock(line, textNode, 0, 0xFFFFFFFF, -1, kShadowColor);
+            textNode->AlignAt(Vector2(-cellWidth / 2, 0), SceneNode::kAlignLeft, SceneNode::kAlignVerticalCentre, true);
+            auto cell = MakeCounted<SceneNode>();
+            cell->Attach(textNode);
+            return cell;
+        };
+        m_list->AddItem(row);
     }
     m_list->SetScrollPos(s_listScroll);
     m_list->Select(s_listSelection);

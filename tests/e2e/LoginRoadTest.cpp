@@ -95,12 +95,12 @@ TEST_F(LobbyRoad, TheLobbyListsNicksAsTypedAndSendsOneChatLineUnderTheFloodRule)
     // The nicks' markup is drawn as text: no warning icon, no red.
     const GUIGrid& grid = *location->GetPlayerGrids()[0];
     for (int32_t row = 0; row < grid.GetItemCount(); ++row) {
-        EXPECT_FALSE(DrawsColour(*grid.GetItem(row)->node, 0xFFE84030)) << expected[static_cast<size_t>(row)];
-        EXPECT_FALSE(DrawsColour(*grid.GetItem(row)->node, 0xFFFF0000)) << expected[static_cast<size_t>(row)];
+        EXPECT_FALSE(DrawsColour(*grid.GetItem(row)->GetNode(), 0xFFE84030)) << expected[static_cast<size_t>(row)];
+        EXPECT_FALSE(DrawsColour(*grid.GetItem(row)->GetNode(), 0xFFFF0000)) << expected[static_cast<size_t>(row)];
         EXPECT_EQ(grid.GetItem(row)->GetValue(), row);
     }
     // The player in a battle starts the second group.
-    EXPECT_EQ(Children(*grid.GetItem(grid.GetItemCount() - 1)->node).size(), 2u);
+    EXPECT_EQ(Children(*grid.GetItem(grid.GetItemCount() - 1)->GetNode()).size(), 2u);
     const std::string online = FormatText(Text("Screen.Main.online"),
         { int32_t { kAreaOnline }, int32_t { kAreaOnline + kOtherAreaOnline } });
     EXPECT_EQ(location->GetComponent("onlinecounter")->GetCaption(), online);

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -250,6 +252,97 @@ TEST_F(GUIEditBoxTest, ChunksCarryColoursTabsIconsAndLinks)
     EXPECT_EQ(marked->GetChunk(2)->kind, GUIEditBox::Chunk::kLink);
     EXPECT_EQ(box->GetText(false, false), "ab\r\ncd\r\n LINK9\r\n");
     EXPECT_EQ(box->GetTextLength(), static_cast<int32_t>(box->GetText(false, true).size()));
+}
+
+// What a line shows and how it measures, read through its public face.
+struct LineFace {
+    std::string written;
+    std::string plain;
+    float width { 0 };
+    int32_t textLength { 0 };
+    float height { 0 };
+    int32_t chunks { 0 };
+    std::vector<float> columnX;
+    std::vector<int32_t> columnAt;
+    bool links { false };
+    // Each drawn child: where it sits and its colour.
+    std::vector<std::pair<Vector3, uint32_t>> drawn;
+};
+
+LineFace FaceOf(GUIEditBox::Line& line)
+{
+    LineFace face;
+    face.written = line.GetText(0, GUIEditBox::kWholeLine, true);
+    face.plain = line.GetText(0, GUIEditBox::kWholeLine, false);
+    face.width = line.width;
+    face.textLength = line.textLength;
+    face.height = line.height;
+    face.chunks = line.GetChunkCount();
+    for (int32_t column = 0; column <= line.GetChunkCount(); ++column)
+        face.columnX.push_back(line.GetX(column));
+    for (float x = -5; x < line.width + 10; x += 3.5f)
+        face.columnAt.push_back(line.GetColumnAt(x));
+    face.links = line.HasLinks();
+    line.DropNode();
+    if (IntrusivePtr<HierarchyNode::Attachment> children = line.BuildNode()->GetChildren()) {
+        for (const IntrusivePtr<HierarchyNode>& child : children->Nodes()) {
+            const auto& node = static_cast<const SceneNode&>(*child);
+            face.drawn.emplace_back(node.GetPosition(), node.GetGeometry().colors[0]);
+        }
+    }
+    return face;
+}
+
+void ExpectSameFace(const LineFace& packed, const LineFace& chunks, int32_t index)
+{
+    EXPECT_EQ(packed.written, chunks.written) << index;
+    EXPECT_EQ(packed.plain, chunks.plain) << index;
+    EXPECT_FLOAT_EQ(packed.width, chunks.width) << index;
+    EXPECT_EQ(packed.textLength, chunks.textLength) << index;
+    EXPECT_FLOAT_EQ(packed.height, chunks.height) << index;
+    EXPECT_EQ(packed.chunks, chunks.chunks) << index;
+    EXPECT_EQ(packed.columnX, chunks.columnX) << index;
+    EXPECT_EQ(packed.columnAt, chunks.columnAt) << index;
+    EXPECT_EQ(packed.links, chunks.links) << index;
+    ASSERT_EQ(packed.drawn.size(), chunks.drawn.size()) << index;
+    for (size_t i = 0; i < packed.drawn.size(); ++i) {
+        EXPECT_FLOAT_EQ(packed.drawn[i].first.x, chunks.drawn[i].first.x) << index << " child " << i;
+        EXPECT_FLOAT_EQ(packed.drawn[i].first.y, chunks.drawn[i].first.y) << index << " child " << i;
+        EXPECT_EQ(packed.drawn[i].second, chunks.drawn[i].second) << index << " child " << i;
+    }
+}
+
+TEST_F(GUIEditBoxTest, APackedLineReadsMeasuresAndDrawsAsItsChunksDid)
+{
+    IntrusivePtr<GUIEditBox> box = ModelBox(true, true);
+    box->SetText("#{!0xFF112233}a#{!}b #{^40}cd " + EscapeMarkup("#{star}") + " #{star} x #{:sample|9} end\n"
+        + std::string("a NUL") + '\0' + "inside\n#{_hidden}internal #{:nokind|1}\n\n#[@1]other font\nplain");
+    ASSERT_EQ(box->GetLineCount(), 6);
+    for (int32_t index = 0; index < box->GetLineCount(); ++index) {
+        IntrusivePtr<GUIEditBox::Line> line = box->GetLine(index);
+        std::vector<std::tuple<int32_t, char, uint32_t, int32_t, bool, float, std::string>> before;
+        for (int32_t column = 0; column < line->GetChunkCount(); ++column) {
+            const GUIEditBox::Chunk& chunk = *line->GetChunk(column);
+            before.emplace_back(chunk.kind, chunk.character, chunk.color, chunk.tab, chunk.escaped,
+                chunk.GetAdvance(), chunk.code);
+        }
+        const LineFace chunks = FaceOf(*line);
+        line->Pack();
+        ASSERT_TRUE(line->IsPacked());
+        ExpectSameFace(FaceOf(*line), chunks, index);
+        EXPECT_TRUE(line->IsPacked()) << "reading, measuring and drawing leave the line packed";
+
+        for (int32_t column = 0; column < line->GetChunkCount(); ++column) {
+            const GUIEditBox::Chunk& chunk = *line->GetChunk(column);
+            EXPECT_EQ(std::make_tuple(chunk.kind, chunk.character, chunk.color, chunk.tab, chunk.escaped,
+                          chunk.GetAdvance(), chunk.code),
+                before[static_cast<size_t>(column)])
+                << index << " column " << column;
+        }
+    }
+    box->SelectAll();
+    box->DeleteSelection();
+    EXPECT_EQ(box->GetText(false, true), "") << "the packed lines are edited as any";
 }
 
 TEST_F(GUIEditBoxTest, AnEscapedHashShowsAsTypedAndNeverBecomesAnIcon)
@@ -485,6 +578,7 @@ TEST_F(GUIEditBoxTest, TheLineRootHoldsTheLinesInViewThroughAppendsScrollsAndEdi
     ASSERT_GT(view->GetFirstVisibleLine(), 0);
     EXPECT_FALSE(top->GetParent()) << "a line scrolled out leaves the view";
     EXPECT_FALSE(top->GetRegistration());
+    EXPECT_FALSE(view->GetLine(0)->cachedNode) << "and holds no drawn node";
 
     int32_t edited = view->GetFirstVisibleLine() + 1;
     IntrusivePtr<SceneNode> before = view->GetLine(edited)->cachedNode;
@@ -495,7 +589,7 @@ TEST_F(GUIEditBoxTest, TheLineRootHoldsTheLinesInViewThroughAppendsScrollsAndEdi
 
     view->ScrollToLine(0);
     ExpectLinesInView(*view);
-    EXPECT_EQ(view->GetLine(0)->cachedNode, top);
+    EXPECT_NE(view->GetLine(0)->cachedNode, top) << "scrolled back, the line is drawn anew";
 }
 
 // Every node under the line root but the caret, down to the glyphs, shown or hidden as asked.

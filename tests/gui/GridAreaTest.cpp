@@ -237,6 +237,43 @@ TEST_F(GridArea, EveryItemCanBeScrolledIntoView)
     EXPECT_EQ(matrix->GetScrollBar()->GetMaxValue(), 2002 * 24 - 120);
 }
 
+TEST_F(GridArea, ItemsThatMakeTheirNodesHoldThemOnlyWhileShown)
+{
+    int made = 0;
+    matrix->BeginUpdate();
+    for (int i = 0; i < 200; ++i) {
+        auto item = MakeCounted<GUIGridItem>(nullptr, "item " + std::to_string(i), i, 0);
+        item->makeNode = [&made] {
+            ++made;
+            return Item("drawn")->node;
+        };
+        matrix->AddItem(item);
+    }
+    matrix->SetScrollPos(0);
+    matrix->EndUpdate();
+    auto expectNodesInView = [this](const char* when) {
+        const int32_t first = matrix->GetFirstVisibleItem();
+        for (int32_t index = 0; index < matrix->GetItemCount(); ++index) {
+            const bool shown = index >= first && index < first + matrix->GetCellCount() + matrix->GetColumns();
+            if (!shown)
+                EXPECT_FALSE(matrix->GetItem(index)->node) << when << ": item " << index << " is out of view";
+        }
+        for (int32_t cell = 0; cell < matrix->GetCellCount(); ++cell)
+            EXPECT_TRUE(matrix->GetItem(first + cell)->node) << when << ": item " << first + cell << " is shown";
+    };
+    expectNodesInView("at the top");
+    EXPECT_LE(made, matrix->GetCellCount() + matrix->GetColumns()) << "only the shown items were drawn";
+    EXPECT_EQ(matrix->GetCells()[0]->GetHint(), "item 0");
+
+    matrix->SetScrollPos(INT32_MAX);
+    expectNodesInView("at the end");
+    Wheel(kCellX, kCellY, 1);
+    expectNodesInView("after the wheel");
+    matrix->SetScrollPos(0);
+    expectNodesInView("back at the top");
+    EXPECT_TRUE(matrix->GetCells()[0]->GetNode()->GetChildren()) << "the cell shows the item drawn again";
+}
+
 TEST_F(GridArea, ListRowsGrowForTheSelectionAndHostTheExtraComponents)
 {
     for (int i = 0; i < 3; ++i)

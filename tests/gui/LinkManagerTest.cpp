@@ -160,6 +160,23 @@ TEST_F(Links, CollectionDropsPendingLinksAndTellsTheReceivers)
     EXPECT_EQ(list.received.size(), 1u) << "the pending list was emptied";
 }
 
+TEST_F(Links, ACollectionOfAGrownCacheDropsTheLinksNothingElseHolds)
+{
+    links->RegisterHandler("nick", nick);
+    IntrusivePtr<TextObject> held = links->GetLink(TextRun(":nick|Held", nullptr, 0xFFFFFFFF, 0));
+    const auto few = static_cast<int>(LinkManager::kFirstSweep) - 2;
+    for (int i = 0; i < few; ++i)
+        links->GetLink(TextRun(":nick|Gone" + std::to_string(i), nullptr, 0xFFFFFFFF, 0));
+    links->CollectGarbage();
+    EXPECT_EQ(links->GetCacheSize(), static_cast<size_t>(few) + 1) << "a small cache is kept whole";
+
+    for (int i = few; i < 3 * few; ++i)
+        links->GetLink(TextRun(":nick|Gone" + std::to_string(i), nullptr, 0xFFFFFFFF, 0));
+    links->CollectGarbage();
+    EXPECT_EQ(links->GetCacheSize(), 1u) << "only the held link stays";
+    EXPECT_EQ(links->GetLink(TextRun(":nick|Held", nullptr, 0xFFFFFFFF, 0)), held);
+}
+
 TEST(Signals, GoneReceiversAreNeverCalledAgain)
 {
     sigslot::signal1 signal;

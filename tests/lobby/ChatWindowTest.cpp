@@ -500,6 +500,52 @@ TEST_F(ChatWindow, ScrollStaysUnlessTheLineIsOwnOrTheViewWasAtTheEnd)
     EXPECT_TRUE(view->IsScrolledToEnd()) << "at the end, the view follows";
 }
 
+TEST_F(ChatWindow, LinesOutOfViewHoldNoDrawnNodesAndAreDrawnWhenScrolledIntoView)
+{
+    OpenChannels();
+    // A flood of long lines of short words: one view line each, far wider than the view.
+    std::string words;
+    while (words.size() < 1000)
+        words += "spam ";
+    for (int line = 0; line < 40; ++line)
+        Deliver(Line("Ann", "", std::to_string(line) + " " + words));
+    ASSERT_EQ(view->GetLineCount(), 40);
+    ASSERT_GT(view->GetMaxFirstLine(), 20);
+    auto expectDrawnInView = [this](const char* when) {
+        SCOPED_TRACE(when);
+        // In view: the lines from the first shown down to the one the bottom cuts.
+        const int32_t first = view->GetFirstVisibleLine();
+        int32_t end = first;
+        for (float bottom = 0; end < view->GetLineCount() && bottom <= view->GetHeight();)
+            bottom += view->GetLine(end++)->height;
+        for (int32_t index = 0; index < view->GetLineCount(); ++index) {
+            IntrusivePtr<GUIEditBox::Line> line = view->GetLine(index);
+            if (index < first || index >= end) {
+                EXPECT_FALSE(line->cachedNode) << "line " << index << " is out of view";
+                EXPECT_TRUE(line->IsPacked()) << "line " << index << " keeps only its packed text";
+                continue;
+            }
+            ASSERT_TRUE(line->cachedNode) << "line " << index << " is in view";
+            EXPECT_EQ(line->cachedNode->GetParent(), view->GetLineRoot()->GetNode().Get()) << index;
+            IntrusivePtr<HierarchyNode::Attachment> glyphs = line->cachedNode->GetChildren();
+            ASSERT_TRUE(glyphs) << index;
+            EXPECT_LT(glyphs->Size(), static_cast<size_t>(line->GetChunkCount() / 4))
+                << "line " << index << " draws only around the view's width";
+        }
+    };
+    expectDrawnInView("flooded, at the end");
+    ASSERT_TRUE(view->IsScrolledToEnd());
+
+    const Vector3 over = view->GetComponent()->GetWorldPosition();
+    for (int turn = 0; turn < 60 && view->GetFirstVisibleLine() > 0; ++turn)
+        Wheel(over.x, over.y, 1);
+    ASSERT_EQ(view->GetFirstVisibleLine(), 0) << "the wheel over the view scrolls back to the top";
+    expectDrawnInView("scrolled back to the top");
+    EXPECT_EQ(ShownText(view->GetLine(0)->GetText(0, GUIEditBox::kWholeLine, false)),
+        ShownText(location->renderedText.substr(0, location->renderedText.find('\n'))))
+        << "a line drawn again reads as it came";
+}
+
 TEST_F(ChatWindow, AChannelKeepsABoundedHistory)
 {
     OpenChannels();

@@ -1,5 +1,5 @@
-// Arbitrary bytes as an edit box text: parsed into lines of chunks with every markup switch, written back, each
-// line's codes collapsed, pasted over a selection, and every edit undone and redone.
+// Arbitrary bytes as an edit box text: parsed into lines of chunks with every markup switch, written back, packed
+// and written back the same, each line's codes collapsed, pasted over a selection, and every edit undone and redone.
 #include "FuzzSupport.h"
 #include "core/app/Config.h"
 #include "gui/EditBoxText.h"
@@ -39,8 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     box->SetMaxTextLength(static_cast<int32_t>(size % 7 == 0 ? size / 2 : 0));
     box->SetFont(0);
     box->SetText(text);
-    box->GetText(false, true);
-    box->GetText(false, false);
+    // A packed line reads and measures as its chunks did.
+    const std::string written = box->GetText(false, true);
+    const std::string plain = box->GetText(false, false);
+    const int32_t length = box->GetTextLength();
+    const float width = box->ComputeTextWidth();
+    for (int32_t line = 0; line < box->GetLineCount(); ++line)
+        box->GetLine(line)->Pack();
+    if (box->GetText(false, true) != written || box->GetText(false, false) != plain || box->GetTextLength() != length
+        || box->ComputeTextWidth() != width)
+        __builtin_trap();
     box->SelectAll();
     box->GetText(true, true);
     box->GetTextLength();

@@ -160,15 +160,21 @@ void AwardArrangeScreen::FillStrip(const std::vector<IntrusivePtr<ClanMedal>>& s
         if (medal->GetOrder() >= 0 || medal == m_heldMedal)
             continue;
         IntrusivePtr<Icon> icon = FindAwardIcon(medal->GetIconMarkup(true));
-        IntrusivePtr<SceneNode> picture = icon ? icon->CreateNode(true) : nullptr;
-        if (!picture)
+        if (!icon || !icon->node)
             continue;
-        auto cell = MakeCounted<SceneNode>();
-        picture->SetPosition(0, 0, kStripIconDepth);
-        cell->Attach(picture);
         if (selected && selected->id == medal->id)
             selectedIndex = m_hiddenGrid->GetItemCount();
-        m_hiddenGrid->AddItem(MakeCounted<GUIGridItem>(cell, medal->GetHint(), static_cast<int32_t>(medal->id), 0));
+        // The cell is drawn while it shows.
+        auto item = MakeCounted<GUIGridItem>(nullptr, medal->GetHint(), static_cast<int32_t>(medal->id), 0);
+        item->makeNode = [icon] {
+            auto cell = MakeCounted<SceneNode>();
+            if (IntrusivePtr<SceneNode> picture = icon->CreateNode(true)) {
+                picture->SetPosition(0, 0, kStripIconDepth);
+                cell->Attach(picture);
+            }
+            return cell;
+        };
+        m_hiddenGrid->AddItem(item);
     }
     m_hiddenGrid->SetScrollPos(scroll);
     m_hiddenGrid->Select(selectedIndex);

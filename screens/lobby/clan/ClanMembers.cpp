@@ -57,14 +57,16 @@ int32_t RowsOf(int32_t count)
 }
 
 
-IntrusivePtr<SceneNode> MakeNickRow(const PlayerTag& tag)
+// A member's row: his nick line, under a dotted line where asked.
+IntrusivePtr<SceneNode> MakeNickRow(const std::string& line, bool separated)
 {
     auto row = MakeCounted<SceneNode>();
     auto text = MakeCounted<SceneNode>();
-    BuildTextBlock(tag.FormatNickLine(kNickFont, kNickWidth, kNickColorMode, kNickKind), text, kNickFont, kTextColor,
-        kTextShadowType, kTextShadowColor);
+    BuildTextBlock(line, text, kNickFont, kTextColor, kTextShadowType, kTextShadowColor);
     text->SetPositionVec(kNickPosition, true);
     row->Attach(text);
+    if (separated)
+        row->Attach(MakeDottedLine(kSeparatorWidth, kSeparatorHotSpot));
     return row;
 }
 
@@ -145,16 +147,19 @@ void ClanInfoScreen::FillMemberList()
         ++index;
         const bool offline = IsOffline(*tag);
         anyOnline = anyOnline || !offline;
-        IntrusivePtr<SceneNode> row = MakeNickRow(*tag);
+        bool separated = false;
         if (offline && firstOffline == -1) {
             firstOffline = index;
             // No line above the first row.
-            if (index > 0)
-                row->Attach(MakeDottedLine(kSeparatorWidth, kSeparatorHotSpot));
+            separated = index > 0;
         }
         const std::string hint = tag->FormatHint();
-        if (m_memberGrid)
-            m_memberGrid->AddItem(MakeCounted<GUIGridItem>(row, hint, index, 0));
+        if (m_memberGrid) {
+            auto row = MakeCounted<GUIGridItem>(nullptr, hint, index, 0);
+            row->makeNode = [line = tag->FormatNickLine(kNickFont, kNickWidth, kNickColorMode, kNickKind),
+                                separated] { return MakeNickRow(line, separated); };
+            m_memberGrid->AddItem(row);
+        }
         if (tag->outfit && m_faceRoot)
             AddFace(*tag, index, hint);
     }

@@ -15,11 +15,16 @@ constexpr float kRowZ = -0.2f;
 
 IntrusivePtr<GUIGridItem> MakeTextRowItem(const std::string& text, float x, const std::string& hint)
 {
-    auto block = MakeCounted<SceneNode>();
-    BuildTextBlock(text, block, kTextRowItemFont, kTextRowItemColor, kTextRowItemShadowType, kTextRowItemShadowColor);
-    block->SetPosition(x, kRowY, kRowZ);
-    // The grid places the row's own node in the cell, so the text keeps its place inside it.
-    auto row = MakeCounted<SceneNode>();
-    row->Attach(block);
-    return MakeCounted<GUIGridItem>(row, hint, 0, 0);
+    auto item = MakeCounted<GUIGridItem>(nullptr, hint, 0, 0);
+    item->makeNode = [text, x] {
+        auto block = MakeCounted<SceneNode>();
+        BuildTextBlock(
+            text, block, kTextRowItemFont, kTextRowItemColor, kTextRowItemShadowType, kTextRowItemShadowColor);
+        block->SetPosition(x, kRowY, kRowZ);
+        // The grid places the row's own node in the cell, so the text keeps its place inside it.
+        auto row = MakeCounted<SceneNode>();
+        row->Attach(block);
+        return row;
+    };
+    return item;
 }

@@ -158,8 +158,11 @@ void LocationScreen::UpdateBlockpostPanel()
     if (m_blockpostClanGrid) {
         m_blockpostClanGrid->BeginUpdate();
         m_blockpostClanGrid->Clear();
-        for (const BlockpostClanRow& row : rows)
-            m_blockpostClanGrid->AddItem(MakeCounted<GUIGridItem>(MakeClanRow(row.line), "", row.clanId, 0));
+        for (const BlockpostClanRow& row : rows) {
+            auto item = MakeCounted<GUIGridItem>(nullptr, "", row.clanId, 0);
+            item->makeNode = [line = row.line] { return MakeClanRow(line); };
+            m_blockpostClanGrid->AddItem(item);
+        }
         m_blockpostClanGrid->EndUpdate();
     }
 

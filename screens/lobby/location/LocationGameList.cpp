@@ -105,6 +105,19 @@ IntrusivePtr<SceneNode> MakeGameSeparator()
     return line;
 }
 
+// A game list's row: the game's line, under the separator above the first started game.
+IntrusivePtr<SceneNode> MakeGameRow(const std::string& line, float textX, bool separated)
+{
+    auto row = MakeCounted<SceneNode>();
+    auto text = MakeCounted<SceneNode>();
+    BuildTextBlock(line, text, kGameRowFont, kGameRowColor, kGameRowShadowType, kGameRowShadowColor);
+    text->SetPosition(textX, kGameRowTextY, kGameRowTextZ);
+    row->Attach(text);
+    if (separated)
+        row->Attach(MakeGameSeparator());
+    return row;
+}
+
 std::string GameRowHint(const GameParamsHeader& game)
 {
     std::string hint;
@@ -201,20 +214,18 @@ void LocationScreen::UpdateGameInfo()
         const int32_t row = m_gameGrid->GetItemCount();
         if (selected && selectedId == game->gameId)
             newSelection = row;
-        auto rowNode = MakeCounted<SceneNode>();
-        auto text = MakeCounted<SceneNode>();
-        BuildTextBlock(FormatGameListLine(*game, client->currentArea.Get()), text, kGameRowFont, kGameRowColor,
-            kGameRowShadowType, kGameRowShadowColor);
-        text->SetPosition(textX, kGameRowTextY, kGameRowTextZ);
-        rowNode->Attach(text);
+        bool separated = false;
         if (!separatorPlaced && IsStarted(*game)) {
-            if (row > 0)
-                rowNode->Attach(MakeGameSeparator());
+            separated = row > 0;
             separatorPlaced = true;
         }
         const auto id = static_cast<uint64_t>(game->gameId);
-        m_gameGrid->AddItem(MakeCounted<GUIGridItem>(rowNode, GameRowHint(*game), static_cast<int32_t>(id & 0xFFFFFFFF),
-            static_cast<int32_t>(id >> 32)));
+        auto item = MakeCounted<GUIGridItem>(nullptr, GameRowHint(*game), static_cast<int32_t>(id & 0xFFFFFFFF),
+            static_cast<int32_t>(id >> 32));
+        item->makeNode = [line = FormatGameListLine(*game, client->currentArea.Get()), textX, separated] {
+            return MakeGameRow(line, textX, separated);
+        };
+        m_gameGrid->AddItem(item);
     }
     m_gameGrid->SetScrollPos(scroll);
     m_gameGrid->Select(newSelection);

@@ -430,12 +430,12 @@ std::vector<RankRow> BuildPlayerRankRows(int32_t type)
 
 namespace {
 
-// The row's text laid out at the grid's left edge, a dotted line above it where asked.
-IntrusivePtr<GUIGridItem> MakeRankItem(const RankRow& row, float width)
+// The row's text laid out at the grid's left edge, a dotted line above it where asked; a height of 0 is measured
+// from the text.
+IntrusivePtr<SceneNode> MakeRankNode(const std::string& line, bool separator, float width, int32_t& height)
 {
     auto text = MakeCounted<SceneNode>();
-    BuildTextBlock(" " + row.text, text, kRowFont, kRowColour, kRowShadowType, kRowShadowColour);
-    int32_t height = row.height;
+    BuildTextBlock(" " + line, text, kRowFont, kRowColour, kRowShadowType, kRowShadowColour);
     if (height == 0) {
         Vector2 min;
         Vector2 max;
@@ -446,13 +446,25 @@ IntrusivePtr<GUIGridItem> MakeRankItem(const RankRow& row, float width)
     text->SetPosition(-0.5f * width, top, kRowZ);
     auto node = MakeCounted<SceneNode>();
     node->Attach(text);
-    if (row.separator) {
-        IntrusivePtr<SceneNode> line = MakeDottedLine(width, Vector2(0, kSeparatorHotSpotY));
-        line->SetPosition(-0.5f * width, top + kSeparatorHotSpotY - 0.5f, 0);
-        node->Attach(line);
+    if (separator) {
+        IntrusivePtr<SceneNode> dots = MakeDottedLine(width, Vector2(0, kSeparatorHotSpotY));
+        dots->SetPosition(-0.5f * width, top + kSeparatorHotSpotY - 0.5f, 0);
+        node->Attach(dots);
     }
-    auto item = MakeCounted<GUIGridItem>(node, row.hint, static_cast<int32_t>(row.value),
+    return node;
+}
+
+// The row's node is made when the row shows; its height is measured now, for the grid's layout.
+IntrusivePtr<GUIGridItem> MakeRankItem(const RankRow& row, float width)
+{
+    int32_t height = row.height;
+    if (height == 0)
+        MakeRankNode(row.text, row.separator, width, height);
+    auto item = MakeCounted<GUIGridItem>(nullptr, row.hint, static_cast<int32_t>(row.value),
         static_cast<int32_t>(static_cast<uint64_t>(row.value) >> 32));
+    item->makeNode = [line = row.text, separator = row.separator, width, height]() mutable {
+        return MakeRankNode(line, separator, width, height);
+    };
     item->rowHeight = height;
     item->active = !row.header;
     if (!row.clanName.empty())

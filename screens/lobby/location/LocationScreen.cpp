@@ -211,6 +211,19 @@ IntrusivePtr<SceneNode> MakeListSeparator()
     return line;
 }
 
+// A player list's row: the nick line, under the separator that opens the list's second group.
+IntrusivePtr<SceneNode> MakePlayerRow(const std::string& line, bool separated)
+{
+    auto row = MakeCounted<SceneNode>();
+    auto text = MakeCounted<SceneNode>();
+    BuildTextBlock(line, text, kPlayerRowFont, kPlayerRowColor, kPlayerRowShadowType, kPlayerRowShadowColor);
+    text->SetPosition(kPlayerRowTextX, kPlayerRowTextY, kPlayerRowTextZ);
+    row->Attach(text);
+    if (separated)
+        row->Attach(MakeListSeparator());
+    return row;
+}
+
 }
 
 const std::array<LocationScreen::PageRow, LocationScreen::kPageCount> LocationScreen::Pages = { {
@@ -849,19 +862,17 @@ void LocationScreen::FillPlayerList(int32_t kind)
         if (hadSelection && tag->nick == selectedNick)
             newSelection = row;
 
-        auto rowNode = MakeCounted<SceneNode>();
-        auto text = MakeCounted<SceneNode>();
         const int32_t colorMode = kind == GameClient::kListLocation ? kAllListColorMode : kOtherListColorMode;
-        BuildTextBlock(tag->FormatNickLine(kPlayerRowFont, kPlayerNickWidth, colorMode, PlayerRowIconKind(kind, *tag)),
-            text, kPlayerRowFont, kPlayerRowColor, kPlayerRowShadowType, kPlayerRowShadowColor);
-        text->SetPosition(kPlayerRowTextX, kPlayerRowTextY, kPlayerRowTextZ);
-        rowNode->Attach(text);
+        bool separated = false;
         if (!separatorPlaced && StartsSecondGroup(kind, *tag)) {
-            if (position > 0)
-                rowNode->Attach(MakeListSeparator());
+            separated = position > 0;
             separatorPlaced = true;
         }
-        grid->AddItem(MakeCounted<GUIGridItem>(rowNode, tag->FormatHint(), row, 0));
+        auto item = MakeCounted<GUIGridItem>(nullptr, tag->FormatHint(), row, 0);
+        item->makeNode = [line = tag->FormatNickLine(kPlayerRowFont, kPlayerNickWidth, colorMode,
+                              PlayerRowIconKind(kind, *tag)),
+                             separated] { return MakePlayerRow(line, separated); };
+        grid->AddItem(item);
     }
     grid->SetScrollPos(scroll);
     grid->Select(newSelection);

@@ -107,7 +107,7 @@ TEST_F(MarketDeals, CoveredDealsComeFirstThenTheLatestAndTheSelectionFollowsTheI
     const GUIGrid& grid = *screen->GetDealGrid();
     EXPECT_EQ(RowIds(grid), (std::vector<int64_t> { kPaidLater, kPaid, kUnpaid, kBidding }));
     for (int32_t row = 0; row < grid.GetItemCount(); ++row) {
-        const std::vector<IntrusivePtr<SceneNode>> parts = Children(*grid.GetItem(row)->node);
+        const std::vector<IntrusivePtr<SceneNode>> parts = Children(*grid.GetItem(row)->GetNode());
         ASSERT_EQ(parts.size(), 3u) << "icon, price and a mark: paid, unpaid or auction";
         EXPECT_EQ(parts[2]->GetPosition(), Vector3(105, 17, -1));
         EXPECT_EQ(parts[0]->GetPosition(), Vector3(-55, 0, 0));

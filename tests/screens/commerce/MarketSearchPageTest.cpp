@@ -260,14 +260,14 @@ TEST_F(MarketSearch, ResultsFollowTheSortButtonsAcrossReopeningAndKeepTheSelecti
     EXPECT_EQ(ShownIds(*screen), (std::vector<int64_t> { 14, 13, 11 })) << "the sort mode outlives the screen";
 
     // The cells: the icon, the bid or the price, the auction's colour and its mark.
-    const GUIGridItem& auction = *screen->GetBrowseGrid()->GetItem(1);
-    ASSERT_TRUE(auction.node);
-    const std::vector<IntrusivePtr<SceneNode>> parts = Children(*auction.node);
+    GUIGridItem& auction = *screen->GetBrowseGrid()->GetItem(1);
+    ASSERT_TRUE(auction.GetNode());
+    const std::vector<IntrusivePtr<SceneNode>> parts = Children(*auction.GetNode());
     ASSERT_EQ(parts.size(), 3u) << "icon, price and mark";
     EXPECT_EQ(parts[2]->GetPosition(), Vector3(-50, -20, -1));
     EXPECT_EQ(parts[1]->GetPosition().y, 15.0f);
     EXPECT_FALSE(auction.caption.empty()) << "the item's hint";
-    EXPECT_EQ(Children(*screen->GetBrowseGrid()->GetItem(2)->node).size(), 2u) << "a fixed price has no mark";
+    EXPECT_EQ(Children(*screen->GetBrowseGrid()->GetItem(2)->GetNode()).size(), 2u) << "a fixed price has no mark";
 }
 
 TEST_F(MarketSearch, AnAuctionProposesTheLowestBidAndTakesOnlyEnough)
@@ -340,7 +340,7 @@ TEST_F(MarketSearch, TheInfoPanelSaysWhyALotCannotBeTaken)
     const GUIGrid& grid = *screen->GetBrowseGrid();
     for (int32_t index = 0; index < grid.GetItemCount(); ++index) {
         if (grid.GetItem(index)->GetValue() == kOwnItem) {
-            EXPECT_EQ(Children(*grid.GetItem(index)->node).size(), 3u) << "the own lot's mark";
+            EXPECT_EQ(Children(*grid.GetItem(index)->GetNode()).size(), 3u) << "the own lot's mark";
         }
     }
     const int32_t tax = GameRules::Instance()->market_tax;

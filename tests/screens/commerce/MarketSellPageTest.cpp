@@ -128,7 +128,7 @@ TEST_F(MarketSell, TheStorageListsWhatMaySellAndTheOffersMoveOutOfIt)
     // The cells: icon and price; an auction's mark; the awaiting line of a bid or a sale.
     const size_t parts[] = { 4, 3, 2, 2 };
     for (int32_t row = 0; row < 4; ++row)
-        EXPECT_EQ(Children(*screen->GetOwnOfferGrid()->GetItem(row)->node).size(), parts[row]) << row;
+        EXPECT_EQ(Children(*screen->GetOwnOfferGrid()->GetItem(row)->GetNode()).size(), parts[row]) << row;
 }
 
 TEST_F(MarketSell, SalePricesAreCheckedBeforeTheQuestion)

@@ -236,14 +236,14 @@ TEST_F(ShopScreenTest, TheHotPageListsTheHotGoodsWithoutBadges)
     EXPECT_TRUE(shop->IsHotPageShown());
     EXPECT_EQ(Cells(0), (std::vector<int32_t> { kShopRifle, kShopArmour }));
     ASSERT_TRUE(Cell(0, kShopRifle));
-    EXPECT_FALSE(HasNodeOfColor(*Cell(0, kShopRifle)->node, kNewBadgeColor));
+    EXPECT_FALSE(HasNodeOfColor(*Cell(0, kShopRifle)->GetNode(), kNewBadgeColor));
     EXPECT_TRUE(shop->GetFrame(0)->IsOwnVisible());
     Show(ShopScreen::kHotPage, "Looks");
     EXPECT_EQ(Cells(1), (std::vector<int32_t> { kShopBelt }));
     EXPECT_FALSE(shop->GetFrame(0)->IsOwnVisible());
     Show(0, "Weapons");
     ASSERT_TRUE(Cell(0, kShopRifle));
-    EXPECT_TRUE(HasNodeOfColor(*Cell(0, kShopRifle)->node, kNewBadgeColor));
+    EXPECT_TRUE(HasNodeOfColor(*Cell(0, kShopRifle)->GetNode(), kNewBadgeColor));
 }
 
 TEST_F(ShopScreenTest, RestrictedAndOtherGenderCategoriesAreHidden)
@@ -499,8 +499,8 @@ TEST_F(ShopScreenTest, ACellClickMarksRelatedGoodsAndDoubleAndRightClicksPressTh
     // Rifle, second rifle, upgrade, far gun: the released click rebuilds the list around the rifle.
     Click(cells[0]);
     EXPECT_EQ(shop->GetGrid(0)->GetSelected(), 0);
-    EXPECT_TRUE(HasNodeOfColor(*Cell(0, kShopRifleUpgrade)->node, kRelatedMarkColor));
-    EXPECT_FALSE(HasNodeOfColor(*Cell(0, kShopSecondRifle)->node, kRelatedMarkColor));
+    EXPECT_TRUE(HasNodeOfColor(*Cell(0, kShopRifleUpgrade)->GetNode(), kRelatedMarkColor));
+    EXPECT_FALSE(HasNodeOfColor(*Cell(0, kShopSecondRifle)->GetNode(), kRelatedMarkColor));
     const struct {
         size_t cell;
         bool enabled;

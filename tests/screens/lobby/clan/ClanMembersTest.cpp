@@ -113,7 +113,7 @@ TEST_F(ClanMembersTest, FacesOfMembersWithOutfitsOnlineAboveOffline)
 
     // The separator hangs on the first offline row only.
     for (int32_t row = 0; row < 7; ++row) {
-        const size_t parts = Children(*screen->GetMemberGrid()->GetItem(row)->node).size();
+        const size_t parts = Children(*screen->GetMemberGrid()->GetItem(row)->GetNode()).size();
         EXPECT_EQ(parts, row == 3 ? 2u : 1u) << row;
         EXPECT_EQ(screen->GetMemberGrid()->GetItem(row)->GetValue(), row);
     }
@@ -141,7 +141,7 @@ TEST_F(ClanMembersTest, NoSeparatorWhenTheFirstMemberIsOfflineOrNobodyIs)
         IntrusivePtr<ClanInfoScreen> screen = Open(Members(c.online, c.offline));
         ASSERT_TRUE(screen) << c.name;
         for (int32_t row = 0; row < screen->GetMemberGrid()->GetItemCount(); ++row)
-            EXPECT_EQ(Children(*screen->GetMemberGrid()->GetItem(row)->node).size(), 1u) << c.name << row;
+            EXPECT_EQ(Children(*screen->GetMemberGrid()->GetItem(row)->GetNode()).size(), 1u) << c.name << row;
         EXPECT_EQ(screen->GetFaces().front()->GetPosition().y, c.firstY) << c.name;
     }
 }

@@ -110,7 +110,7 @@ protected:
     {
         std::vector<int32_t> rows;
         for (int32_t row = 0; row < Grid().GetItemCount(); ++row) {
-            const std::vector<IntrusivePtr<SceneNode>> parts = Children(*Grid().GetItem(row)->node);
+            const std::vector<IntrusivePtr<SceneNode>> parts = Children(*Grid().GetItem(row)->GetNode());
             for (size_t part = 1; part < parts.size(); ++part) {
                 const SpriteGeometry& line = parts[part]->GetGeometry();
                 EXPECT_EQ(parts[part]->GetTextureName(), "/texture/gui/screen/dot.png");
@@ -211,7 +211,7 @@ TEST_F(LobbyGameList, RowsCarryTheirLineHintAndId)
         IntrusivePtr<GUIGridItem> item = Grid().GetItem(0);
         EXPECT_EQ(item->GetValue(), c.game.id) << c.what;
         EXPECT_EQ(item->caption, c.hint) << c.what;
-        const std::vector<IntrusivePtr<SceneNode>> parts = Children(*item->node);
+        const std::vector<IntrusivePtr<SceneNode>> parts = Children(*item->GetNode());
         ASSERT_EQ(parts.size(), 1u) << c.what;
         EXPECT_EQ(parts[0]->GetPosition(), Vector3((kStageWidth - 240) * -0.5f - 7, -9, -0.2f)) << c.what;
         EXPECT_FALSE(Children(*parts[0]).empty()) << c.what;

@@ -112,7 +112,7 @@ protected:
     {
         std::vector<int32_t> rows;
         for (int32_t row = 0; row < Grid(kind).GetItemCount(); ++row) {
-            const std::vector<IntrusivePtr<SceneNode>> parts = Children(*Grid(kind).GetItem(row)->node);
+            const std::vector<IntrusivePtr<SceneNode>> parts = Children(*Grid(kind).GetItem(row)->GetNode());
             for (size_t part = 1; part < parts.size(); ++part) {
                 EXPECT_EQ(parts[part]->GetTextureName(), "/texture/gui/screen/dot.png");
                 EXPECT_EQ(parts[part]->GetGeometry().displayWidth, 152.0f);
@@ -242,7 +242,7 @@ TEST_F(LobbyListsOnScreen, RowsCarryTheirIconKindHintAndTextPlace)
         ASSERT_LT(static_cast<size_t>(row), nicks.size()) << c.nick;
         IntrusivePtr<GUIGridItem> item = Grid(c.kind).GetItem(row);
         IntrusivePtr<PlayerTag> tag = client->playerLists[static_cast<size_t>(c.kind)]->FindByNick(c.nick);
-        const std::vector<IntrusivePtr<SceneNode>> parts = Children(*item->node);
+        const std::vector<IntrusivePtr<SceneNode>> parts = Children(*item->GetNode());
         ASSERT_FALSE(parts.empty());
         EXPECT_EQ(Looks(*parts[0]), LineLooks(*tag, c.colorMode, c.icon)) << c.kind << " " << c.nick;
         EXPECT_EQ(parts[0]->GetPosition(), Vector3(-64, -9, -0.2f));
@@ -253,7 +253,7 @@ TEST_F(LobbyListsOnScreen, RowsCarryTheirIconKindHintAndTextPlace)
     location->FillPlayerList(0);
     const IntrusivePtr<PlayerTag> fay = client->playerLists[0]->FindByNick("Fay");
     ASSERT_EQ(location->shownNicks[0][3], "Fay");
-    EXPECT_EQ(Looks(*Children(*Grid(0).GetItem(3)->node)[0]), LineLooks(*fay, 2, 1));
+    EXPECT_EQ(Looks(*Children(*Grid(0).GetItem(3)->GetNode())[0]), LineLooks(*fay, 2, 1));
 }
 
 TEST_F(LobbyListsOnScreen, SelectionFollowsTheNickAndTheScrollStays)
