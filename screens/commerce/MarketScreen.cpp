@@ -16,6 +16,7 @@
 #include "media/SceneGraph.h"
 #include "media/input/InputManager.h"
 #include "media/input/KeyCodes.h"
+#include "screens/commerce/MarketCells.h"
 #include "screens/commerce/MarketCommands.h"
 #include "sound/SoundRepository.h"
 
