@@ -236,9 +236,10 @@ bool LayoutTextRun(const IntrusivePtr<Font>& font, const std::string& text, Scen
 IntrusivePtr<SceneNode> CreateBoxedTextNode(
     const IntrusivePtr<SceneNode>& text, Vector2& size, const IntrusivePtr<SceneNode>& extra)
 {
+    // A baked text block is drawn by the node itself.
     Vector2 min;
     Vector2 max;
-    text->GetBounds(min, max, false, true);
+    text->GetBounds(min, max, true, true);
     if (extra) {
         Vector2 extraMin;
         Vector2 extraMax;
@@ -247,7 +248,7 @@ IntrusivePtr<SceneNode> CreateBoxedTextNode(
         float y = (min.y + max.y) / 2 - (extraMin.y + extraMax.y) / 2;
         extra->SetPosition(x, y, extra->GetPosition().z);
         text->Attach(extra);
-        text->GetBounds(min, max, false, true);
+        text->GetBounds(min, max, true, true);
     }
     size = max - min;
     if (size.x <= kMinBoxExtent || size.y <= kMinBoxExtent)

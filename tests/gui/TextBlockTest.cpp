@@ -363,6 +363,19 @@ TEST_F(MarkedUpText, HintBoxesAndTheHintBesideTheCursor)
     shifted->GetBounds(min, max, false, true);
     EXPECT_FLOAT_EQ(min.x, 0) << "the box starts at the origin";
 
+    // Baked, the text is the node's own picture: it gets its box all the same.
+    BakeTextBlocks = true;
+    auto baked = MakeCounted<SceneNode>();
+    BuildTextBlock("Hint\nsecond line", baked, 0, kWhite, -1, 0);
+    BakeTextBlocks = false;
+    ASSERT_TRUE(baked->GetTexture());
+    Vector2 bakedSize;
+    IntrusivePtr<SceneNode> bakedBox = CreateBoxedTextNode(baked, bakedSize);
+    EXPECT_FLOAT_EQ(bakedSize.x, baked->GetGeometry().width);
+    EXPECT_FLOAT_EQ(bakedSize.y, baked->GetGeometry().height);
+    bakedBox->GetBounds(min, max, true, true);
+    EXPECT_FLOAT_EQ(max.x - min.x, bakedSize.x + HintPadding.x) << "the box around the picture";
+
     Vector2 tiny;
     auto empty = MakeCounted<SceneNode>();
     EXPECT_EQ(CreateBoxedTextNode(empty, tiny), empty);
