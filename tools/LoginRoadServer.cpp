@@ -8,6 +8,7 @@
 #include "core/util/file/BaseFile.h"
 #include "support/AccountWire.h"
 #include "support/BattleRoad.h"
+#include "support/DataItems.h"
 #include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
 #include "support/PreGameWire.h"
@@ -52,10 +53,13 @@ Bytes OwnPlayerWire(bool battle)
     own.level = kCharacterLevel;
     own.counters[0] = kCharacterExperience;
     own.shortValues[2] = 1;
+    own.flags = Player::kFlagMale;
     if (!battle)
         return Concat({ { kPlayer }, PlayerWire(own) });
     own.unitIds = { BattleRoad::kOwnUnit, 0, 0 };
-    return Concat({ { kPlayer | kFirstUnit }, PlayerWire(own), UnitWire(Unit(kOwnId, BattleRoad::kOwnUnit)) });
+    Unit unit(kOwnId, BattleRoad::kOwnUnit);
+    unit.face = BattleRoad::OwnUnitLook();
+    return Concat({ { kPlayer | kFirstUnit }, PlayerWire(own), UnitWire(unit) });
 }
 
 // The area's games: two open ones, one of them a fame game with a percent sign in its title, and a started one.
@@ -198,6 +202,11 @@ private:
         for (BattleStartSpec::BattleUnit& unit : spec.units)
             unit.level = BattleRoad::kArmedLevel;
         m_game.Send(Message(505, BattleStartWire(spec)));
+        // What each unit holds and wears, as the server shows it to everyone.
+        const OutfitInfo ownOutfit = MakeOutfitInfo(kRifleProto, 0);
+        const OutfitInfo rivalOutfit = MakeOutfitInfo(kSecondRifleProto, kVestProto);
+        m_game.Send(Message(506, BattleRoad::UnitOutfitWire(BattleRoad::kOwnUnit, ownOutfit)));
+        m_game.Send(Message(506, BattleRoad::UnitOutfitWire(BattleRoad::kRivalUnit, rivalOutfit)));
         m_game.Send(Message(511, BattleRoad::UnitsOnMapWire()));
         m_game.Send(Message(518, BattleRoad::ArmedInventoryWire()));
         m_game.Send(Message(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, kTurnPoints)));

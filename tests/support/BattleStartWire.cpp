@@ -5,6 +5,17 @@
 #include "core/util/Random.h"
 #include "support/LobbyWire.h"
 
+UnitFaceSet SoldierLook(bool male, uint16_t hair, std::initializer_list<uint16_t> worn)
+{
+    constexpr int64_t kWornUntil = 133000000000000000LL + 30 * UnitFaceSet::kTicksPerDay;
+    UnitFaceSet face;
+    face.FixDefaults(male);
+    face.SetElement(hair, 0);
+    for (uint16_t element : worn)
+        face.SetElement(element, kWornUntil);
+    return face;
+}
+
 Bytes BattleStartWire(const BattleStartSpec& spec)
 {
     IntrusivePtr<MemoryFile> params = MakeCounted<MemoryFile>();
@@ -31,6 +42,7 @@ Bytes BattleStartWire(const BattleStartSpec& spec)
         WriteUnitStatusRecord(*statusBytes, status);
         Unit unit(entry.ownerId, entry.unitId);
         unit.name = "u" + std::to_string(entry.unitId);
+        unit.face = entry.face;
         wire << entry.level << entry.clanId << Content(statusBytes) << static_cast<uint8_t>(entry.team)
              << UnitWire(unit, true);
     }
