@@ -15,6 +15,7 @@ uint32_t TextColor = 0xFFFFFFFF;
 int32_t TextShadowType = Font::kNoShadow;
 std::array<uint32_t, kPaletteSize> TextPalette = { 0xFFFFFF00, 0, 0, 0, 0 };
 bool DisabledTextLook = false;
+void (*UnresolvedTextCode)(const std::string& code) = nullptr;
 
 namespace {
 
@@ -75,9 +76,13 @@ public:
             }
             if (codesEnabled && c == '#' && text.size() - i - 1 >= kTextRunMinCodeTail && text[i + 1] == '{') {
                 size_t close = text.find('}', i + 2);
-                if (close != std::string::npos && Code(text.substr(i + 2, close - i - 2))) {
-                    i = close + 1;
-                    continue;
+                if (close != std::string::npos) {
+                    if (Code(text.substr(i + 2, close - i - 2))) {
+                        i = close + 1;
+                        continue;
+                    }
+                    if (UnresolvedTextCode)
+                        UnresolvedTextCode(text.substr(i, close - i + 1));
                 }
             }
             Glyph(c);

@@ -122,6 +122,16 @@ TEST_F(MarkedUpText, RunsDrawCodesTheyCannotMakeAsText)
         EXPECT_EQ(Children(*Lay(c.text)).size(), c.nodes) << c.text;
 }
 
+TEST_F(MarkedUpText, CodesDrawnAsTextAreToldToTheWatcher)
+{
+    static std::vector<std::string> told;
+    told.clear();
+    UnresolvedTextCode = [](const std::string& code) { told.push_back(code); };
+    Lay("#{coin} #{!0xFF00FF00}a#{!} #{^20}#{nosuch} #{:probe|ab} #{:none|x} #{!");
+    UnresolvedTextCode = nullptr;
+    EXPECT_EQ(told, (std::vector<std::string> { "#{nosuch}", "#{:none|x}" }));
+}
+
 TEST_F(MarkedUpText, ColourCodesAndThePalette)
 {
     const uint32_t run = 0xFF808080;
