@@ -361,10 +361,14 @@ def shadow():
 
 
 def layer_order():
-    """Layers back to front for each direction's frames: facing the viewer or sideways the backpack goes behind the
-    figure; facing away it is drawn last and the weapon with its parts first, behind the body."""
-    behind_pack = [18] + [layer for layer in range(LAYERS) if layer != 18]
-    behind_weapon = [23, 25] + [layer for layer in range(LAYERS) if layer not in (18, 23, 25)] + [18]
+    """Layers back to front for each direction's frames: a hat goes over the hair; facing the viewer or sideways the
+    backpack goes behind the figure; facing away it is drawn last and the weapon with its parts first, behind the
+    body."""
+    hat = SLOTS[3][1]
+    layers = [layer for layer in range(LAYERS) if layer != hat]
+    layers.insert(layers.index(HAIR_LAYER) + 1, hat)
+    behind_pack = [18] + [layer for layer in layers if layer != 18]
+    behind_weapon = [23, 25] + [layer for layer in layers if layer not in (18, 23, 25)] + [18]
     starts = {0: "front"}
     for direction, (first, last) in DIRECTION_FRAMES.items():
         starts[first] = DIRECTION_VIEWS[direction][0]
