@@ -20,6 +20,7 @@
 #include "battle/view/VisualMap.h"
 #include "battle/world/Map.h"
 #include "battle/world/UnitFaceSet.h"
+#include "battle/world/MapDynamicObject.h"
 #include "battle/world/MapItem.h"
 #include "battle/world/UnitStatusBlock.h"
 #include "battle/world/MapRepository.h"
@@ -108,6 +109,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -635,6 +637,23 @@ bool OpenBattleDeath(Stage& stage)
     return battle->unitManager->FindLivingUnit(kYardWounded) == nullptr;
 }
 
+// The server's map update (511) for the units, applied at once: each on its cell, facing its way.
+bool PlaceUnits(BattleController& battle, const std::vector<MapItemRecord>& units)
+{
+    IntrusivePtr<MemoryFile> body = Stream(MapItemsWire(units));
+    body->Seek(0, BaseFile::kSeekBegin);
+    uint16_t count = 0;
+    *body >> count;
+    std::vector<IntrusivePtr<MapDynamicObject>> objects;
+    for (uint16_t index = 0; index < count; ++index) {
+        auto object = MakeCounted<MapDynamicObject>();
+        if (!object->Read(*body))
+            return false;
+        objects.push_back(object);
+    }
+    return battle.OnMapItemsUpdate(objects);
+}
+
 // The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
 // 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down with its hint and
 // the switch's point is marked in the row.
@@ -656,7 +675,8 @@ bool OpenBattleUnitPanel(Stage& stage)
         { { kOwnId, kOwnUnit, 1 }, { 701, kRivalUnit, 2 } });
     const IntrusivePtr<GameScreen> screen = battle.gameScreen;
     const IntrusivePtr<GameUnit> own = battle.unitManager ? battle.unitManager->FindUnit(kOwnUnit) : nullptr;
-    if (!screen || !screen->IsLoaded() || !own)
+    if (!screen || !screen->IsLoaded() || !own
+        || !PlaceUnits(battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(kRivalUnit, { 16, 11 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     own->bonus.stats[kStatHp] = 40;
@@ -1193,7 +1213,8 @@ bool OpenBattleToolbar(Stage& stage)
         return false;
     BattleController* battle = StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } },
         { { kOwnId, kOwnUnit, 1 }, { 701, 7011, 2 } });
-    if (!battle->gameScreen || !battle->unitManager)
+    if (!battle->gameScreen || !battle->unitManager
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 16, 11 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     const IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kOwnUnit);
@@ -1252,7 +1273,8 @@ bool OpenBattleClanBonus(Stage& stage)
     const IntrusivePtr<GameScreen> screen = battle->gameScreen;
     const IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr;
     const IntrusivePtr<GameUnit> unit = battle->unitManager ? battle->unitManager->FindUnit(kOwnUnit) : nullptr;
-    if (!screen || !screen->IsLoaded() || !own || !unit)
+    if (!screen || !screen->IsLoaded() || !own || !unit
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 16, 11 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     unit->status.hp = 40;
@@ -2822,10 +2844,11 @@ int ReportUnresolvedCodes(const char* program, const Entry& entry)
 // One entry in a child of the checking run: opened and its last frame drawn.
 int CheckEntry(const char* program, const Entry& entry, ManualClock& clock)
 {
-    // A picture of damaged data reads its files from a folder of its own.
-    TempFolder damaged;
+    // A picture of damaged data reads its files from a folder of its own, gone when the check returns.
+    std::optional<TempFolder> damaged;
     if (!entry.damagedFiles.empty()) {
-        std::filesystem::current_path(damaged.Path());
+        damaged.emplace();
+        std::filesystem::current_path(damaged->Path());
         const std::string linked = LinkDamagedProjectData(entry.damagedFiles);
         if (!linked.empty()) {
             std::fprintf(stderr, "%s: cannot link the data folder: %s\n", program, linked.c_str());
