@@ -41,6 +41,10 @@ constexpr uint32_t kTurnMs = 90000;
 constexpr int64_t kBattleLeftMs = 540000;
 constexpr int64_t kOwnId = 700;
 constexpr uint8_t kTurnPoints = 20;
+// The second rifle's scope is built in; the parts run silencer, optic, launcher, blade, laser. The outfits are written
+// from ids alone: the server loads no data, which would start the engine and its signal handling.
+constexpr size_t kOpticPart = 1;
+constexpr uint16_t kBuiltInOptic = 50111;
 
 // The own player is past the tutorial, so the lobby opens on its game list; the battle's player has its unit.
 Bytes OwnPlayerWire(bool battle)
@@ -203,8 +207,12 @@ private:
             unit.level = BattleRoad::kArmedLevel;
         m_game.Send(Message(505, BattleStartWire(spec)));
         // What each unit holds and wears, as the server shows it to everyone.
-        const OutfitInfo ownOutfit = MakeOutfitInfo(kRifleProto, 0);
-        const OutfitInfo rivalOutfit = MakeOutfitInfo(kSecondRifleProto, kVestProto);
+        OutfitInfo ownOutfit;
+        ownOutfit.weapons[0].protoId = kRifleProto;
+        OutfitInfo rivalOutfit;
+        rivalOutfit.weapons[0].protoId = kSecondRifleProto;
+        rivalOutfit.weapons[0].parts[kOpticPart] = kBuiltInOptic;
+        rivalOutfit.armorProtoId = kVestProto;
         m_game.Send(Message(506, BattleRoad::UnitOutfitWire(BattleRoad::kOwnUnit, ownOutfit)));
         m_game.Send(Message(506, BattleRoad::UnitOutfitWire(BattleRoad::kRivalUnit, rivalOutfit)));
         m_game.Send(Message(511, BattleRoad::UnitsOnMapWire()));

@@ -465,11 +465,11 @@ struct YardSoldier {
 const std::vector<YardSoldier>& YardSoldiers()
 {
     static const std::vector<YardSoldier> soldiers = {
-        { kYardOwnId, kYardLeader, { 12, 13 }, 1, SoldierLook(true, 131, { 300 }), kRifleProto, kVestProto },
-        { kYardOwnId, 7002, { 10, 14 }, 1, SoldierLook(true, 143, { 520 }), kSecondRifleProto, kVestProto },
-        { kYardOwnId, 7003, { 11, 16 }, 0, SoldierLook(true, 122, { 301, 540 }), kRifleProto, 0 },
-        { kYardRivalId, 7011, { 16, 11 }, 5, SoldierLook(false, 242, { 540 }), kRifleProto, kVestProto },
-        { kYardRivalId, kYardWounded, { 17, 9 }, 5, SoldierLook(false, 232, { 302 }), kSecondRifleProto, 0 },
+        { kYardOwnId, kYardLeader, { 12, 13 }, 1, SoldierLook(true, 131, { { 3, 300 } }), kRifleProto, kVestProto },
+        { kYardOwnId, 7002, { 10, 14 }, 1, SoldierLook(true, 143, { { 8, 520 } }), kSecondRifleProto, kVestProto },
+        { kYardOwnId, 7003, { 11, 16 }, 0, SoldierLook(true, 122, { { 3, 301 }, { 11, 540 } }), kRifleProto, 0 },
+        { kYardRivalId, 7011, { 16, 11 }, 5, SoldierLook(false, 242, { { 11, 540 } }), kRifleProto, kVestProto },
+        { kYardRivalId, kYardWounded, { 17, 9 }, 5, SoldierLook(false, 232, { { 3, 302 } }), kSecondRifleProto, 0 },
         { kYardRivalId, 7013, { 18, 12 }, 4, SoldierLook(false, 221, {}), kRifleProto, kVestProto },
     };
     return soldiers;

@@ -1159,7 +1159,7 @@ TEST_F(GameScreenTest, FlagCountsAreWhiteOutsideFlagBattlesAndSoloTeamsHaveNoTea
 TEST_F(GameScreenTest, UnitsStandInTheirLooksAndAUnitWithoutOneInTheStartingTeamsDefaults)
 {
     constexpr uint16_t kShortHair = 131;
-    constexpr uint16_t kRedHat = 300;
+    constexpr WornElement kRedHat { 3, 300 };
     BattleStartSpec spec = TwoSides();
     spec.participants[0].flags = Player::kFlagMale;
     spec.units[0].face = SoldierLook(true, kShortHair, { kRedHat });

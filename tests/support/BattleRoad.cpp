@@ -26,14 +26,14 @@ BattleStartSpec TwoSides(int64_t ownId, const std::string& ownNick, int32_t mapC
 UnitFaceSet OwnUnitLook()
 {
     constexpr uint16_t kShortHair = 131;
-    constexpr uint16_t kRedHat = 300;
+    constexpr WornElement kRedHat { 3, 300 };
     return SoldierLook(true, kShortHair, { kRedHat });
 }
 
 UnitFaceSet RivalUnitLook()
 {
     constexpr uint16_t kLongHair = 242;
-    constexpr uint16_t kJacket = 540;
+    constexpr WornElement kJacket { 11, 540 };
     return SoldierLook(false, kLongHair, { kJacket });
 }
 

@@ -42,9 +42,16 @@ struct BattleStartSpec {
     int64_t elapsedMs { 0 };
 };
 
-// A soldier's look as a server sends it: the elements that a new team of the gender starts with, the hair style
-// in the hair slot and the further elements worn over them for a month (the face elements of the data tree).
-UnitFaceSet SoldierLook(bool male, uint16_t hair, std::initializer_list<uint16_t> worn = {});
+// One element worn over a look: its slot (its category) and its id.
+struct WornElement {
+    size_t slot;
+    uint16_t id;
+};
+
+// A soldier's look as a server sends it, of the data tree's face elements: the elements that a new team of the
+// gender starts with, the hair style in the hair slot and the further elements worn over them for a month. Made
+// from the ids alone, without the face repository, so that a scripted server loads no data for it.
+UnitFaceSet SoldierLook(bool male, uint16_t hair, std::initializer_list<WornElement> worn = {});
 
 Bytes BattleStartWire(const BattleStartSpec& spec);
 // The same as a stream read from its start, as the controller keeps the body.
