@@ -700,8 +700,11 @@ bool GUIEditBox::CollapseCode(int32_t lineIndex, int32_t first, int32_t end)
         kind = Chunk::kLink;
     else if (m_enableIcons && IconManager::Instance()->FindIcon(name))
         kind = Chunk::kIcon;
-    if (kind < 0)
+    if (kind < 0) {
+        if ((m_enableLinks || m_enableIcons) && UnresolvedTextCode)
+            UnresolvedTextCode("#{" + name + "}");
         return false;
+    }
     line->Chunks().erase(line->Chunks().begin() + first, line->Chunks().begin() + end);
     auto chunk = MakeCounted<Chunk>(this, kind, name, color, tab);
     chunk->Measure(line->GetFont());

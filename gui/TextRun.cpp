@@ -15,6 +15,7 @@ uint32_t TextColor = 0xFFFFFFFF;
 int32_t TextShadowType = Font::kNoShadow;
 std::array<uint32_t, kPaletteSize> TextPalette = { 0xFFFFFF00, 0, 0, 0, 0 };
 bool DisabledTextLook = false;
+void (*UnresolvedTextCode)(const std::string& code) = nullptr;
 
 namespace {
 
@@ -75,9 +76,13 @@ public:
             }
             if (codesEnabled && c == '#' && text.size() - i - 1 >= kTextRunMinCodeTail && text[i + 1] == '{') {
                 size_t close = text.find('}', i + 2);
-                if (close != std::string::npos && Code(text.substr(i + 2, close - i - 2))) {
-                    i = close + 1;
-                    continue;
+                if (close != std::string::npos) {
+                    if (Code(text.substr(i + 2, close - i - 2))) {
+                        i = close + 1;
+                        continue;
+                    }
+                    if (UnresolvedTextCode)
+                        UnresolvedTextCode(text.substr(i, close - i + 1));
                 }
             }
             Glyph(c);
@@ -236,9 +241,10 @@ bool LayoutTextRun(const IntrusivePtr<Font>& font, const std::string& text, Scen
 IntrusivePtr<SceneNode> CreateBoxedTextNode(
     const IntrusivePtr<SceneNode>& text, Vector2& size, const IntrusivePtr<SceneNode>& extra)
 {
+    // A baked text block is drawn by the node itself.
     Vector2 min;
     Vector2 max;
-    text->GetBounds(min, max, false, true);
+    text->GetBounds(min, max, true, true);
     if (extra) {
         Vector2 extraMin;
         Vector2 extraMax;
@@ -247,7 +253,7 @@ IntrusivePtr<SceneNode> CreateBoxedTextNode(
         float y = (min.y + max.y) / 2 - (extraMin.y + extraMax.y) / 2;
         extra->SetPosition(x, y, extra->GetPosition().z);
         text->Attach(extra);
-        text->GetBounds(min, max, false, true);
+        text->GetBounds(min, max, true, true);
     }
     size = max - min;
     if (size.x <= kMinBoxExtent || size.y <= kMinBoxExtent)

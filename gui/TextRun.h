@@ -19,6 +19,9 @@ extern int32_t TextShadowType;
 extern std::array<uint32_t, kPaletteSize> TextPalette;
 // On while a disabled component's caption is laid out: icons take their disabled look.
 extern bool DisabledTextLook;
+// Told of each "#{...}" code that text is drawn with as plain characters, since no icon or link answers it; none
+// by default. The screen pictures install one to catch texts that name icons the client lacks.
+extern void (*UnresolvedTextCode)(const std::string& code);
 
 // A piece of text with the style it is drawn in; link handlers get one per link.
 struct TextRun {

@@ -137,6 +137,7 @@ void GameMouse::SetHint(const IntrusivePtr<SceneNode>& node)
     if (!node)
         return;
     m_hintNode = node;
+    node->SetLayer(kHintLayer, true);
     Vector2 min;
     Vector2 max;
     node->GetBounds(min, max, true, true);

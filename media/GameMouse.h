@@ -20,6 +20,8 @@ extern Vector2 HintPadding;
 class GameMouse : public Task {
 public:
     static constexpr int32_t kLayer = 101;
+    // A hint box draws over every screen and under the cursor.
+    static constexpr int32_t kHintLayer = kLayer - 1;
 
     // One cursor kind: the template of its picture and where its hint box starts.
     class CursorData : public Object {

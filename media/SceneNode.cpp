@@ -11,6 +11,7 @@ namespace {
 
 constexpr float kNoBounds = 1000000.0f;
 constexpr float kTinyExtent = 0.01f;
+constexpr uint32_t kOpaqueAlpha = 0xFF000000;
 constexpr int64_t kSceneNodeKilledExpiry = 1;
 constexpr float kSceneNodeQuarterTurn = 1.5707964f;
 constexpr int32_t kFullEffects = 10;
@@ -378,6 +379,23 @@ void SceneNode::SetColorRecursive(uint32_t color, bool self)
     for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
         if (auto* node = dynamic_cast<SceneNode*>(child.Get()))
             node->SetColorRecursive(color, true);
+    }
+}
+
+void SceneNode::SetColorOnce(uint32_t color)
+{
+    SetColor(color);
+    ColorChildrenOnce(color);
+}
+
+void SceneNode::ColorChildrenOnce(uint32_t color)
+{
+    const uint32_t own = GetGeometry().colorAppliesToChild ? (color | kOpaqueAlpha) : color;
+    for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
+        if (auto* node = dynamic_cast<SceneNode*>(child.Get())) {
+            node->SetColor(own);
+            node->ColorChildrenOnce(color);
+        }
     }
 }
 

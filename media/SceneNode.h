@@ -66,6 +66,9 @@ public:
 
     void SetVisible(bool visible, bool recursive, bool self);
     void SetColorRecursive(uint32_t color, bool self);
+    // Colours the node and its descendants so that the subtree shows the colour's alpha once: a child takes the
+    // colour made opaque where its parent passes its own alpha on, the whole colour where it does not.
+    void SetColorOnce(uint32_t color);
     // Drawn at positions floored to whole pixels (the vivid flag), optionally the whole subtree.
     void SetPixelSnap(bool snap, bool recursive);
     bool IsPixelSnap() const { return IsVivid(); }
@@ -78,6 +81,8 @@ public:
     void AlignAt(const Vector2& point, int horizontal, int vertical, bool visibleOnly);
 
 private:
+    // The children of a node coloured with the colour: opaque where this node passes its alpha on.
+    void ColorChildrenOnce(uint32_t color);
     void UpdateNoise(int64_t now);
     void MakeParticle(NodePrototype& prototype, int64_t now);
 

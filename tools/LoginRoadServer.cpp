@@ -10,6 +10,7 @@
 #include "core/util/file/BaseFile.h"
 #include "support/AccountWire.h"
 #include "support/BattleRoad.h"
+#include "support/DataItems.h"
 #include "support/LobbyWire.h"
 #include "support/LoginRoadLobby.h"
 #include "support/PreGameWire.h"
@@ -44,6 +45,10 @@ constexpr int64_t kBattleLeftMs = 540000;
 constexpr int64_t kOwnId = 700;
 constexpr auto kKeepAlivePeriod = std::chrono::seconds(30);
 constexpr uint8_t kTurnPoints = 20;
+// The second rifle's scope is built in; the parts run silencer, optic, launcher, blade, laser. The outfits are written
+// from ids alone: the server loads no data, which would start the engine and its signal handling.
+constexpr size_t kOpticPart = 1;
+constexpr uint16_t kBuiltInOptic = 50111;
 
 // The own player is past the tutorial, so the lobby opens on its game list; the battle's player has its unit.
 Bytes OwnPlayerWire(bool battle)
@@ -56,10 +61,13 @@ Bytes OwnPlayerWire(bool battle)
     own.level = kCharacterLevel;
     own.counters[0] = kCharacterExperience;
     own.shortValues[2] = 1;
+    own.flags = Player::kFlagMale;
     if (!battle)
         return Concat({ { kPlayer }, PlayerWire(own) });
     own.unitIds = { BattleRoad::kOwnUnit, 0, 0 };
-    return Concat({ { kPlayer | kFirstUnit }, PlayerWire(own), UnitWire(Unit(kOwnId, BattleRoad::kOwnUnit)) });
+    Unit unit(kOwnId, BattleRoad::kOwnUnit);
+    unit.face = BattleRoad::OwnUnitLook();
+    return Concat({ { kPlayer | kFirstUnit }, PlayerWire(own), UnitWire(unit) });
 }
 
 // The area's games: two open ones, one of them a fame game with a percent sign in its title, and a started one.
@@ -208,6 +216,15 @@ private:
         for (BattleStartSpec::BattleUnit& unit : spec.units)
             unit.level = BattleRoad::kArmedLevel;
         m_game.Send(Message(505, BattleStartWire(spec)));
+        // What each unit holds and wears, as the server shows it to everyone.
+        OutfitInfo ownOutfit;
+        ownOutfit.weapons[0].protoId = kRifleProto;
+        OutfitInfo rivalOutfit;
+        rivalOutfit.weapons[0].protoId = kSecondRifleProto;
+        rivalOutfit.weapons[0].parts[kOpticPart] = kBuiltInOptic;
+        rivalOutfit.armorProtoId = kVestProto;
+        m_game.Send(Message(506, BattleRoad::UnitOutfitWire(BattleRoad::kOwnUnit, ownOutfit)));
+        m_game.Send(Message(506, BattleRoad::UnitOutfitWire(BattleRoad::kRivalUnit, rivalOutfit)));
         m_game.Send(Message(511, BattleRoad::UnitsOnMapWire()));
         m_game.Send(Message(518, BattleRoad::ArmedInventoryWire()));
         m_game.Send(Message(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, kTurnPoints)));

@@ -3,6 +3,11 @@
 // session. It works in a temporary folder of its own, so it runs from anywhere; tools/screenshot.sh calls it.
 //   screen_picture <screen> <output.png>
 //   screen_picture --list        every screen: its name, a tab and what its picture shows
+//   screen_picture --check [<part>/<parts>]
+//       every screen (or every parts-th from the part on, counting from 0) opened in a child forked after one
+//       start-up, its last frame drawn: names those that do not open as described or whose texts show a code that
+//       no icon or link answers; exits with 1 when there is any
+// A picture whose texts show such a code is saved, and the program exits with 3.
 #include "BuildStamp.h"
 #include "battle/control/BattleController.h"
 #include "battle/view/ChangeStuffScreen.h"
@@ -15,7 +20,9 @@
 #include "battle/view/VisualMap.h"
 #include "battle/world/Map.h"
 #include "battle/world/UnitFaceSet.h"
+#include "battle/world/MapDynamicObject.h"
 #include "battle/world/MapItem.h"
+#include "battle/world/UnitStatusBlock.h"
 #include "battle/world/MapRepository.h"
 #include "battle/world/LocationManager.h"
 #include "client/AutorizationClient.h"
@@ -25,15 +32,17 @@
 #include "core/app/Config.h"
 #include "core/util/FileTime.h"
 #include "core/util/file/BaseFile.h"
+#include "core/util/file/StreamOperators.h"
 #include "gui/GUIEditBox.h"
-#include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/IconManager.h"
 #include "gui/GUITab.h"
 #include "gui/LanguageResources.h"
+#include "gui/LinkManager.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextRun.h"
 #include "handlers/InstallHandlers.h"
 #include "lobby/ClanTagBlock.h"
 #include "lobby/GlobalMapManager.h"
@@ -74,12 +83,14 @@
 #include "screens/team/UnitPercScreen.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/AccountWire.h"
+#include "support/BattleRoad.h"
 #include "support/BattleStartWire.h"
 #include "support/Bytes.h"
 #include "support/ClanInfoWire.h"
 #include "support/DataItems.h"
 #include "support/LobbyWire.h"
 #include "support/LoginRoad.h"
+#include "support/MapItemsWire.h"
 #include "support/ManualClock.h"
 #include "support/NamedScreen.h"
 #include "support/PlayerInfoWire.h"
@@ -98,8 +109,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +130,8 @@ constexpr int64_t kClickLockMs = 600;
 constexpr int64_t kExchangeMs = 400;
 constexpr int kExchangeTries = 25;
 constexpr int kUsageError = 2;
+// The picture is saved, but a text in it shows a code as plain characters.
+constexpr int kUnresolvedCodes = 3;
 constexpr const char* kTitleStart = "Tarvex (build ";
 constexpr uint16_t kLoginReply = 7;
 constexpr uint16_t kEnterRequest = 13;
@@ -125,8 +143,10 @@ constexpr int64_t kServerTime = 133000000000000000LL;
 // One picture's client: the frames of the main loop on the manual clock and the scripted servers.
 class Stage {
 public:
-    explicit Stage(ManualClock& clock)
+    // Without drawn frames the tasks run alone and only the last frame is drawn.
+    explicit Stage(ManualClock& clock, bool drawFrames = true)
         : m_clock(clock)
+        , m_drawFrames(drawFrames)
     {
     }
 
@@ -147,13 +167,29 @@ public:
         for (int64_t passed = 0; passed < ms; passed += kFrameMs) {
             m_clock.AdvanceMilliseconds(kFrameMs);
             Application::Instance()->GetTaskManager()->Update();
+            // A session's task replays the battle's messages; a picture without a server runs its update itself.
+            if (m_battleUpdates)
+                GameClient::Instance()->Update();
+            if (!m_drawFrames)
+                continue;
             graph->BeginFrame();
             graph->Render();
             graph->EndFrame();
         }
     }
 
+    void Draw()
+    {
+        SceneGraph* graph = SceneGraph::Instance();
+        graph->BeginFrame();
+        graph->Render();
+        graph->EndFrame();
+    }
+
     void Push(const IntrusivePtr<Screen>& screen) { ScreenManager::Instance()->Push(screen, 0, true); }
+
+    // The battle's messages handed to the client from now on are replayed in the frames, as a session replays them.
+    void ReplayBattleMessages() { m_battleUpdates = true; }
 
     // Pushes the screen and runs frames for the given time; false when its layout did not load.
     bool Show(const IntrusivePtr<GUIScreen>& screen, int64_t ms = kSettleMs)
@@ -245,6 +281,8 @@ public:
 
 private:
     ManualClock& m_clock;
+    bool m_drawFrames { true };
+    bool m_battleUpdates { false };
     std::unique_ptr<ScriptedPeer> m_auth;
     std::unique_ptr<ScriptedPeer> m_game;
 };
@@ -275,6 +313,37 @@ bool OpenLayout(Stage& stage, const std::string& layout, int32_t popupKind = kPo
         stage.Push(popup);
     }
     stage.Run(kSettleMs);
+    return true;
+}
+
+// Clan emblems come from the server: the GUI's own pictures stand in for them, the flag for the one clan and the
+// team mark for the others. False when the icon set does not load.
+bool StandInClanEmblems(const std::vector<uint16_t>& clanIds, uint16_t flagged)
+{
+    static int sets = 0;
+    const std::string path = "clan-emblems-" + std::to_string(++sets) + ".xml";
+    {
+        std::ofstream emblems(path);
+        emblems << "<icons>\n";
+        for (uint16_t id : clanIds) {
+            emblems << "<icon name=\"clan" << id << "\" fixedsize=\"true\" fixedcolor=\"true\"><node><texture>"
+                    << "/-gui/art/" << (id == flagged ? "list_flag" : "list_team")
+                    << ".png</texture><mesh width=\"12\" height=\"12\"/></node></icon>\n";
+        }
+        emblems << "</icons>\n";
+    }
+    return IconManager::Instance()->LoadIconSet(path);
+}
+
+// The edit-box sample's icon and link codes: the sample's own icon set, and its link kind drawn as a web link.
+bool UseEditBoxSampleCodes()
+{
+    LinkManager* links = LinkManager::Instance();
+    GameClient::Instance();
+    IntrusivePtr<LinkHandler> web = links->GetHandler("www");
+    if (!web || !IconManager::Instance()->LoadIconSet("/-gui/samples/editbox-icons.xml"))
+        return false;
+    links->RegisterHandler("sample", web);
     return true;
 }
 
@@ -372,6 +441,219 @@ BattleController* StartYardBattle(std::vector<BattleStartSpec::Participant> part
     return battle;
 }
 
+// The gallery's battle on the yard: "Kestrel" with three soldiers against "Wren" with three, each in the look and the
+// outfit that the server sends (men against women), put on the map by its update, in Kestrel's turn with his first
+// soldier selected: a rifle with a scope, a grenade launcher and a bayonet, a vest, hand grenades, binoculars and
+// medkits, 8 main and 4 bonus action points of 10 and 4. The second rival soldier is wounded.
+constexpr int64_t kYardOwnId = 700;
+constexpr int64_t kYardRivalId = 701;
+constexpr int64_t kYardLeader = 7001;
+constexpr int64_t kYardWounded = 7012;
+constexpr int64_t kYardGrenades = 330;
+constexpr uint16_t kYardLauncher = 59010;
+
+struct YardSoldier {
+    int64_t owner;
+    int64_t unitId;
+    CellPoint cell;
+    int8_t direction;
+    UnitFaceSet look;
+    uint16_t weapon;
+    uint16_t armour;
+};
+
+const std::vector<YardSoldier>& YardSoldiers()
+{
+    static const std::vector<YardSoldier> soldiers = {
+        { kYardOwnId, kYardLeader, { 12, 13 }, 1, SoldierLook(true, 131, { { 3, 300 } }), kRifleProto, kVestProto },
+        { kYardOwnId, 7002, { 10, 14 }, 1, SoldierLook(true, 143, { { 8, 520 } }), kSecondRifleProto, kVestProto },
+        { kYardOwnId, 7003, { 11, 16 }, 0, SoldierLook(true, 122, { { 3, 301 }, { 11, 540 } }), kRifleProto, 0 },
+        { kYardRivalId, 7011, { 16, 11 }, 5, SoldierLook(false, 242, { { 11, 540 } }), kRifleProto, kVestProto },
+        { kYardRivalId, kYardWounded, { 17, 9 }, 5, SoldierLook(false, 232, { { 3, 302 } }), kSecondRifleProto, 0 },
+        { kYardRivalId, 7013, { 18, 12 }, 4, SoldierLook(false, 221, {}), kRifleProto, kVestProto },
+    };
+    return soldiers;
+}
+
+int8_t TeamOf(const YardSoldier& soldier)
+{
+    return soldier.owner == kYardOwnId ? 1 : 2;
+}
+
+// The first own soldier's bag and slots: the outfit the server shows of him comes from them.
+IntrusivePtr<GameContainer> LeaderBag(Unit::EquipSlots& slots)
+{
+    auto bag = MakeCounted<GameContainer>(kYardLeader, 30);
+    IntrusivePtr<Stuff> rifle = MakeItem(301, kRifleProto);
+    rifle->upgrades[1] = 50111;
+    rifle->upgrades[2] = kYardLauncher;
+    rifle->upgrades[3] = 58910;
+    bag->AddStuff(rifle);
+    bag->AddStuff(MakeItem(302, kVestProto));
+    int64_t id = 310;
+    for (const auto& [proto, count] : { std::pair<uint16_t, int16_t> { 59001, 1 }, { 59001, 1 }, { 30001, 1 },
+             { 20001, 3 }, { 20001, 1 }, { kAmmoProto, 30 } }) {
+        IntrusivePtr<Stuff> item = MakeItem(id++, proto);
+        item->count = count;
+        bag->AddStuff(item);
+    }
+    IntrusivePtr<Stuff> grenades = MakeItem(kYardGrenades, 49003);
+    grenades->count = 4;
+    bag->AddStuff(grenades);
+    slots = { 302, 301, 310 };
+    return bag;
+}
+
+BattleController* OpenYardSoldiers(Stage& stage)
+{
+    constexpr uint16_t kLevel = 5;
+    constexpr int16_t kFullHp = 20;
+    GameClient* client = GameClient::Instance();
+    Player& own = MakeOwnPlayer(kYardOwnId, 8);
+    own.counters[Player::kCounterExperience] = 30000;
+    own.unitIds = { kYardLeader, 7002, 7003 };
+    std::vector<BattleStartSpec::BattleUnit> units;
+    for (const YardSoldier& soldier : YardSoldiers()) {
+        const int8_t team = TeamOf(soldier);
+        const int16_t hp = soldier.unitId == kYardWounded ? 9 : kFullHp;
+        units.push_back({ soldier.owner, soldier.unitId, team, 0, hp, kLevel, soldier.look });
+    }
+    BattleController* battle = StartYardBattle(
+        { { kYardOwnId, "Kestrel", 1, 0, 0, Player::kFlagMale }, { kYardRivalId, "Wren", 2, 1, 0, 0 } }, units);
+    if (!battle->IsRunning() || !battle->unitManager)
+        return nullptr;
+    stage.ReplayBattleMessages();
+    std::vector<MapItemRecord> places;
+    for (const YardSoldier& soldier : YardSoldiers()) {
+        IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(soldier.unitId);
+        if (!unit || !unit->unit)
+            return nullptr;
+        OutfitInfo outfit = MakeOutfitInfo(soldier.weapon, soldier.armour);
+        if (soldier.unitId == kYardLeader) {
+            unit->container = LeaderBag(unit->unit->equipSlots);
+            client->unitContainers[0] = unit->container;
+            outfit = BuildOutfitInfo(unit->unit->equipSlots, unit->container);
+        }
+        client->Dispatch(ReceivedMessage(506, BattleRoad::UnitOutfitWire(soldier.unitId, outfit)));
+        const auto team = static_cast<uint8_t>(TeamOf(soldier));
+        places.push_back(UnitRecord(soldier.unitId, soldier.cell, soldier.direction, team));
+    }
+    client->Dispatch(ReceivedMessage(511, MapItemsWire(places)));
+    for (int64_t unitId : own.unitIds)
+        client->Dispatch(ReceivedMessage(507, BattleRoad::ActionPointsWire(unitId, 12)));
+    client->Dispatch(ReceivedMessage(512, BattleRoad::TurnWire(kYardOwnId, 90000, 540000)));
+    stage.Run(2 * kSettleMs);
+    const IntrusivePtr<GameUnit> leader = battle->unitManager->FindUnit(kYardLeader);
+    leader->bonus.stats[0] = 40;
+    leader->bonus.stats[2] = kFullHp;
+    leader->bonus.stats[4] = 10;
+    leader->bonus.stats[5] = 4;
+    leader->bonus.skills.fill(100);
+    leader->status.commonAp = 8;
+    leader->status.moveAp = 4;
+    battle->SelectUnit(kYardLeader, false);
+    // The view between the two sides.
+    const Vector3 middle = MapView::Instance()->CellToScreen(CellPoint(14, 11), false);
+    MapView::Instance()->ScrollTo(Vector2(-middle.x, -middle.y + 40), false);
+    battle->gameScreen->RefreshUnitPanel(leader);
+    battle->gameScreen->ShowActionPoints(leader, 0, 0);
+    // Until the turn's notice in the middle has gone.
+    stage.Run(GameScreen::kNoticeLifetimeMs - kSettleMs);
+    return battle->turnPlayerId == kYardOwnId && battle->selectedUnitId == kYardLeader ? battle : nullptr;
+}
+
+// The mouse on the map's cell, as the player points at it.
+void PointAtCell(const CellPoint& cell)
+{
+    const Vector3 at = MapView::Instance()->CellToScreen(cell, true);
+    SceneGraph::Instance()->GetEngine()->Input_SetMousePos(kWidth / 2.0f + at.x, kHeight / 2.0f + at.y);
+}
+
+// The walk's preview: the mouse on a free cell beyond the selected soldier's points.
+bool OpenBattleWalk(Stage& stage)
+{
+    BattleController* battle = OpenYardSoldiers(stage);
+    if (!battle)
+        return false;
+    PointAtCell(CellPoint(8, 9));
+    stage.Run(kSettleMs);
+    return battle->pathNode != nullptr;
+}
+
+// The mouse on the wounded rival soldier: the attack hint with the shot's damage, the hit chance and her health.
+bool OpenBattleAttack(Stage& stage)
+{
+    BattleController* battle = OpenYardSoldiers(stage);
+    if (!battle)
+        return false;
+    PointAtCell(YardSoldiers()[4].cell);
+    stage.Run(kSettleMs);
+    return battle->cursorCell == YardSoldiers()[4].cell;
+}
+
+// The grenade that the server's shot (510) sends from the leader's launcher at the rival soldier beside the
+// wounded one, the given time into its flight.
+BattleController* OpenBattleShot(Stage& stage, int64_t flownMs)
+{
+    BattleController* battle = OpenYardSoldiers(stage);
+    if (!battle)
+        return nullptr;
+    // The mouse rests on the minimap, away from the map's cells.
+    SceneGraph::Instance()->GetEngine()->Input_SetMousePos(100.0f, 130.0f);
+    ShotRecord shot;
+    shot.unitId = kYardLeader;
+    shot.from = YardSoldiers()[0].cell;
+    shot.to = YardSoldiers()[3].cell;
+    shot.weaponProtoId = kYardLauncher;
+    shot.itemId = kYardGrenades;
+    IntrusivePtr<MemoryFile> record = MakeCounted<MemoryFile>();
+    *record << shot.unitId << shot.from << shot.to << shot.weaponProtoId;
+    shot.weaponModifications.Write(*record);
+    *record << shot.flags << shot.extra << shot.value << shot.itemId;
+    GameClient::Instance()->Dispatch(ReceivedMessage(510, Content(record)));
+    stage.Run(flownMs);
+    return battle;
+}
+
+// Where the grenade lands: the hit soldier's loss and her wounded neighbour's death (508), their numbers rising, the
+// dead soldier's grave and soul.
+bool OpenBattleDeath(Stage& stage)
+{
+    constexpr int32_t kHit = 0x2;
+    constexpr int8_t kShot = 4;
+    BattleController* battle = OpenBattleShot(stage, 2 * kSettleMs);
+    if (!battle)
+        return false;
+    for (const auto& [unitId, hp] : { std::pair<int64_t, int16_t> { 7011, 6 }, { kYardWounded, 0 } }) {
+        UnitStatusBlock status = battle->unitManager->FindUnit(unitId)->status;
+        status.hp = hp;
+        IntrusivePtr<MemoryFile> block = MakeCounted<MemoryFile>();
+        WriteUnitStatusRecord(*block, status);
+        Wire damage;
+        damage << unitId << Content(block) << kHit << kShot << int8_t { 0 };
+        GameClient::Instance()->Dispatch(ReceivedMessage(508, damage.Get()));
+    }
+    stage.Run(kSettleMs);
+    return battle->unitManager->FindLivingUnit(kYardWounded) == nullptr;
+}
+
+// The server's map update (511) for the units, applied at once: each on its cell, facing its way.
+bool PlaceUnits(BattleController& battle, const std::vector<MapItemRecord>& units)
+{
+    IntrusivePtr<MemoryFile> body = Stream(MapItemsWire(units));
+    body->Seek(0, BaseFile::kSeekBegin);
+    uint16_t count = 0;
+    *body >> count;
+    std::vector<IntrusivePtr<MapDynamicObject>> objects;
+    for (uint16_t index = 0; index < count; ++index) {
+        auto object = MakeCounted<MapDynamicObject>();
+        if (!object->Read(*body))
+            return false;
+        objects.push_back(object);
+    }
+    return battle.OnMapItemsUpdate(objects);
+}
+
 // The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
 // 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down with its hint and
 // the switch's point is marked in the row.
@@ -393,7 +675,8 @@ bool OpenBattleUnitPanel(Stage& stage)
         { { kOwnId, kOwnUnit, 1 }, { 701, kRivalUnit, 2 } });
     const IntrusivePtr<GameScreen> screen = battle.gameScreen;
     const IntrusivePtr<GameUnit> own = battle.unitManager ? battle.unitManager->FindUnit(kOwnUnit) : nullptr;
-    if (!screen || !screen->IsLoaded() || !own)
+    if (!screen || !screen->IsLoaded() || !own
+        || !PlaceUnits(battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(kRivalUnit, { 16, 11 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     own->bonus.stats[kStatHp] = 40;
@@ -926,9 +1209,12 @@ bool OpenBattleToolbar(Stage& stage)
     client->units[0] = MakeCounted<::Unit>(kOwnId, kOwnUnit);
     client->clanData = MakeCounted<ClanData>();
     client->clanData->id = kClan;
+    if (!StandInClanEmblems({ kClan }, kClan))
+        return false;
     BattleController* battle = StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } },
         { { kOwnId, kOwnUnit, 1 }, { 701, 7011, 2 } });
-    if (!battle->gameScreen || !battle->unitManager)
+    if (!battle->gameScreen || !battle->unitManager
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 16, 11 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     const IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kOwnUnit);
@@ -987,7 +1273,8 @@ bool OpenBattleClanBonus(Stage& stage)
     const IntrusivePtr<GameScreen> screen = battle->gameScreen;
     const IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr;
     const IntrusivePtr<GameUnit> unit = battle->unitManager ? battle->unitManager->FindUnit(kOwnUnit) : nullptr;
-    if (!screen || !screen->IsLoaded() || !own || !unit)
+    if (!screen || !screen->IsLoaded() || !own || !unit
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 16, 11 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     unit->status.hp = 40;
@@ -1221,6 +1508,8 @@ bool OpenClanInfo(Stage& stage)
     clan->clanId = 8;
     clan->name = "Grey Wolves";
     client->allClans->Add(clan);
+    if (!StandInClanEmblems({ 8 }, 8))
+        return false;
     const int64_t now = GetFileTimeNow(true);
     const int64_t day = 864000000000LL;
     const std::vector<ClanMemberSpec> members = { { .nick = "Eve", .rank = 7, .lastOnline = now },
@@ -1322,6 +1611,8 @@ bool OpenPlayerInfo(Stage& stage, int32_t page)
     clan->name = "Grey Wolves";
     client->allClans = MakeCounted<ClanTagBlock>();
     client->allClans->Add(clan);
+    if (!StandInClanEmblems({ kClan }, kClan))
+        return false;
 
     Player ann;
     ann.id = 701;
@@ -1433,17 +1724,7 @@ bool OpenMap(Stage& stage)
         area->topClanId = c.clan;
         area->topClanCount = c.count;
     }
-    // Clan emblems come from the server; two of the GUI's own pictures stand in for them.
-    {
-        std::ofstream emblems("clan-emblems.xml");
-        emblems << "<icons>\n";
-        for (const auto& [id, art] : { std::pair<int, const char*> { 5, "list_flag" }, { 7, "list_team" } }) {
-            emblems << "<icon name=\"clan" << id << "\" fixedsize=\"true\" fixedcolor=\"true\"><node><texture>"
-                    << "/-gui/art/" << art << ".png</texture><mesh width=\"12\" height=\"12\"/></node></icon>\n";
-        }
-        emblems << "</icons>\n";
-    }
-    if (!IconManager::Instance()->LoadIconSet("clan-emblems.xml"))
+    if (!StandInClanEmblems({ 5, 7 }, 5))
         return false;
     auto screen = MakeCounted<MapScreen>();
     if (!screen->IsLoaded() || !screen->GetAreaGrid())
@@ -1714,21 +1995,13 @@ IntrusivePtr<ClanInfoScreen> OpenOwnClanWindow(const std::vector<ClanMemberSpec>
     client->allClans = MakeCounted<ClanTagBlock>();
     const std::pair<uint16_t, const char*> clans[] = { { 8, "Grey Wolves" }, { 11, "Bears" }, { 12, "Foxes" },
         { 13, "Owls" }, { 14, "Crows" }, { 15, "Ravens" } };
-    {
-        std::ofstream emblems("clan-member-emblems.xml");
-        emblems << "<icons>\n";
-        for (const auto& [id, name] : clans) {
-            auto clan = MakeCounted<ClanTag>();
-            clan->clanId = id;
-            clan->name = name;
-            client->allClans->Add(clan);
-            emblems << "<icon name=\"clan" << id << "\" fixedsize=\"true\" fixedcolor=\"true\"><node><texture>"
-                    << "/-gui/art/" << (id == 8 ? "list_flag" : "list_team")
-                    << ".png</texture><mesh width=\"12\" height=\"12\"/></node></icon>\n";
-        }
-        emblems << "</icons>\n";
+    for (const auto& [id, name] : clans) {
+        auto clan = MakeCounted<ClanTag>();
+        clan->clanId = id;
+        clan->name = name;
+        client->allClans->Add(clan);
     }
-    if (!IconManager::Instance()->LoadIconSet("clan-member-emblems.xml"))
+    if (!StandInClanEmblems({ 8, 11, 12, 13, 14, 15 }, 8))
         return nullptr;
     if (!client->Dispatch(ReceivedMessage(123, ClanInfoWire(8, members, "Grey Wolves", "We hunt together."))))
         return nullptr;
@@ -1863,18 +2136,10 @@ bool OpenRankingPage(Stage& stage, int32_t group)
         for (size_t place = 0; place < category.size(); ++place)
             category[place] = { streaks[place], { static_cast<uint16_t>(place % 3 + 1) } };
     }
-    // Clan emblems come from the server; the GUI's own pictures stand in for them.
-    {
-        std::ofstream emblems("ranking-emblems.xml");
-        emblems << "<icons>\n";
-        for (const ClanFixture& clan : clans) {
-            emblems << "<icon name=\"clan" << clan.id << "\" fixedsize=\"true\" fixedcolor=\"true\"><node><texture>"
-                    << "/-gui/art/" << (clan.id == kOwnClan ? "list_flag" : "list_team")
-                    << ".png</texture><mesh width=\"12\" height=\"12\"/></node></icon>\n";
-        }
-        emblems << "</icons>\n";
-    }
-    if (!IconManager::Instance()->LoadIconSet("ranking-emblems.xml"))
+    std::vector<uint16_t> clanIds;
+    for (const ClanFixture& clan : clans)
+        clanIds.push_back(clan.id);
+    if (!StandInClanEmblems(clanIds, kOwnClan))
         return false;
     if (!client->Dispatch(ReceivedMessage(119, ClanTagsWire(clans)))
         || !client->Dispatch(ReceivedMessage(122, ClanTopWire(clans, awards, MakeFileTime(2012, 6, 18, 6, 0, 0)))))
@@ -2010,6 +2275,8 @@ bool OpenBlockpostPage(Stage& stage, const std::function<void(BlockpostInfo&)>& 
         clan->name = name;
         client->allClans->Add(clan);
     }
+    if (!StandInClanEmblems({ 8, 10, 20, 30 }, 8))
+        return false;
     client->clanDiplomacy = MakeCounted<ClanDiplomacyTagBlock>();
     client->clanDiplomacy->Set(MakeCounted<ClanDiplomacyTag>(10, ClanDiplomacyTag::kRelationAlliance));
     client->clanDiplomacy->Set(MakeCounted<ClanDiplomacyTag>(30, ClanDiplomacyTag::kRelationWar));
@@ -2304,14 +2571,17 @@ const std::vector<Entry>& Entries()
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/bars.xml"); } },
         { "sample-editbox", "Layout sample: single-line, masked and read-only multi-line edit boxes "
                             "(/-gui/samples/editbox.xml).",
-            [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/editbox.xml"); } },
+            [](Stage& stage) {
+                return UseEditBoxSampleCodes() && OpenLayout(stage, "/-gui/samples/editbox.xml");
+            } },
         { "sample-editbox-editing", "Layout sample: the editing tests' boxes, empty but for the masked one "
                                     "(/-gui/samples/editbox-editing.xml).",
             [](Stage& stage) { return OpenLayout(stage, "/-gui/samples/editbox-editing.xml"); } },
         { "sample-popup", "A confirmation popup over the edit-box sample.",
             [](Stage& stage) {
-                return OpenLayout(
-                    stage, "/-gui/samples/editbox.xml", kPopupConfirm, "A popup over the screen: leave it?");
+                return UseEditBoxSampleCodes()
+                    && OpenLayout(
+                        stage, "/-gui/samples/editbox.xml", kPopupConfirm, "A popup over the screen: leave it?");
             } },
         { "sample-input-popup", "An input popup over the layout sample.",
             [](Stage& stage) {
@@ -2341,6 +2611,18 @@ const std::vector<Entry>& Entries()
         { "battle-unit-panel", "The battle screen's unit panel: two rifles, the second weapon's frame and hint "
                                "slid in, the switch's point marked in the row.",
             OpenBattleUnitPanel },
+        { "battle-walk", "A battle as a player meets it: three soldiers of each side in their looks and outfits, the "
+                         "selected one's walk with its path, its ghost where its points run out and the cost; the "
+                         "unit panel and the toolbar filled.",
+            OpenBattleWalk },
+        { "battle-attack", "The same battle, the mouse on a wounded enemy: the attack hint with the damage, the hit "
+                           "chance and her health bar, the shot's cost by the pointer.",
+            OpenBattleAttack },
+        { "battle-shot", "The same battle: the selected soldier's grenade launcher fired, its grenade in flight.",
+            [](Stage& stage) { return OpenBattleShot(stage, 160) != nullptr; } },
+        { "battle-death", "The same battle where the grenade landed: the damage numbers rising over two enemies, one "
+                          "of them dead with her grave and her soul.",
+            OpenBattleDeath },
         { "game-finish", "The results of a won battle, counted out: a level-up, double experience and the team bonus.",
             [](Stage& stage) { return OpenGameFinish(stage, false); } },
         { "game-finish-players", "The same results on the players' page: four rows with their experience factors.",
@@ -2503,7 +2785,15 @@ const Entry* FindEntry(const std::string& name)
     return nullptr;
 }
 
-// The client's start-up as far as the screens need it, headless, in English and without the game cursor.
+// The "#{...}" codes that texts of the picture were drawn with as plain characters.
+std::set<std::string>& UnresolvedCodes()
+{
+    static std::set<std::string> codes;
+    return codes;
+}
+
+// The client's start-up as far as the screens need it, headless, in English and without the game cursor: the
+// data and the GUI's icon sets, fonts, aliases and styles as the loader screen preloads them.
 bool StartClient(TempFolder& folder)
 {
     BaseFile::ShortStringLengths = true;
@@ -2518,15 +2808,105 @@ bool StartClient(TempFolder& folder)
     ScreenManager::InstallSceneGraphHooks(*graph);
     InstallHandlers();
     SetStartupPopupLayouts();
-    GUIRepository::Instance()->Load(GUIRepository::kFileName);
+    LoaderScreen::SetUpScreens();
+    LoaderScreen::PreloadData();
+    UnresolvedTextCode = [](const std::string& code) { UnresolvedCodes().insert(code); };
     graph->GetEngine()->Input_SetMousePos(kWidth / 2.0f, kHeight / 2.0f);
     return true;
 }
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s <screen> <output.png>\n       %s --list\n", program, program);
+    std::fprintf(stderr, "usage: %s <screen> <output.png>\n       %s --list\n       %s --check [<part>/<parts>]\n",
+        program, program, program);
     return kUsageError;
+}
+
+void UseDummyDrivers()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+}
+
+// 0, or kUnresolvedCodes with the codes named.
+int ReportUnresolvedCodes(const char* program, const Entry& entry)
+{
+    if (UnresolvedCodes().empty())
+        return 0;
+    std::string codes;
+    for (const std::string& code : UnresolvedCodes())
+        codes += " " + code;
+    std::fprintf(stderr, "%s: %s shows codes that no icon or link answers:%s\n", program, entry.name, codes.c_str());
+    return kUnresolvedCodes;
+}
+
+// One entry in a child of the checking run: opened and its last frame drawn.
+int CheckEntry(const char* program, const Entry& entry, ManualClock& clock)
+{
+    // A picture of damaged data reads its files from a folder of its own, gone when the check returns.
+    std::optional<TempFolder> damaged;
+    if (!entry.damagedFiles.empty()) {
+        damaged.emplace();
+        std::filesystem::current_path(damaged->Path());
+        const std::string linked = LinkDamagedProjectData(entry.damagedFiles);
+        if (!linked.empty()) {
+            std::fprintf(stderr, "%s: cannot link the data folder: %s\n", program, linked.c_str());
+            return 1;
+        }
+    }
+    Stage stage(clock, false);
+    if (!entry.open(stage)) {
+        std::fprintf(stderr, "%s: %s did not open as described\n", program, entry.name);
+        return 1;
+    }
+    stage.Draw();
+    return ReportUnresolvedCodes(program, entry);
+}
+
+int CheckEntries(const char* program, size_t part, size_t parts)
+{
+    UseDummyDrivers();
+    ManualClock clock;
+    TempFolder folder;
+    std::filesystem::current_path(folder.Path());
+    const std::string linked = LinkProjectData();
+    if (!linked.empty()) {
+        std::fprintf(stderr, "%s: cannot link the data folder: %s\n", program, linked.c_str());
+        return 1;
+    }
+    if (!StartClient(folder)) {
+        std::fprintf(stderr, "%s: the engine did not start\n", program);
+        return 1;
+    }
+    int checked = 0;
+    int failed = 0;
+    for (size_t index = part; index < Entries().size(); index += parts) {
+        const Entry& entry = Entries()[index];
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = fork();
+        if (child < 0) {
+            std::fprintf(stderr, "%s: cannot start a child for %s\n", program, entry.name);
+            return 1;
+        }
+        if (child == 0) {
+            const int result = CheckEntry(program, entry, clock);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            _exit(result);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ++checked;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            continue;
+        ++failed;
+        if (!WIFEXITED(status))
+            std::fprintf(stderr, "%s: %s ended with signal %d\n", program, entry.name, WTERMSIG(status));
+    }
+    std::printf("%d of %d screens open as described and draw every code of their texts\n", checked - failed, checked);
+    return failed == 0 ? 0 : 1;
 }
 
 }
@@ -2538,6 +2918,13 @@ int main(int argc, char** argv)
             std::printf("%s\t%s\n", entry.name, entry.description);
         return 0;
     }
+    if ((argc == 2 || argc == 3) && std::string(argv[1]) == "--check") {
+        unsigned part = 0;
+        unsigned parts = 1;
+        if (argc == 3 && (std::sscanf(argv[2], "%u/%u", &part, &parts) != 2 || parts == 0 || part >= parts))
+            return Usage(argv[0]);
+        return CheckEntries(argv[0], part, parts);
+    }
     if (argc != 3)
         return Usage(argv[0]);
     const Entry* entry = FindEntry(argv[1]);
@@ -2546,9 +2933,7 @@ int main(int argc, char** argv)
         return kUsageError;
     }
     const std::string output = std::filesystem::absolute(argv[2]).string();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    UseDummyDrivers();
 
     ManualClock clock;
     TempFolder folder;
@@ -2577,5 +2962,5 @@ int main(int argc, char** argv)
     }
     std::printf("Saved %s\n", output.c_str());
     std::fflush(stdout);
-    return 0;
+    return ReportUnresolvedCodes(argv[0], *entry);
 }

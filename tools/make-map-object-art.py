@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""Draws the pictures of the map objects, the cell highlight, the hit-point bar, the unit's team ring, selector and
-highlights, the marks' stake and flag, the hint arrow, the minimap pulse, the breaking effect, the grave, the soul's
-glow, the ambient birds, the trap's marker, the shot zone's rings and damaged cell and the dotted line of a blocked
-shot, and writes the breaking sound.
+"""Draws the pictures of the map objects, the cell highlight, the hit-point bar and its frame, the unit's team ring,
+selector and highlights, the marks' stake and flag, the hint arrow, the minimap pulse, the breaking effect, the grave,
+the soul's glow, the ambient birds, the trap's marker, the shot zone's rings and damaged cell and the dotted line of a
+blocked shot, and writes the breaking sound.
 
 A map cell is a diamond 60 pixels wide and 30 high; an object stands with its foot on the cell's centre.
 Run from the repository root: /usr/bin/python3 tools/make-map-object-art.py
@@ -166,6 +166,14 @@ def highlight():
 def hit_point_bar():
     picture = image(8, 6)
     ImageDraw.Draw(picture).rectangle((0, 0, 7, 5), fill=(220, 40, 30, 255))
+    return picture
+
+
+def hit_point_frame():
+    """The last line of a unit's hint: a frame around the hit-point bar (122 by 6) and the health text over it, both
+    centred 14 pixels above the hint's bottom; the bar shows through the open middle."""
+    picture = image(124, 28)
+    ImageDraw.Draw(picture).rectangle((0, 6, 123, 21), outline=(230, 230, 220, 255))
     return picture
 
 
@@ -368,6 +376,7 @@ PICTURES = {
     "mapobject/ground_patch.png": ground_patch,
     "status/highlight_area.png": highlight,
     "status/hpbar_indicator.png": hit_point_bar,
+    "status/hpbar_frame.png": hit_point_frame,
     "status/mapmark_pale.png": mark_pale,
     "status/mapmark_flag.png": mark_flag,
     "status/highlight_button.png": highlight_button,

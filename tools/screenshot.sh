@@ -87,8 +87,9 @@ client_pid=""
 server_pid=""
 # The client ends (and writes its files) before its display, its server and its folders go.
 cleanup() {
+  # The road server keeps nothing; the engine that its map generation starts takes SIGTERM for a quit it never reads.
   if [[ -n $server_pid ]]; then
-    kill "$server_pid" 2>/dev/null || true
+    kill -KILL "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
   if [[ -n $client_pid ]]; then

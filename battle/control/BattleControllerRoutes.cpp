@@ -202,7 +202,7 @@ void BattleController::AddGhost(const GameUnit& unit, const CellPoint& cell, con
     faces->SetAppearance(figure->GetAppearance());
     faces->SetPose(CellOffsetToDirection(cell - from), UnitFaceManager::kStanding);
     faces->Update(true);
-    ghost->SetColorRecursive(kGhostColour, true);
+    ghost->SetColorOnce(kGhostColour);
     ghost->SetLayer(kGhostLayer, true);
     const Vector2 point = FlatMapPoint(cell);
     ghost->SetPosition(point.x, point.y, -point.y);

@@ -1241,7 +1241,7 @@ void GameScreen::ShowBattleNotice(const std::string& text, int32_t delayMs)
     root->Attach(textNode);
     Vector2 low;
     Vector2 high;
-    textNode->GetBounds(low, high, false, false);
+    textNode->GetBounds(low, high, true, false);
     auto background = MakeCounted<SceneNode>();
     SpriteGeometry quad;
     quad.Init(high.x - low.x + 2 * kNoticeMargin, high.y - low.y + 2 * kNoticeMargin, -1, -1);

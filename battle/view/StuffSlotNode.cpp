@@ -57,7 +57,7 @@ void AddSlotAmmo(SceneNode& slot, const Stuff& ammo, int32_t count, const SlotAm
             false);
         slot.Attach(text);
     } else {
-        icon->SetColorRecursive(kSlotNoAmmoColor, true);
+        icon->SetColorOnce(kSlotNoAmmoColor);
     }
     slot.Attach(icon);
 }

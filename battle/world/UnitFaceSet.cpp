@@ -69,6 +69,12 @@ bool UnitFaceSet::Contains(uint16_t id) const
     return std::ranges::find(baseIds, id) != baseIds.end() || std::ranges::find(overrideIds, id) != overrideIds.end();
 }
 
+bool UnitFaceSet::IsEmpty() const
+{
+    auto none = [](uint16_t id) { return id == 0; };
+    return std::ranges::all_of(baseIds, none) && std::ranges::all_of(overrideIds, none);
+}
+
 bool UnitFaceSet::SetElement(uint16_t id, int64_t expiry)
 {
     IntrusivePtr<UnitFaceElement> element = UnitFaceRepository::Instance()->FindElement(id);

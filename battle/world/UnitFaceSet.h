@@ -26,6 +26,8 @@ public:
     void Assign(const UnitFaceSet& other);
 
     bool Contains(uint16_t id) const;
+    // No element in any slot, base or worn over it.
+    bool IsEmpty() const;
     // A permanent element becomes its slot's base, any other the override; false for an unknown element.
     bool SetElement(uint16_t id, int64_t expiry);
     // The override unless it is unset, unknown or a remover; else the base.

@@ -35,10 +35,7 @@ LoaderScreen::LoaderScreen()
 {
     name = kScreenName;
     m_startTime = CoreNow();
-    ButtonSounds.mouseOver = kMouseOverSound;
-    ButtonSounds.mouseOut.clear();
-    ButtonSounds.click = kClickSound;
-    BakeTextBlocks = true;
+    SetUpScreens();
     Load(kLayoutPath);
     ShowGameMouse(false);
     m_message = GetComponent(kMessageName);
@@ -47,6 +44,14 @@ LoaderScreen::LoaderScreen()
 LoaderScreen::~LoaderScreen()
 {
     m_message = nullptr;
+}
+
+void LoaderScreen::SetUpScreens()
+{
+    ButtonSounds.mouseOver = kMouseOverSound;
+    ButtonSounds.mouseOut.clear();
+    ButtonSounds.click = kClickSound;
+    BakeTextBlocks = true;
 }
 
 void LoaderScreen::Execute()
@@ -61,7 +66,7 @@ void LoaderScreen::Execute()
     switch (m_step) {
     case kStepPreload:
         m_step = kStepPreloaded;
-        Preload();
+        PreloadData();
         break;
     case kStepPreloaded:
         if (!IsLoginPending()) {
@@ -88,7 +93,7 @@ void LoaderScreen::Execute()
     }
 }
 
-void LoaderScreen::Preload()
+void LoaderScreen::PreloadData()
 {
     LogLine(LogLevelInfo) << "Preload started";
     if (SceneGraph* graph = SceneGraph::Current())

@@ -33,13 +33,18 @@ public:
     LoaderScreen();
     ~LoaderScreen() override;
 
+    // What the loader sets for every later screen: the buttons' sounds and text blocks baked into textures.
+    static void SetUpScreens();
+    // The repositories that every screen draws on: the preloaded sounds, the maps, the item prototypes, the unit
+    // faces and the GUI's own (icon sets, font and node aliases, styles, panels and cursors).
+    static void PreloadData();
+
     void Execute() override;
 
     int32_t GetStep() const { return m_step; }
     IntrusivePtr<GUIComponent> GetMessage() const { return m_message; }
 
 private:
-    void Preload();
     bool IsLoginPending() const;
     // The 2000 ms check of the replied and preloaded steps.
     void StartIntroWhenDue(int64_t now);

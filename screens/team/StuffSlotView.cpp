@@ -33,7 +33,7 @@ void MarkStuffCellNode(const IntrusivePtr<SceneNode>& node, const std::string& o
 {
     if (!node)
         return;
-    node->SetColorRecursive(TeamScreen::kMarkedColor, true);
+    node->SetColorOnce(TeamScreen::kMarkedColor);
     if (IntrusivePtr<SceneNode> overlay = NodeTemplateCache::Instance()->Spawn(overlayPath, 0))
         node->Attach(overlay);
 }

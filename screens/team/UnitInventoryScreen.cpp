@@ -325,7 +325,7 @@ void UnitInventoryScreen::Refresh()
         if (item == suggested)
             ShowTutorialCallout(item, icon);
         if (icon && equippedSlot != kGridCell) {
-            icon->SetColorRecursive(kEquippedColor, true);
+            icon->SetColorOnce(kEquippedColor);
             if (IntrusivePtr<SceneNode> overlay
                 = NodeTemplateCache::Instance()->Spawn(kSlotTemplates[static_cast<size_t>(equippedSlot)], 0))
                 icon->Attach(overlay);

@@ -261,7 +261,7 @@ void UnitStorageScreen::ShowUnits()
         IntrusivePtr<SceneNode> face;
         m_faceManagers[i] = MakeUnitFace(*unit, male, client.unitContainers[i], face);
         if (!m_unitAlive[i])
-            face->SetColorRecursive(kFallenFaceColor, true);
+            face->SetColorOnce(kFallenFaceColor);
         m_faceNodes[i] = face;
         AttachToComponent(icon, face);
     }

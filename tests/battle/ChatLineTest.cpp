@@ -273,4 +273,24 @@ TEST_F(ChatLine, ANoticeHasATenPixelDarkMarginAndWaitsForItsDelay)
     EXPECT_FALSE(notice->IsAlive());
 }
 
+TEST_F(ChatLine, ABakedNoticeKeepsItsMarginAroundTheText)
+{
+    BakeTextBlocks = true;
+    Screen().ShowBattleNotice("Hold the line", 0);
+    BakeTextBlocks = false;
+    const IntrusivePtr<SceneNode> notice = Screen().GetNoticeNode();
+    ASSERT_TRUE(notice);
+    const auto text = DynamicPtrCast<SceneNode>(notice->GetChildren()->Nodes().front());
+    ASSERT_TRUE(text->GetTexture()) << "the text is the node's own picture";
+    IntrusivePtr<SceneNode> background;
+    for (const IntrusivePtr<HierarchyNode>& node : text->GetChildren()->Nodes()) {
+        auto scene = DynamicPtrCast<SceneNode>(node);
+        if (scene && scene->GetGeometry().colors[0] == 0xAA000000)
+            background = scene;
+    }
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->GetGeometry().width, text->GetGeometry().width + 20);
+    EXPECT_EQ(background->GetGeometry().height, text->GetGeometry().height + 20);
+}
+
 } // namespace

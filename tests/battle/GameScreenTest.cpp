@@ -2,6 +2,7 @@
 #include "battle/view/GameMenuScreen.h"
 #include "battle/view/GameScreen.h"
 #include "battle/view/MapView.h"
+#include "battle/view/VisualUnit.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/task/Timer.h"
@@ -13,6 +14,7 @@
 #include "lobby/MessageQueue.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
+#include "rules/UnitFaceRepository.h"
 #include "support/BattleStartWire.h"
 #include "support/DataItems.h"
 #include "support/EngineEvents.h"
@@ -20,11 +22,13 @@
 #include "support/GuiScene.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/SceneChildren.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -1150,6 +1154,48 @@ TEST_F(GameScreenTest, FlagCountsAreWhiteOutsideFlagBattlesAndSoloTeamsHaveNoTea
     screen->UpdatePlayerList();
     ASSERT_EQ(screen->playerRows.size(), 2u);
     EXPECT_EQ(screen->playerRows[1], "#{!0xFFFE7474} Rival [1] #{flag}#{!0xFFFFFFFF} 3/3");
+}
+
+TEST_F(GameScreenTest, UnitsStandInTheirLooksAndAUnitWithoutOneInTheStartingTeamsDefaults)
+{
+    constexpr uint16_t kShortHair = 131;
+    constexpr WornElement kRedHat { 3, 300 };
+    BattleStartSpec spec = TwoSides();
+    spec.participants[0].flags = Player::kFlagMale;
+    spec.units[0].face = SoldierLook(true, kShortHair, { kRedHat });
+    // The rival's unit arrives with no element at all, its player a woman.
+    battle->startMessage = BattleStartStream(spec);
+    battle->StartBattle();
+    ASSERT_TRUE(battle->unitManager);
+    const struct {
+        int64_t unitId;
+        CellPoint cell;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        { kGameScreenOwnUnit, { 10, 10 }, { "body_male", "hairstyle1_0", "hat_red" } },
+        { kGameScreenRivalUnit, { 14, 10 }, { "body_female", "hair_female", "hat_female" } },
+    };
+    for (const auto& c : cases) {
+        IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(c.unitId);
+        ASSERT_TRUE(unit);
+        unit->SetPosition(c.cell, 3);
+        auto* figure = dynamic_cast<VisualUnit*>(unit->visual.Get());
+        ASSERT_TRUE(figure) << c.unitId;
+        const std::vector<IntrusivePtr<SceneNode>> looks = Children(*figure->GetFaceNode());
+        ASSERT_EQ(looks.size(), 1u) << c.unitId;
+        const std::vector<IntrusivePtr<SceneNode>> pieces = Children(*looks.front());
+        EXPECT_GT(pieces.size(), 12u) << c.unitId << ": a layer for every slot and the shadow";
+        auto drawn = [&pieces](const std::string& name) {
+            IntrusivePtr<PackedNodeSet> set
+                = UnitFaceRepository::Instance()->GetNodes().GetSet("/-object/unitface/" + name + ".xml", 0);
+            return set && std::ranges::any_of(pieces, [&set](const IntrusivePtr<SceneNode>& piece) {
+                return piece->GetTexture() && piece->GetTexture()->GetDynamicTexture() == set->GetTexture();
+            });
+        };
+        for (const std::string& expected : c.pieces)
+            EXPECT_TRUE(drawn(expected)) << c.unitId << " wears no " << expected;
+    }
+    EXPECT_FALSE(battle->unitManager->FindUnit(kGameScreenRivalUnit)->unit->face.IsEmpty());
 }
 
 }

@@ -117,7 +117,8 @@ TEST_F(StuffSlotNodes, WeaponsShowTheirAmmunitionAndItsCount)
             EXPECT_FLOAT_EQ(got.GetPosition().z, -1.0f) << c.what << " " << i;
             const std::vector<IntrusivePtr<SceneNode>> picture = Children(got);
             ASSERT_FALSE(picture.empty()) << c.what;
-            EXPECT_EQ(picture.front()->GetGeometry().colors[0] == 0x60000000u, expected.dark) << c.what << " " << i;
+            // The icon's root and picture together are drawn in the dark colour, its alpha taken once.
+            EXPECT_EQ(picture.front()->ColorAt(0.5f, 0.5f) == 0x60000000u, expected.dark) << c.what << " " << i;
         }
     }
 }

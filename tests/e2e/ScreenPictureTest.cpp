@@ -59,6 +59,46 @@ TEST(ScreenPicture, TheLoginPageIsPicturedAtTheWindowsSize)
     EXPECT_GT(colours.size(), 16u);
 }
 
+// The checking run's verdicts: the lines that name a screen that failed, and its count line.
+std::string Verdicts(const std::string& output)
+{
+    std::string verdicts;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        for (const char* mark : { "did not open", "codes that", "ended with signal", "screens open as described" }) {
+            if (line.find(mark) != std::string::npos) {
+                verdicts += line + "\n";
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return verdicts;
+}
+
+// Every screen of the gallery, in a few parts, opens as described and draws each icon and link code of its texts.
+class GalleryCheck : public testing::TestWithParam<int> {
+public:
+    static constexpr int kParts = 6;
+};
+
+TEST_P(GalleryCheck, EveryScreenOpensAndDrawsEveryCodeOfItsTexts)
+{
+    TempFolder home;
+    ClientProcess program(home, PictureProgram());
+    ASSERT_TRUE(program.Start({ "--check", std::to_string(GetParam()) + "/" + std::to_string(kParts) }));
+    const int status = program.Wait();
+    const std::string verdicts = Verdicts(program.ReadOutput());
+    EXPECT_EQ(status, 0) << verdicts;
+    EXPECT_NE(verdicts.find("screens open as described"), std::string::npos) << verdicts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, GalleryCheck, testing::Range(0, GalleryCheck::kParts));
+
 TEST(ScreenPicture, AnUnknownScreenIsAUsageError)
 {
     TempFolder home;

@@ -122,6 +122,16 @@ TEST_F(MarkedUpText, RunsDrawCodesTheyCannotMakeAsText)
         EXPECT_EQ(Children(*Lay(c.text)).size(), c.nodes) << c.text;
 }
 
+TEST_F(MarkedUpText, CodesDrawnAsTextAreToldToTheWatcher)
+{
+    static std::vector<std::string> told;
+    told.clear();
+    UnresolvedTextCode = [](const std::string& code) { told.push_back(code); };
+    Lay("#{coin} #{!0xFF00FF00}a#{!} #{^20}#{nosuch} #{:probe|ab} #{:none|x} #{!");
+    UnresolvedTextCode = nullptr;
+    EXPECT_EQ(told, (std::vector<std::string> { "#{nosuch}", "#{:none|x}" }));
+}
+
 TEST_F(MarkedUpText, ColourCodesAndThePalette)
 {
     const uint32_t run = 0xFF808080;
@@ -362,6 +372,19 @@ TEST_F(MarkedUpText, HintBoxesAndTheHintBesideTheCursor)
     EXPECT_NE(shifted, centred);
     shifted->GetBounds(min, max, false, true);
     EXPECT_FLOAT_EQ(min.x, 0) << "the box starts at the origin";
+
+    // Baked, the text is the node's own picture: it gets its box all the same.
+    BakeTextBlocks = true;
+    auto baked = MakeCounted<SceneNode>();
+    BuildTextBlock("Hint\nsecond line", baked, 0, kWhite, -1, 0);
+    BakeTextBlocks = false;
+    ASSERT_TRUE(baked->GetTexture());
+    Vector2 bakedSize;
+    IntrusivePtr<SceneNode> bakedBox = CreateBoxedTextNode(baked, bakedSize);
+    EXPECT_FLOAT_EQ(bakedSize.x, baked->GetGeometry().width);
+    EXPECT_FLOAT_EQ(bakedSize.y, baked->GetGeometry().height);
+    bakedBox->GetBounds(min, max, true, true);
+    EXPECT_FLOAT_EQ(max.x - min.x, bakedSize.x + HintPadding.x) << "the box around the picture";
 
     Vector2 tiny;
     auto empty = MakeCounted<SceneNode>();

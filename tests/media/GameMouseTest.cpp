@@ -207,8 +207,13 @@ TEST_F(Cursors, HintStaysOnTheScreenAndOffTheMouse)
 TEST_F(Cursors, ReplacingTheHintUnregistersTheOldOne)
 {
     auto first = Box(10, 10);
+    auto line = Box(4, 4);
+    first->Attach(line);
     mouse->SetHint(first);
     EXPECT_EQ(first->GetParent(), mouse->GetRootNode().Get());
+    // Over any screen's layer, under the cursor's.
+    EXPECT_EQ(first->GetLayer(), GameMouse::kHintLayer);
+    EXPECT_EQ(line->GetLayer(), GameMouse::kHintLayer);
     EXPECT_TRUE(graph->IsPending(first.Get()));
 
     auto second = Box(10, 10);

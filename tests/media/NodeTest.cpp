@@ -202,6 +202,30 @@ TEST(Nodes, AlphaIsInheritedWhereTheParentSaysSo)
     EXPECT_EQ(child->ColorAt(2.0f, -1.0f), 0xFFFF0000u);
 }
 
+TEST(Nodes, AColourGivenOnceIsDrawnAtItsAlphaThroughTheTree)
+{
+    // root -> picture -> part, and beside the part a panel that keeps its alpha from its children.
+    auto root = Quad(2, 2);
+    auto picture = Quad(2, 2);
+    auto part = Quad(2, 2);
+    auto panel = Quad(2, 2);
+    auto onPanel = Quad(2, 2);
+    SpriteGeometry g = panel->GetGeometry();
+    g.colorAppliesToChild = false;
+    panel->SetGeometry(g);
+    root->Attach(picture);
+    picture->Attach(part);
+    picture->Attach(panel);
+    panel->Attach(onPanel);
+
+    root->SetColorRecursive(0x60000000, true);
+    EXPECT_EQ(part->ColorAt(0.5f, 0.5f), 0x0D000000u) << "recursively the alpha is taken at every level";
+
+    root->SetColorOnce(0x60000000);
+    for (const IntrusivePtr<SceneNode>& node : { root, picture, part, panel, onPanel })
+        EXPECT_EQ(node->ColorAt(0.5f, 0.5f), 0x60000000u);
+}
+
 TEST(Nodes, BlendModeStopsAtAnUnchangedNode)
 {
     auto parent = Quad(1, 1);

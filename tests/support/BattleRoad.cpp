@@ -1,6 +1,7 @@
 #include "support/BattleRoad.h"
 
 #include "battle/world/GameContainer.h"
+#include "core/util/file/StreamOperators.h"
 #include "support/DataItems.h"
 #include "support/LobbyTagWire.h"
 #include "support/LobbyWire.h"
@@ -14,10 +15,45 @@ BattleStartSpec TwoSides(int64_t ownId, const std::string& ownNick, int32_t mapC
     spec.params.header.gameId = kGameId;
     spec.params.settingId = kYard;
     spec.params.seed = kSeed;
-    spec.participants = { { ownId, ownNick, 1, 0, 0, 0 }, { kRivalId, "Rival", 2, 1, 0, 0 } };
+    spec.participants = { { ownId, ownNick, 1, 0, 0, Player::kFlagMale }, { kRivalId, "Rival", 2, 1, 0, 0 } };
     spec.units = { { ownId, kOwnUnit, 1 }, { kRivalId, kRivalUnit, 2 } };
+    spec.units[0].face = OwnUnitLook();
+    spec.units[1].face = RivalUnitLook();
     spec.mapCheck = mapCheck;
     return spec;
+}
+
+UnitFaceSet OwnUnitLook()
+{
+    constexpr uint16_t kShortHair = 131;
+    constexpr WornElement kRedHat { 3, 300 };
+    return SoldierLook(true, kShortHair, { kRedHat });
+}
+
+UnitFaceSet RivalUnitLook()
+{
+    constexpr uint16_t kLongHair = 242;
+    constexpr WornElement kJacket { 11, 540 };
+    return SoldierLook(false, kLongHair, { kJacket });
+}
+
+Bytes UnitOutfitWire(int64_t unitId, const OutfitInfo& outfit)
+{
+    IntrusivePtr<MemoryFile> record = MakeCounted<MemoryFile>();
+    for (const OutfitInfo::Weapon& weapon : outfit.weapons) {
+        *record << static_cast<int16_t>(weapon.protoId);
+        if (weapon.protoId == 0)
+            continue;
+        for (uint16_t part : weapon.parts)
+            *record << static_cast<int16_t>(part);
+        weapon.modifications.Write(*record);
+    }
+    *record << static_cast<int16_t>(outfit.armorProtoId);
+    if (outfit.armorProtoId != 0)
+        outfit.armorModifications.Write(*record);
+    Wire wire;
+    wire << unitId << Content(record);
+    return wire.Get();
 }
 
 Bytes UnitsOnMapWire()
@@ -39,7 +75,10 @@ Bytes OwnPlayerWire(int64_t ownId, const std::string& ownNick)
     own.id = ownId;
     own.SetNick(ownNick);
     own.unitIds = { kOwnUnit, 0, 0 };
-    return Concat({ { kPlayerAndFirstUnit }, PlayerWire(own), UnitWire(Unit(ownId, kOwnUnit)) });
+    own.flags = Player::kFlagMale;
+    Unit unit(ownId, kOwnUnit);
+    unit.face = OwnUnitLook();
+    return Concat({ { kPlayerAndFirstUnit }, PlayerWire(own), UnitWire(unit) });
 }
 
 Bytes ArmedInventoryWire()

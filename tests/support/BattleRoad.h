@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/world/Unit.h"
 #include "core/util/CellPoint.h"
 #include "support/BattleStartWire.h"
 #include "support/Bytes.h"
@@ -19,8 +20,14 @@ inline constexpr int64_t kRivalUnit = 9011;
 inline const CellPoint kOwnCell { 12, 13 };
 inline const CellPoint kRivalCell { 16, 11 };
 
-// The own participant and a rival, one unit each, on the yard; the check value is the generator's for it.
+// The own participant, a man, and a rival, a woman, one unit each in their looks, on the yard; the check value is
+// the generator's for it.
 BattleStartSpec TwoSides(int64_t ownId, const std::string& ownNick, int32_t mapCheck);
+// The looks of the own unit (a man's short hair and a red hat) and the rival's (a woman's long hair and a jacket).
+UnitFaceSet OwnUnitLook();
+UnitFaceSet RivalUnitLook();
+// A unit's outfit as the server sends it (506): the weapons with their parts and the armour.
+Bytes UnitOutfitWire(int64_t unitId, const OutfitInfo& outfit);
 // The body of the map items update (511) that puts both units on the map, facing each other.
 Bytes UnitsOnMapWire();
 // The body of a next-turn message (512): whose turn, its time and the battle's time left.
@@ -30,7 +37,7 @@ Bytes TurnWire(int64_t playerId, uint32_t turnMs, int64_t battleLeftMs);
 inline constexpr uint16_t kArmedLevel = 5;
 inline constexpr int64_t kRifleItem = 31;
 inline constexpr int64_t kAmmoItem = 32;
-// The own player's record (105) with the own unit in its first slot.
+// The own player's record (105), a man, with the own unit in its first slot, in its look.
 Bytes OwnPlayerWire(int64_t ownId, const std::string& ownNick);
 // The own unit's inventory update (518): an assault rifle in the first weapon slot and its ammunition.
 Bytes ArmedInventoryWire();

@@ -5,6 +5,24 @@
 #include "core/util/Random.h"
 #include "support/LobbyWire.h"
 
+UnitFaceSet SoldierLook(bool male, uint16_t hair, std::initializer_list<WornElement> worn)
+{
+    // The starting elements of a gender are numbered by slot from these ids on.
+    constexpr uint16_t kFirstMaleDefault = 100;
+    constexpr uint16_t kFirstFemaleDefault = 200;
+    constexpr size_t kHairSlot = 6;
+    constexpr int64_t kWornUntil = 133000000000000000LL + 30 * UnitFaceSet::kTicksPerDay;
+    UnitFaceSet face;
+    for (size_t slot = 0; slot < UnitFaceSet::kPlaces; ++slot)
+        face.baseIds[slot] = static_cast<uint16_t>((male ? kFirstMaleDefault : kFirstFemaleDefault) + slot);
+    face.baseIds[kHairSlot] = hair;
+    for (const WornElement& element : worn) {
+        face.overrideIds.at(element.slot) = element.id;
+        face.expiries.at(element.slot) = kWornUntil;
+    }
+    return face;
+}
+
 Bytes BattleStartWire(const BattleStartSpec& spec)
 {
     IntrusivePtr<MemoryFile> params = MakeCounted<MemoryFile>();
@@ -31,6 +49,7 @@ Bytes BattleStartWire(const BattleStartSpec& spec)
         WriteUnitStatusRecord(*statusBytes, status);
         Unit unit(entry.ownerId, entry.unitId);
         unit.name = "u" + std::to_string(entry.unitId);
+        unit.face = entry.face;
         wire << entry.level << entry.clanId << Content(statusBytes) << static_cast<uint8_t>(entry.team)
              << UnitWire(unit, true);
     }

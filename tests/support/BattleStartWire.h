@@ -1,10 +1,12 @@
 #pragma once
 
 #include "battle/world/GameParams.h"
+#include "battle/world/UnitFaceSet.h"
 #include "lobby/Player.h"
 #include "support/Bytes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ struct BattleStartSpec {
         int16_t hp { 40 };
         // The level decides the most hit points; level 1 has none in the data tree's rules.
         uint16_t level { 1 };
+        // All zero: the unit comes without a look.
+        UnitFaceSet face {};
     };
 
     GameParams params;
@@ -37,6 +41,17 @@ struct BattleStartSpec {
     int32_t mapCheck { 0 };
     int64_t elapsedMs { 0 };
 };
+
+// One element worn over a look: its slot (its category) and its id.
+struct WornElement {
+    size_t slot;
+    uint16_t id;
+};
+
+// A soldier's look as a server sends it, of the data tree's face elements: the elements that a new team of the
+// gender starts with, the hair style in the hair slot and the further elements worn over them for a month. Made
+// from the ids alone, without the face repository, so that a scripted server loads no data for it.
+UnitFaceSet SoldierLook(bool male, uint16_t hair, std::initializer_list<WornElement> worn = {});
 
 Bytes BattleStartWire(const BattleStartSpec& spec);
 // The same as a stream read from its start, as the controller keeps the body.

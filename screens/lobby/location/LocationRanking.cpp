@@ -439,7 +439,7 @@ IntrusivePtr<SceneNode> MakeRankNode(const std::string& line, bool separator, fl
     if (height == 0) {
         Vector2 min;
         Vector2 max;
-        text->GetBounds(min, max, false, false);
+        text->GetBounds(min, max, true, false);
         height = std::max(kRowHeight, static_cast<int32_t>(std::ceil(max.y - min.y)));
     }
     const float top = 0.5f - 0.5f * static_cast<float>(height);
