@@ -255,8 +255,9 @@ TEST_F(GridArea, ItemsThatMakeTheirNodesHoldThemOnlyWhileShown)
         const int32_t first = matrix->GetFirstVisibleItem();
         for (int32_t index = 0; index < matrix->GetItemCount(); ++index) {
             const bool shown = index >= first && index < first + matrix->GetCellCount() + matrix->GetColumns();
-            if (!shown)
+            if (!shown) {
                 EXPECT_FALSE(matrix->GetItem(index)->node) << when << ": item " << index << " is out of view";
+            }
         }
         for (int32_t cell = 0; cell < matrix->GetCellCount(); ++cell)
             EXPECT_TRUE(matrix->GetItem(first + cell)->node) << when << ": item " << first + cell << " is shown";

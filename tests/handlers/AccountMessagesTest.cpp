@@ -292,8 +292,9 @@ TEST_F(AccountMessages, AGiveMoneyPageOnAnyOtherHostIsRefusedNamingTheHostOnly)
         opened.clear();
         capture->Clear();
         EXPECT_TRUE(Deliver(115, WireText(c.url)));
-        if (!GetNoticeText().empty())
+        if (!GetNoticeText().empty()) {
             EXPECT_TRUE(CloseNoticePopup());
+        }
         EXPECT_TRUE(opened.empty());
         EXPECT_TRUE(capture->ContainsAtLevel("Refusing to open a page on \"" + c.host + "\"", LogLevelWarning.value));
         EXPECT_FALSE(capture->Contains("secret"));

@@ -215,8 +215,9 @@ TEST_F(LobbyRecords, SortedBlockTakesValuesInPlaceOnlyWhereAReplacementWouldLeav
         EXPECT_EQ(listed(block), listed(reference)) << c.name;
         const IntrusivePtr<PlayerTag> after = block.FindByNick(c.update.nick);
         EXPECT_EQ(after.Get() == beforeTag, c.sameTag) << c.name;
-        if (holder)
+        if (holder) {
             EXPECT_EQ(holder->level, 1) << c.name;
+        }
         for (const char* nick : { "bob", "Al", "carl", "Dan", "CARL", "Eve" })
             EXPECT_EQ(block.RemoveByNick(nick), reference.RemoveByNick(nick)) << c.name << " " << nick;
         EXPECT_EQ(block.GetCount(), 0u) << c.name;
