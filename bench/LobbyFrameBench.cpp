@@ -1,17 +1,19 @@
 // One frame of the lobby (the screen's Execute and ProcessInput, the scene update and the draw) with 1,000 players
-// in the area's list and 500 lines delivered to the area's chat, after the list is filled (road), beside the same
-// row and line nodes, cloned beforehand, drawn bare in a scene of their own (baseline). And a refill of the
-// 1,000-player list (road) beside building its 1,000 nick lines alone (baseline).
+// in the area's list and 500 lines delivered to the area's chat, after the list is filled and the area's backdrop
+// has faded in (road), beside the same picture drawn from bare nodes: every shown node of the frame, cloned
+// beforehand into trees of their own, with nothing hidden and no screen behind them (baseline). And a refill of
+// the 1,000-player list (road) beside building its 1,000 nick lines alone (baseline).
 #include "HeadlessClient.h"
 
 #include "battle/world/LocationManager.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
-#include "gui/GUIEditBox.h"
 #include "gui/GUIRepository.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
 #include "lobby/MessageQueue.h"
+#include "media/VisualNode.h"
+#include "screens/lobby/common/AmbienceManager.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/ManualClock.h"
 
@@ -26,6 +28,31 @@ constexpr int32_t kPlayers = 1000;
 constexpr int32_t kChatLines = 500;
 constexpr uint16_t kArea = 1;
 constexpr int64_t kFrameMs = 20;
+// Frames before a lobby is timed: the area's backdrop fades in, and a little more.
+constexpr int64_t kSettleFrames = AmbienceManager::kBackdropFadeMs / kFrameMs + 10;
+
+// Drops the hidden nodes without shown descendants from a tree; false where the node itself goes.
+bool KeepShown(HierarchyNode& node)
+{
+    std::vector<IntrusivePtr<HierarchyNode>> children;
+    if (node.HasChildren())
+        children = node.GetChildren()->Nodes();
+    for (const IntrusivePtr<HierarchyNode>& child : children) {
+        if (!KeepShown(*child))
+            node.Detach(child, false);
+    }
+    auto* visual = dynamic_cast<VisualNode*>(&node);
+    return !visual || visual->IsVisible() || node.HasChildren();
+}
+
+std::vector<uint32_t> ReadScreen()
+{
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    SceneGraph::Instance()->GetEngine()->Gfx_ReadPixels(pixels, width, height);
+    return pixels;
+}
 
 class Lobby {
 public:
@@ -67,7 +94,7 @@ public:
             client->messages.DeliverMessage(MakeCounted<MSGData>("Player" + std::to_string(i % kPlayers), "",
                 "line " + std::to_string(i) + " of the area's chat, with some words after the name"));
         }
-        for (int frame = 0; frame < 10; ++frame)
+        for (int frame = 0; frame < kSettleFrames; ++frame)
             Frame();
         while (MessageQueue::Instance()->Pop()) { }
         return location.Get();
@@ -92,26 +119,33 @@ public:
         graph->EndFrame();
     }
 
-    // The player grid and the message list as the lobby draws them, cloned under one root of their own; the lobby
-    // leaves the stack.
-    IntrusivePtr<SceneNode> TakeBareScene()
+    // Every tree the frame draws (the backdrop, the lobby's pages, its bars), cloned without its hidden nodes and
+    // registered alone in place of the originals, and the lobby's picture to match; the lobby leaves the stack.
+    std::vector<IntrusivePtr<HierarchyNode>> TakeShownScene(std::vector<uint32_t>& picture)
     {
-        auto scene = MakeCounted<SceneNode>();
         if (!Open())
-            return nullptr;
-        IntrusivePtr<GUIEditBox> messages = location->GetObject<GUIEditBox>("messagelist");
-        for (const IntrusivePtr<GUIComponent>& part :
-            { location->GetPlayerGrids()[0]->GetRoot(), messages ? messages->GetComponent() : nullptr }) {
-            if (!part || !part->GetNode())
-                return nullptr;
-            IntrusivePtr<SceneNode> copy = DynamicPtrCast<SceneNode>(part->GetNode()->CloneTree(false));
-            copy->SetPositionVec(part->GetNode()->GetWorldPosition(), true);
-            scene->Attach(copy);
+            return {};
+        Frame();
+        picture = ReadScreen();
+        SceneGraph* graph = SceneGraph::Instance();
+        std::vector<IntrusivePtr<HierarchyNode>> roots;
+        std::vector<IntrusivePtr<HierarchyNode>> copies;
+        for (const IntrusivePtr<HierarchyNode>& node : graph->GetRenderOrder()) {
+            if (node->GetParent())
+                continue;
+            IntrusivePtr<HierarchyNode> copy = node->CloneTree(false);
+            if (copy && KeepShown(*copy))
+                copies.push_back(copy);
+            roots.push_back(node);
         }
         location = nullptr;
         ScreenManager::Instance()->RemoveAll();
         Application::Instance()->GetTaskManager()->Update();
-        return scene;
+        for (const IntrusivePtr<HierarchyNode>& root : roots)
+            graph->UnregisterNode(root, true, true, false);
+        for (const IntrusivePtr<HierarchyNode>& copy : copies)
+            graph->RegisterNode(copy, true, true);
+        return copies;
     }
 
     ManualClock clock;
@@ -168,16 +202,22 @@ BENCHMARK(BM_LobbyFrame_Road)->Unit(benchmark::kMillisecond);
 // Last: it takes the lobby off the stack.
 void BM_LobbyFrame_Baseline(benchmark::State& state)
 {
-    IntrusivePtr<SceneNode> scene = TheLobby().TakeBareScene();
-    if (!scene) {
+    std::vector<uint32_t> picture;
+    std::vector<IntrusivePtr<HierarchyNode>> scene = TheLobby().TakeShownScene(picture);
+    if (scene.empty() || picture.empty()) {
         state.SkipWithError("the lobby did not open");
         return;
     }
-    SceneGraph::Instance()->RegisterNode(scene, true, true);
+    Lobby::Draw();
+    if (ReadScreen() != picture) {
+        state.SkipWithError("the bare nodes do not draw the lobby's picture");
+        return;
+    }
     for (auto _ : state)
         Lobby::Draw();
     state.counters["nodes"] = static_cast<double>(SceneGraph::Instance()->GetRenderCount());
-    SceneGraph::Instance()->UnregisterNode(scene, true, true, false);
+    for (const IntrusivePtr<HierarchyNode>& copy : scene)
+        SceneGraph::Instance()->UnregisterNode(copy, true, true, false);
 }
 BENCHMARK(BM_LobbyFrame_Baseline)->Unit(benchmark::kMillisecond);
 

@@ -173,6 +173,21 @@ void DrawRepeated(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex
     }
 }
 
+// Corners from the top-left clockwise on an upright rectangle, all of one colour.
+bool IsPlainRectangle(const SDL_Vertex (&quad)[4])
+{
+    const SDL_FPoint& low = quad[0].position;
+    const SDL_FPoint& high = quad[2].position;
+    auto sameColor = [&](const SDL_Vertex& vertex) {
+        const SDL_Color& a = vertex.color;
+        const SDL_Color& b = quad[0].color;
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    return std::all_of(quad, quad + 4, IsFinite) && std::all_of(quad, quad + 4, sameColor) && low.x < high.x
+        && low.y < high.y && quad[1].position.x == high.x && quad[1].position.y == low.y
+        && quad[3].position.x == low.x && quad[3].position.y == high.y;
+}
+
 // The quad's two triangles; where its texture coordinates leave 0 ... 1 the texture repeats.
 void DrawQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&quad)[4])
 {
@@ -247,6 +262,18 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
     if (blend == SDL_BLENDMODE_BLEND && opaqueSource)
         blend = SDL_BLENDMODE_NONE;
     if (!texture) {
+        // The renderer blends an untextured triangle pair in every mode; a rectangle of one colour is filled
+        // instead, with the same pixels, and an opaque one is copied.
+        if (blend != SDL_BLENDMODE_ADD && IsPlainRectangle(vertices)) {
+            const SDL_Color& c = vertices[0].color;
+            const SDL_FPoint& low = vertices[0].position;
+            const SDL_FPoint& high = vertices[2].position;
+            SDL_FRect rect { low.x, low.y, high.x - low.x, high.y - low.y };
+            SDL_SetRenderDrawBlendMode(s.renderer, blend);
+            SDL_SetRenderDrawColor(s.renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(s.renderer, &rect);
+            return;
+        }
         SDL_SetRenderDrawBlendMode(s.renderer, blend);
         DrawQuad(s.renderer, nullptr, vertices);
         return;

@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 #include "support/ZipWriter.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,6 +145,72 @@ TEST_F(Engine, ATextureRepaintedTranslucentBlendsAgain)
         hge->Gfx_EndScene();
     }
     hge->Texture_Free(texture);
+}
+
+// An untextured rectangle of one colour is filled rather than drawn as two triangles: the same pixels, whatever
+// its corners, its colour, the clipping or its blend.
+TEST_F(Engine, AnUntexturedRectangleCoversWhatItsTrianglesWould)
+{
+    SDL_Renderer* renderer = SDL_GetRenderer(static_cast<SDL_Window*>(hge->System_GetState(HGE_HWND)));
+    ASSERT_NE(renderer, nullptr);
+    struct Case {
+        const char* name;
+        float x0;
+        float y0;
+        float x1;
+        float y1;
+        uint32_t color;
+        bool clipped;
+    };
+    const Case cases[] = {
+        { "opaque", 4, 4, 30, 20, 0xFF204060, false },
+        { "translucent", 4, 4, 30, 20, 0x80C0A020, false },
+        { "fractional corners", 3.4f, 5.6f, 29.5f, 20.49f, 0xFF204060, false },
+        { "fractional, translucent", 2.7f, 0.2f, 12.1f, 40.8f, 0x30FFFFFF, false },
+        { "beyond the screen", -40, -30, 120, 90, 0x2B1E2A36, false },
+        { "under a clip", -3.5f, 6, 50.5f, 44.25f, 0xCC14202E, true },
+        { "thinner than a pixel", 10.2f, 10, 10.7f, 30, 0xFFFFFFFF, false },
+        { "between pixel centres", 10.6f, 10.6f, 10.9f, 30, 0xFFFFFFFF, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pictures[2];
+        for (int way = 0; way < 2; ++way) {
+            ASSERT_TRUE(hge->Gfx_BeginScene());
+            hge->Gfx_Clear(0xFF000000);
+            // A background of stripes to blend over.
+            for (int stripe = 0; stripe < 8; ++stripe) {
+                hgeQuad band = Quad(stripe * 8.0f, 0, stripe * 8.0f + 8, kHeight, 0, 0xFF000000 | stripe * 0x1F2B37,
+                    BLEND_DEFAULT);
+                hge->Gfx_RenderQuad(&band);
+            }
+            if (c.clipped)
+                hge->Gfx_SetClipping(5, 7, 30, 20);
+            hgeQuad quad = Quad(c.x0, c.y0, c.x1, c.y1, 0, c.color, BLEND_DEFAULT);
+            if (way == 0) {
+                hge->Gfx_RenderQuad(&quad);
+            } else {
+                // The same corners handed to the renderer as its two triangles.
+                SDL_Vertex vertices[4];
+                for (int i = 0; i < 4; ++i) {
+                    const uint32_t argb = quad.v[i].col;
+                    vertices[i] = SDL_Vertex { SDL_FPoint { quad.v[i].x, quad.v[i].y },
+                        SDL_Color { static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                            static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24) },
+                        SDL_FPoint { 0, 0 } };
+                }
+                const int indices[6] = { 0, 1, 2, 0, 2, 3 };
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+                SDL_RenderGeometry(renderer, nullptr, vertices, 4, indices, 6);
+            }
+            hge->Gfx_SetClipping();
+            int width = 0;
+            int height = 0;
+            ASSERT_TRUE(hge->Gfx_ReadPixels(pictures[way], width, height));
+            hge->Gfx_EndScene();
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
 }
 
 // A 2x2 texture drawn on a 32x32 quad with texture coordinates 0 ... 2 shows each texel on 8x8 pixels.
