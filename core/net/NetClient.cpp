@@ -110,7 +110,9 @@ bool NetClient::OnData(const uint8_t* bytes, int32_t count)
     if (!failedCheck)
         return true;
     LogLine(LogLevelError) << "NetClientManager: incorrect data received from ip: " << GetIPText() << ": connection will terminate.";
-    EndFor(DisconnectCause::BadFrame, CauseText(DisconnectCause::BadFrame, 0) + " (" + failedCheck + ")");
+    std::string cause = CauseText(DisconnectCause::BadFrame, 0);
+    cause.append(" (").append(failedCheck).append(")");
+    EndFor(DisconnectCause::BadFrame, cause);
     return false;
 }
 
