@@ -57,6 +57,8 @@ AwardArrangeScreen::AwardArrangeScreen(const IntrusivePtr<ClanMedalList>& clanLi
     m_holder = GetComponent("awardholder");
     m_listRoot = GetComponent("awardlistroot");
     BuildScrollBar();
+    m_board.Bind(m_listRoot, m_scrollBar, { kBoardHeight, kBoardDepth, kWheelStep, true },
+        [this](const IntrusivePtr<GUIComponent>& award) { BindBoardAward(award); });
     BuildHiddenGrid();
     Refresh();
 }
@@ -72,7 +74,7 @@ void AwardArrangeScreen::BuildScrollBar()
     if (!board)
         return;
     m_scrollBar = MakeCounted<GUIScrollBar>(
-        *board, "scrollbar", true, kBoardHeight, [this](const IntrusivePtr<GUIScrollBar>&) { OnScroll(); });
+        *board, "scrollbar", true, kBoardHeight, [this](const IntrusivePtr<GUIScrollBar>&) { m_board.FollowBar(); });
     if (IntrusivePtr<GUIComponent> root = m_scrollBar->GetComponent())
         root->SetPositionVec(kBoardBarPosition);
     m_scrollBar->SetPageStep(kBoardBarPageStep);
@@ -105,46 +107,18 @@ void AwardArrangeScreen::Refresh()
             static_cast<int32_t>(kHalfBoardWidth), static_cast<int32_t>(kHalfBoardHeight));
     }
     const std::vector<IntrusivePtr<ClanMedal>> sorted = SortAwardsForDisplay(*m_editedList);
-    LayOutBoard(sorted);
+    m_board.LayOut(sorted, m_heldMedal.Get());
     FillStrip(sorted);
     RebuildCursor();
 }
 
-void AwardArrangeScreen::LayOutBoard(const std::vector<IntrusivePtr<ClanMedal>>& sorted)
+void AwardArrangeScreen::BindBoardAward(const IntrusivePtr<GUIComponent>& award)
 {
-    m_shown.clear();
-    if (!m_listRoot)
-        return;
-    for (const IntrusivePtr<GUIComponent>& child : GUIComponent::List(m_listRoot->GetChildren()))
-        m_listRoot->RemoveChild(child);
-
-    AwardRows rows;
-    int32_t index = 0;
-    for (const IntrusivePtr<ClanMedal>& medal : sorted) {
-        if (medal->GetOrder() < 0)
-            continue;
-        const std::string markup = medal->GetIconMarkup(true);
-        IntrusivePtr<Icon> icon = FindAwardIcon(markup);
-        if (!icon || !icon->node)
-            continue;
-        // The held medal leaves its place empty, but its order still counts for the row breaks.
-        if (medal == m_heldMedal) {
-            rows.PassOver(medal->GetOrder());
-            continue;
-        }
-        const Vector2 size = icon->GetDisplaySize(0);
-        IntrusivePtr<GUIComponent> award = MakeAwardComponent(*m_listRoot, *medal, markup, index++, size);
-        award->SetHandler(GUIComponent::kLeftPressed, [this](const IntrusivePtr<GUIComponent>& pressed, int32_t, int32_t) {
-            PickUp(m_editedList->FindById(static_cast<uint32_t>(pressed->GetTag())));
-        });
-        award->SetHandler(GUIComponent::kRightClick,
-            [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) { ShowCursor(clicked->GetTag(), 0); });
-        rows.Add(award, medal->GetOrder(), size);
-        m_shown.push_back(award);
-    }
-    rows.Finish();
-
-    SettleScrolledContent(*m_listRoot, m_scrollBar.Get(), kBoardHeight, kBoardDepth, m_content);
+    award->SetHandler(GUIComponent::kLeftPressed, [this](const IntrusivePtr<GUIComponent>& pressed, int32_t, int32_t) {
+        PickUp(m_editedList->FindById(static_cast<uint32_t>(pressed->GetTag())));
+    });
+    award->SetHandler(GUIComponent::kRightClick,
+        [this](const IntrusivePtr<GUIComponent>& clicked, int32_t, int32_t) { ShowCursor(clicked->GetTag(), 0); });
 }
 
 void AwardArrangeScreen::FillStrip(const std::vector<IntrusivePtr<ClanMedal>>& sorted)
@@ -198,10 +172,11 @@ void AwardArrangeScreen::ShowCursor(int64_t tag, int32_t step)
 {
     if (!m_cursor)
         return;
-    const auto count = static_cast<int32_t>(m_shown.size());
+    const std::vector<AwardPlace>& places = m_board.GetPlaces();
+    const auto count = static_cast<int32_t>(places.size());
     int32_t found = -1;
     for (int32_t index = 0; index < count && found < 0; ++index) {
-        if (m_shown[static_cast<size_t>(index)]->GetTag() == tag)
+        if (places[static_cast<size_t>(index)].medal->id == tag)
             found = index;
     }
     if (found >= 0 && found + step >= 0 && found + step < count)
@@ -211,8 +186,8 @@ void AwardArrangeScreen::ShowCursor(int64_t tag, int32_t step)
         m_cursor->SetTag(-1);
         return;
     }
-    const GUIComponent& award = *m_shown[static_cast<size_t>(found)];
-    m_cursor->SetTag(award.GetTag());
+    const AwardPlace& award = places[static_cast<size_t>(found)];
+    m_cursor->SetTag(award.medal->id);
     if (IntrusivePtr<SceneNode> node = m_cursor->GetNode()) {
         SpriteGeometry geometry;
         geometry.Init(kCursorWidth, static_cast<float>(award.GetHeight()) + kCursorExtraHeight, -1, -1);
@@ -297,10 +272,11 @@ void AwardArrangeScreen::OnStripRightClick(int32_t index)
     if (!medal)
         return;
     PlaySound(kPutSound);
-    if (m_shown.empty())
+    const std::vector<AwardPlace>& places = m_board.GetPlaces();
+    if (places.empty())
         medal->SetOrder(kFirstBoardOrder);
     else
-        m_editedList->MoveMedal(medal->id, static_cast<uint32_t>(m_shown.front()->GetTag()), true);
+        m_editedList->MoveMedal(medal->id, places.front().medal->id, true);
     Refresh();
 }
 
@@ -313,17 +289,23 @@ bool AwardArrangeScreen::IsInsideBoard() const
         && std::fabs(static_cast<float>(m_mousePoint.y) - centre.y) < kHalfBoardHeight;
 }
 
-IntrusivePtr<GUIComponent> AwardArrangeScreen::FindNearestShown() const
+Vector3 AwardArrangeScreen::WorldPositionOf(const AwardPlace& place) const
+{
+    const Vector3 root = m_listRoot->GetWorldPosition();
+    return Vector3(root.x + place.position.x, root.y + place.position.y, root.z + place.GetPosition().z);
+}
+
+const AwardPlace* AwardArrangeScreen::FindNearestShown() const
 {
     Vector2 best(kNoOffset, kNoOffset);
-    IntrusivePtr<GUIComponent> nearest;
-    for (const IntrusivePtr<GUIComponent>& award : m_shown) {
-        const Vector3 at = award->GetWorldPosition();
+    const AwardPlace* nearest = nullptr;
+    for (const AwardPlace& award : m_board.GetPlaces()) {
+        const Vector3 at = WorldPositionOf(award);
         const Vector2 offset(static_cast<float>(m_mousePoint.x) - at.x, static_cast<float>(m_mousePoint.y) - at.y);
         const bool sameRow = std::fabs(offset.y - best.y) <= kSameRowSlack;
         if ((sameRow && std::fabs(offset.x) < std::fabs(best.x)) || std::fabs(offset.y) < std::fabs(best.y)) {
             best = offset;
-            nearest = award;
+            nearest = &award;
         }
     }
     return nearest;
@@ -332,9 +314,9 @@ IntrusivePtr<GUIComponent> AwardArrangeScreen::FindNearestShown() const
 void AwardArrangeScreen::DropOnBoard()
 {
     if (IsInsideBoard()) {
-        if (IntrusivePtr<GUIComponent> nearest = FindNearestShown()) {
-            const bool before = static_cast<float>(m_mousePoint.x) - nearest->GetWorldPosition().x < 0;
-            m_editedList->MoveMedal(m_heldMedal->id, static_cast<uint32_t>(nearest->GetTag()), before);
+        if (const AwardPlace* nearest = FindNearestShown()) {
+            const bool before = static_cast<float>(m_mousePoint.x) - WorldPositionOf(*nearest).x < 0;
+            m_editedList->MoveMedal(m_heldMedal->id, nearest->medal->id, before);
         } else {
             m_heldMedal->SetOrder(kFirstBoardOrder);
         }
@@ -377,7 +359,7 @@ void AwardArrangeScreen::ProcessInput()
         m_dragIcon->SetPosition(static_cast<float>(m_mousePoint.x), static_cast<float>(m_mousePoint.y), 0);
     HandleKey(pressed);
     if (mouse && IsInsideBoard())
-        ScrollBoard(mouse->GetWheel());
+        m_board.Wheel(mouse->GetWheel());
 }
 
 void AwardArrangeScreen::HandleKey(int32_t key)
@@ -409,37 +391,6 @@ void AwardArrangeScreen::HandleKey(int32_t key)
     default:
         break;
     }
-}
-
-void AwardArrangeScreen::ScrollBoard(int32_t notches)
-{
-    if (notches == 0 || !m_listRoot || !m_scrollBar || !m_scrollBar->IsVisible())
-        return;
-    Vector3 position = m_listRoot->GetPosition();
-    position.y += static_cast<float>(notches) * kWheelStep;
-    m_listRoot->SetPositionVec(position);
-    ClampBoard(true);
-}
-
-void AwardArrangeScreen::ClampBoard(bool moveBar)
-{
-    if (!m_listRoot || !m_scrollBar || !m_scrollBar->IsVisible())
-        return;
-    Vector3 position = m_listRoot->GetPosition();
-    const float topGap = ClampIntoFrame(position, m_content.min, m_content.max, kBoardHeight);
-    m_listRoot->SetPositionVec(position);
-    if (moveBar)
-        m_scrollBar->SetValue(ToScrollBarValue(-topGap));
-}
-
-void AwardArrangeScreen::OnScroll()
-{
-    if (!m_listRoot || !m_scrollBar || !m_scrollBar->IsVisible())
-        return;
-    Vector3 position = m_listRoot->GetPosition();
-    position.y = -kHalfBoardHeight - static_cast<float>(m_scrollBar->GetValue()) - m_content.min.y;
-    m_listRoot->SetPositionVec(position);
-    ClampBoard(false);
 }
 
 void AwardArrangeScreen::OnApplyOrCancel(const GUIComponent& button)

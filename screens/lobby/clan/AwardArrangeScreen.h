@@ -8,7 +8,7 @@
 #include "gui/GUIScrollBar.h"
 #include "lobby/ClanMedalList.h"
 #include "media/SceneNode.h"
-#include "screens/lobby/clan/ClanAwards.h"
+#include "screens/lobby/clan/AwardBoard.h"
 #include "screens/lobby/common/IntPoint.h"
 
 #include <cstdint>
@@ -61,12 +61,14 @@ public:
     IntrusivePtr<GUIComponent> GetHolder() const { return m_holder; }
     IntrusivePtr<GUIComponent> GetListRoot() const { return m_listRoot; }
     IntrusivePtr<GUIComponent> GetCursor() const { return m_cursor; }
-    const std::vector<IntrusivePtr<GUIComponent>>& GetShownComponents() const { return m_shown; }
+    // Every award on the board, and the components of those in view.
+    const AwardBoard& GetBoard() const { return m_board; }
+    const std::vector<IntrusivePtr<GUIComponent>>& GetShownComponents() const { return m_board.GetComponents(); }
 
 private:
     void BuildScrollBar();
     void BuildHiddenGrid();
-    void LayOutBoard(const std::vector<IntrusivePtr<ClanMedal>>& sorted);
+    void BindBoardAward(const IntrusivePtr<GUIComponent>& award);
     void FillStrip(const std::vector<IntrusivePtr<ClanMedal>>& sorted);
     void RebuildCursor();
     // The cursor before the shown medal of the tag, or the one step places away from it when there is one.
@@ -81,13 +83,12 @@ private:
     void OnStripReleased(int32_t index);
     void OnStripRightClick(int32_t index);
     void DropOnBoard();
-    // The shown component nearest the mouse, rows first; null on an empty board.
-    IntrusivePtr<GUIComponent> FindNearestShown() const;
+    // The award on the board nearest the mouse, rows first, in view or not; null on an empty board.
+    const AwardPlace* FindNearestShown() const;
+    // Where the award stands on screen.
+    Vector3 WorldPositionOf(const AwardPlace& place) const;
     bool IsInsideBoard() const;
     void HandleKey(int32_t key);
-    void ScrollBoard(int32_t notches);
-    void ClampBoard(bool moveBar);
-    void OnScroll();
     void OnApplyOrCancel(const GUIComponent& button);
     // The edited orders into the clan's list and to the server, while the clan window still shows that clan.
     void Apply();
@@ -102,7 +103,6 @@ private:
     IntrusivePtr<GUIComponent> m_holder;
     IntrusivePtr<GUIComponent> m_listRoot;
     IntrusivePtr<GUIComponent> m_cursor;
-    std::vector<IntrusivePtr<GUIComponent>> m_shown;
-    ScrolledContent m_content;
+    AwardBoard m_board;
     IntPoint m_mousePoint;
 };

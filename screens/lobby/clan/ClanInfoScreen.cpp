@@ -134,16 +134,16 @@ void ClanInfoScreen::BuildAwardScrollBar()
 {
     IntrusivePtr<GUIComponent> page = m_pages[kAwardTab];
     m_awardListRoot = page ? page->FindChild("awardlistroot", true) : nullptr;
-    IntrusivePtr<GUIComponent> frame = GetComponent("awardframe");
-    if (!frame)
-        return;
-    m_awardScrollBar = MakeCounted<GUIScrollBar>(
-        *frame, "scrollbar", true, kAwardFrameHeight, [this](const IntrusivePtr<GUIScrollBar>&) { OnAwardScroll(); });
-    if (IntrusivePtr<GUIComponent> root = m_awardScrollBar->GetComponent())
-        root->SetPositionVec(Vector3(350, 33, -100));
-    m_awardScrollBar->SetPageStep(kAwardScrollBarPageStep);
-    // Shown once the award rows are taller than their frame.
-    m_awardScrollBar->SetVisible(false);
+    if (IntrusivePtr<GUIComponent> frame = GetComponent("awardframe")) {
+        m_awardScrollBar = MakeCounted<GUIScrollBar>(*frame, "scrollbar", true, kAwardFrameHeight,
+            [this](const IntrusivePtr<GUIScrollBar>&) { OnAwardScroll(); });
+        if (IntrusivePtr<GUIComponent> root = m_awardScrollBar->GetComponent())
+            root->SetPositionVec(Vector3(350, 33, -100));
+        m_awardScrollBar->SetPageStep(kAwardScrollBarPageStep);
+        // Shown once the award rows are taller than their frame.
+        m_awardScrollBar->SetVisible(false);
+    }
+    m_awardBoard.Bind(m_awardListRoot, m_awardScrollBar, { kAwardFrameHeight, kAwardListDepth, kAwardWheelStep, false });
 }
 
 IntrusivePtr<GUIGrid> ClanInfoScreen::MakeGrid(
@@ -221,13 +221,8 @@ void ClanInfoScreen::ProcessInput()
 
 void ClanInfoScreen::ScrollAwards(int32_t notches)
 {
-    if (notches == 0 || Shared.currentTab != kAwardTab || !m_awardListRoot || !m_awardScrollBar
-        || !m_awardScrollBar->IsVisible())
-        return;
-    Vector3 position = m_awardListRoot->GetPosition();
-    position.y += static_cast<float>(notches) * kAwardWheelStep;
-    m_awardListRoot->SetPositionVec(position);
-    ClampAwardList(true);
+    if (Shared.currentTab == kAwardTab)
+        m_awardBoard.Wheel(notches);
 }
 
 void ClanInfoScreen::Fill(const IntrusivePtr<ClanData>& clan, const IntrusivePtr<PlayerTagBlock>& clanMembers,

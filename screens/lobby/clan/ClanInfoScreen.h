@@ -8,6 +8,7 @@
 #include "lobby/ClanData.h"
 #include "lobby/ClanDiplomacyTagBlock.h"
 #include "lobby/PlayerTag.h"
+#include "screens/lobby/clan/AwardBoard.h"
 #include "screens/lobby/clan/ClanCommands.h"
 
 #include <array>
@@ -42,6 +43,7 @@ public:
     static constexpr int64_t kInactiveAfter = 8640000000000LL;
     static constexpr float kAwardFrameHeight = 360.0f;
     static constexpr float kAwardWheelStep = 50.0f;
+    static constexpr float kAwardListDepth = -2.0f;
 
     static inline ClanInfoSharedState Shared;
 
@@ -67,8 +69,6 @@ public:
     void SendCommand(const ClanCommand& command, const std::string& typed);
     // The member of the selected row; null without one.
     IntrusivePtr<PlayerTag> GetSelectedMember() const;
-    // Keeps the award rows inside their frame, the scroll bar following when asked; nothing while the bar is hidden.
-    void ClampAwardList(bool moveBar);
 
     IntrusivePtr<GUIComponent> GetTab(int32_t index) const { return m_tabs[static_cast<size_t>(index)]; }
     IntrusivePtr<GUIComponent> GetPage(int32_t index) const { return m_pages[static_cast<size_t>(index)]; }
@@ -91,6 +91,7 @@ public:
     IntrusivePtr<GUIGrid> GetDiplomacyGrid() const { return m_diplomacyGrid; }
     IntrusivePtr<GUIScrollBar> GetAwardScrollBar() const { return m_awardScrollBar; }
     IntrusivePtr<GUIComponent> GetAwardListRoot() const { return m_awardListRoot; }
+    const AwardBoard& GetAwardBoard() const { return m_awardBoard; }
     bool IsClanChangeLocked() const { return m_clanChangeLocked; }
 
     IntrusivePtr<ClanData> clanData;
@@ -118,7 +119,7 @@ private:
     bool IsTabShown(int32_t index) const;
     void StepTab(int32_t direction);
     void ScrollAwards(int32_t notches);
-    // The shown awards in rows under the list root, and the bar for rows taller than their frame; true with the bar.
+    // The shown awards in rows on the award board, and its bar for rows taller than their frame; true with the bar.
     bool LayOutAwardRows();
     void ShowSlogan(bool awardsShown, bool scrolling);
     // The own player's flags, clan and rank from his tag in the received members, when he is among them.
@@ -159,9 +160,7 @@ private:
     std::array<IntrusivePtr<GUIComponent>, kRelationButtonCount> m_diplomacyButtons;
     IntrusivePtr<GUIScrollBar> m_awardScrollBar;
     IntrusivePtr<GUIComponent> m_awardListRoot;
-    float m_awardListHeight { 0 };
-    Vector2 m_awardListMin;
-    Vector2 m_awardListMax;
+    AwardBoard m_awardBoard;
     IntrusivePtr<GUIGrid> m_memberGrid;
     IntrusivePtr<GUIGrid> m_diplomacyGrid;
     std::array<IntrusivePtr<GUIComponent>, kTabCount> m_tabs;

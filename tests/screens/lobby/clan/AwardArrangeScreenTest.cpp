@@ -51,11 +51,12 @@ protected:
         EXPECT_FALSE(ScreenManager::Instance()->Contains(screen.Get()));
     }
 
+    // The medals on the board, in view or not.
     static Ids ShownIds(const AwardArrangeScreen& screen)
     {
         Ids ids;
-        for (const IntrusivePtr<GUIComponent>& award : screen.GetShownComponents())
-            ids.push_back(award->GetTag());
+        for (const AwardPlace& award : screen.GetBoard().GetPlaces())
+            ids.push_back(award.medal->id);
         return ids;
     }
 
@@ -130,11 +131,26 @@ protected:
 
     static float RowOf(const AwardArrangeScreen& screen, int64_t id)
     {
-        for (const IntrusivePtr<GUIComponent>& award : screen.GetShownComponents()) {
-            if (award->GetTag() == id)
-                return award->GetPosition().y;
+        const AwardPlace* award = screen.GetBoard().FindPlace(static_cast<uint32_t>(id));
+        return award ? award->position.y : -1.0e9f;
+    }
+
+    // Wheel notches over the board until its bar stands at its maximum.
+    void WheelToTheEnd(const AwardArrangeScreen& screen)
+    {
+        const WindowPoint inside = WindowPointOf(*screen.GetHolder(), kWidth, kHeight);
+        IntrusivePtr<GUIScrollBar> bar = screen.GetScrollBar();
+        for (int notch = 0; notch < 100 && bar->GetValue() < bar->GetMaxValue(); ++notch) {
+            engine_events::TurnWheel(-1);
+            Frame(inside);
         }
-        return -1.0e9f;
+        EXPECT_EQ(bar->GetValue(), bar->GetMaxValue());
+    }
+
+    static void ExpectBoardDrawnOnlyInView(const AwardArrangeScreen& screen, const char* when)
+    {
+        // The cursor is the root's one other node.
+        ExpectDrawnOnlyInView(screen.GetBoard(), AwardArrangeScreen::kBoardHeight, true, 1, when);
     }
 
     IntrusivePtr<ClanInfoScreen> window;
@@ -322,6 +338,52 @@ TEST_F(AwardArrangeScreenTest, ContentTallerThan325ScrollsByTheWheelInsideTheBoa
     Frame(inside);
     EXPECT_EQ(rows->GetPosition().y, top - 16) << "no gap below";
     EXPECT_EQ(bar->GetValue(), 16);
+}
+
+TEST_F(AwardArrangeScreenTest, MedalsOutOfViewHoldNoDrawnNodesAndAreDrawnWhenScrolledIntoView)
+{
+    // Thirty rows of one medal each, 48 high: seven of them in the board at a time.
+    std::vector<int16_t> orders;
+    for (int16_t row = 0; row < 30; ++row)
+        orders.push_back(static_cast<int16_t>(2 * row));
+    IntrusivePtr<AwardArrangeScreen> screen = OpenArrangement(orders);
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(ShownIds(*screen).size(), 30u);
+    ExpectBoardDrawnOnlyInView(*screen, "at the top");
+    EXPECT_EQ(screen->GetShownComponents().size(), 7u);
+
+    WheelToTheEnd(*screen);
+    ExpectBoardDrawnOnlyInView(*screen, "at the end");
+    EXPECT_EQ(screen->GetShownComponents().back()->GetTag(), 30);
+
+    // A medal drawn anew is picked up by its icon; the refresh brings the board back to the top, and the wheel takes
+    // the held medal down to drop it before the last one.
+    const WindowPoint from = PointOfShown(*screen, 29);
+    Frame(from);
+    engine_events::PressButton(1);
+    Frame(from);
+    ASSERT_TRUE(screen->GetHeldMedal());
+    EXPECT_EQ(screen->GetHeldMedal()->id, 29u);
+    ExpectBoardDrawnOnlyInView(*screen, "holding, back at the top");
+    WheelToTheEnd(*screen);
+    ExpectBoardDrawnOnlyInView(*screen, "holding, at the end");
+    const WindowPoint to = PointOfShown(*screen, 30, -6);
+    Frame(to);
+    engine_events::ReleaseButton(1);
+    Frame(to);
+    EXPECT_FALSE(screen->GetHeldMedal());
+    const Ids shown = ShownIds(*screen);
+    EXPECT_EQ(Ids(shown.end() - 3, shown.end()), (Ids { 28, 29, 30 }));
+    EXPECT_EQ(RowOf(*screen, 29), RowOf(*screen, 30)) << "dropped beside the last medal, on its row";
+
+    // The cursor stands before a medal drawn anew and steps to the one before it.
+    WheelToTheEnd(*screen);
+    RightClick(PointOfShown(*screen, 30));
+    EXPECT_EQ(screen->GetCursor()->GetTag(), 30);
+    EXPECT_TRUE(screen->GetCursor()->IsOwnVisible());
+    PressFor("Left");
+    EXPECT_EQ(screen->GetCursor()->GetTag(), 29);
+    EXPECT_EQ(screen->GetCursor()->GetPosition().y, RowOf(*screen, 29));
 }
 
 TEST_F(AwardArrangeScreenTest, ApplySendsOnlyAChangeForTheClanItWasOpenedFor)

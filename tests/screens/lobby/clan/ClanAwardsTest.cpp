@@ -175,6 +175,54 @@ TEST_F(ClanAwardsTest, TheWheelAndTheBarKeepTheRowsInsideTheFrame)
     EXPECT_EQ(max.y + rows->GetPosition().y, 180.0f);
 }
 
+TEST_F(ClanAwardsTest, AwardsOutOfViewHoldNoDrawnNodesAndAreDrawnWhenScrolledIntoView)
+{
+    IntrusivePtr<ClanInfoScreen> screen = OpenOwnClan();
+    ASSERT_TRUE(screen);
+    // As many awards as a list holds, ten to a row of 40: 3,277 rows.
+    std::vector<Award> awards;
+    for (size_t order = 0; order < ClanMedalList::kMaxMedals; ++order)
+        awards.push_back({ static_cast<int16_t>(order) });
+    SetAwards(*screen, awards);
+    const AwardBoard& board = screen->GetAwardBoard();
+    ASSERT_EQ(board.GetPlaces().size(), ClanMedalList::kMaxMedals);
+    IntrusivePtr<GUIScrollBar> bar = screen->GetAwardScrollBar();
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->GetMaxValue(), 3277 * 40 - 360);
+    const auto expectDrawnInView = [&board](const char* when) {
+        ExpectDrawnOnlyInView(board, ClanInfoScreen::kAwardFrameHeight, false, 0, when);
+    };
+    expectDrawnInView("at the top");
+    EXPECT_EQ(Icons(*screen).size(), 90u) << "nine rows of ten";
+
+    for (int notch = 0; notch < 3; ++notch) {
+        engine_events::TurnWheel(-1);
+        Frame();
+    }
+    EXPECT_EQ(bar->GetValue(), 150);
+    expectDrawnInView("three notches down");
+
+    // The bar's thumb dragged past the bar's end brings the last rows in.
+    const WindowPoint thumb = WindowPointOf(*bar->GetThumb(), kWidth, kHeight);
+    const WindowPoint end = WindowPointOf(*bar->GetSecondArrow(), kWidth, kHeight);
+    Frame(thumb);
+    engine_events::PressButton(1);
+    Frame(thumb);
+    Frame({ thumb.x, end.y + 20 });
+    engine_events::ReleaseButton(1);
+    Frame({ thumb.x, end.y + 20 });
+    ASSERT_EQ(bar->GetValue(), bar->GetMaxValue());
+    expectDrawnInView("at the end");
+    ASSERT_FALSE(board.GetComponents().empty());
+    EXPECT_EQ(board.GetComponents().back()->GetTag(), static_cast<int64_t>(ClanMedalList::kMaxMedals));
+
+    engine_events::TurnWheel(1);
+    Frame();
+    expectDrawnInView("a notch back up");
+    Click(*bar->GetFirstArrow());
+    expectDrawnInView("an arrow back up");
+}
+
 TEST_F(ClanAwardsTest, TheSloganIsWrappedEscapedAndPlacedByTheShownAwards)
 {
     const std::string empty = Text("Stat.infomsgempty");

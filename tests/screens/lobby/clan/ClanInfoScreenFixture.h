@@ -16,6 +16,7 @@
 #include "support/MessageDelivery.h"
 #include "support/PopupMessage.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,44 @@ protected:
         clan->clanId = id;
         clan->name = name;
         client->allClans->Add(clan);
+    }
+
+    // Each award of the board has a component, its icon drawn, exactly while its row shows in the frame of the given
+    // height; the root's node holds no other nodes than theirs and the given number of others.
+    static void ExpectDrawnOnlyInView(
+        const AwardBoard& board, float frameHeight, bool largeIcons, size_t otherNodes, const char* when)
+    {
+        SCOPED_TRACE(when);
+        IntrusivePtr<GUIComponent> root = board.GetRoot();
+        std::map<int64_t, IntrusivePtr<GUIComponent>> drawn;
+        for (const IntrusivePtr<GUIComponent>& child : root->GetChildren()) {
+            if (child->name.starts_with("award") && child->name != "awardcursor")
+                drawn[child->GetTag()] = child;
+        }
+        const float y = root->GetPosition().y;
+        size_t inView = 0;
+        for (const AwardPlace& place : board.GetPlaces()) {
+            const float top = y + place.position.y - place.size.y / 2;
+            const bool shown = top < frameHeight / 2 && top + place.size.y > -frameHeight / 2;
+            const auto found = drawn.find(place.medal->id);
+            if (!shown) {
+                EXPECT_TRUE(found == drawn.end()) << "award " << place.medal->id << " is out of view";
+                continue;
+            }
+            ++inView;
+            ASSERT_TRUE(found != drawn.end()) << "award " << place.medal->id << " is in view";
+            const GUIComponent& icon = *found->second;
+            EXPECT_EQ(icon.GetCaption(), place.medal->GetIconMarkup(largeIcons)) << place.medal->id;
+            ASSERT_TRUE(icon.GetCaptionNode()) << place.medal->id;
+            EXPECT_TRUE(icon.GetCaptionNode()->HasChildren()) << place.medal->id << " draws its icon";
+            EXPECT_EQ(icon.GetNode()->GetParent(), root->GetNode().Get()) << place.medal->id;
+            EXPECT_EQ(icon.GetPosition(), place.GetPosition()) << place.medal->id;
+            EXPECT_EQ(icon.GetHint(), place.medal->GetHint()) << place.medal->id;
+        }
+        EXPECT_GT(inView, 0u);
+        EXPECT_EQ(drawn.size(), inView);
+        IntrusivePtr<HierarchyNode::Attachment> nodes = root->GetNode()->GetChildren();
+        EXPECT_EQ(nodes ? nodes->Size() : 0, inView + otherNodes) << "the root holds the nodes of the awards in view";
     }
 
     HGE* hge { nullptr };
