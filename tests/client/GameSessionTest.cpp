@@ -191,16 +191,16 @@ TEST_F(Session, OneMessageARunAndThePauseKeepsTheOrder)
     client->SetPauseIncoming(false);
     client->Update();
     EXPECT_TRUE(capture->Contains("Client: unknown command: 901"));
-    EXPECT_FALSE(capture->Contains("902"));
+    EXPECT_FALSE(capture->Contains("unknown command: 902"));
     EXPECT_EQ(client->bytesReceived, 2);
     client->Update();
     EXPECT_TRUE(capture->Contains("Client: unknown command: 902"));
-    EXPECT_FALSE(capture->Contains("903"));
+    EXPECT_FALSE(capture->Contains("unknown command: 903"));
     EXPECT_EQ(client->bytesReceived, 2 + 5);
     SendAll({ Message(904) });
     client->Update();
     EXPECT_TRUE(capture->Contains("Client: unknown command: 903"));
-    EXPECT_FALSE(capture->Contains("904"));
+    EXPECT_FALSE(capture->Contains("unknown command: 904"));
     client->Update();
     EXPECT_TRUE(capture->Contains("Client: unknown command: 904"));
 }
@@ -226,7 +226,7 @@ TEST_F(Session, AHandlerThatDisconnectsDropsTheFramesReceivedWithItsOwn)
     Receive();
     client->Update();
     EXPECT_TRUE(capture->Contains("Client: unknown command: 907"));
-    EXPECT_FALSE(capture->Contains("906"));
+    EXPECT_FALSE(capture->Contains("unknown command: 906"));
 }
 
 // A handler may keep its message; the messages dispatched after it leave the kept body as it came, and a body
