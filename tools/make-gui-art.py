@@ -316,10 +316,11 @@ def game_screen_parts():
     for width, height in ((120, 66), (74, 40)):
         pictures["game_slot_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_slot(w, h)
     # The battle's panels hide the map under them: through a lighter fill its rocks and trees seem to lie on top.
+    # The player list is grey, so that a defeated player's row (translucent black) still reads.
     panels = {
         "game_chat.png": (380, 220, (0, 0, 0, 224)),
         "game_input.png": (380, 22, (0, 0, 0, 224)),
-        "game_players.png": (260, 130, (0, 0, 0, 224)),
+        "game_players.png": (260, 130, (84, 90, 78, 255)),
         "change_portrait.png": (90, 120, (0, 0, 0, 120)),
         "change_frame.png": (290, 410, (0, 0, 0, 90)),
     }
