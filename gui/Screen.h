@@ -34,6 +34,9 @@ public:
     int32_t GetSerial() const { return m_serial; }
     int32_t GetLayer() const { return m_layer; }
     void SetLayer(int32_t layer) { m_layer = layer; }
+    // The highest layer the screen draws on, its own layer unless it puts nodes above it; a screen opened over it
+    // goes above that.
+    virtual int32_t GetTopLayer() const { return m_layer; }
 
     // Screens alive in the process, on the stack or not.
     static int32_t GetLiveCount() { return s_liveCount; }

@@ -107,6 +107,6 @@ int32_t ScreenManager::GetNextLayer() const
 {
     int32_t highest = -1;
     for (const IntrusivePtr<Screen>& screen : m_screens)
-        highest = std::max(highest, screen->GetLayer());
+        highest = std::max(highest, screen->GetTopLayer());
     return highest + 1;
 }

@@ -34,6 +34,7 @@ public:
     IntrusivePtr<Screen> FindByName(const std::string& name) const;
     // From the top down.
     IntrusivePtr<Screen> FindTopmostByMode(int32_t mode) const;
+    // One above the highest layer that a stacked screen draws on; 0 on an empty stack.
     int32_t GetNextLayer() const;
 
     const std::vector<IntrusivePtr<Screen>>& GetScreens() const { return m_screens; }

@@ -315,10 +315,12 @@ def game_screen_parts():
         pictures["game_button_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_button(w, h)
     for width, height in ((120, 66), (74, 40)):
         pictures["game_slot_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_slot(w, h)
+    # The battle's panels hide the map under them: through a lighter fill its rocks and trees seem to lie on top.
+    # The player list is grey, so that a defeated player's row (translucent black) still reads.
     panels = {
-        "game_chat.png": (380, 220, (0, 0, 0, 136)),
-        "game_input.png": (380, 22, (0, 0, 0, 136)),
-        "game_players.png": (260, 130, (0, 0, 0, 102)),
+        "game_chat.png": (380, 220, (0, 0, 0, 224)),
+        "game_input.png": (380, 22, (0, 0, 0, 224)),
+        "game_players.png": (260, 130, (84, 90, 78, 255)),
         "change_portrait.png": (90, 120, (0, 0, 0, 120)),
         "change_frame.png": (290, 410, (0, 0, 0, 90)),
     }

@@ -68,7 +68,6 @@ constexpr uint32_t kCountShadowColour = 0xFF000000;
 constexpr float kCountScale = 2.0f;
 constexpr float kCountY = -230.0f;
 constexpr int64_t kCountLifetimeMs = 800;
-constexpr int32_t kCountLayer = 50;
 constexpr int64_t kCountShownAtMs = 100;
 constexpr int64_t kCountFadesFromMs = 600;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
@@ -1276,7 +1275,7 @@ void GameScreen::ShowAnnouncement(const std::string& text)
     line->AddKeyframe(ColourKeyframe(start + kAnnouncementFadeFromMs, kOpaqueWhite));
     line->AddKeyframe(ColourKeyframe(start + kAnnouncementLifetimeMs, kGameScreenClearWhite));
     announcementRoot->Attach(line);
-    announcementRoot->SetLayer(kAnnouncementLayer, true);
+    announcementRoot->SetLayer(GetLayer(), true);
     const Vector3 at = announcementRoot->GetPosition();
     announcementRoot->SetPosition(at.x, at.y - kAnnouncementStep, at.z);
     ++announcementCount;

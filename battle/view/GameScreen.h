@@ -11,6 +11,7 @@
 #include "gui/GUITab.h"
 #include "media/SceneNode.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -95,12 +96,13 @@ public:
     static constexpr float kAnnouncementStep = 14.0f;
     static constexpr int64_t kAnnouncementFadeFromMs = 7000;
     static constexpr int64_t kAnnouncementLifetimeMs = 8000;
-    static constexpr int32_t kAnnouncementLayer = 6;
     // A battle notice grows for kNoticeScaleMs from its delay, and shrinks in the last kNoticeScaleMs of
     // kNoticeLifetimeMs.
     static constexpr int64_t kNoticeScaleMs = 300;
     static constexpr int64_t kNoticeLifetimeMs = 3000;
     static constexpr int32_t kNoticeLayer = 20;
+    // The count of the own turn's last seconds, the highest layer that the battle draws on.
+    static constexpr int32_t kCountLayer = 50;
 
     // The toolbar and the references to the unit panel, the chat input line, the player list and the minimap.
     class Toolbar {
@@ -154,6 +156,8 @@ public:
     void Execute() override;
     // The widgets' input, then the map's: scrolling, the cursor cell, clicks on the map and the battle's keys.
     void ProcessInput() override;
+    // The battle draws its notices and counts above the screen's own layer: popups go above them.
+    int32_t GetTopLayer() const override { return std::max(GetLayer(), kCountLayer); }
     // The pointer is over the bottom-left corner, a visible component or another screen's approve area.
     bool IsPointerOverHud() const;
     // The map cell under a screen point of the minimap; off the map outside it.

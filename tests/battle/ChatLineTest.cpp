@@ -188,7 +188,7 @@ TEST_F(ChatLine, AnnouncementsStackFourteenPixelsApartAndFadeEachAtItsOwnTime)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(screen.announcementCount, count + 2);
     EXPECT_EQ(screen.announcementRoot->GetPosition().y, rootY - 28);
-    EXPECT_EQ(screen.announcementRoot->GetLayer(), 6);
+    EXPECT_EQ(screen.announcementRoot->GetLayer(), screen.GetLayer());
     // The newest line 154 pixels above the bottom edge, the one before 14 above it.
     EXPECT_EQ(lines[1]->GetWorldPosition().y, ScreenHeight / 2 - 154);
     EXPECT_EQ(lines[0]->GetWorldPosition().y, ScreenHeight / 2 - 168);

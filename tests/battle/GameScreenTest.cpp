@@ -12,6 +12,7 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "lobby/MessageQueue.h"
+#include "media/GameMouse.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "rules/UnitFaceRepository.h"
@@ -706,6 +707,80 @@ TEST_F(GameScreenTest, TheEKeyAsksBeforeTheTurnEnds)
     engine_events::ReleaseNamedKey("E");
     Frame(0, 0);
     EXPECT_TRUE(dynamic_cast<PopupScreen*>(ScreenManager::Instance()->GetScreens().back().Get()));
+}
+
+// Whose tree a drawn node belongs to, by its topmost ancestor.
+HierarchyNode* TreeRoot(HierarchyNode* node)
+{
+    while (node->GetParent())
+        node = node->GetParent();
+    return node;
+}
+
+// The map with its objects, units and labels under every part of the battle screen, and the battle screen with its
+// announcements, notices and counts under a popup opened over it.
+TEST_F(GameScreenTest, TheMapDrawsUnderTheScreenAndAPopupOverTheWholeBattle)
+{
+    ASSERT_TRUE(graph);
+    IntrusivePtr<GameScreen> screen = StartOnTop();
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    screen->SetOwnTurn(true);
+    MapView& view = *MapView::Instance();
+    ASSERT_TRUE(view.GetRoot());
+    // A floating label on the nearest cell of the map, drawn in front of everything else on its layer.
+    auto label = MakeCounted<SceneNode>();
+    view.PlaceNode(CellPoint(view.GetWidth() - 1, view.GetHeight() - 1), label, 0, MapView::kLabelLayer);
+    screen->ShowAnnouncement("Your turn.");
+    screen->ShowBattleNotice("Your turn.", 0);
+    const int32_t counts = GameScreen::GetCountsShown();
+    PrepareTurnRow(*screen, kGameScreenOwnId, 15500);
+    Advance(1001);
+    screen->Execute();
+    ASSERT_EQ(GameScreen::GetCountsShown(), counts + 1);
+    Click(*screen, "endbutton");
+    auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->GetScreens().back().Get());
+    ASSERT_TRUE(popup);
+    RenderFrame(graph);
+
+    HierarchyNode* mapRoot = view.GetRoot().Get();
+    HierarchyNode* screenRoot = screen->GetRootComponent()->GetNode().Get();
+    HierarchyNode* popupRoot = popup->GetRootComponent()->GetNode().Get();
+    HierarchyNode* announcements = screen->announcementRoot.Get();
+    std::vector<std::pair<HierarchyNode*, int32_t>> drawn;
+    int32_t mapObjects = 0;
+    for (const IntrusivePtr<HierarchyNode>& node : graph->GetRenderOrder()) {
+        auto* visual = dynamic_cast<VisualNode*>(node.Get());
+        if (!visual || !visual->IsVisible())
+            continue;
+        drawn.emplace_back(TreeRoot(node.Get()), visual->GetLayer());
+        if (drawn.back().first == view.GetRoot().Get() && visual->GetTextureName().find("/mapobject/") != std::string::npos)
+            ++mapObjects;
+    }
+    EXPECT_GT(mapObjects, 0) << "no rock or bush on the map";
+    // Places in the drawing order of a tree's first and last node; drawn.size() for a tree not drawn.
+    auto first = [&drawn](HierarchyNode* root) {
+        return static_cast<size_t>(std::find_if(drawn.begin(), drawn.end(), [root](const auto& entry) {
+            return entry.first == root;
+        }) - drawn.begin());
+    };
+    auto last = [&drawn](HierarchyNode* root) {
+        auto found = std::find_if(drawn.rbegin(), drawn.rend(), [root](const auto& entry) { return entry.first == root; });
+        return found == drawn.rend() ? drawn.size() : static_cast<size_t>(drawn.rend() - found - 1);
+    };
+    for (HierarchyNode* root : { mapRoot, screenRoot, announcements, popupRoot })
+        ASSERT_LT(first(root), drawn.size());
+    EXPECT_LT(last(mapRoot), first(screenRoot)) << "a map node over the battle screen";
+    EXPECT_LT(last(mapRoot), first(announcements)) << "a map node over the announcements";
+    // Everything of the battle, the notice and the count on top of the screen included, goes under the popup;
+    // only the mouse's hints and cursor are over it.
+    int32_t battleNodes = 0;
+    for (size_t place = 0; place < drawn.size(); ++place) {
+        if (drawn[place].first == popupRoot || drawn[place].second >= GameMouse::kHintLayer)
+            continue;
+        ++battleNodes;
+        EXPECT_LT(place, first(popupRoot)) << "a node on layer " << drawn[place].second << " over the popup";
+    }
+    EXPECT_GT(battleNodes, 0);
 }
 
 TEST_F(GameScreenTest, TheChatButtonOpensALineToTheWholeBattle)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct RecordingScreen : Screen {
@@ -17,9 +19,13 @@ struct RecordingScreen : Screen {
     void OnBecameTop() override { ++becameTop; }
     void OnLostTop() override { ++lostTop; }
 
+    int32_t GetTopLayer() const override { return std::max(GetLayer(), topLayer); }
+
     int inputs { 0 };
     int becameTop { 0 };
     int lostTop { 0 };
+    // Drawn on above its own layer, as the battle screen's notices are.
+    int32_t topLayer { -1 };
 };
 
 IntrusivePtr<RecordingScreen> MakeScreen(const std::string& name, int32_t mode = Screen::kInputNormal)
@@ -65,6 +71,9 @@ TEST_F(ScreenStack, NextLayerIsOneAboveTheHighest)
     a->SetLayer(3);
     b->SetLayer(7);
     EXPECT_EQ(screens->GetNextLayer(), 8);
+    // A screen that draws above its layer keeps the next one above that.
+    a->topLayer = 50;
+    EXPECT_EQ(screens->GetNextLayer(), 51);
 }
 
 TEST_F(ScreenStack, TopChangesAreReportedOnTheNextRun)
