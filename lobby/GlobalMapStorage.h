@@ -3,13 +3,13 @@
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
+#include "core/util/Matrix.h"
 #include "core/util/Random.h"
 #include "core/util/Vector2.h"
 #include "core/util/xml/XMLElement.h"
 #include "lobby/GlobalMapCell.h"
 #include "lobby/GlobalMapLandscape.h"
 #include "lobby/GlobalMapTerrain.h"
-#include "lobby/Matrix.h"
 #include "media/SceneNode.h"
 
 #include <cstdint>

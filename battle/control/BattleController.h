@@ -29,11 +29,11 @@
 #include "core/net/DataGram.h"
 #include "core/object/Singleton.h"
 #include "core/util/CellPoint.h"
+#include "core/util/Matrix.h"
 #include "core/util/Vector2.h"
 #include "gui/GUIComponent.h"
 #include "gui/PopupScreen.h"
 #include "lobby/ClanDataStorage.h"
-#include "lobby/Matrix.h"
 #include "media/SceneNode.h"
 #include "rules/Stuff.h"
 

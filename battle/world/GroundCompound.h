@@ -4,9 +4,9 @@
 #include "battle/world/MapElementGroup.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
+#include "core/util/Matrix.h"
 #include "core/util/Random.h"
 #include "core/util/xml/XMLElement.h"
-#include "lobby/Matrix.h"
 #include "media/SceneNode.h"
 
 #include <array>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/object/IntrusivePtr.h"
+#include "core/util/Matrix.h"
 #include "core/util/Random.h"
 #include "core/util/xml/XMLElement.h"
-#include "lobby/Matrix.h"
 
 #include <cstdint>
 #include <string>

@@ -6,9 +6,9 @@
 #include "battle/world/MapObjectProto.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
+#include "core/util/Matrix.h"
 #include "core/util/Random.h"
 #include "core/util/xml/XMLElement.h"
-#include "lobby/Matrix.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "battle/world/Map.h"
 #include "battle/world/MapDynamicObject.h"
 #include "core/object/IntrusivePtr.h"
-#include "lobby/Matrix.h"
+#include "core/util/Matrix.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "battle/world/MapObjectProto.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
-#include "lobby/Matrix.h"
+#include "core/util/Matrix.h"
 #include "media/SceneNode.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
-#include "lobby/Matrix.h"
+#include "core/util/Matrix.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "core/app/Application.h"
 #include "core/object/IntrusivePtr.h"
-#include "lobby/Matrix.h"
+#include "core/util/Matrix.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "lobby/Matrix.h"
+#include "core/util/Matrix.h"
 
 #include "core/log/LogLine.h"
 
