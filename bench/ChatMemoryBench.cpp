@@ -14,8 +14,8 @@
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
 #include "gui/ScreenManager.h"
-#include "lobby/MessageManager.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageManager.h"
+#include "model/lobby/MessageQueue.h"
 #include "support/ManualClock.h"
 
 #include <benchmark/benchmark.h>

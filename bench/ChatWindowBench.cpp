@@ -7,8 +7,8 @@
 #include "gui/GUIRepository.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
-#include "lobby/MessageManager.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageManager.h"
+#include "model/lobby/MessageQueue.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -3,7 +3,7 @@
 // and its time per character should grow by at most 1.3 times from 10^4 to 10^5 characters. Each run takes
 // the next slice of one long text, so that the branch predictor cannot learn a short text by heart.
 #include "core/app/ResourcePath.h"
-#include "lobby/ChatWordFilter.h"
+#include "model/lobby/ChatWordFilter.h"
 #include "support/SourceTree.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "HeadlessEngine.h"
 
 #include "gui/LayoutHelpers.h"
-#include "lobby/GlobalMapStorage.h"
+#include "model/lobby/GlobalMapStorage.h"
 #include "support/XmlText.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 #include "HeadlessEngine.h"
 #include "client/GameClient.h"
 #include "gui/GUIRepository.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 
 #include <cstdint>
 #include <string>

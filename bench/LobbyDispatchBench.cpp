@@ -6,7 +6,7 @@
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/util/file/StreamOperators.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageQueue.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedPeer.h"
 

@@ -5,14 +5,14 @@
 // the 1,000-player list (road) beside building its 1,000 nick lines alone (baseline).
 #include "HeadlessClient.h"
 
-#include "battle/world/LocationManager.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "gui/GUIRepository.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
-#include "lobby/MessageQueue.h"
 #include "media/VisualNode.h"
+#include "model/lobby/MessageQueue.h"
+#include "model/world/LocationManager.h"
 #include "screens/lobby/common/AmbienceManager.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/ManualClock.h"

@@ -1,7 +1,7 @@
 // Map generation from settings of 25², 50², 100² and 200² cells with the same density of compounds, beside a
 // baseline that makes the same number of draws and writes every ground and obstacle cell once.
-#include "battle/world/MapSetting.h"
 #include "core/app/Application.h"
+#include "model/world/MapSetting.h"
 #include "support/XmlText.h"
 
 #include <benchmark/benchmark.h>

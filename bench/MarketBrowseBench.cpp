@@ -8,7 +8,7 @@
 #include "gui/IconManager.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 #include "screens/commerce/MarketScreen.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The route search's wave over open and maze-like maps, beside a textbook breadth-first search filling a
 // distance matrix from the same costs; and a route to a far cell beside a textbook A* search.
-#include "battle/world/RouteManager.h"
+#include "model/world/RouteManager.h"
 
 #include <benchmark/benchmark.h>
 

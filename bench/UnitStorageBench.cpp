@@ -6,7 +6,7 @@
 #include "battle/view/StuffSlotNode.h"
 #include "client/GameClient.h"
 #include "gui/ScreenManager.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 #include "rules/StatBonus.h"
 #include "rules/StuffProto.h"
 #include "screens/team/UnitStorageScreen.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/GameUnit.h"
 #include "core/net/DataGram.h"
+#include "model/world/GameUnit.h"
 
 #include <cstdint>
 

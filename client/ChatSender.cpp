@@ -8,9 +8,9 @@
 #include "core/util/TextCase.h"
 #include "gui/InputHistory.h"
 #include "gui/TextMarkup.h"
-#include "lobby/ChannelCode.h"
-#include "lobby/ChatWordFilter.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/ChannelCode.h"
+#include "model/lobby/ChatWordFilter.h"
+#include "model/lobby/MessageQueue.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "battle/world/GameContainer.h"
 #include "core/net/DataGram.h"
 #include "core/util/file/StreamOperators.h"
+#include "model/world/GameContainer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app/LoaderSelfUpdate.h"
-#include "lobby/ChannelCode.h"
-#include "lobby/NickAlphabet.h"
+#include "model/lobby/ChannelCode.h"
+#include "model/lobby/NickAlphabet.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,6 @@
 // The session's side work: away state, notices, standard chat channels and web addresses.
 #include "client/GameClient.h"
 
-#include "battle/world/LocationManager.h"
 #include "client/BattleSession.h"
 #include "client/NameTables.h"
 #include "client/messages/HandlerSupport.h"
@@ -13,8 +12,9 @@
 #include "core/util/WebAddress.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "lobby/MessageQueue.h"
 #include "media/input/InputManager.h"
+#include "model/lobby/MessageQueue.h"
+#include "model/world/LocationManager.h"
 
 #include <iterator>
 #include <string_view>

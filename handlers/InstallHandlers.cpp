@@ -26,7 +26,7 @@
 #include "handlers/SessionMessages.h"
 #include "handlers/TournamentMessages.h"
 #include "handlers/TradeMessages.h"
-#include "lobby/PlayerRequest.h"
+#include "model/lobby/PlayerRequest.h"
 #include "screens/commerce/ShopScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/OptionsScreen.h"

@@ -1,12 +1,12 @@
 #include "handlers/LocationMessages.h"
 
-#include "battle/world/LocationManager.h"
 #include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "client/messages/HandlerSupport.h"
 #include "core/app/Application.h"
-#include "lobby/PlayerRequest.h"
+#include "model/lobby/PlayerRequest.h"
+#include "model/world/LocationManager.h"
 #include "screens/commerce/MapScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 

@@ -4,7 +4,7 @@
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "core/log/LogLine.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageQueue.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"
 #include "screens/team/UnitStorageScreen.h"

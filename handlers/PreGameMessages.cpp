@@ -1,14 +1,14 @@
 #include "handlers/PreGameMessages.h"
 
-#include "battle/world/GameParamsHeader.h"
-#include "battle/world/PreGamePlayerSlots.h"
 #include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "client/config/UserConfig.h"
 #include "client/messages/HandlerSupport.h"
 #include "gui/TextMarkup.h"
-#include "lobby/PlayerTag.h"
+#include "model/lobby/PlayerTag.h"
+#include "model/world/GameParamsHeader.h"
+#include "model/world/PreGamePlayerSlots.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 

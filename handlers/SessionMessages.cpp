@@ -1,7 +1,6 @@
 #include "handlers/SessionMessages.h"
 
 #include "battle/control/BattleController.h"
-#include "battle/world/LocationManager.h"
 #include "client/AutorizationClient.h"
 #include "client/FindScreen.h"
 #include "client/GameClient.h"
@@ -17,6 +16,7 @@
 #include "gui/TextBlock.h"
 #include "handlers/MessagePopup.h"
 #include "media/SceneGraph.h"
+#include "model/world/LocationManager.h"
 #include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/MainMenuScreen.h"
 #include "screens/lobby/location/LocationScreen.h"

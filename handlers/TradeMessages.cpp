@@ -6,7 +6,7 @@
 #include "client/MessageReader.h"
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageQueue.h"
 #include "screens/team/TradeScreen.h"
 #include "sound/SoundRepository.h"
 

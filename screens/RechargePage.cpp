@@ -7,7 +7,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 
 #include <string>
 

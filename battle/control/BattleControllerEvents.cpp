@@ -1,12 +1,12 @@
 #include "battle/control/BattleController.h"
 
 #include "battle/view/VisualUnit.h"
-#include "battle/world/GameTrap.h"
 #include "client/GameClient.h"
 #include "client/messages/BattleRequests.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextMarkup.h"
+#include "model/world/GameTrap.h"
 #include "sound/SoundRepository.h"
 
 #include <algorithm>

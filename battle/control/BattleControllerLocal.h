@@ -1,12 +1,12 @@
 #pragma once
 
 #include "battle/view/VisualUnit.h"
-#include "battle/world/GameUnit.h"
 #include "client/NameTables.h"
 #include "core/util/CellPoint.h"
 #include "gui/ScreenManager.h"
 #include "media/input/InputManager.h"
 #include "media/input/KeyCodes.h"
+#include "model/world/GameUnit.h"
 
 #include <cstdint>
 #include <cstdlib>

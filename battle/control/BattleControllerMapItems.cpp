@@ -3,12 +3,12 @@
 #include "battle/control/BattleControllerLocal.h"
 #include "battle/view/MapView.h"
 #include "battle/view/VisualUnit.h"
-#include "battle/world/MapRepository.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "model/world/MapRepository.h"
 #include "sound/SoundRepository.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "battle/control/BattleControllerLocal.h"
 #include "battle/view/MapView.h"
 #include "battle/view/VisualUnit.h"
-#include "battle/world/GameTrap.h"
 #include "client/GameClient.h"
 #include "gui/NodeTemplateCache.h"
+#include "model/world/GameTrap.h"
 #include "rules/StuffKinds.h"
 
 #include <algorithm>

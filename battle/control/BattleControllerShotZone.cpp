@@ -2,10 +2,10 @@
 
 #include "battle/control/BattleControllerLocal.h"
 #include "battle/view/MapView.h"
-#include "battle/world/ShotZone.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "model/world/ShotZone.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/WeaponProto.h"
 

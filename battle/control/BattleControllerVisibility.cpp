@@ -2,13 +2,13 @@
 
 #include "battle/view/MapView.h"
 #include "battle/view/VisualUnit.h"
-#include "battle/world/TeamColorTable.h"
 #include "client/GameClient.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
 #include "media/DynamicTexture.h"
 #include "media/SceneGraph.h"
+#include "model/world/TeamColorTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "battle/world/GameParams.h"
-#include "battle/world/GameTurnManager.h"
-#include "battle/world/GameUnitManager.h"
 #include "core/net/DataGram.h"
-#include "lobby/ClanDataStorage.h"
+#include "model/lobby/ClanDataStorage.h"
+#include "model/world/GameParams.h"
+#include "model/world/GameTurnManager.h"
+#include "model/world/GameUnitManager.h"
 
 #include <cstdint>
 #include <set>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "battle/world/BirdKind.h"
 #include "core/object/BaseCounted.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
 #include "core/util/Vector3.h"
 #include "media/SceneNode.h"
+#include "model/world/BirdKind.h"
 
 #include <cstdint>
 

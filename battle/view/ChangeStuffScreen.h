@@ -1,14 +1,14 @@
 #pragma once
 
-#include "battle/world/GameContainer.h"
-#include "battle/world/Unit.h"
-#include "battle/world/UnitFaceManager.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/Vector3.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
 #include "media/SceneNode.h"
+#include "model/world/GameContainer.h"
+#include "model/world/Unit.h"
+#include "model/world/UnitFaceManager.h"
 #include "rules/StatBonus.h"
 
 #include <array>

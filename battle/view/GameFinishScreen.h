@@ -1,7 +1,5 @@
 #pragma once
 
-#include "battle/world/GameResult.h"
-#include "battle/world/GameResultItem.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/Vector3.h"
 #include "gui/Action.h"
@@ -10,6 +8,8 @@
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
 #include "media/SceneNode.h"
+#include "model/world/GameResult.h"
+#include "model/world/GameResultItem.h"
 
 #include <array>
 #include <cstdint>

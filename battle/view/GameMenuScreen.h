@@ -3,7 +3,7 @@
 #include "core/object/IntrusivePtr.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIScreen.h"
-#include "lobby/PlayerItem.h"
+#include "model/lobby/PlayerItem.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "battle/world/GameUnit.h"
 #include "core/util/CellPoint.h"
 #include "core/util/Vector2.h"
 #include "core/util/Vector3.h"
@@ -10,6 +9,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
 #include "media/SceneNode.h"
+#include "model/world/GameUnit.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 #include "battle/view/MapView.h"
 #include "battle/view/VisualTrap.h"
 #include "battle/view/VisualUnit.h"
-#include "battle/world/UnitFaceManager.h"
-#include "lobby/PlayerTag.h"
+#include "model/lobby/PlayerTag.h"
+#include "model/world/UnitFaceManager.h"
 
 namespace {
 

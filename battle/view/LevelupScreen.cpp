@@ -1,12 +1,12 @@
 #include "battle/view/LevelupScreen.h"
 
-#include "battle/world/LocationManager.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "core/log/LogLine.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenCallbacks.h"
+#include "model/world/LocationManager.h"
 #include "rules/GameRules.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StatManager.h"

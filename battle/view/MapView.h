@@ -1,7 +1,6 @@
 #pragma once
 
 #include "battle/view/CellEffectManager.h"
-#include "battle/world/MapCanvas.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/object/Singleton.h"
 #include "core/task/Timer.h"
@@ -9,6 +8,7 @@
 #include "core/util/Vector2.h"
 #include "core/util/Vector3.h"
 #include "media/SceneNode.h"
+#include "model/world/MapCanvas.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "battle/view/MarkManager.h"
 
-#include "battle/world/TeamColorTable.h"
 #include "client/GameClient.h"
+#include "model/world/TeamColorTable.h"
 
 MarkManager::MarkManager(bool showAll)
 {

@@ -4,7 +4,7 @@
 #include "core/object/BaseCounted.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
-#include "lobby/PlayerItem.h"
+#include "model/lobby/PlayerItem.h"
 
 #include <cstdint>
 #include <map>

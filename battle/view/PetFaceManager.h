@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/UnitFaceManager.h"
 #include "media/SceneNode.h"
+#include "model/world/UnitFaceManager.h"
 #include "rules/MultiLayerAnimation.h"
 #include "rules/UnitFaceElement.h"
 

@@ -1,10 +1,10 @@
 #include "battle/view/StuffSlotNode.h"
 
-#include "battle/world/GameContainer.h"
 #include "client/GameClient.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextRun.h"
 #include "media/SceneGraph.h"
+#include "model/world/GameContainer.h"
 #include "rules/Stuff.h"
 #include "rules/StuffProto.h"
 

@@ -2,10 +2,10 @@
 
 #include "battle/control/BattleController.h"
 #include "battle/view/MapView.h"
-#include "battle/world/WayPoint.h"
 #include "client/config/UserConfig.h"
 #include "client/messages/BattleRequests.h"
 #include "core/log/LogLine.h"
+#include "model/world/WayPoint.h"
 
 #include <algorithm>
 #include <iterator>

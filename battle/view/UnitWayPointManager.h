@@ -1,9 +1,9 @@
 #pragma once
 
-#include "battle/world/GameUnit.h"
 #include "core/object/BaseCounted.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
+#include "model/world/GameUnit.h"
 
 #include <list>
 #include <vector>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "battle/world/Map.h"
-#include "battle/world/MapItem.h"
 #include "core/object/BaseCounted.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
 #include "media/SceneNode.h"
+#include "model/world/Map.h"
+#include "model/world/MapItem.h"
 
 #include <cstdint>
 

@@ -2,11 +2,11 @@
 
 #include "battle/control/BattleController.h"
 #include "battle/view/MapView.h"
-#include "battle/world/TeamColorTable.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextMarkup.h"
+#include "model/world/TeamColorTable.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "battle/view/PetFaceManager.h"
-#include "battle/world/GameUnit.h"
-#include "battle/world/RouteManager.h"
 #include "core/object/BaseCounted.h"
 #include "core/task/Task.h"
 #include "core/util/CellPoint.h"
 #include "media/SceneNode.h"
+#include "model/world/GameUnit.h"
+#include "model/world/RouteManager.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "battle/world/TrapFigure.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/CellPoint.h"
 #include "media/SceneNode.h"
+#include "model/world/TrapFigure.h"
 
 #include <cstdint>
 #include <string>

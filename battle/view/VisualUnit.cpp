@@ -7,8 +7,8 @@
 #include "core/task/TaskManager.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextRun.h"
-#include "lobby/ClanData.h"
 #include "media/CreateBarNode.h"
+#include "model/lobby/ClanData.h"
 #include "sound/SoundRepository.h"
 
 #include <cstdlib>

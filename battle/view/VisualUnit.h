@@ -1,12 +1,12 @@
 #pragma once
 
-#include "battle/world/GameUnit.h"
-#include "battle/world/Unit.h"
-#include "battle/world/UnitFaceManager.h"
-#include "battle/world/UnitFigure.h"
 #include "core/task/Task.h"
 #include "core/util/CellPoint.h"
 #include "media/SceneNode.h"
+#include "model/world/GameUnit.h"
+#include "model/world/Unit.h"
+#include "model/world/UnitFaceManager.h"
+#include "model/world/UnitFigure.h"
 
 #include <array>
 #include <cstdint>

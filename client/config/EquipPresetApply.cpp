@@ -1,8 +1,8 @@
 #include "client/config/EquipPresetTable.h"
 
-#include "battle/world/GameContainer.h"
 #include "client/GameClient.h"
 #include "gui/LanguageResources.h"
+#include "model/world/GameContainer.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StuffKinds.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "battle/world/GameContainer.h"
-#include "battle/world/Unit.h"
-#include "battle/world/WayPoint.h"
 #include "core/util/CellPoint.h"
+#include "model/world/GameContainer.h"
+#include "model/world/Unit.h"
+#include "model/world/WayPoint.h"
 
 #include <cstdint>
 #include <vector>

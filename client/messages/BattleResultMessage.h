@@ -1,8 +1,8 @@
 #pragma once
 
-#include "battle/world/GameResult.h"
-#include "battle/world/GameResultItem.h"
 #include "core/net/DataGram.h"
+#include "model/world/GameResult.h"
+#include "model/world/GameResultItem.h"
 
 #include <vector>
 

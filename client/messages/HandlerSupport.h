@@ -3,7 +3,7 @@
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "core/log/LogLine.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageQueue.h"
 
 #include <cstdint>
 #include <string>

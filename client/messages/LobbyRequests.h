@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/StartingTeam.h"
-#include "lobby/ClanMedalList.h"
+#include "model/lobby/ClanMedalList.h"
+#include "model/world/StartingTeam.h"
 #include "rules/StatManager.h"
 
 #include <array>

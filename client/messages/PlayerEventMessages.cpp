@@ -1,13 +1,13 @@
 #include "client/messages/PlayerEventMessages.h"
 
-#include "battle/world/LocationManager.h"
 #include "client/GameClient.h"
 #include "client/MessageReader.h"
 #include "client/config/UserConfig.h"
 #include "client/messages/HandlerSupport.h"
 #include "core/util/FileTime.h"
 #include "gui/TextMarkup.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageQueue.h"
+#include "model/world/LocationManager.h"
 
 #include <array>
 

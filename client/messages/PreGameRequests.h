@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/GameParams.h"
-#include "battle/world/GameParamsHeader.h"
+#include "model/world/GameParams.h"
+#include "model/world/GameParamsHeader.h"
 
 #include <cstdint>
 #include <string>

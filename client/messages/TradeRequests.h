@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/world/GameContainer.h"
+#include "model/world/GameContainer.h"
 
 #include <cstdint>
 #include <string>

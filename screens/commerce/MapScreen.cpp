@@ -1,6 +1,5 @@
 #include "screens/commerce/MapScreen.h"
 
-#include "battle/world/LocationManager.h"
 #include "client/GameClient.h"
 #include "client/NameTables.h"
 #include "client/messages/LobbyRequests.h"
@@ -8,9 +7,10 @@
 #include "gui/FormatText.h"
 #include "gui/ScreenCallbacks.h"
 #include "gui/TextBlock.h"
-#include "lobby/ClanTagBlock.h"
-#include "lobby/Player.h"
-#include "lobby/SessionState.h"
+#include "model/lobby/ClanTagBlock.h"
+#include "model/lobby/Player.h"
+#include "model/lobby/SessionState.h"
+#include "model/world/LocationManager.h"
 #include "rules/PercProto.h"
 #include "rules/PrototypeRepository.h"
 

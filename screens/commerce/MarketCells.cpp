@@ -6,8 +6,8 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
-#include "lobby/Player.h"
-#include "lobby/StuffHint.h"
+#include "model/lobby/Player.h"
+#include "model/lobby/StuffHint.h"
 
 #include <vector>
 

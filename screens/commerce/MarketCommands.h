@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lobby/MarketPage.h"
+#include "model/lobby/MarketPage.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,6 +1,5 @@
 #include "screens/commerce/MarketScreen.h"
 
-#include "battle/world/GameContainer.h"
 #include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
@@ -13,7 +12,8 @@
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
+#include "model/world/GameContainer.h"
 #include "rules/GameRules.h"
 #include "screens/commerce/MarketCells.h"
 #include "screens/commerce/MarketCommands.h"

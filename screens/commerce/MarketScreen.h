@@ -4,7 +4,7 @@
 #include "gui/GUIComponent.h"
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
-#include "lobby/MarketPage.h"
+#include "model/lobby/MarketPage.h"
 #include "rules/Stuff.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 #include "gui/GUIEditBox.h"
 #include "gui/GUITab.h"
 #include "gui/LanguageResources.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 #include "rules/GameRules.h"
 #include "rules/ModificationSet.h"
 #include "screens/commerce/MarketCells.h"

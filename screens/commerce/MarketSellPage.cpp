@@ -1,6 +1,5 @@
 #include "screens/commerce/MarketScreen.h"
 
-#include "battle/world/GameContainer.h"
 #include "client/FindScreen.h"
 #include "client/GameClient.h"
 #include "core/util/FileTime.h"
@@ -9,6 +8,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
+#include "model/world/GameContainer.h"
 #include "rules/GameRules.h"
 #include "screens/commerce/MarketCells.h"
 #include "screens/commerce/MarketCommands.h"

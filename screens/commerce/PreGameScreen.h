@@ -1,9 +1,5 @@
 #pragma once
 
-#include "battle/world/GameListHelpers.h"
-#include "battle/world/GameParamsHeader.h"
-#include "battle/world/LocationArea.h"
-#include "battle/world/PreGamePlayerSlots.h"
 #include "core/object/IntrusivePtr.h"
 #include "gui/Action.h"
 #include "gui/GUIComponent.h"
@@ -11,6 +7,10 @@
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
 #include "media/SceneNode.h"
+#include "model/world/GameListHelpers.h"
+#include "model/world/GameParamsHeader.h"
+#include "model/world/LocationArea.h"
+#include "model/world/PreGamePlayerSlots.h"
 
 #include <array>
 #include <cstdint>

@@ -2,12 +2,12 @@
 #include "screens/commerce/PreGameScreen.h"
 
 #include "battle/control/BattleController.h"
-#include "battle/world/LocationManager.h"
 #include "client/GameClient.h"
 #include "client/config/UserConfig.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
+#include "model/world/LocationManager.h"
 
 #include <algorithm>
 #include <array>

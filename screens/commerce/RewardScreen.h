@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/GUIScreen.h"
-#include "lobby/PrizeNotify.h"
+#include "model/lobby/PrizeNotify.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "battle/world/UnitFaceManager.h"
 #include "core/object/IntrusivePtr.h"
 #include "gui/Action.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
-#include "lobby/ShopAssortment.h"
-#include "lobby/ShopCart.h"
+#include "model/lobby/ShopAssortment.h"
+#include "model/lobby/ShopCart.h"
+#include "model/world/UnitFaceManager.h"
 #include "rules/StatBonus.h"
 
 #include <array>

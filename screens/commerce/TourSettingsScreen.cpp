@@ -1,6 +1,5 @@
 #include "screens/commerce/TourSettingsScreen.h"
 
-#include "battle/world/LocationManager.h"
 #include "client/GameClient.h"
 #include "core/util/FileTime.h"
 #include "core/util/file/memoryfile/MemoryFile.h"
@@ -12,6 +11,7 @@
 #include "gui/ScreenManager.h"
 #include "media/input/InputManager.h"
 #include "media/input/KeyCodes.h"
+#include "model/world/LocationManager.h"
 #include "screens/commerce/TournamentCommands.h"
 
 #include <algorithm>

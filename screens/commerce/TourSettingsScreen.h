@@ -1,10 +1,10 @@
 #pragma once
 
-#include "battle/world/LocationArea.h"
 #include "core/object/IntrusivePtr.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIScreen.h"
-#include "lobby/Tournament.h"
+#include "model/lobby/Tournament.h"
+#include "model/world/LocationArea.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lobby/Tournament.h"
+#include "model/lobby/Tournament.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/object/IntrusivePtr.h"
-#include "screens/lobby/common/IntPoint.h"
 #include "core/util/Vector2.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIScrollBar.h"
-#include "lobby/Tournament.h"
+#include "model/lobby/Tournament.h"
+#include "screens/lobby/common/IntPoint.h"
 
 #include <array>
 #include <cstdint>

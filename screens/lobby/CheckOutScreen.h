@@ -1,12 +1,12 @@
 #pragma once
 
-#include "battle/world/UnitFaceManager.h"
 #include "core/object/IntrusivePtr.h"
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
-#include "lobby/ShopCart.h"
 #include "media/Font.h"
 #include "media/SceneNode.h"
+#include "model/lobby/ShopCart.h"
+#include "model/world/UnitFaceManager.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/GameParamsHeader.h"
 #include "core/object/IntrusivePtr.h"
+#include "model/world/GameParamsHeader.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "screens/lobby/LoaderScreen.h"
 
-#include "battle/world/MapRepository.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
@@ -11,6 +10,7 @@
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
 #include "media/SceneGraph.h"
+#include "model/world/MapRepository.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/UnitFaceRepository.h"
 #include "screens/lobby/IntroScreen.h"

@@ -11,7 +11,7 @@
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
 #include "gui/TransitionScreen.h"
-#include "lobby/ChatWordFilter.h"
+#include "model/lobby/ChatWordFilter.h"
 #include "rules/UnitFaceRepository.h"
 #include "screens/lobby/MainMenuScreen.h"
 

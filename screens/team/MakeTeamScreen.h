@@ -1,12 +1,12 @@
 #pragma once
 
-#include "battle/world/StartingTeam.h"
-#include "battle/world/UnitFaceManager.h"
 #include "gui/Action.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUIScreen.h"
 #include "media/SceneNode.h"
+#include "model/world/StartingTeam.h"
+#include "model/world/UnitFaceManager.h"
 
 #include <array>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include "gui/LanguageResources.h"
 #include "gui/ScreenCallbacks.h"
 #include "gui/TextBlock.h"
-#include "lobby/Player.h"
 #include "media/SpriteGeometry.h"
+#include "model/lobby/Player.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StatTexts.h"
 

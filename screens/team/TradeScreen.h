@@ -1,17 +1,17 @@
 #pragma once
 
-#include "battle/world/GameContainer.h"
-#include "screens/lobby/common/IntPoint.h"
 #include "gui/Action.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIEditBox.h"
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
-#include "lobby/MessageManager.h"
-#include "lobby/PlayerTag.h"
 #include "media/SceneNode.h"
+#include "model/lobby/MessageManager.h"
+#include "model/lobby/PlayerTag.h"
+#include "model/world/GameContainer.h"
 #include "rules/Stuff.h"
+#include "screens/lobby/common/IntPoint.h"
 #include "screens/team/StuffSlotView.h"
 
 #include <array>

@@ -8,9 +8,9 @@
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/WidgetParts.h"
-#include "lobby/StuffHint.h"
 #include "media/Keyframe.h"
 #include "media/SceneGraph.h"
+#include "model/lobby/StuffHint.h"
 #include "rules/StuffProto.h"
 #include "sound/SoundRepository.h"
 

@@ -1,10 +1,10 @@
 #include "ActionBattle.h"
 
 #include "MapObjectText.h"
-#include "battle/world/GameTrap.h"
-#include "battle/world/RouteManager.h"
 #include "gui/PopupLayoutPaths.h"
 #include "media/input/InputManager.h"
+#include "model/world/GameTrap.h"
+#include "model/world/RouteManager.h"
 #include "rules/PrototypeRepository.h"
 #include "support/BattleStartWire.h"
 

@@ -1,7 +1,7 @@
 #include "ActionBattle.h"
 
-#include "battle/world/GameTrap.h"
 #include "gui/LanguageResources.h"
+#include "model/world/GameTrap.h"
 #include "rules/PrototypeRepository.h"
 #include "screens/team/UnitInventoryScreen.h"
 #include "support/DataItems.h"

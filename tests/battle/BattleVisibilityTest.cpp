@@ -2,11 +2,11 @@
 
 #include "battle/view/MapView.h"
 #include "battle/view/VisualUnit.h"
-#include "battle/world/TeamColorTable.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "media/DynamicTexture.h"
 #include "media/TextureData.h"
+#include "model/world/TeamColorTable.h"
 
 #include <gtest/gtest.h>
 

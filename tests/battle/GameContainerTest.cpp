@@ -1,9 +1,9 @@
-#include "battle/world/GameContainer.h"
-#include "battle/world/Unit.h"
+#include "client/GameClient.h"
 #include "core/app/Application.h"
 #include "core/util/file/StreamOperators.h"
+#include "model/world/GameContainer.h"
+#include "model/world/Unit.h"
 #include "support/DataItems.h"
-#include "client/GameClient.h"
 #include "support/LogCapture.h"
 #include "support/SceneGraphFolder.h"
 

@@ -1,4 +1,4 @@
-#include "battle/world/GameListHelpers.h"
+#include "model/world/GameListHelpers.h"
 
 #include <gtest/gtest.h>
 

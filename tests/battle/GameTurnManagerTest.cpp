@@ -1,5 +1,5 @@
-#include "battle/world/GameResult.h"
-#include "battle/world/GameTurnManager.h"
+#include "model/world/GameResult.h"
+#include "model/world/GameTurnManager.h"
 #include "support/LobbyWire.h"
 
 #include <gtest/gtest.h>

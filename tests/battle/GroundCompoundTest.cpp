@@ -1,9 +1,9 @@
 #include "MapGenText.h"
 #include "battle/view/MapView.h"
-#include "battle/world/GroundCompound.h"
-#include "battle/world/LevelBackground.h"
-#include "battle/world/MapRepository.h"
 #include "core/log/LogLevel.h"
+#include "model/world/GroundCompound.h"
+#include "model/world/LevelBackground.h"
+#include "model/world/MapRepository.h"
 #include "support/XmlText.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "MapGenText.h"
-#include "battle/world/MapRepository.h"
 #include "core/log/LogLevel.h"
+#include "model/world/MapRepository.h"
 #include "support/XmlText.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "MapObjectText.h"
-#include "battle/world/Map.h"
-#include "battle/world/MapDynamicObject.h"
-#include "battle/world/MapDynamicObjectManager.h"
 #include "core/app/Application.h"
+#include "model/world/Map.h"
+#include "model/world/MapDynamicObject.h"
+#include "model/world/MapDynamicObjectManager.h"
 #include "support/Bytes.h"
 
 #include <gtest/gtest.h>

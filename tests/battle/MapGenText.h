@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/MapCompound.h"
-#include "battle/world/MapSetting.h"
+#include "model/world/MapCompound.h"
+#include "model/world/MapSetting.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

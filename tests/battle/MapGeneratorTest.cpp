@@ -1,6 +1,6 @@
 #include "MapGenText.h"
 #include "battle/view/MapView.h"
-#include "battle/world/MapRepository.h"
+#include "model/world/MapRepository.h"
 
 #include <gtest/gtest.h>
 

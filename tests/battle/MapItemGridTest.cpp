@@ -1,6 +1,6 @@
 #include "MapObjectText.h"
-#include "battle/world/MapItemGrid.h"
 #include "core/app/Application.h"
+#include "model/world/MapItemGrid.h"
 
 #include <gtest/gtest.h>
 

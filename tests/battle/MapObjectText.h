@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/world/MapObjectProto.h"
+#include "model/world/MapObjectProto.h"
 
 #include <string>
 #include <vector>

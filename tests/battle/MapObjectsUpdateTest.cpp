@@ -1,8 +1,8 @@
 #include "ActionBattle.h"
 
 #include "battle/view/MapView.h"
-#include "battle/world/GameTrap.h"
 #include "gui/LanguageResources.h"
+#include "model/world/GameTrap.h"
 #include "support/LogCapture.h"
 #include "support/MapItemsWire.h"
 #include "support/SoundCheck.h"

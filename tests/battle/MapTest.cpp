@@ -1,8 +1,8 @@
 #include "MapObjectText.h"
 #include "battle/view/MapView.h"
-#include "battle/world/Map.h"
-#include "battle/world/MapItemGrid.h"
 #include "core/app/Application.h"
+#include "model/world/Map.h"
+#include "model/world/MapItemGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "ActionBattle.h"
 
 #include "battle/view/MapView.h"
-#include "battle/world/GameTrap.h"
-#include "battle/world/RouteManager.h"
 #include "gui/NodeTemplateCache.h"
+#include "model/world/GameTrap.h"
+#include "model/world/RouteManager.h"
 #include "support/SceneChildren.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "battle/view/InstallBattleView.h"
 #include "core/app/Application.h"
-#include "lobby/PlayerTag.h"
+#include "model/lobby/PlayerTag.h"
 #include "support/DataItems.h"
 #include "support/SceneChildren.h"
 

@@ -1,4 +1,4 @@
-#include "battle/world/PreGamePlayerSlots.h"
+#include "model/world/PreGamePlayerSlots.h"
 
 #include <gtest/gtest.h>
 

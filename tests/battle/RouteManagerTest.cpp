@@ -1,4 +1,4 @@
-#include "battle/world/RouteManager.h"
+#include "model/world/RouteManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "battle/view/GameScreen.h"
 #include "core/util/Vector3.h"
-#include "lobby/ClanData.h"
 #include "media/SceneGraph.h"
+#include "model/lobby/ClanData.h"
 #include "support/LobbyPeerFixture.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "MapObjectText.h"
-#include "battle/world/Map.h"
-#include "battle/world/ShotZone.h"
-#include "battle/world/ShotTarget.h"
 #include "core/app/Application.h"
+#include "model/world/Map.h"
+#include "model/world/ShotTarget.h"
+#include "model/world/ShotZone.h"
 #include "support/DataItems.h"
 #include "support/SceneGraphFolder.h"
 

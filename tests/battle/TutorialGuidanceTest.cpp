@@ -3,12 +3,12 @@
 #include "battle/view/GameScreen.h"
 #include "battle/view/HintScreen.h"
 #include "battle/view/MapView.h"
-#include "battle/world/GameScript.h"
 #include "client/MessageDispatch.h"
 #include "core/app/Application.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
+#include "model/world/GameScript.h"
 #include "support/Bytes.h"
 #include "support/SoundCheck.h"
 

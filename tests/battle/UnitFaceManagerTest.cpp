@@ -1,5 +1,5 @@
-#include "battle/world/UnitFaceManager.h"
 #include "core/app/Application.h"
+#include "model/world/UnitFaceManager.h"
 #include "rules/UnitFaceRepository.h"
 #include "sound/SoundRepository.h"
 #include "support/DataItems.h"

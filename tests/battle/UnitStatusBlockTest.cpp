@@ -1,6 +1,6 @@
-#include "battle/world/UnitStatusBlock.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/file/StreamOperators.h"
+#include "model/world/UnitStatusBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "battle/control/BattleController.h"
-#include "battle/world/GameUnitManager.h"
 #include "client/GameClient.h"
 #include "client/messages/BattleRequests.h"
 #include "core/app/Application.h"
+#include "model/world/GameUnitManager.h"
 
 #include "support/LobbyPeerFixture.h"
 

@@ -1,7 +1,7 @@
 #include "client/ChatSender.h"
 #include "client/config/UserConfig.h"
 #include "gui/ScreenManager.h"
-#include "lobby/ChatWordFilter.h"
+#include "model/lobby/ChatWordFilter.h"
 #include "screens/lobby/location/LocationScreen.h"
 
 #include "support/LobbyPeerFixture.h"

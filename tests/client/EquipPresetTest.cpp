@@ -1,8 +1,8 @@
-#include "battle/world/GameContainer.h"
 #include "client/GameClient.h"
 #include "client/config/EquipPresetTable.h"
 #include "core/app/Application.h"
 #include "gui/LanguageResources.h"
+#include "model/world/GameContainer.h"
 #include "support/DataItems.h"
 #include "support/TempFolder.h"
 

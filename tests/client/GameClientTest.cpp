@@ -1,6 +1,6 @@
 #include "client/GameClient.h"
 #include "gui/LinkManager.h"
-#include "lobby/ChatLinkHandlers.h"
+#include "model/lobby/ChatLinkHandlers.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

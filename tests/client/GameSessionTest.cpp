@@ -7,7 +7,7 @@
 #include "core/app/Config.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageQueue.h"
 #include "platform/TcpSocket.h"
 #include "rules/GameRules.h"
 #include "screens/team/TradeScreen.h"

@@ -1,7 +1,7 @@
-#include "battle/world/LocationManager.h"
 #include "client/config/UserConfig.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "model/world/LocationManager.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/LobbyTagWire.h"
 #include "support/MessageDelivery.h"

@@ -1,8 +1,8 @@
-#include "battle/world/LocationManager.h"
 #include "core/util/FileTime.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "media/input/InputManager.h"
+#include "model/world/LocationManager.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/HttpTestServer.h"
 

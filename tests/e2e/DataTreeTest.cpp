@@ -1,6 +1,6 @@
-#include "battle/world/LocationManager.h"
-#include "battle/world/MapRepository.h"
 #include "core/app/Application.h"
+#include "model/world/LocationManager.h"
+#include "model/world/MapRepository.h"
 #include "rules/GameRules.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/UnitFaceRepository.h"

@@ -1,4 +1,4 @@
-#include "lobby/AwardCounters.h"
+#include "model/lobby/AwardCounters.h"
 #include "rules/AwardManager.h"
 #include "support/Bytes.h"
 #include "support/XmlText.h"

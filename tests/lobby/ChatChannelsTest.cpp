@@ -1,7 +1,7 @@
 #include "client/GameClient.h"
-#include "lobby/ChannelCode.h"
-#include "lobby/ChatWordFilter.h"
-#include "lobby/MessageManager.h"
+#include "model/lobby/ChannelCode.h"
+#include "model/lobby/ChatWordFilter.h"
+#include "model/lobby/MessageManager.h"
 
 #include "support/TempFolder.h"
 

@@ -1,5 +1,5 @@
 #include "gui/TextMarkup.h"
-#include "lobby/ChatWordFilter.h"
+#include "model/lobby/ChatWordFilter.h"
 
 #include "support/LogCapture.h"
 #include "support/ProjectData.h"

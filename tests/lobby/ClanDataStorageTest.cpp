@@ -1,4 +1,4 @@
-#include "lobby/ClanDataStorage.h"
+#include "model/lobby/ClanDataStorage.h"
 #include "support/LobbyWire.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "lobby/ClanData.h"
+#include "model/lobby/ClanData.h"
 #include "support/LobbyWire.h"
 #include "support/ProjectData.h"
 

@@ -1,9 +1,9 @@
-#include "battle/world/LocationManager.h"
 #include "core/util/FileTime.h"
 #include "gui/LanguageResources.h"
-#include "lobby/ClanBattleTagBlock.h"
-#include "lobby/ClanTagBlock.h"
-#include "lobby/SessionState.h"
+#include "model/lobby/ClanBattleTagBlock.h"
+#include "model/lobby/ClanTagBlock.h"
+#include "model/lobby/SessionState.h"
+#include "model/world/LocationManager.h"
 #include "support/ProjectData.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/app/Application.h"
-#include "lobby/GlobalMapStorage.h"
+#include "model/lobby/GlobalMapStorage.h"
 #include "support/LogCapture.h"
 #include "support/XmlText.h"
 

@@ -1,6 +1,6 @@
 #include "core/app/Application.h"
 #include "core/util/file/StreamOperators.h"
-#include "lobby/MarketPage.h"
+#include "model/lobby/MarketPage.h"
 #include "support/Bytes.h"
 #include "support/DataItems.h"
 #include "support/LobbyWire.h"

@@ -1,4 +1,4 @@
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageQueue.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "lobby/NickIndex.h"
+#include "model/lobby/NickIndex.h"
 
 #include <gtest/gtest.h>
 

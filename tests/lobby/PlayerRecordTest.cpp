@@ -1,6 +1,6 @@
-#include "lobby/Player.h"
-#include "lobby/PlayerLockList.h"
-#include "lobby/PrizeNotify.h"
+#include "model/lobby/Player.h"
+#include "model/lobby/PlayerLockList.h"
+#include "model/lobby/PrizeNotify.h"
 #include "support/LobbyWire.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "lobby/PlayerRequest.h"
+#include "model/lobby/PlayerRequest.h"
 #include "support/LobbyPeerFixture.h"
 
 #include <vector>

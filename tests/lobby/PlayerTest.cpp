@@ -1,5 +1,5 @@
 #include "core/util/FileTime.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 
 #include <gtest/gtest.h>
 

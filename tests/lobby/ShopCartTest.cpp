@@ -1,5 +1,5 @@
 #include "core/app/Application.h"
-#include "lobby/ShopCart.h"
+#include "model/lobby/ShopCart.h"
 #include "rules/UnitFaceRepository.h"
 #include "support/Bytes.h"
 #include "support/DataItems.h"

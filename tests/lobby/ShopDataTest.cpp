@@ -1,7 +1,7 @@
 #include "core/app/Application.h"
 #include "core/util/FileTime.h"
-#include "lobby/ShopAssortment.h"
-#include "lobby/ShopBonusManager.h"
+#include "model/lobby/ShopAssortment.h"
+#include "model/lobby/ShopBonusManager.h"
 #include "platform/WallClock.h"
 #include "support/LogCapture.h"
 

@@ -1,5 +1,5 @@
-#include "battle/world/LocationManager.h"
-#include "lobby/Tournament.h"
+#include "model/lobby/Tournament.h"
+#include "model/world/LocationManager.h"
 #include "support/Bytes.h"
 #include "support/LobbyWire.h"
 #include "support/LogCapture.h"

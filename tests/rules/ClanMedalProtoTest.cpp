@@ -1,5 +1,5 @@
 #include "core/log/LogLevel.h"
-#include "lobby/ClanData.h"
+#include "model/lobby/ClanData.h"
 #include "rules/ClanMedalProto.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"

@@ -3,7 +3,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 #include "platform/Shell.h"
 #include "screens/RechargePage.h"
 #include "support/GuiScene.h"

@@ -1,7 +1,7 @@
 #include "support/BattleRoad.h"
 
-#include "battle/world/GameContainer.h"
 #include "core/util/file/StreamOperators.h"
+#include "model/world/GameContainer.h"
 #include "support/DataItems.h"
 #include "support/LobbyTagWire.h"
 #include "support/LobbyWire.h"

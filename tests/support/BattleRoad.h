@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/Unit.h"
 #include "core/util/CellPoint.h"
+#include "model/world/Unit.h"
 #include "support/BattleStartWire.h"
 #include "support/Bytes.h"
 

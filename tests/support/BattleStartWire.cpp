@@ -1,8 +1,8 @@
 #include "support/BattleStartWire.h"
 
-#include "battle/world/MapRepository.h"
-#include "battle/world/UnitStatusBlock.h"
 #include "core/util/Random.h"
+#include "model/world/MapRepository.h"
+#include "model/world/UnitStatusBlock.h"
 #include "support/LobbyWire.h"
 
 UnitFaceSet SoldierLook(bool male, uint16_t hair, std::initializer_list<WornElement> worn)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "battle/world/GameParams.h"
-#include "battle/world/UnitFaceSet.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
+#include "model/world/GameParams.h"
+#include "model/world/UnitFaceSet.h"
 #include "support/Bytes.h"
 
 #include <cstdint>

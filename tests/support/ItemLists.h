@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/GameContainer.h"
 #include "gui/GUIGrid.h"
+#include "model/world/GameContainer.h"
 #include "support/Bytes.h"
 
 #include <cstdint>

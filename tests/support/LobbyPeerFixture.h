@@ -7,7 +7,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageQueue.h"
 #include "platform/WallClock.h"
 #include "support/Bytes.h"
 #include "support/DataItems.h"

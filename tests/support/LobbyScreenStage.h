@@ -1,6 +1,5 @@
 #pragma once
 
-#include "battle/world/LocationManager.h"
 #include "client/FindScreen.h"
 #include "client/config/UserConfig.h"
 #include "gui/GUIComponent.h"
@@ -9,6 +8,7 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "media/SceneGraph.h"
+#include "model/world/LocationManager.h"
 #include "platform/HGE.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/EngineEvents.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "battle/world/Unit.h"
 #include "core/util/file/StreamOperators.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
+#include "model/world/Unit.h"
 #include "support/Bytes.h"
 
 #include <string>

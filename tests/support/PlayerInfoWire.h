@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/Unit.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
+#include "model/world/Unit.h"
 #include "support/Bytes.h"
 
 #include <array>

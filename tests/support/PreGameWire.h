@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battle/world/GameParamsHeader.h"
-#include "battle/world/PreGamePlayerSlots.h"
+#include "model/world/GameParamsHeader.h"
+#include "model/world/PreGamePlayerSlots.h"
 #include "support/Bytes.h"
 
 #include <cstdint>

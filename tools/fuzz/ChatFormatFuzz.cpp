@@ -3,11 +3,11 @@
 #include "FuzzSupport.h"
 
 #include "gui/LanguageResources.h"
-#include "lobby/ClanTagBlock.h"
-#include "lobby/MSGData.h"
-#include "lobby/Player.h"
-#include "lobby/SessionState.h"
-#include "lobby/TranslateSystemMessage.h"
+#include "model/lobby/ClanTagBlock.h"
+#include "model/lobby/MSGData.h"
+#include "model/lobby/Player.h"
+#include "model/lobby/SessionState.h"
+#include "model/lobby/TranslateSystemMessage.h"
 
 #include <cstddef>
 #include <cstdint>

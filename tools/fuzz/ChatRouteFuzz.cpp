@@ -3,9 +3,9 @@
 // text split as a typed line would be.
 #include "FuzzSupport.h"
 
-#include "lobby/MessageManager.h"
-#include "lobby/Player.h"
-#include "lobby/SessionState.h"
+#include "model/lobby/MessageManager.h"
+#include "model/lobby/Player.h"
+#include "model/lobby/SessionState.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A banned-word list (the bytes up to the first zero byte) and a chat text (the rest, or the same bytes
 // when there is no zero byte); the filter's answer must be that of its words taken one by one.
-#include "lobby/ChatWordFilter.h"
+#include "model/lobby/ChatWordFilter.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "DispatchFuzzSupport.h"
 #include "FuzzSupport.h"
 
-#include "lobby/ClanMedalList.h"
+#include "model/lobby/ClanMedalList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "client/config/EquipPresetTable.h"
 #include "core/net/DataGram.h"
 #include "core/task/TaskManager.h"
-#include "lobby/ShopCart.h"
+#include "model/lobby/ShopCart.h"
 #include "screens/commerce/MarketScreen.h"
 #include "screens/commerce/ShopScreen.h"
 #include "screens/team/TradeScreen.h"

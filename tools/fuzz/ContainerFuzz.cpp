@@ -1,7 +1,7 @@
 #include "DispatchFuzzSupport.h"
 
-#include "battle/world/GameContainer.h"
-#include "battle/world/UnitStatusBlock.h"
+#include "model/world/GameContainer.h"
+#include "model/world/UnitStatusBlock.h"
 
 #include <cstddef>
 #include <cstdint>

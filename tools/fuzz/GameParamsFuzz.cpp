@@ -1,9 +1,9 @@
 // The first byte picks the reader: game parameters, a header with the pre-game slots, or the area online records.
 // What the readers take must write back and read again to the same fields.
-#include "battle/world/AreaOnlineRecord.h"
-#include "battle/world/GameParams.h"
-#include "battle/world/PreGamePlayerSlots.h"
 #include "core/util/file/memoryfile/MemoryFile.h"
+#include "model/world/AreaOnlineRecord.h"
+#include "model/world/GameParams.h"
+#include "model/world/PreGamePlayerSlots.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The rules preset read from the bytes, then asked for every derived value and every award grade.
 #include "core/util/file/memoryfile/MemoryFile.h"
-#include "lobby/AwardCounters.h"
+#include "model/lobby/AwardCounters.h"
 #include "rules/AwardManager.h"
 #include "rules/GameRules.h"
 #include "rules/StatBonus.h"

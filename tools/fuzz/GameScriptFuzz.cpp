@@ -3,10 +3,10 @@
 #include "FuzzSupport.h"
 
 #include "battle/view/MapView.h"
-#include "battle/world/GameScript.h"
-#include "battle/world/GameUnitManager.h"
-#include "battle/world/Map.h"
 #include "core/util/xml/XMLLoader.h"
+#include "model/world/GameScript.h"
+#include "model/world/GameUnitManager.h"
+#include "model/world/Map.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include "FuzzSupport.h"
 
 #include "core/util/xml/XMLLoader.h"
-#include "lobby/GlobalMapStorage.h"
+#include "model/lobby/GlobalMapStorage.h"
 
 #include <cstddef>
 #include <cstdint>

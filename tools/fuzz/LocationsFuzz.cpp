@@ -1,8 +1,8 @@
 // The location data read from the bytes, then every area asked for its access, game types and countdown.
-#include "battle/world/LocationManager.h"
 #include "core/util/file/memoryfile/MemoryFile.h"
-#include "lobby/GlobalMapStorage.h"
-#include "lobby/Player.h"
+#include "model/lobby/GlobalMapStorage.h"
+#include "model/lobby/Player.h"
+#include "model/world/LocationManager.h"
 
 #include <cstddef>
 #include <cstdint>

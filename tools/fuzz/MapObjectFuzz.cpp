@@ -2,9 +2,9 @@
 // repository; every prototype read from them then stands on a map in each of its states.
 #include "FuzzSupport.h"
 
-#include "battle/world/Map.h"
-#include "battle/world/MapRepository.h"
 #include "core/util/xml/XMLLoader.h"
+#include "model/world/Map.h"
+#include "model/world/MapRepository.h"
 
 namespace {
 

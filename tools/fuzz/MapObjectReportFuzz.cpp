@@ -2,9 +2,9 @@
 // team's knowledge of a small map as the battle controller merges them.
 #include "FuzzSupport.h"
 
-#include "battle/world/Map.h"
-#include "battle/world/MapDynamicObjectManager.h"
 #include "core/util/file/StreamOperators.h"
+#include "model/world/Map.h"
+#include "model/world/MapDynamicObjectManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // and the setting generates a map when it is small enough to stay fast.
 #include "FuzzSupport.h"
 
-#include "battle/world/MapRepository.h"
-#include "core/util/xml/XMLLoader.h"
 #include "core/util/file/memoryfile/MemoryFile.h"
+#include "core/util/xml/XMLLoader.h"
+#include "model/world/MapRepository.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "DispatchFuzzSupport.h"
 #include "FuzzSupport.h"
 
-#include "battle/world/UnitFaceSet.h"
+#include "model/world/UnitFaceSet.h"
 #include "rules/UnitFaceRepository.h"
 
 #include <cstddef>

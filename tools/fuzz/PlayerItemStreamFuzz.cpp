@@ -1,8 +1,8 @@
 #include "DispatchFuzzSupport.h"
 #include "FuzzSupport.h"
 
-#include "battle/world/GameTurnManager.h"
 #include "client/messages/BattleResultMessage.h"
+#include "model/world/GameTurnManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "client/config/UserConfig.h"
 #include "core/net/DataGram.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MessageQueue.h"
 #include "screens/commerce/PreGameScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 

@@ -1,7 +1,7 @@
 #include "DispatchFuzzSupport.h"
 
 #include "core/net/DataGram.h"
-#include "lobby/PrizeNotify.h"
+#include "model/lobby/PrizeNotify.h"
 #include "screens/commerce/RewardScreen.h"
 
 #include <cstddef>

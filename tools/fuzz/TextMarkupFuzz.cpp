@@ -7,8 +7,8 @@
 #include "gui/LinkManager.h"
 #include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
-#include "lobby/ChatLinkHandlers.h"
-#include "lobby/MessageManager.h"
+#include "model/lobby/ChatLinkHandlers.h"
+#include "model/lobby/MessageManager.h"
 #include "platform/Shell.h"
 
 #include <cstdint>

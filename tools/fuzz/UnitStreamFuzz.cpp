@@ -1,8 +1,8 @@
 #include "DispatchFuzzSupport.h"
 #include "FuzzSupport.h"
 
-#include "battle/world/GameUnit.h"
-#include "battle/world/Unit.h"
+#include "model/world/GameUnit.h"
+#include "model/world/Unit.h"
 
 #include <cstddef>
 #include <cstdint>

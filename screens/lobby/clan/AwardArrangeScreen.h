@@ -6,8 +6,8 @@
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIScrollBar.h"
-#include "lobby/ClanMedalList.h"
 #include "media/SceneNode.h"
+#include "model/lobby/ClanMedalList.h"
 #include "screens/lobby/clan/AwardBoard.h"
 #include "screens/lobby/common/IntPoint.h"
 

@@ -5,7 +5,7 @@
 #include "core/util/Vector3.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIScrollBar.h"
-#include "lobby/ClanMedalList.h"
+#include "model/lobby/ClanMedalList.h"
 
 #include <cstddef>
 #include <cstdint>

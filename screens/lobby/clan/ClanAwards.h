@@ -2,7 +2,7 @@
 
 #include "core/object/IntrusivePtr.h"
 #include "gui/Icon.h"
-#include "lobby/ClanMedalList.h"
+#include "model/lobby/ClanMedalList.h"
 
 #include <string>
 #include <vector>

@@ -10,8 +10,8 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
-#include "lobby/ChatWordFilter.h"
-#include "lobby/Player.h"
+#include "model/lobby/ChatWordFilter.h"
+#include "model/lobby/Player.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
-#include "lobby/ClanTagBlock.h"
-#include "lobby/Player.h"
+#include "model/lobby/ClanTagBlock.h"
+#include "model/lobby/Player.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/lobby/common/TextRowItem.h"
 

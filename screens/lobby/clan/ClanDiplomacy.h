@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lobby/ClanDiplomacyTagBlock.h"
+#include "model/lobby/ClanDiplomacyTagBlock.h"
 
 #include <cstdint>
 

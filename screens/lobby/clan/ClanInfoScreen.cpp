@@ -5,11 +5,11 @@
 #include "core/util/FileTime.h"
 #include "core/util/MathHelpers.h"
 #include "gui/ScreenCallbacks.h"
-#include "lobby/ClanTagBlock.h"
-#include "lobby/Player.h"
-#include "lobby/SessionState.h"
 #include "media/input/InputManager.h"
 #include "media/input/KeyCodes.h"
+#include "model/lobby/ClanTagBlock.h"
+#include "model/lobby/Player.h"
+#include "model/lobby/SessionState.h"
 #include "sound/SoundRepository.h"
 
 #include <string>

@@ -5,9 +5,9 @@
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUIScrollBar.h"
-#include "lobby/ClanData.h"
-#include "lobby/ClanDiplomacyTagBlock.h"
-#include "lobby/PlayerTag.h"
+#include "model/lobby/ClanData.h"
+#include "model/lobby/ClanDiplomacyTagBlock.h"
+#include "model/lobby/PlayerTag.h"
 #include "screens/lobby/clan/AwardBoard.h"
 #include "screens/lobby/clan/ClanCommands.h"
 

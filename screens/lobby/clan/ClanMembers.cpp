@@ -5,7 +5,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/lobby/common/DottedLine.h"
 

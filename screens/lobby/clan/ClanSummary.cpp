@@ -1,10 +1,10 @@
 #include "screens/lobby/clan/ClanSummary.h"
 
-#include "battle/world/LocationManager.h"
 #include "core/util/FileTime.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextMarkup.h"
+#include "model/world/LocationManager.h"
 #include "rules/PrototypeRepository.h"
 #include "screens/lobby/clan/ClanAwards.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"

@@ -2,8 +2,8 @@
 
 #include "core/object/IntrusivePtr.h"
 #include "gui/GUIComponent.h"
-#include "lobby/ClanData.h"
-#include "lobby/PlayerTag.h"
+#include "model/lobby/ClanData.h"
+#include "model/lobby/PlayerTag.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 #include "rules/AwardKind.h"
 #include "rules/AwardManager.h"
 #include "screens/lobby/common/Round.h"

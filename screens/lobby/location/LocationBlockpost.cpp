@@ -2,7 +2,6 @@
 // start time, and the helper buttons.
 #include "screens/lobby/location/LocationBlockpost.h"
 
-#include "battle/world/LocationArea.h"
 #include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "core/app/Application.h"
@@ -11,8 +10,9 @@
 #include "gui/GUIGridItem.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
-#include "lobby/MSGData.h"
-#include "lobby/MessageQueue.h"
+#include "model/lobby/MSGData.h"
+#include "model/lobby/MessageQueue.h"
+#include "model/world/LocationArea.h"
 #include "screens/lobby/location/LocationScreen.h"
 
 #include <algorithm>

@@ -10,9 +10,9 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
-#include "lobby/ChatWordFilter.h"
-#include "lobby/Player.h"
-#include "lobby/SessionState.h"
+#include "model/lobby/ChatWordFilter.h"
+#include "model/lobby/Player.h"
+#include "model/lobby/SessionState.h"
 #include "screens/lobby/clan/ClanSummary.h"
 
 #include <string>

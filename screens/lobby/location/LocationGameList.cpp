@@ -1,7 +1,5 @@
 #include "screens/lobby/location/LocationGameList.h"
 
-#include "battle/world/GameListHelpers.h"
-#include "battle/world/LocationArea.h"
 #include "client/ChatSender.h"
 #include "client/GameClient.h"
 #include "client/config/UserConfig.h"
@@ -15,10 +13,12 @@
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
-#include "lobby/ChatWordFilter.h"
-#include "lobby/PlayerTag.h"
 #include "media/SceneGraph.h"
 #include "media/SpriteGeometry.h"
+#include "model/lobby/ChatWordFilter.h"
+#include "model/lobby/PlayerTag.h"
+#include "model/world/GameListHelpers.h"
+#include "model/world/LocationArea.h"
 #include "screens/lobby/location/LocationScreen.h"
 
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/world/GameParamsHeader.h"
+#include "model/world/GameParamsHeader.h"
 
 #include <cstddef>
 #include <string>

@@ -2,15 +2,15 @@
 // the skills button while some unit has points to spend.
 #include "screens/lobby/location/LocationScreen.h"
 
-#include "battle/world/Unit.h"
-#include "battle/world/UnitFaceManager.h"
 #include "client/GameClient.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextMarkup.h"
-#include "lobby/PlayerTag.h"
-#include "lobby/SessionState.h"
 #include "media/SceneGraph.h"
+#include "model/lobby/PlayerTag.h"
+#include "model/lobby/SessionState.h"
+#include "model/world/Unit.h"
+#include "model/world/UnitFaceManager.h"
 #include "rules/GameRules.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "gui/GUIEditBox.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextMarkup.h"
-#include "lobby/NickAlphabet.h"
 #include "media/SceneGraph.h"
+#include "model/lobby/NickAlphabet.h"
 
 namespace {
 

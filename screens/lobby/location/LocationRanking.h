@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lobby/ClanTagBlock.h"
+#include "model/lobby/ClanTagBlock.h"
 
 #include <array>
 #include <cstdint>

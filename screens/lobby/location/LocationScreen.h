@@ -1,8 +1,5 @@
 #pragma once
 
-#include "battle/world/GameParams.h"
-#include "battle/world/GameParamsHeader.h"
-#include "battle/world/UnitFaceManager.h"
 #include "client/GameClient.h"
 #include "core/object/IntrusivePtr.h"
 #include "core/util/Vector3.h"
@@ -11,7 +8,10 @@
 #include "gui/GUIGrid.h"
 #include "gui/GUIScreen.h"
 #include "gui/GUITab.h"
-#include "lobby/GlobalMapManager.h"
+#include "model/lobby/GlobalMapManager.h"
+#include "model/world/GameParams.h"
+#include "model/world/GameParamsHeader.h"
+#include "model/world/UnitFaceManager.h"
 #include "screens/lobby/GameParamsHeaderList.h"
 #include "screens/lobby/location/LocationAreaMap.h"
 #include "screens/lobby/location/LocationBlockpost.h"

@@ -2,13 +2,13 @@
 // and whether the player may join.
 #include "screens/lobby/location/LocationScreen.h"
 
-#include "battle/world/LocationArea.h"
-#include "battle/world/LocationManager.h"
 #include "client/GameClient.h"
 #include "core/util/FileTime.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
-#include "lobby/Tournament.h"
+#include "model/lobby/Tournament.h"
+#include "model/world/LocationArea.h"
+#include "model/world/LocationManager.h"
 
 #include <string>
 

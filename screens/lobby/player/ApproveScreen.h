@@ -3,7 +3,7 @@
 #include "core/object/IntrusivePtr.h"
 #include "gui/GUIComponent.h"
 #include "gui/GUIScreen.h"
-#include "lobby/PlayerRequest.h"
+#include "model/lobby/PlayerRequest.h"
 
 #include <array>
 #include <cstdint>

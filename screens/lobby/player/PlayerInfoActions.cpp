@@ -10,7 +10,7 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
-#include "lobby/ClanDiplomacyTagBlock.h"
+#include "model/lobby/ClanDiplomacyTagBlock.h"
 
 #include <set>
 #include <string>

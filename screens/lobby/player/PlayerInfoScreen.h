@@ -1,9 +1,9 @@
 #pragma once
 
-#include "battle/world/Unit.h"
 #include "core/object/IntrusivePtr.h"
 #include "gui/GUIScreen.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
+#include "model/world/Unit.h"
 #include "rules/Stuff.h"
 
 #include <array>

@@ -12,8 +12,8 @@
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextMarkup.h"
-#include "lobby/ChatWordFilter.h"
-#include "lobby/NickAlphabet.h"
+#include "model/lobby/ChatWordFilter.h"
+#include "model/lobby/NickAlphabet.h"
 #include "screens/team/UnitPercScreen.h"
 
 #include <algorithm>

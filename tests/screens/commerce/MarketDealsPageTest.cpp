@@ -1,7 +1,7 @@
-#include "battle/world/GameContainer.h"
 #include "gui/FormatText.h"
 #include "gui/GUIEditBox.h"
 #include "gui/LanguageResources.h"
+#include "model/world/GameContainer.h"
 #include "rules/GameRules.h"
 #include "support/DataItems.h"
 #include "support/MarketWire.h"

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "battle/world/GameContainer.h"
 #include "client/FindScreen.h"
 #include "gui/GUIEditBox.h"
 #include "gui/PopupClockHold.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "media/SceneGraph.h"
+#include "model/world/GameContainer.h"
 #include "platform/HGE.h"
 #include "platform/Shell.h"
 #include "screens/commerce/MarketScreen.h"
+#include "support/DataItems.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
-#include "support/DataItems.h"
 #include "support/LobbyPeerFixture.h"
 #include "support/MessageDelivery.h"
 

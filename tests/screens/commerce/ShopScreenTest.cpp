@@ -1,4 +1,3 @@
-#include "battle/world/GameContainer.h"
 #include "client/FindScreen.h"
 #include "client/config/UserConfig.h"
 #include "client/messages/LobbyRequests.h"
@@ -6,9 +5,10 @@
 #include "gui/FormatText.h"
 #include "gui/GUIGridItem.h"
 #include "gui/LanguageResources.h"
-#include "gui/PopupScreen.h"
 #include "gui/PopupClockHold.h"
-#include "lobby/Player.h"
+#include "gui/PopupScreen.h"
+#include "model/lobby/Player.h"
+#include "model/world/GameContainer.h"
 #include "platform/Shell.h"
 #include "rules/Ability.h"
 #include "rules/AbilityStorage.h"
@@ -18,10 +18,10 @@
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
+#include "support/LogCapture.h"
 #include "support/MessageDelivery.h"
 #include "support/SceneChildren.h"
 #include "support/ShopWire.h"
-#include "support/LogCapture.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,10 @@
+#include "ScreenFixture.h"
 #include "client/GameClient.h"
 #include "gui/GUIRepository.h"
 #include "gui/PopupLayoutPaths.h"
-#include "lobby/Player.h"
-#include "media/input/InputManager.h"
 #include "media/SceneNode.h"
+#include "media/input/InputManager.h"
+#include "model/lobby/Player.h"
 #include "platform/HGE.h"
 #include "rules/GameRules.h"
 #include "screens/lobby/AwardScreen.h"
@@ -11,7 +12,6 @@
 #include "support/EngineButtons.h"
 #include "support/EngineFrame.h"
 #include "support/ProjectData.h"
-#include "ScreenFixture.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include "gui/FormatText.h"
 #include "gui/GUIGridItem.h"
 #include "gui/LanguageResources.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 #include "rules/PrototypeRepository.h"
 #include "screens/team/PercAddScreen.h"
 #include "support/LobbyScreenStage.h"

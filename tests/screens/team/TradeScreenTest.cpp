@@ -10,6 +10,7 @@
 #include "gui/PopupScreen.h"
 #include "gui/TextMarkup.h"
 #include "gui/TransitionScreen.h"
+#include "model/lobby/MessageQueue.h"
 #include "screens/team/TradeScreen.h"
 #include "support/EngineEvents.h"
 #include "support/ItemLists.h"
@@ -18,7 +19,6 @@
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
 #include "support/SoundCheck.h"
-#include "lobby/MessageQueue.h"
 
 #include <gtest/gtest.h>
 

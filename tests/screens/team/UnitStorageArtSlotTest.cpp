@@ -3,7 +3,7 @@
 #include "client/config/UserConfig.h"
 #include "gui/GUIGrid.h"
 #include "gui/LanguageResources.h"
-#include "lobby/ClanData.h"
+#include "model/lobby/ClanData.h"
 #include "rules/GameRules.h"
 #include "screens/team/UnitStorageScreen.h"
 #include "support/Bytes.h"

@@ -3,7 +3,7 @@
 #include "gui/FormatText.h"
 #include "gui/GUIEditBox.h"
 #include "gui/LanguageResources.h"
-#include "lobby/ChatWordFilter.h"
+#include "model/lobby/ChatWordFilter.h"
 
 #include <string>
 #include <vector>

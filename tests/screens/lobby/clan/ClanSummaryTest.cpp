@@ -1,6 +1,6 @@
-#include "battle/world/LocationArea.h"
-#include "battle/world/LocationManager.h"
 #include "gui/TextMarkup.h"
+#include "model/world/LocationArea.h"
+#include "model/world/LocationManager.h"
 #include "screens/lobby/clan/ClanInfoScreen.h"
 #include "screens/lobby/clan/ClanSummary.h"
 #include "support/GuiScene.h"

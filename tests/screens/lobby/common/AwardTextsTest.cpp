@@ -1,5 +1,5 @@
 #include "gui/LanguageResources.h"
-#include "lobby/Player.h"
+#include "model/lobby/Player.h"
 #include "rules/AwardManager.h"
 #include "screens/lobby/common/AwardTexts.h"
 #include "support/ProjectData.h"

@@ -3,7 +3,7 @@
 #include "gui/FormatText.h"
 #include "gui/GUIGrid.h"
 #include "gui/LanguageResources.h"
-#include "lobby/PlayerTag.h"
+#include "model/lobby/PlayerTag.h"
 #include "screens/lobby/location/LocationRandomBattle.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/player/PlayerInfoScreen.h"

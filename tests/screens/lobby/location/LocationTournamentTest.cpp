@@ -1,6 +1,6 @@
 #include "core/util/FileTime.h"
-#include "lobby/PlayerTag.h"
-#include "lobby/Tournament.h"
+#include "model/lobby/PlayerTag.h"
+#include "model/lobby/Tournament.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/DataItems.h"
 #include "support/LobbyScreenStage.h"

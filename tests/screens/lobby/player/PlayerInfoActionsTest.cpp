@@ -1,7 +1,7 @@
+#include "PlayerInfoStage.h"
 #include "client/messages/TradeRequests.h"
 #include "gui/FormatText.h"
-#include "lobby/ClanDiplomacyTagBlock.h"
-#include "PlayerInfoStage.h"
+#include "model/lobby/ClanDiplomacyTagBlock.h"
 
 #include <functional>
 #include <string>

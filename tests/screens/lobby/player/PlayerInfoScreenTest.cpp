@@ -1,12 +1,13 @@
-#include "battle/world/GameContainer.h"
-#include "battle/world/LocationManager.h"
+#include "../ScreenFixture.h"
+#include "client/FindScreen.h"
 #include "core/util/FileTime.h"
 #include "gui/FormatText.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextMarkup.h"
-#include "client/FindScreen.h"
-#include "lobby/PlayerTag.h"
-#include "lobby/SessionState.h"
+#include "model/lobby/PlayerTag.h"
+#include "model/lobby/SessionState.h"
+#include "model/world/GameContainer.h"
+#include "model/world/LocationManager.h"
 #include "screens/lobby/common/AwardTexts.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "screens/lobby/player/PlayerInfoScreen.h"
@@ -14,7 +15,6 @@
 #include "support/LobbyScreenStage.h"
 #include "support/MessageDelivery.h"
 #include "support/PlayerInfoWire.h"
-#include "../ScreenFixture.h"
 
 #include <string>
 #include <vector>

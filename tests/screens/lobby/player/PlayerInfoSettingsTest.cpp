@@ -1,8 +1,8 @@
+#include "PlayerInfoStage.h"
 #include "gui/FormatText.h"
 #include "gui/GUIEditBox.h"
-#include "lobby/ChatWordFilter.h"
+#include "model/lobby/ChatWordFilter.h"
 #include "screens/team/UnitPercScreen.h"
-#include "PlayerInfoStage.h"
 
 #include <string>
 #include <vector>

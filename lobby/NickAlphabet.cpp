@@ -1,9 +1,0 @@
-#include "lobby/NickAlphabet.h"
-
-#include "gui/TextMarkup.h"
-
-bool IsLinkableNick(const std::string& nick)
-{
-    return nick.size() >= kLinkNickMinLength && nick.size() <= kLinkNickMaxLength
-        && ContainsOnlyChars(nick, kNickCharacters);
-}
