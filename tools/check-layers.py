@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a higher layer.
 
-The layers, from the ground: platform, core, sound, media, gui, the game's model (rules, lobby, battle/world, in
-that order), client, battle (control and view, one layer), screens, handlers, main.cpp. A file includes its own
-layer and those below. Tests, tools and benchmarks are outside the layers.
+The layers, from the ground: platform, core, sound, media, gui, rules, the game's state (model: the lobby's records
+and the battle world, one layer), client, battle (control and view, one layer), screens, handlers, main.cpp. A file
+includes its own layer and those below. Tests, tools and benchmarks are outside the layers. An upward include that
+must stay is listed in ALLOWED with its reason; an entry that no longer matches an include fails the check too.
 
     tools/check-layers.py [--root DIR]     check the tree (default: the checkout)
     tools/check-layers.py --self-test      plant an upward include in a scratch tree and expect the check to fail
@@ -22,35 +23,16 @@ LAYERS = [
     ("media/", 3),
     ("gui/", 4),
     ("rules/", 5),
-    ("lobby/", 6),
-    ("battle/world/", 7),
-    ("client/", 8),
-    ("battle/control/", 9),
-    ("battle/view/", 9),
-    ("screens/", 10),
-    ("handlers/", 11),
-    ("main.cpp", 12),
+    ("model/", 6),
+    ("client/", 7),
+    ("battle/", 8),
+    ("screens/", 9),
+    ("handlers/", 10),
+    ("main.cpp", 11),
 ]
 
-# Includes that run up inside the game's model, where the records tie its folders together: (file, header, reason).
-ALLOWED = [
-    ("lobby/StuffHint.cpp", "battle/world/GameContainer.h", "the hint lists fitting items of the owner's"),
-    ("lobby/StuffHint.cpp", "battle/world/UnitStatusBlock.h", "the owner's blindness lowers the accuracy shown"),
-    ("lobby/BlockpostInfo.h", "battle/world/LocationArea.h", "a blockpost's state holds its location area"),
-    ("lobby/BlockpostInfo.cpp", "battle/world/LocationManager.h", "the blockpost's area is one of the locations"),
-    ("lobby/ClanBattleTagBlock.cpp", "battle/world/LocationManager.h", "a fame entry names the area it was won in"),
-    ("lobby/GlobalMapManager.h", "battle/world/GameContainer.h", "each unit's worn items come from its container"),
-    ("lobby/GlobalMapManager.h", "battle/world/Unit.h", "the party on the map is the own team's units"),
-    ("lobby/GlobalMapManager.h", "battle/world/UnitFaceManager.h", "the party is drawn with the units' faces"),
-    ("lobby/GlobalMapManager.cpp", "battle/world/LocationManager.h", "hints, stars and markers belong to the areas"),
-    ("lobby/GlobalMapStorage.cpp", "battle/world/LocationManager.h", "the map draws each location area on its cell"),
-    ("lobby/GlobalMapStorage.cpp", "battle/world/RouteManager.h", "routes on the world map use the battle's route finder"),
-    ("lobby/PlayerItem.h", "battle/world/GameResult.h", "a battle participant carries its battle result"),
-    ("lobby/PlayerTag.h", "battle/world/Unit.h", "a player's outfit holds the outfit record of each unit"),
-    ("lobby/PlayerTag.cpp", "battle/world/LocationManager.h", "a player's hint names the area he is in"),
-    ("lobby/Tournament.cpp", "battle/world/LocationManager.h", "a tournament's area must be open to its lowest level"),
-    ("lobby/TranslateSystemMessage.cpp", "battle/world/LocationManager.h", "an area argument names its location"),
-]
+# Includes that must run up: (file, header, reason).
+ALLOWED = []
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -66,6 +48,7 @@ def rank(path):
 
 def check(root):
     allowed = {(source, header) for source, header, _ in ALLOWED}
+    used = set()
     problems = []
     for prefix, _ in LAYERS:
         base = os.path.join(root, prefix)
@@ -80,8 +63,13 @@ def check(root):
             with open(full, encoding="latin-1") as text:
                 for header in INCLUDE.findall(text.read()):
                     other = rank(header)
-                    if other and other[1] > own[1] and (source, header) not in allowed:
-                        problems.append(f"{source}: includes {header} ({other[0]} is above {own[0]})")
+                    if other and other[1] > own[1]:
+                        if (source, header) in allowed:
+                            used.add((source, header))
+                        else:
+                            problems.append(f"{source}: includes {header} ({other[0]} is above {own[0]})")
+    for source, header in sorted(allowed - used):
+        problems.append(f"{source}: the allowed include of {header} is gone; remove it from ALLOWED")
     return problems
 
 
@@ -94,13 +82,14 @@ def self_test():
         write("core/Base.h", "#pragma once\n")
         write("gui/Widget.h", '#pragma once\n#include "core/Base.h"\n')
         write("screens/Menu.cpp", '#include "gui/Widget.h"\n#include "battle/view/MapView.h"\n')
+        write("model/lobby/Player.cpp", '#include "model/world/Unit.h"\n#include "rules/Stuff.h"\n')
         if check(root):
             print("self-test: a tree that only includes downwards was refused:", check(root))
             return 1
         write("gui/Widget.cpp", '#include "gui/Widget.h"\n#include "screens/Menu.h"\n')
-        write("battle/world/Map.cpp", '#include "battle/view/MapView.h"\n')
+        write("model/world/Map.cpp", '#include "battle/view/MapView.h"\n')
         found = check(root)
-        expected = ["battle/world/Map.cpp", "gui/Widget.cpp"]
+        expected = ["gui/Widget.cpp", "model/world/Map.cpp"]
         if sorted(line.split(":")[0] for line in found) != expected:
             print("self-test: the planted upward includes were not both found:", found)
             return 1

@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FOLDERS = ("platform/", "core/", "sound/", "media/", "gui/", "rules/", "lobby/", "battle/", "client/", "screens/",
+FOLDERS = ("platform/", "core/", "sound/", "media/", "gui/", "rules/", "model/", "battle/", "client/", "screens/",
            "handlers/", "tests/", "tools/fuzz/")
 LIBRARY_UNIT = "unity/tarvex_lib/"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

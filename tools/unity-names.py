@@ -8,7 +8,7 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FOLDERS = ["core", "media", "sound", "gui", "client", "rules", "battle", "lobby", "screens", "handlers", "platform",
+FOLDERS = ["core", "media", "sound", "gui", "client", "rules", "model", "battle", "screens", "handlers", "platform",
            "tests", "tools/fuzz"]
 DECLARATION = re.compile(
     r"^(?:(?:static|inline|constexpr|const|extern|thread_local|template\s*<[^>]*>)\s+)*"

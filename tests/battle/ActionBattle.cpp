@@ -1,6 +1,6 @@
 #include "ActionBattle.h"
 
-#include "MapObjectText.h"
+#include "support/MapObjectText.h"
 #include "gui/PopupLayoutPaths.h"
 #include "media/input/InputManager.h"
 #include "model/world/GameTrap.h"

@@ -1,4 +1,4 @@
-#include "MapObjectText.h"
+#include "support/MapObjectText.h"
 #include "battle/view/ChangeStuffScreen.h"
 #include "battle/view/VisualMap.h"
 #include "client/NameTables.h"

@@ -1,5 +1,5 @@
 #include "ActionBattle.h"
-#include "MapObjectText.h"
+#include "support/MapObjectText.h"
 
 #include "battle/view/MapView.h"
 #include "gui/FormatText.h"

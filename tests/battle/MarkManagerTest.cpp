@@ -1,4 +1,4 @@
-#include "MapObjectText.h"
+#include "support/MapObjectText.h"
 #include "battle/control/BattleController.h"
 #include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"

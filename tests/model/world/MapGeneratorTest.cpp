@@ -1,4 +1,4 @@
-#include "MapGenText.h"
+#include "support/MapGenText.h"
 #include "battle/view/MapView.h"
 #include "model/world/MapRepository.h"
 
@@ -243,7 +243,7 @@ struct Golden {
 };
 
 const Golden kGoldens[] = {
-#include "MapGeneratorGoldens.inc"
+#include "support/MapGeneratorGoldens.inc"
 };
 
 TEST_F(ProjectMapsTest, GenerationsMatchTheirGoldens)

@@ -1,4 +1,4 @@
-#include "MapGenText.h"
+#include "support/MapGenText.h"
 #include "core/log/LogLevel.h"
 #include "model/world/MapRepository.h"
 #include "support/XmlText.h"

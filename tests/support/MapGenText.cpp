@@ -1,6 +1,6 @@
-#include "MapGenText.h"
+#include "support/MapGenText.h"
 
-#include "MapObjectText.h"
+#include "support/MapObjectText.h"
 #include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
 #include "core/app/Application.h"

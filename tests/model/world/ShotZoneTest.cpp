@@ -1,4 +1,4 @@
-#include "MapObjectText.h"
+#include "support/MapObjectText.h"
 #include "core/app/Application.h"
 #include "model/world/Map.h"
 #include "model/world/ShotTarget.h"

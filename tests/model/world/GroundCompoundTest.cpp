@@ -1,4 +1,4 @@
-#include "MapGenText.h"
+#include "support/MapGenText.h"
 #include "battle/view/MapView.h"
 #include "core/log/LogLevel.h"
 #include "model/world/GroundCompound.h"

@@ -1,4 +1,4 @@
-#include "MapObjectText.h"
+#include "support/MapObjectText.h"
 
 #include "support/XmlText.h"
 

@@ -1,4 +1,4 @@
-#include "MapGenText.h"
+#include "support/MapGenText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MapGenText.h"
-#include "MapObjectText.h"
+#include "support/MapGenText.h"
+#include "support/MapObjectText.h"
 #include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
 #include "core/app/Application.h"
