@@ -6,6 +6,7 @@
 #include "handlers/MessagePopup.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
+#include "platform/TcpSocket.h"
 #include "screens/lobby/LoginScreen.h"
 #include "support/BattleRoad.h"
 #include "support/BattleStartWire.h"
@@ -115,14 +116,26 @@ protected:
         RunOneFrame(graph->GetEngine(), [] { Application::Instance()->GetTaskManager()->Update(); });
     }
 
+    // Frames on the test clock until the check holds. Between frames it waits a little in real time for the peer's
+    // bytes, which a loaded machine may hand over later than the frames run.
     bool RunUntil(const std::function<bool()>& check, int64_t limitMs = 30000)
     {
         for (int64_t passed = 0; passed < limitMs; passed += kHostileFrameMs) {
             if (check())
                 return true;
+            WaitForServerBytes();
             Frame();
         }
         return check();
+    }
+
+    void WaitForServerBytes()
+    {
+        IntrusivePtr<SocketClient> socket = client->GetSocket();
+        if (!socket || !socket->GetClient())
+            return;
+        platform::SocketReadiness ready;
+        platform::PollSocket(socket->GetClient()->GetSocket(), true, false, 1, ready);
     }
 
     static std::string TopName()
