@@ -258,8 +258,10 @@ TEST_F(HostileServer, ARefusedBattleStartIsToldInWordsAndTheBattlesMessagesAreDr
         EXPECT_TRUE(ScreenManager::Instance()->FindByName(ScreenNames[kLocationScreen]));
         EXPECT_FALSE(battle->IsRunning());
         // The three battle messages come in, one an update.
-        for (int frame = 0; frame < 10; ++frame)
+        for (int frame = 0; frame < 10; ++frame) {
+            WaitForServerBytes();
             Frame();
+        }
         EXPECT_EQ(LinesWith(c.logged), 1u) << capture->AllText();
         EXPECT_EQ(LinesWith("are dropped until the next battle start"), 1u) << capture->AllText();
         EXPECT_EQ(LinesWith("unknown command"), 0u) << capture->AllText();
