@@ -12,9 +12,12 @@ struct DrawOrderKey {
     int32_t layer { 0 };
     float depth { 0 };
     const void* texture { nullptr };
+    // When the texture and the node were made: ties fall in a fixed order, the later one drawn over the earlier.
+    uint64_t textureMade { 0 };
+    uint64_t made { 0 };
     VisualNode* visual { nullptr };
 
-    // Visible before hidden, spawners last, layer up, farther (greater z) first, then by texture.
+    // Visible before hidden, spawners last, layer up, farther (greater z) first, then by texture, then as made.
     bool operator<(const DrawOrderKey& other) const
     {
         if (hidden != other.hidden)
@@ -25,6 +28,8 @@ struct DrawOrderKey {
             return layer < other.layer;
         if (depth != other.depth)
             return depth > other.depth;
-        return std::less<const void*>()(texture, other.texture);
+        if (textureMade != other.textureMade)
+            return textureMade < other.textureMade;
+        return made < other.made;
     }
 };

@@ -252,6 +252,7 @@ DrawOrderKey HierarchyNode::MakeDrawOrderKey() const
 {
     DrawOrderKey key;
     key.spawner = HasPrototype();
+    key.made = m_made;
     return key;
 }
 

@@ -117,6 +117,7 @@ private:
     void CollectInto(Attachment& into) const;
 
     static inline int32_t s_deferring { 0 };
+    static inline uint64_t s_nextMade { 1 };
 
     HierarchyNode* m_parent { nullptr };
     IntrusivePtr<Timer> m_timer;
@@ -128,5 +129,7 @@ private:
     IntrusivePtr<Attachment> m_children;
     bool m_timerAssigned { false };
     int32_t m_serial { 0 };
+    // Unique to each node, copies included: the drawing order of equal keys.
+    uint64_t m_made { s_nextMade++ };
     DrawOrderKey m_drawOrderKey;
 };

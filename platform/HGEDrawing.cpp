@@ -188,10 +188,45 @@ bool IsPlainRectangle(const SDL_Vertex (&quad)[4])
         && quad[3].position.x == low.x && quad[3].position.y == high.y;
 }
 
+// Farther than a screen's width or height off the screen.
+bool ReachesFarPast(const SDL_Vertex (&quad)[4], const SDL_Rect& screen)
+{
+    return std::any_of(quad, quad + 4, [&screen](const SDL_Vertex& vertex) {
+        const SDL_FPoint& p = vertex.position;
+        return p.x < static_cast<float>(screen.x - screen.w) || p.y < static_cast<float>(screen.y - screen.h)
+            || p.x > static_cast<float>(screen.x + 2 * screen.w) || p.y > static_cast<float>(screen.y + 2 * screen.h);
+    });
+}
+
+// The quad's two triangles cut to the screen: on a triangle that reaches far past the screen the software renderer
+// reads texels from outside the texture.
+void DrawOnScreen(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&quad)[4], const SDL_Rect& screen)
+{
+    if (!std::all_of(quad, quad + 4, IsFinite))
+        return;
+    for (int triangle = 0; triangle < 2; ++triangle) {
+        std::vector<Corner> piece;
+        for (int k = 0; k < 3; ++k)
+            piece.push_back(CornerOf(quad[kQuadIndices[triangle * 3 + k]]));
+        piece = Cut(Cut(piece, kX, static_cast<float>(screen.x), 1), kX, static_cast<float>(screen.x + screen.w), -1);
+        piece = Cut(Cut(piece, kY, static_cast<float>(screen.y), 1), kY, static_cast<float>(screen.y + screen.h), -1);
+        // One triangle a call: the renderer would take two in a row that make a rectangle for a copy of whole texels.
+        for (size_t k = 1; k + 1 < piece.size(); ++k) {
+            const SDL_Vertex vertices[3] = { VertexOf(piece[0], 0, 0), VertexOf(piece[k], 0, 0),
+                VertexOf(piece[k + 1], 0, 0) };
+            SDL_RenderGeometry(renderer, texture, vertices, 3, nullptr, 0);
+        }
+    }
+}
+
 // The quad's two triangles; where its texture coordinates leave 0 ... 1 the texture repeats.
-void DrawQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&quad)[4])
+void DrawQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&quad)[4], const SDL_Rect& screen)
 {
     if (!texture || std::all_of(quad, quad + 4, WithinTexture)) {
+        if (texture && ReachesFarPast(quad, screen)) {
+            DrawOnScreen(renderer, texture, quad, screen);
+            return;
+        }
         SDL_RenderGeometry(renderer, texture, quad, 4, kQuadIndices, 6);
         return;
     }
@@ -255,6 +290,7 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
     if (std::all_of(vertices, vertices + 4, [](const SDL_Vertex& v) { return v.color.a == 0; }))
         return;
     SDL_BlendMode blend = (quad->blend & BLEND_ALPHABLEND) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD;
+    const SDL_Rect screen { 0, 0, s.screenWidth, s.screenHeight };
     State::Texture* texture = quad->tex ? s.FindTexture(quad->tex) : nullptr;
     // Blending an opaque source changes each pixel to the source; copying it is much cheaper.
     bool opaqueVertices = std::all_of(vertices, vertices + 4, [](const SDL_Vertex& v) { return v.color.a == 255; });
@@ -275,7 +311,7 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
             return;
         }
         SDL_SetRenderDrawBlendMode(s.renderer, blend);
-        DrawQuad(s.renderer, nullptr, vertices);
+        DrawQuad(s.renderer, nullptr, vertices, screen);
         return;
     }
     SDL_Texture* drawable = s.Drawable(*texture);
@@ -290,7 +326,7 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
     }
     SDL_SetTextureBlendMode(drawable, blend);
     if (!(quad->blend & BLEND_COLORADD)) {
-        DrawQuad(s.renderer, drawable, vertices);
+        DrawQuad(s.renderer, drawable, vertices, screen);
         return;
     }
     // Added colour: the texture under white, then the vertex colour through the texture's alpha, added.
@@ -299,9 +335,9 @@ void HGE::Gfx_RenderQuad(const hgeQuad* quad)
         white[i] = vertices[i];
         white[i].color.r = white[i].color.g = white[i].color.b = 255;
     }
-    DrawQuad(s.renderer, drawable, white);
+    DrawQuad(s.renderer, drawable, white, screen);
     if (SDL_Texture* silhouette = s.Silhouette(*texture))
-        DrawQuad(s.renderer, silhouette, vertices);
+        DrawQuad(s.renderer, silhouette, vertices, screen);
 }
 
 void HGE::Gfx_SetClipping(int x, int y, int width, int height)

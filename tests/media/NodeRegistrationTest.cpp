@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class Graph : public testing::Test {
@@ -56,6 +59,35 @@ TEST_F(Graph, DrawingOrder)
         node->SetVisible(false, false, true);
     graph->Render();
     EXPECT_FLOAT_EQ(graph->GetTextureSwitchShare(), 200.0f / 3.0f) << "a frame without drawing keeps the share";
+}
+
+TEST_F(Graph, EqualPlacesDrawInTheOrderTheyWereMade)
+{
+    // A checkbox and the tick laid over it: one layer, one depth. The later one goes on top in every run, wherever
+    // the allocator put them; records freed in between let later ones take lower addresses.
+    std::vector<IntrusivePtr<TextureData>> textures;
+    std::vector<IntrusivePtr<SceneNode>> nodes;
+    for (int pair = 0; pair < 8; ++pair) {
+        auto spareTexture = MakeCounted<TextureData>("");
+        auto spareNode = Quad();
+        for (int i = 0; i < 2; ++i) {
+            textures.push_back(MakeCounted<TextureData>(""));
+            nodes.push_back(Quad());
+            spareTexture = nullptr;
+            spareNode = nullptr;
+        }
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        // The last pair shares one texture: the nodes' own order decides.
+        nodes[i]->SetTexture(textures[std::min(i, nodes.size() - 2)], false);
+        nodes[i]->SetLayer(5, false);
+    }
+    for (size_t i = nodes.size(); i-- > 0;)
+        graph->RegisterNode(nodes[i], true, true);
+    std::vector<HierarchyNode*> expected;
+    for (const IntrusivePtr<SceneNode>& node : nodes)
+        expected.push_back(node.Get());
+    EXPECT_EQ(Order(), expected);
 }
 
 TEST_F(Graph, ChangedNodesWaitAndComeBackInOrder)

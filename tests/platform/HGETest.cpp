@@ -271,6 +271,32 @@ TEST_F(Engine, TextureCoordinatesBeyondTheTextureRepeatIt)
     hge->Texture_Free(texture);
 }
 
+TEST_F(Engine, AQuadReachingFarPastTheScreenShowsOnlyItsTexture)
+{
+    // A map's fog: a small translucent texture on a diamond thousands of pixels wide, the screen inside it. Such a
+    // quad is drawn cut to the screen, one triangle at a time.
+    constexpr uint32_t kFog = 0x77000000;
+    constexpr uint32_t kGround = 0xFF406080;
+    constexpr uint32_t kFogged = 0xFF223344;
+    HTEXTURE texture = SolidTexture(kFog, 64, 62);
+    ASSERT_TRUE(hge->Gfx_BeginScene());
+    hge->Gfx_Clear(kGround);
+    hgeQuad quad = Quad(0, 0, 0, 0, texture, 0xFFFFFFFF, BLEND_DEFAULT);
+    const float corners[4][2] = { { -2360, 330 }, { 460, -1080 }, { 3160, 270 }, { 340, 1680 } };
+    for (int i = 0; i < 4; ++i) {
+        quad.v[i].x = corners[i][0];
+        quad.v[i].y = corners[i][1];
+    }
+    hge->Gfx_RenderQuad(&quad);
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(hge->Gfx_ReadPixels(pixels, width, height));
+    EXPECT_EQ(std::ranges::count_if(pixels, [](uint32_t pixel) { return (pixel | 0xFF000000u) != kFogged; }), 0);
+    hge->Gfx_EndScene();
+    hge->Texture_Free(texture);
+}
+
 TEST_F(Engine, ClippingLimitsDrawingUntilReset)
 {
     HTEXTURE texture = SolidTexture(0xFFFFFFFF);
