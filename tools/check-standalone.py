@@ -2,12 +2,14 @@
 """Checks that sources and headers compile on their own, without the unity unit's neighbours or the precompiled
 standard headers: each file is compiled alone with -fsyntax-only and its target's flags.
 
-    tools/check-standalone.py [--build DIR] [--all] [--since HOURS] [--jobs N] [files...]
+    tools/check-standalone.py [--build DIR] [--all [--record]] [--since HOURS] [--jobs N] [files...]
 
 By default it checks the files changed in the commits of the last --since hours before HEAD (12) and in the work
 tree; --all checks every source and header. A file that passed with the same flags, text and included project
-headers is not checked again (the passes are kept in ~/.cache/tarvex-standalone/). DIR is a configured build
-folder (default build/test), whose compile_commands.json gives each target's flags.
+headers is not checked again: the passes are kept in ~/.cache/tarvex-standalone/, and those recorded in
+tools/standalone-passes.txt count too, so that a fresh machine does not check again what was checked before the
+commit. --all --record writes that file anew with the pass of every file. DIR is a configured build folder
+(default build/test), whose compile_commands.json gives each target's flags.
 """
 import argparse
 import concurrent.futures
@@ -23,6 +25,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ("platform/", "core/", "sound/", "media/", "gui/", "rules/", "model/", "battle/", "client/", "screens/",
            "handlers/", "tests/", "tools/fuzz/")
 LIBRARY_UNIT = "unity/tarvex_lib/"
+RECORDED = os.path.join(ROOT, "tools", "standalone-passes.txt")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 UNIT_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.MULTILINE)
 # Flags that belong to the build, not to the language: code generation, the precompiled header, the output.
@@ -182,8 +185,11 @@ def main():
     parser.add_argument("--all", action="store_true")
     parser.add_argument("--since", type=float, default=12)
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--record", action="store_true")
     parser.add_argument("files", nargs="*")
     options = parser.parse_args()
+    if options.record and (not options.all or options.files):
+        parser.error("--record goes with --all alone")
 
     flags = target_flags(options.build)
     if options.files:
@@ -193,7 +199,13 @@ def main():
     closure = Closure()
     cache = cache_folder()
     os.makedirs(cache, exist_ok=True)
+    try:
+        with open(RECORDED) as recorded:
+            known = set(recorded.read().split())
+    except OSError:
+        known = set()
     jobs = []
+    keys = []
     for path in sorted(set(wanted)):
         if not path.startswith(FOLDERS) or not os.path.isfile(os.path.join(ROOT, path)):
             continue
@@ -212,8 +224,9 @@ def main():
         key = hashlib.sha256("\0".join(command).encode())
         for header in [path] + closure.headers(path, folders):
             key.update(header.encode() + b"\0" + closure.text(header) + b"\0")
+        keys.append(key.hexdigest())
         mark = os.path.join(cache, key.hexdigest())
-        if not os.path.exists(mark):
+        if key.hexdigest() not in known and not os.path.exists(mark):
             jobs.append((path, command, mark))
 
     def check(job):
@@ -230,6 +243,10 @@ def main():
                 failed += 1
                 print(f"{path} does not compile on its own:\n{result.stderr}", file=sys.stderr)
     print(f"check-standalone: {len(jobs)} files compiled alone, {failed} failed")
+    if options.record and not failed:
+        with open(RECORDED, "w") as recorded:
+            recorded.write("".join(f"{key}\n" for key in sorted(keys)))
+        print(f"check-standalone: {len(keys)} passes recorded in {os.path.relpath(RECORDED, ROOT)}")
     return 1 if failed else 0
 
 
