@@ -80,6 +80,14 @@ std::string Verdicts(const std::string& output)
     return verdicts;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Every screen of the gallery, in a few parts, opens as described and draws each icon and link code of its texts.
 class GalleryCheck : public testing::TestWithParam<int> {
 public:
@@ -88,6 +96,10 @@ public:
 
 TEST_P(GalleryCheck, EveryScreenOpensAndDrawsEveryCodeOfItsTexts)
 {
+    // Each screen runs under the sanitizers in its own test; the whole gallery is the optimized build's to check,
+    // in a few seconds where the sanitizer build takes two minutes of processor time.
+    if (kSanitized)
+        GTEST_SKIP() << "the optimized build checks the gallery";
     TempFolder home;
     ClientProcess program(home, PictureProgram());
     ASSERT_TRUE(program.Start({ "--check", std::to_string(GetParam()) + "/" + std::to_string(kParts) }));
