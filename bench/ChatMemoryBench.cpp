@@ -5,6 +5,7 @@
 // allocator, over the lines the channel keeps ("bytes_per_line"), and how far its peak resident size grew
 // ("peak_MiB"). The channel keeps 300 lines at most: at 3,000 a line should cost what it cost at 300.
 #include "HeadlessClient.h"
+#include "ProcessMemory.h"
 
 #include "client/GameClient.h"
 #include "core/task/TaskManager.h"
@@ -19,7 +20,6 @@
 #include "support/ManualClock.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <array>
 #include <deque>
@@ -35,26 +35,6 @@ constexpr int32_t kSenders = 1000;
 constexpr int32_t kWarmUpLines = 40;
 constexpr int64_t kFrameMs = 20;
 constexpr double kMiB = 1024.0 * 1024.0;
-
-size_t HeapInUse()
-{
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-double StatusMiB(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == key) {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-    }
-    return 0;
-}
 
 std::string Sender(int64_t index)
 {

@@ -6,11 +6,11 @@
 // tree holds. The parent hands back its free heap memory (malloc_trim) before each fork, so a child starts
 // without heap pages left by earlier loads and faults in everything it uses, as a fresh process does.
 #include "core/util/file/memoryfile/MemoryFile.h"
+#include "ProcessMemory.h"
 #include "core/util/xml/XMLLoader.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,27 +60,6 @@ const std::string& Document()
 void OnStart(void*, const char*, const char**) { }
 void OnEnd(void*, const char*) { }
 void OnText(void*, const char*, int) { }
-
-// A value in KiB from the kernel's status file of this process.
-double StatusMiB(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == key) {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-    }
-    return 0;
-}
-
-size_t HeapInUse()
-{
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 bool ExpatParse(XML_Parser parser, const std::string& xml)
 {
