@@ -52,7 +52,8 @@ bool IsPlainHost(std::string_view host)
         return address.find_first_not_of(kIPv6Bytes) == std::string_view::npos
             && address.find(':') != std::string_view::npos;
     }
-    return !host.empty() && std::all_of(host.begin(), host.end(), IsNameByte);
+    // One trailing dot was folded away: a second leaves an empty name at the end.
+    return !host.empty() && host.back() != '.' && std::all_of(host.begin(), host.end(), IsNameByte);
 }
 
 // Nothing, or ":" and up to five digits of at most 65535.

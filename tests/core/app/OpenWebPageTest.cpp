@@ -145,6 +145,7 @@ TEST(OpenSitePage, OpensOnlyTheWebSitesHostAsEveryReaderTakesIt)
         { "https://t%61rvex.example/give", notPlain, "t%61rvex.example" },
         // An ideographic full stop: a dot to a browser.
         { "https://tarvex\xE3\x80\x82" "example/give", notPlain, "tarvex\xE3\x80\x82" "example" },
+        { "https://tarvex.example../give", notPlain, "tarvex.example." },
         { "https://tarvex.example:99999/give", notPlain, "tarvex.example" },
         { "https://tarvex.example:80:80/give", notPlain, "tarvex.example" },
         { "https://tarvex.example:8o/give", notPlain, "tarvex.example" },
