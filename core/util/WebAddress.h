@@ -15,8 +15,9 @@ inline constexpr const char* kWebAuthorityEnd = "/\\?#";
 // The host of an "http://" or "https://" address as a browser reads it: the authority ends at "/", "\", "?" or
 // "#"; the user part (up to the last "@") and the port are dropped; lower-cased, without a trailing dot, an IPv6
 // address in its brackets. Plain when every reader of web addresses takes that same host from the address: one
-// "@" at most, no backslash ending the authority, no percent-encoded, non-ASCII or control byte in the user part
-// or the host, a port of digits up to 65535. The host is empty, and not plain, for another scheme.
+// "@" at most, no backslash ending the authority, a user part and a host name of letters, digits and
+// "-._~!$&'()*+,;=" only (no percent-encoded, non-ASCII or control byte), a port of digits up to 65535. The host
+// is empty, and not plain, for another scheme.
 struct WebHost {
     std::string host;
     bool plain { false };
