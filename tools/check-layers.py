@@ -5,9 +5,11 @@ The layers, from the ground: platform, core, sound, media, gui, rules, the game'
 and the battle world, one layer), client, battle (control and view, one layer), screens, handlers, main.cpp. A file
 includes its own layer and those below. Tests, tools and benchmarks are outside the layers. An upward include that
 must stay is listed in ALLOWED with its reason; an entry that no longer matches an include fails the check too.
+Each include, quoted or in angle brackets, is resolved as the compiler finds it: a quoted name first beside the
+including file, then along the build's include folders; a name found nowhere in the tree is a system header.
 
     tools/check-layers.py [--root DIR]     check the tree (default: the checkout)
-    tools/check-layers.py --self-test      plant an upward include in a scratch tree and expect the check to fail
+    tools/check-layers.py --self-test      plant upward includes in a scratch tree and expect the check to find them
 """
 import argparse
 import os
@@ -34,7 +36,9 @@ LAYERS = [
 # Includes that must run up: (file, header, reason).
 ALLOWED = []
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
+# The include folders the build gives the layered code, relative to the checkout (CMakeLists.txt: tarvex_lib's).
+INCLUDE_ROOTS = [""]
 
 
 def rank(path):
@@ -44,6 +48,17 @@ def rank(path):
             if best is None or len(prefix) > len(best[0]):
                 best = (prefix, value)
     return best
+
+
+def resolve(root, source, quoted, name):
+    """The tree's file that an include of the source names, relative to the root; None for a system header."""
+    if os.path.isabs(name):
+        return None
+    for folder in ([os.path.dirname(source)] if quoted else []) + INCLUDE_ROOTS:
+        path = os.path.normpath(os.path.join(folder, name))
+        if not path.startswith("..") and os.path.isfile(os.path.join(root, path)):
+            return path
+    return None
 
 
 def check(root):
@@ -61,13 +76,16 @@ def check(root):
             if own is None or own[0] != prefix:
                 continue
             with open(full, encoding="latin-1") as text:
-                for header in INCLUDE.findall(text.read()):
-                    other = rank(header)
-                    if other and other[1] > own[1]:
-                        if (source, header) in allowed:
-                            used.add((source, header))
-                        else:
-                            problems.append(f"{source}: includes {header} ({other[0]} is above {own[0]})")
+                includes = INCLUDE.findall(text.read())
+            for quoted, angled in includes:
+                header = resolve(root, source, bool(quoted), quoted or angled)
+                other = rank(header) if header else None
+                if other and other[1] > own[1]:
+                    if (source, header) in allowed:
+                        used.add((source, header))
+                    else:
+                        written = "" if header == quoted else f' as "{quoted}"' if quoted else f" as <{angled}>"
+                        problems.append(f"{source}: includes {header}{written} ({other[0]} is above {own[0]})")
     for source, header in sorted(allowed - used):
         problems.append(f"{source}: the allowed include of {header} is gone; remove it from ALLOWED")
     return problems
@@ -75,23 +93,32 @@ def check(root):
 
 def self_test():
     with tempfile.TemporaryDirectory() as root:
-        def write(path, text):
+        def write(path, text="#pragma once\n"):
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
             with open(os.path.join(root, path), "w") as out:
                 out.write(text)
-        write("core/Base.h", "#pragma once\n")
+        for header in ("core/Base.h", "rules/Stuff.h", "model/world/Unit.h", "screens/Menu.h", "battle/view/MapView.h",
+                       "gui/screens/Menu.h"):
+            write(header)
         write("gui/Widget.h", '#pragma once\n#include "core/Base.h"\n')
         write("screens/Menu.cpp", '#include "gui/Widget.h"\n#include "battle/view/MapView.h"\n')
         write("model/lobby/Player.cpp", '#include "model/world/Unit.h"\n#include "rules/Stuff.h"\n')
+        # A quoted name is found beside the file first (gui/screens/Menu.h); a system header is no layer's.
+        write("gui/Button.cpp", '#include "Widget.h"\n#include "../core/Base.h"\n#include <core/Base.h>\n'
+              '#include "screens/Menu.h"\n#include <vector>\n#include <SDL.h>\n#include <SDL2/SDL.h>\n'
+              '#include <sys/types.h>\n')
         if check(root):
             print("self-test: a tree that only includes downwards was refused:", check(root))
             return 1
-        write("gui/Widget.cpp", '#include "gui/Widget.h"\n#include "screens/Menu.h"\n')
+        write("gui/Widget.cpp", '#include "gui/Widget.h"\n#include "../screens/Menu.h"\n')
         write("model/world/Map.cpp", '#include "battle/view/MapView.h"\n')
+        write("model/world/Path.cpp", '#include "../../battle/view/MapView.h"\n')
+        write("rules/Stuff.cpp", '#include <vector>\n#include <battle/view/MapView.h>\n')
+        write("core/Base.cpp", '#  include"screens/Menu.h"\n')
         found = check(root)
-        expected = ["gui/Widget.cpp", "model/world/Map.cpp"]
+        expected = ["core/Base.cpp", "gui/Widget.cpp", "model/world/Map.cpp", "model/world/Path.cpp", "rules/Stuff.cpp"]
         if sorted(line.split(":")[0] for line in found) != expected:
-            print("self-test: the planted upward includes were not both found:", found)
+            print("self-test: the planted upward includes were not all found:", found)
             return 1
     print("self-test: passed")
     return 0

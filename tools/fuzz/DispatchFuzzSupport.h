@@ -9,6 +9,7 @@
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
+#include "platform/Shell.h"
 #include "support/SourceTree.h"
 
 #include <cstdlib>
@@ -33,6 +34,8 @@ inline void StartHeadlessClient()
     ConfigData& settings = *Config::Instance()->data;
     settings.fullScreen = false;
     settings.debugInfo = false;
+    // A page that a message names (the site's give-money page) never reaches the desktop.
+    platform::SetDesktopOpenerOverride([](const std::string&) { return true; });
     SceneGraph::Instance();
     LanguageResources::Instance();
     InstallHandlers();

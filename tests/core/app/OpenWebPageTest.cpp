@@ -35,7 +35,11 @@ TEST(OpenWebPage, HandsWebAddressesToTheOpenerWhole)
         "HTTPS://Example.org/Shop",
         "hTtP://user@example.org:8080/",
         "http://[::1]/",
+        "http://[2001:DB8::1]:8080/",
         "http://x",
+        "https://example.org./a",
+        "https://user:pw@example.org:/a\\b?c=d@e\\f#g@h",
+        "https://xn--bcher-kva.example/",
     };
     for (const char* text : cases) {
         const std::string address = text;
@@ -77,6 +81,12 @@ TEST(OpenWebPage, RefusesAnythingElseWithOneWarningOfSchemeAndHost)
         { "ftp://example.org/file?token=secret", "ftp://example.org" },
         { "example.org/page?token=secret", "" },
         { "", "" },
+        { "https://pay.example\\@example.org/?token=secret", "https://pay.example" },
+        { "https://pay.example@token@example.org/", "https://example.org" },
+        { "https://ex%61mple.org/", "https://ex%61mple.org" },
+        { "https://ex\xC3\xA4mple.org/", "https://ex\xC3\xA4mple.org" },
+        { "https://example.org:65536/", "https://example.org:65536" },
+        { "http://[::1/", "http://[::1" },
     };
     for (const Case& c : cases) {
         OpenedTargets opener;
@@ -84,7 +94,7 @@ TEST(OpenWebPage, RefusesAnythingElseWithOneWarningOfSchemeAndHost)
         EXPECT_FALSE(OpenWebPage(c.address)) << c.address;
         EXPECT_TRUE(opener.targets.empty()) << c.address;
         EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value),
-            "Refusing to open \"" + c.logged + "\": not an http or https address with a host\n")
+            "Refusing to open \"" + c.logged + "\": not an http or https address whose host reads one way\n")
             << c.address;
         EXPECT_FALSE(capture->Contains("secret")) << c.address;
     }
@@ -100,34 +110,64 @@ TEST(OpenWebPage, AnOpenerThatCannotStartIsAnError)
     platform::SetDesktopOpenerOverride(nullptr);
 }
 
-TEST(OpenSitePage, OpensOnlyTheWebSitesHostWhateverItsCasePortOrUserPart)
+TEST(OpenSitePage, OpensOnlyTheWebSitesHostAsEveryReaderTakesIt)
 {
     Config::Instance()->data->homeLink = "https://Tarvex.example:8443/home";
+    const char* const opens = nullptr;
+    const char* const otherHost = "not the web site's host";
+    const char* const notPlain = "not a web address whose host reads one way";
     const struct {
         std::string address;
-        std::string refusedHost;
+        const char* refusal;
+        std::string namedHost;
     } cases[] = {
-        { "https://tarvex.example/pay?access=secret", "" },
-        { "http://TARVEX.example:80/pay?access=secret", "" },
-        { "https://someone@tarvex.example/pay?access=secret", "" },
-        { "https://pay.example/give?access=secret", "pay.example" },
-        { "https://tarvex.example.pay.example/give?access=secret", "tarvex.example.pay.example" },
-        { "https://tarvex.example@pay.example/give?access=secret", "pay.example" },
-        { "https://pay.example#tarvex.example", "pay.example" },
-        { "https://[::1]:8443/give?access=secret", "[::1]" },
-        { "file:///etc/passwd", "" },
+        { "https://tarvex.example/pay?access=secret", opens, "" },
+        { "http://TARVEX.example:80/pay?access=secret", opens, "" },
+        { "HTTPS://TarVex.Example./pay?access=secret", opens, "" },
+        { "https://someone:secret@tarvex.example/pay", opens, "" },
+        { "https://tarvex.example:/pay\\give?to=a@b#c@d", opens, "" },
+        { "https://pay.example/give?access=secret", otherHost, "pay.example" },
+        { "https://tarvex.example.pay.example/give?access=secret", otherHost, "tarvex.example.pay.example" },
+        { "https://tarvex.example@pay.example/give?access=secret", otherHost, "pay.example" },
+        { "https://tarvex.example:8443@pay.example/give", otherHost, "pay.example" },
+        { "https://pay.example#@tarvex.example", otherHost, "pay.example" },
+        { "https://pay.example?@tarvex.example", otherHost, "pay.example" },
+        { "https://[::1]:8443/give?access=secret", otherHost, "[::1]" },
+        // A browser reads "\" as "/"; other readers take the host after the "@", or refuse.
+        { "https://pay.example\\@tarvex.example/give?access=secret", notPlain, "pay.example" },
+        { "https://tarvex.example\\@pay.example/give", notPlain, "tarvex.example" },
+        { "https://pay.example\\tarvex.example/give", notPlain, "pay.example" },
+        // Readers split several "@" at the first or the last.
+        { "https://secret@pay.example@tarvex.example/give", notPlain, "tarvex.example" },
+        // Percent-encoded separators and bytes: some readers decode them before they split.
+        { "https://pay.example%2F@tarvex.example/give", notPlain, "tarvex.example" },
+        { "https://pay.example%40tarvex.example/give", notPlain, "pay.example%40tarvex.example" },
+        { "https://t%61rvex.example/give", notPlain, "t%61rvex.example" },
+        // An ideographic full stop: a dot to a browser.
+        { "https://tarvex\xE3\x80\x82" "example/give", notPlain, "tarvex\xE3\x80\x82" "example" },
+        { "https://tarvex.example../give", notPlain, "tarvex.example." },
+        { "https://tarvex.example:99999/give", notPlain, "tarvex.example" },
+        { "https://tarvex.example:80:80/give", notPlain, "tarvex.example" },
+        { "https://tarvex.example:8o/give", notPlain, "tarvex.example" },
+        { "https://[::1/give", notPlain, "[::1" },
+        { "https://secret@/give", notPlain, "" },
+        { "https:///tarvex.example/give", notPlain, "" },
+        { "https://\\tarvex.example/give", notPlain, "" },
+        { "https:tarvex.example/give", notPlain, "" },
+        { "ftp://tarvex.example/give", notPlain, "" },
+        { "file:///etc/passwd", notPlain, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         OpenedTargets opener;
         IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
-        const bool opens = c.refusedHost.empty() && c.address.rfind("file:", 0) != 0;
-        EXPECT_EQ(OpenSitePage(c.address), opens);
-        EXPECT_EQ(opener.targets, opens ? std::vector<std::string> { c.address } : std::vector<std::string> {});
-        if (!c.refusedHost.empty()) {
-            EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value),
-                "Refusing to open a page on \"" + c.refusedHost + "\" that the server sent: not the web site's host\n");
-        }
+        const bool opened = c.refusal == opens;
+        EXPECT_EQ(OpenSitePage(c.address), opened);
+        EXPECT_EQ(opener.targets, opened ? std::vector<std::string> { c.address } : std::vector<std::string> {});
+        const std::string warning = opened
+            ? ""
+            : "Refusing to open a page on \"" + c.namedHost + "\" that the server sent: " + c.refusal + "\n";
+        EXPECT_EQ(capture->TextsFromLevel(LogLevelWarning.value), warning);
         EXPECT_FALSE(capture->Contains("secret"));
         EXPECT_FALSE(capture->Contains("passwd"));
     }
