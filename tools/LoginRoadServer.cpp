@@ -16,7 +16,6 @@
 #include "client/MessageReader.h"
 #include "core/util/file/BaseFile.h"
 #include "support/AccountWire.h"
-#include "support/LobbyWire.h"
 #include "support/LoginRoadLobby.h"
 #include "support/RoadAccount.h"
 #include "support/RoadBattle.h"
