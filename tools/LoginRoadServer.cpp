@@ -1,104 +1,90 @@
 // The road server: a stand-in for the authorization and game servers that plays scripted answers, for tools/run.sh
-// and the screenshot road. It refuses every login but the password "right-password" (with any login), then offers
-// two nicks and two game servers, takes the sign-in and brings the player into the lobby after play, where others
-// stand and talk and games are open; a player comes and one goes, and the player's chat lines come back as the
-// area's. With --battle it then starts the end-to-end road's battle and gives the player the turn, whose end brings
-// the result and the way back into the lobby. It prints its two ports, the authorization server's first, and runs
-// until it is ended. The map generator reads data/ in the working folder.
+// and the screenshot road. It plays the account of tests/support/RoadAccount.h: it refuses every login but the
+// password "right-password" (with any login), then offers the account's two nicks and two game servers, and plays
+// the nick the player chose: its player, past the tutorial, and its team come into the lobby after play, where others
+// stand and talk and games are open; a player comes and one goes, and the player's chat lines come back on their
+// channel. With --battle it then starts the road's battle (tests/support/RoadBattle.h), which answers a walk, a
+// shot, the end of the turn and leaving; its result leads back into the lobby. It prints its two ports, the
+// authorization server's first, and runs until it is ended. The rules, the prototypes and the map generator read
+// data/ in the working folder.
+//
+//     login_road_server [--battle] [--no-delays]
+//
+// --no-delays answers at once and starts the battle as soon as the lobby is open, for tests.
 #include "client/ChatSender.h"
 #include "client/GameClient.h"
+#include "client/MessageReader.h"
 #include "core/util/file/BaseFile.h"
 #include "support/AccountWire.h"
-#include "support/BattleRoad.h"
-#include "support/DataItems.h"
-#include "support/LobbyWire.h"
 #include "support/LoginRoadLobby.h"
-#include "support/PreGameWire.h"
+#include "support/RoadAccount.h"
+#include "support/RoadBattle.h"
 #include "support/ScriptedPeer.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace {
 
-constexpr const char* kRightPassword = "right-password";
 constexpr const char* kHash = "road-account-hash";
 constexpr uint8_t kWrongPassword = 6;
+constexpr uint8_t kUnknownNick = 2;
 constexpr int64_t kPollMs = 20;
-constexpr auto kReplyDelay = std::chrono::milliseconds(1500);
-constexpr int64_t kCharacterId = 77;
-constexpr uint16_t kCharacterLevel = 3;
-// Within level 3 (4150 to 8700), also after the battle's experience.
-constexpr int32_t kCharacterExperience = 4600;
-constexpr int64_t kServerTime = 133000000000000000LL;
-constexpr const char* kNick = "Kestrel";
-// The lobby's players change this long after it opened; the battle starts after the road has chatted there.
-constexpr auto kChangesDelay = std::chrono::milliseconds(1000);
-// The turn and the battle's time left.
-constexpr auto kBattleDelay = std::chrono::milliseconds(12000);
-constexpr uint32_t kTurnMs = 90000;
-constexpr int64_t kBattleLeftMs = 540000;
-constexpr int64_t kOwnId = 700;
 constexpr auto kKeepAlivePeriod = std::chrono::seconds(30);
-constexpr uint8_t kTurnPoints = 20;
-// The second rifle's scope is built in; the parts run silencer, optic, launcher, blade, laser. The outfits are written
-// from ids alone: the server loads no data, which would start the engine and its signal handling.
-constexpr size_t kOpticPart = 1;
-constexpr uint16_t kBuiltInOptic = 50111;
 
-// The own player is past the tutorial, so the lobby opens on its game list; the battle's player has its unit.
-Bytes OwnPlayerWire(bool battle)
-{
-    constexpr uint8_t kPlayer = 1;
-    constexpr uint8_t kFirstUnit = 4;
-    Player own;
-    own.id = kOwnId;
-    own.SetNick(kNick);
-    own.level = kCharacterLevel;
-    own.counters[0] = kCharacterExperience;
-    own.shortValues[2] = 1;
-    own.flags = Player::kFlagMale;
-    if (!battle)
-        return Concat({ { kPlayer }, PlayerWire(own) });
-    own.unitIds = { BattleRoad::kOwnUnit, 0, 0 };
-    Unit unit(kOwnId, BattleRoad::kOwnUnit);
-    unit.face = BattleRoad::OwnUnitLook();
-    return Concat({ { kPlayer | kFirstUnit }, PlayerWire(own), UnitWire(unit) });
-}
+constexpr uint16_t kMessageLogin = 7;
+constexpr uint16_t kMessageEnter = 13;
+constexpr uint16_t kMessagePlay = 103;
+constexpr uint16_t kMessageAccount = 104;
+constexpr uint16_t kMessageOwnPlayer = 105;
+constexpr uint16_t kMessageAreaEntry = 201;
+constexpr uint16_t kMessageArrival = 202;
+constexpr uint16_t kMessageLeaver = 203;
+constexpr uint16_t kMessageAreaOnline = 205;
+constexpr uint16_t kMessageGameList = 402;
 
-// The area's games: two open ones, one of them a fame game with a percent sign in its title, and a started one.
-Bytes AreaGamesWire()
-{
-    return GameListWire(true,
-        { { .id = 41, .nick = "Ann", .title = "Harbour brawl", .levelMin = 1, .levelMax = 10 },
-            { .id = 42, .flags = 0x0010, .nick = LoginRoad::kIconNick, .title = "50% for the bold", .type = 0,
-                .teams = 4, .levelMin = 3, .levelMax = 3 },
-            { .id = 38, .flags = 0x0001, .nick = "Cid", .title = "Duel at the pier", .type = 3, .levelMin = 5,
-                .levelMax = 20 } });
-}
+// How long the road waits where a server makes the player wait, for the waiting pages to be seen.
+struct Delays {
+    std::chrono::milliseconds reply { 1500 };
+    // The lobby's players change this long after it opened; the battle starts after the road has chatted there.
+    std::chrono::milliseconds changes { 1000 };
+    std::chrono::milliseconds battle { 12000 };
+};
 
-// The login's digest sits after the 16-bit type and the login text.
-std::string DigestOf(const IntrusivePtr<DataGram>& message)
-{
-    IntrusivePtr<BaseFile> body = message->body;
-    if (!body)
-        return "";
-    body->Seek(0, BaseFile::kSeekBegin);
-    uint16_t type = 0;
+struct Sign {
     std::string login;
     std::string digest;
-    *body >> type >> login >> digest;
-    return digest;
+    std::string nick;
+};
+
+// The login and the digest, and with the entry into a game server the nick, as they lead the request's body.
+std::optional<Sign> ReadSign(const IntrusivePtr<DataGram>& message, bool withNick)
+{
+    MessageReader reader(message);
+    Sign sign;
+    reader >> sign.login >> sign.digest;
+    if (withNick)
+        reader >> sign.nick;
+    return reader.IsValid() ? std::optional<Sign>(sign) : std::nullopt;
+}
+
+bool IsRightDigest(const std::optional<Sign>& sign)
+{
+    return sign && sign->digest == MakePasswordDigest(RoadAccount::kPassword);
 }
 
 class Road {
 public:
-    explicit Road(bool battle)
+    Road(bool battle, const Delays& delays)
         : m_battle(battle)
+        , m_delays(delays)
+        , m_characters(RoadAccount::Characters())
     {
     }
 
@@ -126,12 +112,19 @@ private:
                 m_auth.Close();
             return;
         }
-        const bool right = DigestOf(m_auth.GetMessages().front()) == MakePasswordDigest(kRightPassword);
-        std::this_thread::sleep_for(kReplyDelay);
-        const Bytes reply = right ? LoginReplyWire(false, { { kNick, 1, 3 }, { "Wren", 0, 0 } },
-                                        { { m_game.GetPort(), 1, "Northern front" }, { m_game.GetPort(), 2, "Southern front" } })
-                                  : LoginRefusalWire(kWrongPassword);
-        m_auth.Send(Message(7, reply));
+        const bool right = IsRightDigest(ReadSign(m_auth.GetMessages().front(), false));
+        std::this_thread::sleep_for(m_delays.reply);
+        std::vector<WireNick> nicks;
+        for (const RoadAccount::Character& character : m_characters) {
+            const Player& player = character.player;
+            const bool male = (player.flags & Player::kFlagMale) != 0;
+            nicks.push_back({ player.GetNick(), male ? AccountNick::kFlagMale : int16_t { 0 },
+                static_cast<uint16_t>(player.level) });
+        }
+        const std::vector<WireServer> servers
+            = { { m_game.GetPort(), 1, "Northern front" }, { m_game.GetPort(), 2, "Southern front" } };
+        const Bytes reply = right ? LoginReplyWire(false, nicks, servers) : LoginRefusalWire(kWrongPassword);
+        m_auth.Send(Message(kMessageLogin, reply));
         m_auth.ClearReceived();
         m_auth.WaitForClientClose();
         m_auth.Close();
@@ -139,96 +132,126 @@ private:
 
     void ServeGame()
     {
-        if (!m_game.IsConnected() && !m_game.Accept(kPollMs))
-            return;
+        if (!m_game.IsConnected()) {
+            if (!m_game.Accept(kPollMs))
+                return;
+            // A new session: nobody signed in, nothing due.
+            m_playing = nullptr;
+            m_fight.reset();
+            m_changesDue = false;
+            m_battleDue = false;
+        }
         m_game.Pump();
         for (const IntrusivePtr<DataGram>& message : m_game.GetMessages())
-            Answer(*message);
+            Answer(message);
         m_game.ClearReceived();
         if (m_game.HasClientClosed())
             m_game.Close();
     }
 
-    void Answer(const DataGram& message)
+    void Answer(const IntrusivePtr<DataGram>& message)
     {
-        const uint16_t type = message.type;
-        const char* nick = kNick;
-        if (type == 13) {
-            std::this_thread::sleep_for(kReplyDelay);
-            m_game.Send(Message(13, EnterReplyWire(nick, kHash, kServerTime)));
-            m_game.Send(Message(104, AccountUpdateWire(nick, kHash, kCharacterId, kCharacterLevel)));
-        } else if (type == 103) {
-            m_game.Send(Message(105, OwnPlayerWire(m_battle)));
-            m_game.Send(Message(201, LoginRoad::LobbyEntryWire(nick)));
-            m_game.Send(Message(205, LoginRoad::LobbyOnlineWire()));
+        const uint16_t type = message->type;
+        if (type == kMessageEnter) {
+            Enter(message);
+        } else if (!m_playing) {
+            return;
+        } else if (type == kMessagePlay) {
+            m_game.Send(Message(kMessageOwnPlayer, RoadAccount::OwnPlayerWire(*m_playing)));
+            EnterArea(false);
             m_changesDue = true;
             m_battleDue = m_battle;
             m_lobbyOpened = std::chrono::steady_clock::now();
         } else if (type == kMessageChatText) {
             EchoChatLine(message);
-        } else if (type == 513 && m_inBattle) {
-            // The turn's end closes the battle: the result, and at once the way back into the area, with its
-            // players and games as they were; the chat keeps what it showed.
-            m_inBattle = false;
-            m_game.Send(Message(502, BattleRoad::WonResultWire(nick)));
-            m_game.Send(Message(201, LoginRoad::LobbyEntryWire(nick, false)));
-            m_game.Send(Message(205, LoginRoad::LobbyOnlineWire()));
-            m_game.Send(Message(402, AreaGamesWire()));
+        } else if (m_fight) {
+            for (const IntrusivePtr<DataGram>& answer : m_fight->Answer(message))
+                m_game.Send(answer);
+            if (m_fight->IsOver())
+                EndBattle();
         }
     }
 
-    // The line said in the area comes back from the server with the sender's nick.
-    void EchoChatLine(const DataGram& message)
+    // The game server takes the account's password and one of its nicks, and plays that one.
+    void Enter(const IntrusivePtr<DataGram>& message)
     {
-        IntrusivePtr<BaseFile> body = message.body;
-        if (!body)
+        const std::optional<Sign> sign = ReadSign(message, true);
+        std::this_thread::sleep_for(m_delays.reply);
+        if (!IsRightDigest(sign)) {
+            m_game.Send(Message(kMessageEnter, LoginRefusalWire(kWrongPassword)));
             return;
-        body->Seek(0, BaseFile::kSeekBegin);
-        uint16_t type = 0;
-        std::string target;
+        }
+        auto chosen = std::ranges::find_if(m_characters,
+            [&sign](const RoadAccount::Character& character) { return character.player.GetNick() == sign->nick; });
+        if (chosen == m_characters.end()) {
+            m_game.Send(Message(kMessageEnter, LoginRefusalWire(kUnknownNick)));
+            return;
+        }
+        m_playing = &*chosen;
+        const Player& player = m_playing->player;
+        const std::string nick = player.GetNick();
+        m_game.Send(Message(kMessageEnter, EnterReplyWire(nick, kHash, LoginRoad::kServerTime)));
+        m_game.Send(Message(kMessageAccount,
+            AccountUpdateWire(nick, kHash, player.id, static_cast<uint16_t>(player.level))));
+    }
+
+    // The area: who stands there and how many are online; the first time, its last lines too.
+    void EnterArea(bool back)
+    {
+        m_game.Send(Message(kMessageAreaEntry, RoadAccount::AreaEntryWire(m_playing->player, back)));
+        m_game.Send(Message(kMessageAreaOnline, LoginRoad::LobbyOnlineWire()));
+    }
+
+    // A line comes back from the server on its channel with the sender's nick; commands are not played.
+    void EchoChatLine(const IntrusivePtr<DataGram>& message)
+    {
+        MessageReader reader(message);
+        std::string channel;
         std::string text;
-        *body >> type >> target >> text;
-        if (!target.empty() || text.empty() || text.front() == '/')
+        reader >> channel >> text;
+        if (!reader.Finish() || text.empty() || text.front() == '/')
             return;
-        m_game.Send(Message(kMessageChatText, Concat({ WireText(kNick), WireText(""), WireText(text) })));
+        m_game.Send(Message(kMessageChatText,
+            Concat({ WireText(m_playing->player.GetNick()), WireText(channel), WireText(text) })));
+    }
+
+    // The result counts in the player's record, which comes with the way back into the area, with its players
+    // and games as they were; the chat keeps what it showed.
+    void EndBattle()
+    {
+        const GameResult& result = m_fight->GetResult();
+        Player& player = m_playing->player;
+        player.AddExperience(result.experience);
+        player.AddCounter(result.IsWin() ? Player::kCounterGamesWon : Player::kCounterGamesLost, 1);
+        player.AddCounter(Player::kCounterUnitsKilled, result.unitsKilled);
+        player.AddCounter(Player::kCounterUnitsLost, result.unitsLost);
+        player.AddCounter(Player::kCounterDamageGiven, result.damageGiven);
+        m_fight.reset();
+        m_game.Send(Message(kMessageOwnPlayer, RoadAccount::OwnPlayerWire(*m_playing)));
+        EnterArea(true);
+        m_game.Send(Message(kMessageGameList, RoadAccount::AreaGamesWire()));
     }
 
     void ChangePlayersWhenDue()
     {
-        if (!m_changesDue || !m_game.IsConnected() || std::chrono::steady_clock::now() < m_lobbyOpened + kChangesDelay)
+        if (!m_changesDue || !m_game.IsConnected()
+            || std::chrono::steady_clock::now() < m_lobbyOpened + m_delays.changes)
             return;
         m_changesDue = false;
-        m_game.Send(Message(202, LoginRoad::LobbyArrivalWire()));
-        m_game.Send(Message(203, LoginRoad::LobbyLeaverWire()));
+        m_game.Send(Message(kMessageArrival, RoadAccount::AreaArrivalWire()));
+        m_game.Send(Message(kMessageLeaver, RoadAccount::AreaLeaverWire()));
         // The game list goes to the lobby once it is open.
-        m_game.Send(Message(402, AreaGamesWire()));
+        m_game.Send(Message(kMessageGameList, RoadAccount::AreaGamesWire()));
     }
 
-    // The own unit stands armed, with points to spend in its turn.
     void StartBattleWhenDue()
     {
-        if (!m_battleDue || !m_game.IsConnected() || std::chrono::steady_clock::now() < m_lobbyOpened + kBattleDelay)
+        if (!m_battleDue || !m_game.IsConnected() || std::chrono::steady_clock::now() < m_lobbyOpened + m_delays.battle)
             return;
         m_battleDue = false;
-        m_inBattle = true;
-        const int32_t mapCheck = GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0);
-        BattleStartSpec spec = BattleRoad::TwoSides(kOwnId, kNick, mapCheck);
-        for (BattleStartSpec::BattleUnit& unit : spec.units)
-            unit.level = BattleRoad::kArmedLevel;
-        m_game.Send(Message(505, BattleStartWire(spec)));
-        // What each unit holds and wears, as the server shows it to everyone.
-        OutfitInfo ownOutfit;
-        ownOutfit.weapons[0].protoId = kRifleProto;
-        OutfitInfo rivalOutfit;
-        rivalOutfit.weapons[0].protoId = kSecondRifleProto;
-        rivalOutfit.weapons[0].parts[kOpticPart] = kBuiltInOptic;
-        rivalOutfit.armorProtoId = kVestProto;
-        m_game.Send(Message(506, BattleRoad::UnitOutfitWire(BattleRoad::kOwnUnit, ownOutfit)));
-        m_game.Send(Message(506, BattleRoad::UnitOutfitWire(BattleRoad::kRivalUnit, rivalOutfit)));
-        m_game.Send(Message(511, BattleRoad::UnitsOnMapWire()));
-        m_game.Send(Message(518, BattleRoad::ArmedInventoryWire()));
-        m_game.Send(Message(507, BattleRoad::ActionPointsWire(BattleRoad::kOwnUnit, kTurnPoints)));
-        m_game.Send(Message(512, BattleRoad::TurnWire(kOwnId, kTurnMs, kBattleLeftMs)));
+        m_fight = std::make_unique<RoadBattle>(*m_playing, RoadAccount::Rival(m_playing->player.level));
+        for (const IntrusivePtr<DataGram>& message : m_fight->Start())
+            m_game.Send(message);
     }
 
     // The client ends a connection that has been silent for two minutes; the player may well stay that long.
@@ -244,8 +267,11 @@ private:
     ScriptedPeer m_auth;
     ScriptedPeer m_game;
     bool m_battle { false };
+    Delays m_delays;
+    std::vector<RoadAccount::Character> m_characters;
+    RoadAccount::Character* m_playing { nullptr };
+    std::unique_ptr<RoadBattle> m_fight;
     bool m_battleDue { false };
-    bool m_inBattle { false };
     bool m_changesDue { false };
     std::chrono::steady_clock::time_point m_lobbyOpened;
     std::chrono::steady_clock::time_point m_lastKeepAlive;
@@ -261,7 +287,19 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     BaseFile::ShortStringLengths = true;
-    Road road(argc > 1 && std::strcmp(argv[1], "--battle") == 0);
+    bool battle = false;
+    Delays delays;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--battle") == 0) {
+            battle = true;
+        } else if (std::strcmp(argv[i], "--no-delays") == 0) {
+            delays = { std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0) };
+        } else {
+            std::fprintf(stderr, "usage: %s [--battle] [--no-delays]\n", argv[0]);
+            return 2;
+        }
+    }
+    Road road(battle, delays);
     road.Run();
     return 0;
 }

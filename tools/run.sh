@@ -26,7 +26,7 @@ if [[ $# -gt 0 ]]; then
   exec build/release/tarvex "$@"
 fi
 
-# The account the road server takes (any login of four letters or more, this password).
+# The account the road server takes (any login of four letters or more, this password; tests/support/RoadAccount.h).
 login=player
 password=right-password
 home=$PWD/build/release/road
@@ -64,7 +64,8 @@ while [[ ! -s $ports ]]; do
 done
 read -r auth_port game_port <"$ports"
 echo "The road server, a stand-in that plays scripted answers, listens on 127.0.0.1:$auth_port and :$game_port."
-echo "Choose the nick Kestrel and a server, then Play. A battle starts 12 seconds into the lobby; End turn ends it."
+echo "Choose a nick (Kestrel or Wren) and a server, then Play. A battle starts 12 seconds into the lobby; walk, shoot,"
+echo "chat or leave it by the menu; End turn ends it."
 echo "The client's files: $storage/"
 
 XDG_DATA_HOME=$home build/release/tarvex -a "$login" "$password" 127.0.0.1 "$auth_port"

@@ -14,7 +14,7 @@
 # With --road, plays the sign-in road with the real client against tools/LoginRoadServer.cpp, typing with xdotool,
 # and saves a picture of each screen into the folder (default: build/screenshots/road):
 #   tools/screenshot.sh --road [folder]
-# and with --battle, goes on from the lobby into the end-to-end road's battle (tests/support/BattleRoad.h) and saves
+# and with --battle, goes on from the lobby into the road server's battle (tests/support/RoadBattle.h) and saves
 # the battle screen as well, then selects the unit with key 1 for the walk preview, holds Control over the enemy
 # for the shot zone, and lets the turn run out, which the server answers with the battle's result:
 #   tools/screenshot.sh --battle [folder]
@@ -228,10 +228,9 @@ if ((road)); then
   sleep 1.5
   snap road-9-entered
   click 0 -60
-  sleep 2.5
-  # The welcome's OK, then the OK of the game list page's first-visit hint (the hint takes Enter for its OK, so it
-  # goes before the chat); then a line typed into the chat and sent with Enter. The list shows the player who came.
-  click 0 43
+  # The road's player has fought battles, so no welcome greets him: the OK of the game list page's first-visit hint
+  # (the hint takes Enter for its OK, so it goes before the chat); then a line typed into the chat and sent with
+  # Enter. The list shows the player who came.
   wait_log "Loaded: /-gui/hintscreen.xml"
   sleep 0.8
   click 0 50

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-// The battle that the end-to-end road plays after the lobby, shared by its test and the screenshot road's server.
+// The battle that the end-to-end road plays after the lobby, shared by its tests; the road server's battle
+// (support/RoadBattle.h) is fought on the same yard and written with the same message writers.
 namespace BattleRoad {
 
 inline constexpr uint16_t kYard = 3;

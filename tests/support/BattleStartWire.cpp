@@ -34,6 +34,7 @@ Bytes BattleStartWire(const BattleStartSpec& spec)
         player.id = entry.playerId;
         player.SetNick(entry.nick);
         player.flags = entry.flags;
+        player.level = entry.level;
         for (size_t slot = 0; const BattleStartSpec::BattleUnit& unit : spec.units) {
             if (unit.ownerId == entry.playerId && slot < player.unitIds.size())
                 player.unitIds[slot++] = unit.unitId;
@@ -48,8 +49,15 @@ Bytes BattleStartWire(const BattleStartSpec& spec)
         IntrusivePtr<MemoryFile> statusBytes = MakeCounted<MemoryFile>();
         WriteUnitStatusRecord(*statusBytes, status);
         Unit unit(entry.ownerId, entry.unitId);
-        unit.name = "u" + std::to_string(entry.unitId);
-        unit.face = entry.face;
+        if (entry.record) {
+            unit.name = entry.record->name;
+            unit.equipSlots = entry.record->equipSlots;
+            unit.face = entry.record->face;
+            unit.stats->Assign(*entry.record->stats);
+        } else {
+            unit.name = "u" + std::to_string(entry.unitId);
+            unit.face = entry.face;
+        }
         wire << entry.level << entry.clanId << Content(statusBytes) << static_cast<uint8_t>(entry.team)
              << UnitWire(unit, true);
     }
@@ -67,14 +75,19 @@ IntrusivePtr<MemoryFile> BattleStartStream(const BattleStartSpec& spec)
     return stream;
 }
 
-int32_t GeneratedMapCheck(uint16_t settingId, uint32_t seed, uint16_t flags)
+IntrusivePtr<Map> GeneratedMap(uint16_t settingId, uint32_t seed, uint16_t flags)
 {
     IntrusivePtr<MapSetting> setting = MapRepository::Instance()->GetMapSetting(settingId);
     if (!setting)
-        return 0;
+        return nullptr;
     Random random;
     random.SetSeed(seed);
     MapDynamicObjectList objects;
-    IntrusivePtr<Map> map = setting->Generate(random, objects, flags);
+    return setting->Generate(random, objects, flags);
+}
+
+int32_t GeneratedMapCheck(uint16_t settingId, uint32_t seed, uint16_t flags)
+{
+    IntrusivePtr<Map> map = GeneratedMap(settingId, seed, flags);
     return map ? static_cast<int32_t>(map->checkValue) : 0;
 }

@@ -2,6 +2,8 @@
 
 #include "model/lobby/Player.h"
 #include "model/world/GameParams.h"
+#include "model/world/Map.h"
+#include "model/world/Unit.h"
 #include "model/world/UnitFaceSet.h"
 #include "support/Bytes.h"
 
@@ -20,6 +22,7 @@ struct BattleStartSpec {
         // 3: only watching.
         int8_t state { 0 };
         uint16_t flags { 0 };
+        int16_t level { 1 };
     };
     struct BattleUnit {
         int64_t ownerId { 0 };
@@ -31,6 +34,9 @@ struct BattleStartSpec {
         uint16_t level { 1 };
         // All zero: the unit comes without a look.
         UnitFaceSet face {};
+        // With its owner's record the unit comes as the record has it (name, worn items, look, skills and perks);
+        // without one it is named after its id, wears the look above and has no skills.
+        IntrusivePtr<Unit> record {};
     };
 
     GameParams params;
@@ -57,5 +63,7 @@ Bytes BattleStartWire(const BattleStartSpec& spec);
 // The same as a stream read from its start, as the controller keeps the body.
 IntrusivePtr<MemoryFile> BattleStartStream(const BattleStartSpec& spec);
 
-// The check value the map generator ends with for a setting of the data tree, a seed and a flags word.
+// The map the generator makes of a setting of the data tree, a seed and a flags word; null for an unknown setting.
+IntrusivePtr<Map> GeneratedMap(uint16_t settingId, uint32_t seed, uint16_t flags);
+// The check value the generator ends with for them.
 int32_t GeneratedMapCheck(uint16_t settingId, uint32_t seed, uint16_t flags);

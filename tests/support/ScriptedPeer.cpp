@@ -48,14 +48,36 @@ bool ScriptedPeer::Accept(int64_t timeoutMs)
     platform::SocketReadiness ready;
     if (!platform::PollSocket(m_listener, true, false, timeoutMs, ready) || !ready.readable)
         return false;
-    m_connection = platform::AcceptConnection(m_listener);
-    if (!IsConnected())
+    const int connection = platform::AcceptConnection(m_listener);
+    if (connection == platform::kInvalidSocket)
         return false;
+    platform::SetNonBlocking(connection);
+    Begin(connection);
+    return true;
+}
+
+bool ScriptedPeer::Connect(uint16_t port, int64_t timeoutMs)
+{
+    if (IsConnected())
+        return false;
+    const int socket = platform::CreateTcpSocket();
+    if (socket == platform::kInvalidSocket)
+        return false;
+    if (!platform::SetNonBlocking(socket)
+        || !platform::ConnectSocket(socket, { platform::kLoopbackAddress, port }, timeoutMs)) {
+        platform::CloseSocket(socket);
+        return false;
+    }
+    Begin(socket);
+    return true;
+}
+
+void ScriptedPeer::Begin(int connection)
+{
     // A later connection starts clean: the authorization protocol uses one per request.
+    m_connection = connection;
     m_clientClosed = false;
     m_buffer = MakeCounted<MemoryFile>();
-    platform::SetNonBlocking(m_connection);
-    return true;
 }
 
 ScriptedPeer::Bytes ScriptedPeer::Pack(const IntrusivePtr<DataGram>& message, uint8_t options)

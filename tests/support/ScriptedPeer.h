@@ -8,7 +8,8 @@
 
 // A server for tests on 127.0.0.1 (a free port): it speaks the framing, sends what the test gives
 // it and records what the client sends. It runs on the test's thread, so the test drives it between
-// the client's passes; every wait is bounded by a time-out on the real clock.
+// the client's passes; every wait is bounded by a time-out on the real clock. Connected to a server
+// instead (Connect), it speaks for the client in the same way.
 //
 //     ScriptedPeer peer;
 //     SocketClient socket("127.0.0.1", peer.GetPort());
@@ -35,6 +36,8 @@ public:
 
     // Takes the client's connection (the client connects first); after Close, the next one.
     bool Accept(int64_t timeoutMs = kWaitMs);
+    // Connects to a server on 127.0.0.1 at the port, as the client does; then the server is the other side.
+    bool Connect(uint16_t port, int64_t timeoutMs = kWaitMs);
     bool IsConnected() const;
 
     // The frame's bytes as the client's own framing would send them.
@@ -72,6 +75,7 @@ public:
     bool HasClientClosed() const { return m_clientClosed; }
 
 private:
+    void Begin(int connection);
     template<class Condition>
     bool PumpUntil(Condition done, int64_t timeoutMs);
 
