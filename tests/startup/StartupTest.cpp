@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("Detecting authorization server address"), std::string::npos);
 
-    std::string everything = log + home.ReadFile("output.txt");
+    std::string everything = log + client.ReadOutput();
     EXPECT_EQ(everything.find("hunter2"), std::string::npos);
     EXPECT_EQ(everything.find(MakePasswordDigest("hunter2-password")), std::string::npos);
 
@@ -110,8 +111,8 @@ TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
         std::string line;
     };
     const Case cases[] = {
-        { {}, "", "Error: No loader is configured: cannot start tarvex.exe" },
-        { { "-b", "player", "password" }, "", "Error: No loader is configured" },
+        { {}, "", "Error: No loader is configured: the <loader> setting of config.xml is empty" },
+        { { "player", "password" }, "", "Error: No loader is configured" },
         { {}, "/bin/true", "Launching /bin/true. Return code: " },
         { {}, "relative/loader", "Launching relative/loader. Return code: -1" },
     };
@@ -127,27 +128,41 @@ TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
     }
 }
 
-TEST(Startup, UsageForHelpAndForAnUnknownSwitch)
+// The switches answered at once, without a storage folder or an instance lock: the usage, the version and the
+// usage for an unknown switch, each on its stream and with its exit code.
+TEST(Startup, SwitchesOtherThanTheLoadersEndAtOnce)
 {
+    const std::string usage = "Usage: tarvex -a <login> <password> [<server host> <port>]\n"
+                              "       tarvex -h | --help | --version\n"
+                              "The password may also be given as its MD5 digest (32 hexadecimal digits).\n"
+                              "Without -a the program starts the configured loader instead.\n";
     struct Case {
         std::vector<std::string> arguments;
-        bool usage;
-        bool runs;
+        int code;
+        // A pattern.
+        std::string output;
+        std::string errors;
     };
+    const std::string usagePattern = std::regex_replace(usage, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
     const Case cases[] = {
-        { { "--help" }, true, false },
-        { { "-b", "player", "password" }, true, true },
-        { {}, false, true },
+        { { "--help" }, 0, usagePattern, "" },
+        { { "-h", "player", "password" }, 0, usagePattern, "" },
+        // The build stamp as the window title shows it.
+        { { "--version" }, 0, R"(Tarvex \(build [A-Z][a-z][a-z] [1-9][0-9]? [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\)
+)", "" },
+        { { "-b", "player", "password" }, 2, "", "Unknown switch -b\n" + usage },
+        // Only the loader's switch is taken in either case.
+        { { "-H" }, 2, "", "Unknown switch -H\n" + usage },
     };
     for (const Case& c : cases) {
         TempFolder home;
         ClientProcess client(home);
-        WriteConfig(client, "");
         ASSERT_TRUE(client.Start(c.arguments));
-        client.Wait();
-        std::string output = client.ReadOutput();
-        EXPECT_EQ(output.find("Usage: tarvex -a <login> <password>") != std::string::npos, c.usage) << output;
-        EXPECT_EQ(std::filesystem::exists(client.StoragePath() + "/log.txt"), c.runs) << output;
+        EXPECT_EQ(client.Wait(), c.code) << c.arguments[0];
+        EXPECT_TRUE(std::regex_match(client.ReadStandardOutput(), std::regex(c.output))) << client.ReadStandardOutput();
+        EXPECT_EQ(client.ReadStandardError(), c.errors) << c.arguments[0];
+        EXPECT_TRUE(std::filesystem::is_empty(home / "share")) << c.arguments[0];
+        EXPECT_TRUE(std::filesystem::is_empty(home / "runtime")) << c.arguments[0];
     }
 }
 
