@@ -44,8 +44,6 @@ namespace {
 
 constexpr const char* kTitleStart = "Tarvex (build ";
 constexpr const char* kLoaderSwitch = "-a";
-constexpr const char* kLogFileName = "log.txt";
-constexpr const char* kOldLogFileName = "log_old.txt";
 constexpr const char* kPackageFolder = "data/package";
 constexpr const char* kPackageEnding = ".paq";
 constexpr int32_t kMaxFpsLimit = 100;

@@ -103,6 +103,46 @@ TEST(Startup, EndsAtOnceWhileTheLoaderRuns)
     EXPECT_FALSE(std::filesystem::exists(client.StoragePath() + "/log.txt"));
 }
 
+// The start after a crash asks for files that are there: the crash report and the crashed run's log, which this
+// start has moved to the old log.
+TEST(Startup, AfterACrashTheNextStartAsksForTheFilesItKeeps)
+{
+    TempFolder home;
+    ClientProcess crashed(home);
+    WriteConfig(crashed, "<fullscreen>0</fullscreen>");
+    ASSERT_TRUE(crashed.Start(kArguments));
+    ASSERT_TRUE(crashed.WaitForLog("* Game parameters version: ")) << crashed.ReadLog();
+    crashed.Signal(SIGSEGV);
+    EXPECT_EQ(crashed.Wait(), -1);
+
+    ClientProcess next(home);
+    ASSERT_TRUE(next.Start(kArguments));
+    // Only the next run logs the crash; the log it waits in is then its own.
+    ASSERT_TRUE(next.WaitForLog("Fatal: \nAddress: 0x")) << next.ReadLog();
+    ASSERT_TRUE(next.WaitForLog("* Game parameters version: ")) << next.ReadLog();
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.Wait(), 0);
+
+    // Headless, the question goes to standard error and the answer is No.
+    const std::string errors = next.ReadStandardError();
+    const size_t asked = errors.find("please send us the files ");
+    const size_t listEnd = errors.find(" from the folder\n" + next.StoragePath() + "/\nto our e-mail address", asked);
+    ASSERT_NE(listEnd, std::string::npos) << errors;
+    const std::string list = errors.substr(asked, listEnd - asked);
+    std::vector<std::string> names;
+    const std::regex quoted("\"([^\"]+)\"");
+    for (auto name = std::sregex_iterator(list.begin(), list.end(), quoted); name != std::sregex_iterator(); ++name)
+        names.push_back((*name)[1]);
+    ASSERT_EQ(names.size(), 2u) << list;
+    EXPECT_TRUE(std::regex_match(names[0], std::regex("crash-[0-9A-F]{8}\\.txt"))) << names[0];
+    EXPECT_EQ(names[1], "log_old.txt");
+    for (const std::string& name : names)
+        EXPECT_TRUE(std::filesystem::exists(next.StoragePath() + "/" + name)) << name;
+    // The old log ends where the crash ended the run.
+    EXPECT_EQ(next.ReadStorageFile("log_old.txt").find("* Core shutdown"), std::string::npos);
+    EXPECT_NE(next.ReadStorageFile("log_old.txt").find("* Game parameters version: "), std::string::npos);
+}
+
 TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
 {
     struct Case {
