@@ -21,6 +21,14 @@ void WriteConfig(const ClientProcess& client, const std::string& settings)
     std::ofstream(client.StoragePath() + "/config.xml") << "<config>" << settings << "</config>\n";
 }
 
+// Started windowed with the loader's switch and run into its main loop. Use ASSERT_NO_FATAL_FAILURE.
+void StartWindowed(ClientProcess& client)
+{
+    WriteConfig(client, "<fullscreen>0</fullscreen>");
+    ASSERT_TRUE(client.Start(kArguments));
+    ASSERT_TRUE(client.WaitForLog("* Game parameters version: ")) << client.ReadLog();
+}
+
 TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
 {
     TempFolder home;
@@ -76,9 +84,7 @@ TEST(Startup, SecondStartAsksTheFirstToComeForwardAndEnds)
 {
     TempFolder home;
     ClientProcess first(home);
-    WriteConfig(first, "<fullscreen>0</fullscreen>");
-    ASSERT_TRUE(first.Start(kArguments));
-    ASSERT_TRUE(first.WaitForLog("* Game parameters version: ")) << first.ReadLog();
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(first));
 
     ClientProcess second(home);
     ASSERT_TRUE(second.Start(kArguments));
@@ -109,9 +115,7 @@ TEST(Startup, AfterACrashTheNextStartAsksForTheFilesItKeeps)
 {
     TempFolder home;
     ClientProcess crashed(home);
-    WriteConfig(crashed, "<fullscreen>0</fullscreen>");
-    ASSERT_TRUE(crashed.Start(kArguments));
-    ASSERT_TRUE(crashed.WaitForLog("* Game parameters version: ")) << crashed.ReadLog();
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(crashed));
     crashed.Signal(SIGSEGV);
     EXPECT_EQ(crashed.Wait(), -1);
 
