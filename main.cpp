@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,15 +44,19 @@ namespace {
 
 constexpr const char* kTitleStart = "Tarvex (build ";
 constexpr const char* kLoaderSwitch = "-a";
-constexpr const char* kLogFileName = "log.txt";
-constexpr const char* kOldLogFileName = "log_old.txt";
 constexpr const char* kPackageFolder = "data/package";
 constexpr const char* kPackageEnding = ".paq";
 constexpr int32_t kMaxFpsLimit = 100;
 constexpr int kSecretArgument = 3;
+constexpr const char* kShortHelpSwitch = "-h";
 constexpr const char* kHelpSwitch = "--help";
+constexpr const char* kVersionSwitch = "--version";
 constexpr const char* kUsage = "Usage: tarvex -a <login> <password> [<server host> <port>]\n"
+                               "       tarvex -h | --help | --version\n"
+                               "The password may also be given as its MD5 digest (32 hexadecimal digits).\n"
                                "Without -a the program starts the configured loader instead.\n";
+// As a command-line tool's misuse ends.
+constexpr int kUsageExitCode = 2;
 
 bool CoreExitHook()
 {
@@ -117,19 +122,25 @@ void StartLogin()
         AutorizationClient::Instance()->Login(data.login, data.passwordDigest);
 }
 
-// True when the program is to end at once: it was asked for its usage. An unknown switch gets the usage too.
-bool ShowUsage(int argc, char** argv)
+// The exit code when the first argument is a switch other than the loader's: the usage or the version is
+// printed, or the usage for an unknown switch, and nothing starts.
+std::optional<int> AnswerSwitch(int argc, char** argv)
 {
     if (argc < 2 || argv[1][0] != '-')
-        return false;
-    std::string first = argv[1];
-    if (first == kHelpSwitch) {
+        return std::nullopt;
+    const std::string first = argv[1];
+    if (ToLower(first) == kLoaderSwitch)
+        return std::nullopt;
+    if (first == kShortHelpSwitch || first == kHelpSwitch) {
         std::fputs(kUsage, stdout);
-        return true;
+        return 0;
     }
-    if (ToLower(first) != kLoaderSwitch)
-        std::fprintf(stderr, "Unknown switch %s\n%s", OutsideText(first).c_str(), kUsage);
-    return false;
+    if (first == kVersionSwitch) {
+        std::printf("%s%s)\n", kTitleStart, kBuildStamp);
+        return 0;
+    }
+    std::fprintf(stderr, "Unknown switch %s\n%s", OutsideText(first).c_str(), kUsage);
+    return kUsageExitCode;
 }
 
 }
@@ -203,8 +214,8 @@ int WinMain()
 
 int main(int argc, char** argv)
 {
-    if (ShowUsage(argc, argv))
-        return 0;
+    if (std::optional<int> code = AnswerSwitch(argc, argv))
+        return *code;
     // Other users of the machine can read a process's command line: the password is kept in memory only.
     platform::SetCommandLineOverride(platform::GetCommandLineArguments());
     if (argc > kSecretArgument)

@@ -6,6 +6,7 @@
 #include "core/log/LogLine.h"
 #include "core/log/OutsideText.h"
 #include "gui/LanguageResources.h"
+#include "platform/TcpSocket.h"
 
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int32_t kMinSuggestionSize = 2;
 constexpr const char* kCannotConnectKey = "loader_rid_25";
+constexpr const char* kNoAnswerKey = "loader_rid_26";
 
 struct ErrorKey {
     uint8_t code;
@@ -78,11 +80,19 @@ LoginPrompt* AutorizationClient::OpenLoginPrompt() const
     return m_loginPrompt && m_loginPrompt->IsOpen() ? m_loginPrompt.get() : nullptr;
 }
 
+bool AutorizationClient::ShowError(const std::string& text, LoginPrompt::EPage returnPage)
+{
+    if (LoginPrompt* prompt = OpenLoginPrompt()) {
+        prompt->ShowError(text, returnPage);
+        return true;
+    }
+    CurrentLoginData().unshownError = text;
+    return false;
+}
+
 void AutorizationClient::ReportError(const std::string& text, LoginPrompt::EPage returnPage)
 {
-    if (LoginPrompt* prompt = OpenLoginPrompt())
-        prompt->ShowError(text, returnPage);
-    else
+    if (!ShowError(text, returnPage))
         LogLine(LogLevelError) << text;
 }
 
@@ -166,11 +176,11 @@ bool AutorizationClient::Connect()
 
 void AutorizationClient::ConnectFailed()
 {
-    LogLine(LogLevelError) << "Cannot connect to AutorizationServer: " << Address();
+    LogLine(LogLevelError) << "Cannot connect to AutorizationServer: " << Address() << " ("
+                           << platform::DescribeSocketError(m_socket->GetLastError()) << ")";
     m_socket.Reset();
     m_pending.Reset();
-    if (LoginPrompt* prompt = OpenLoginPrompt())
-        prompt->ShowError(LanguageResources::Instance()->GetText(kCannotConnectKey), LoginPrompt::kPageLogin);
+    ShowError(LanguageResources::Instance()->GetText(kCannotConnectKey), LoginPrompt::kPageLogin);
 }
 
 void AutorizationClient::Disconnect()
@@ -207,6 +217,7 @@ void AutorizationClient::Poll()
         return;
     LogLine(LogLevelError) << "AutorizationClient: connection closed without a reply: " << Address();
     Disconnect();
+    ShowError(LanguageResources::Instance()->GetText(kNoAnswerKey), LoginPrompt::kPageLogin);
 }
 
 bool AutorizationClient::HandleReply(const IntrusivePtr<DataGram>& reply)

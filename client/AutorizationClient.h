@@ -85,7 +85,9 @@ private:
     std::string Address() const;
     // The prompt while a login screen is open, else null.
     LoginPrompt* OpenLoginPrompt() const;
-    // Shown on the login screen when one is open, else logged.
+    // Shown on the login screen when one is open, else kept for the next one (false).
+    bool ShowError(const std::string& text, LoginPrompt::EPage returnPage);
+    // Shown the same way; logged when no login screen is open.
     void ReportError(const std::string& text, LoginPrompt::EPage returnPage);
 
     IntrusivePtr<SocketClient> m_socket;

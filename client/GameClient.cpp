@@ -488,7 +488,8 @@ void SetLoginCredentials(LoginData& data, const std::string& login, const std::s
 {
     data.login = login;
     if (secret.size() == LoginData::kDigestLength) {
-        data.passwordDigest = secret;
+        // md5sum prints lower case; the wire carries upper case.
+        data.passwordDigest = ToUpper(secret);
         data.password.clear();
     } else if (!secret.empty()) {
         data.password = secret;

@@ -248,7 +248,8 @@ private:
 // The login digest of a password: its MD5 as 32 upper-case hexadecimal digits.
 std::string MakePasswordDigest(const std::string& password);
 
-// The command line's secret is a digest when it has exactly 32 characters, else a password (or nothing).
+// The command line's secret is a digest when it has exactly 32 characters (either case, kept in upper case), else a
+// password (or nothing).
 void SetLoginCredentials(LoginData& data, const std::string& login, const std::string& secret);
 
 // The id is the own player's; never for id 0.

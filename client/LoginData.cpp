@@ -72,4 +72,5 @@ void LoginData::Reset()
     replyFlag = false;
     nick.clear();
     suggestedNick.clear();
+    unshownError.clear();
 }

@@ -70,6 +70,8 @@ struct LoginData {
     // Forgets the last replies; keeps login, password and digest.
     void Reset();
     bool HasCredentials() const { return login.size() > 3 && passwordDigest.size() == kDigestLength; }
+    // A reply came, or the request ended without one and left its words for the player.
+    bool IsAnswered() const { return error != kNoReply || !unshownError.empty(); }
 
     std::string login;
     std::string password;
@@ -85,4 +87,7 @@ struct LoginData {
     uint16_t characterLevel { 0 };
     int32_t deletionCountdown { kNoCountdown };
     uint8_t error { kNoReply };
+    // What a request that ended while no login screen was open has to tell the player; the next login screen
+    // shows it.
+    std::string unshownError;
 };

@@ -5,6 +5,7 @@
 #include "core/app/Config.h"
 #include "core/app/CrashReport.h"
 #include "core/app/ResourcePath.h"
+#include "core/app/StorageFolder.h"
 #include "core/log/LogLine.h"
 #include "media/VisualNode.h"
 #include "platform/Display.h"
@@ -57,7 +58,7 @@ SceneGraph::SceneGraph()
     m_textureCache = std::make_unique<hgeResourceManager>();
     // The cached filter flag starts false: the engine must start the same way.
     m_engine->System_SetState(HGE_TEXTUREFILTER, m_smooth);
-    m_engine->System_SetState(HGE_LOGFILE, Application::Instance()->GetStoragePath() + "hgelog.txt");
+    m_engine->System_SetState(HGE_LOGFILE, Application::Instance()->GetStoragePath() + kEngineLogFileName);
     m_engine->System_SetState(HGE_DONTSUSPEND, true);
     m_engine->System_SetState(HGE_FRAMEFUNC, &SceneGraphFrameFunc);
     m_engine->System_SetState(HGE_EXITFUNC, &SceneGraphExitFunc);
@@ -87,7 +88,7 @@ SceneGraph::SceneGraph()
         Application::Instance()->GetTaskManager()->AddTask(MakeCounted<SceneGraphTask>(), 0);
     } else {
         LogLine(LogLevelFatal) << "Failed to initialize HGE: " << m_engine->System_GetErrorMessage();
-        AskToSendReport(m_engine->System_GetErrorMessage());
+        AskToSendReport(m_engine->System_GetErrorMessage(), { kLogFileName, kEngineLogFileName });
         m_engine->System_Shutdown();
         Application::Instance()->Shutdown(0);
     }

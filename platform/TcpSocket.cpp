@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 
 namespace platform {
 
@@ -55,6 +56,14 @@ int GetLastSocketError()
 bool IsWouldBlockError(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+std::string DescribeSocketError(int error)
+{
+    if (error < 0)
+        return gai_strerror(error);
+    char buffer[256] = {};
+    return strerror_r(error, buffer, sizeof buffer);
 }
 
 SocketFailure ClassifySocketError(int error)

@@ -21,6 +21,8 @@ std::string ToDottedDecimal(uint32_t ip);
 // as the program's one thread reads it right after the call.
 int GetLastSocketError();
 bool IsWouldBlockError(int error);
+// The system's words for such a code.
+std::string DescribeSocketError(int error);
 
 // What a failed call's code says of the connection.
 enum class SocketFailure {

@@ -4,12 +4,14 @@
 #include "core/app/ShellOpen.h"
 #include "core/log/LogLine.h"
 #include "core/app/ResourcePath.h"
+#include "core/app/StorageFolder.h"
 #include "core/util/FileTime.h"
 #include "core/util/file/File.h"
 #include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
 #include "platform/WallClock.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -19,8 +21,9 @@ constexpr const char* kCrashFileSuffix = ".txt";
 constexpr size_t kDescriptionSize = 512;
 constexpr int32_t kPendingCrashMaxSize = 1024;
 
-// Written beside the report by the handler: the crash report mode's digit, then the description.
-// The next start logs it and asks the question, where no crashed frame holds a lock.
+// Written beside the report by the handler: the crash report mode's digit, the report's file name, then the
+// description, which starts with a line break. The next start logs it and asks the question, where no crashed
+// frame holds a lock.
 std::string s_pendingPath;
 
 // Copied when the handler is installed: the handler itself must not allocate.
@@ -78,17 +81,24 @@ constexpr int kAddressDigits = static_cast<int>(sizeof(void*) * 2);
 
 }
 
-void AskToSendReport(const std::string& description)
+void AskToSendReport(const std::string& description, const std::vector<std::string>& files)
 {
-    const std::string files = "\"hgelog.txt\", \"log.html\"";
-    std::string question = "An error in the game occured:\n" + description
-        + "\nIf you would like to help us fixing it please send us files\n" + files + " and other *.txt files from folder\n"
-        + s_storagePath + "\nto our e-mail address " + kSupportEmail + "\n\nDo you want to do it now? (Click \"yes\" to open that folder)";
+    // "a", "b" and "c"
+    std::string names;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == files.size() ? " and " : ", ";
+        names += "\"" + files[i] + "\"";
+    }
+    const std::string question = "An error in the game occurred:\n" + description
+        + "\nIf you would like to help us fix it, please send us the files " + names + " from the folder\n"
+        + s_storagePath + "\nto our e-mail address " + kSupportEmail
+        + ".\n\nDo you want to do it now? (Click \"Yes\" to open that folder.)";
     if (!platform::AskYesNo("Error", question, platform::MessageBoxIcon::Error))
         return;
     ShellOpen(s_storagePath);
     platform::ShowMessageBox("Thank you!",
-        "Please send us files " + files + " and other *.txt files\nto our e-mail address " + kSupportEmail + "\n\nThank you!",
+        "Please send us the files " + names + "\nto our e-mail address " + kSupportEmail + ".\n\nThank you!",
         platform::MessageBoxIcon::Information);
 }
 
@@ -130,12 +140,15 @@ void UnhandledExceptionHandler(const platform::CrashInfo& crash)
     static char description[kDescriptionSize];
     size_t descriptionLength = DescribeExceptionRecord(crash, description, sizeof description);
 
+    static char name[32];
+    TextBuffer nameText(name, sizeof name);
+    nameText.Append(kCrashFilePrefix);
+    nameText.AppendHex(static_cast<uint32_t>(platform::GetFileTimeNow() + s_localTimeOffset), 8);
+    nameText.Append(kCrashFileSuffix);
     static char path[PATH_MAX];
     TextBuffer pathText(path, sizeof path);
     pathText.Append(s_storagePath.c_str());
-    pathText.Append(kCrashFilePrefix);
-    pathText.AppendHex(static_cast<uint32_t>(platform::GetFileTimeNow() + s_localTimeOffset), 8);
-    pathText.Append(kCrashFileSuffix);
+    pathText.Append(name);
 
     Application* application = Application::Instance();
     const std::string& title = application->GetTitle();
@@ -152,6 +165,7 @@ void UnhandledExceptionHandler(const platform::CrashInfo& crash)
     int pending = platform::CreateCrashFile(s_pendingPath.c_str());
     const char mode = application->GetCrashReportMode() == 1 ? '1' : '0';
     platform::WriteCrashFile(pending, &mode, 1);
+    platform::WriteCrashFile(pending, name, nameText.GetLength());
     platform::WriteCrashFile(pending, description, descriptionLength);
     platform::CloseCrashFile(pending);
     if (Application::CrashHook hook = application->GetCrashHook())
@@ -170,8 +184,15 @@ void ReportPendingCrash()
     if (size <= 0)
         return;
     text.resize(static_cast<size_t>(size));
-    std::string description = text.substr(1);
+    const size_t descriptionStart = std::min(text.find('\n'), text.size());
+    const std::string reportName = text.substr(1, descriptionStart - 1);
+    const std::string description = text.substr(descriptionStart);
     LogLine(LogLevelFatal) << description;
-    if (text[0] == '1')
-        AskToSendReport(description);
+    if (text[0] != '1')
+        return;
+    // The crashed run's log is the old log by now.
+    std::vector<std::string> files = { kOldLogFileName };
+    if (!reportName.empty())
+        files.insert(files.begin(), reportName);
+    AskToSendReport(description, files);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Where players send crash reports; named in the question shown after a crash.
 inline constexpr const char* kSupportEmail = "support@tarvex.example";
@@ -13,9 +14,10 @@ inline constexpr const char* kSupportEmail = "support@tarvex.example";
 // Async-signal-safe; returns the length written, the text always ends with a zero byte.
 size_t DescribeExceptionRecord(const platform::CrashInfo& crash, char* buffer, size_t size);
 
-// The question shown after a crash, or when the engine cannot start: the description, then where the files
-// are and where to send them. On Yes it opens the storage folder and thanks the player.
-void AskToSendReport(const std::string& description);
+// The question shown after a crash, or when the engine cannot start: the description, then which files of the
+// storage folder to send, where they are and where to send them. On Yes it opens the storage folder and thanks the
+// player.
+void AskToSendReport(const std::string& description, const std::vector<std::string>& files);
 
 // Left in the storage folder by a crash until the next start has reported it.
 inline constexpr const char* kPendingCrashFileName = "crash.pending";
@@ -25,5 +27,6 @@ inline constexpr const char* kPendingCrashFileName = "crash.pending";
 void UnhandledExceptionHandler(const platform::CrashInfo& crash);
 
 // At the start after a crash: logs its description at fatal level and, when the crashed run was in
-// crash report mode 1, offers to open the folder. Called whenever the crash handler is installed.
+// crash report mode 1, asks for its report and its log (which this start has moved to the old log).
+// Called whenever the crash handler is installed.
 void ReportPendingCrash();

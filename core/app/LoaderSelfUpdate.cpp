@@ -15,11 +15,11 @@
 
 namespace {
 
-void ShowReplaceError(const std::string& target)
+void ShowReplaceError(const std::string& target, int error)
 {
     platform::ShowMessageBox("Loader self-update error",
-        "Cannot replace file \"" + target + "\"\nPlease try running TARVEX.EXE under administrator rights."
-            + "\nIf this problem persists, please try rebooting your computer.",
+        "Cannot replace file \"" + target + "\": " + platform::DescribeSystemError(error)
+            + ".\nPlease check that file and its folder, then start the game again.",
         platform::MessageBoxIcon::Error);
 }
 
@@ -45,7 +45,7 @@ SelfUpdateResult LoaderSelfUpdate()
         int error = replaced ? 0 : platform::GetLastSystemError();
         LogLine(LogLevelInfo) << "Renaming: " << file << " => " << target << ", result: " << (replaced ? 0 : -1) << " err:" << error;
         if (!replaced) {
-            ShowReplaceError(target);
+            ShowReplaceError(target, error);
             return SelfUpdateResult::Failed;
         }
         if (ToLower(target).find(kLoaderExecutableName) != std::string::npos) {

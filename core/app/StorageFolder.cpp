@@ -28,7 +28,7 @@ std::string ChooseStorageFolder(const std::string& subfolder)
         if (IsFolderWritable(candidate))
             return candidate;
     }
-    platform::ShowMessageBox("Storage path error", "Unable to find suitable folder to save data", platform::MessageBoxIcon::None);
+    platform::ShowMessageBox("Storage path error", "Unable to find a writable folder to save data.", platform::MessageBoxIcon::None);
     return "";
 }
 

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kMessageName = "message";
 constexpr const char* kWaitingTextKey = "authorization";
+constexpr const char* kNoAnswerKey = "loader_rid_26";
 
 void ShowGameMouse(bool shown)
 {
@@ -77,14 +78,17 @@ void LoaderScreen::Execute()
             m_message->SetCaption(LanguageResources::Instance()->GetText(kWaitingTextKey));
         m_step = kStepWaitingForReply;
         break;
-    case kStepWaitingForReply:
-        if (GameClient::Instance()->loginData.error != LoginData::kNoReply) {
+    case kStepWaitingForReply: {
+        LoginData& login = GameClient::Instance()->loginData;
+        if (login.IsAnswered()) {
             m_step = kStepReplied;
         } else if (now > m_startTime + kReplyWaitMs) {
             m_step = kStepGaveUp;
+            login.unshownError = LanguageResources::Instance()->GetText(kNoAnswerKey);
             SwitchToMainMenuScreen();
         }
         break;
+    }
     case kStepReplied:
         StartIntroWhenDue(now);
         break;
@@ -110,7 +114,7 @@ void LoaderScreen::PreloadData()
 bool LoaderScreen::IsLoginPending() const
 {
     const LoginData& login = GameClient::Instance()->loginData;
-    return login.HasCredentials() && login.error == LoginData::kNoReply;
+    return login.HasCredentials() && !login.IsAnswered();
 }
 
 void LoaderScreen::StartIntroWhenDue(int64_t now)

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -194,11 +196,15 @@ void MainMenuScreen::ProcessInput()
     if (LoginScreen::Find() || client->state != GameClient::kStateNone)
         return;
     auto login = MakeCounted<LoginScreen>();
+    // What a command-line login that failed before any login screen was open has to say; shown once.
+    const std::string unshownError = std::exchange(client->loginData.unshownError, std::string());
     if (client->exitReason != 0) {
         login->ShowError(ExitReasonText(client->exitReason), LoginScreen::kPageLogin);
         client->exitReason = 0;
     } else if (client->loginData.error == 0) {
         login->ShowNickSelection();
+    } else if (!unshownError.empty()) {
+        login->ShowError(unshownError, LoginScreen::kPageLogin);
     } else {
         login->ShowLoginPage();
     }

@@ -304,6 +304,67 @@ TEST_F(Authorization, SilentCloseEndsTheRequest)
     EXPECT_EQ(Data().error, LoginData::kNoReply);
 }
 
+// A request that ends without the account tells the player: on the open login screen, else on the next one.
+TEST_F(Authorization, EveryEndWithoutTheAccountHasWordsForThePlayer)
+{
+    enum class End { Refused, ErrorReply, ClosedWithoutAReply };
+    struct Case {
+        End end;
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        { End::Refused, "Cannot connect to the server. Please try again later.", "Cannot connect to AutorizationServer: " },
+        { End::ErrorReply, "Wrong login or password.", "Wrong login or password." },
+        { End::ClosedWithoutAReply, "The server did not answer. Please try again later.",
+            "AutorizationClient: connection closed without a reply: " },
+    };
+    const uint16_t open = client->port;
+    uint16_t closed = 0;
+    {
+        ScriptedPeer gone;
+        closed = gone.GetPort();
+    }
+    auto login = [&] { return client->Login(kLogin, kDigest); };
+    for (bool screenOpen : { false, true }) {
+        for (const Case& c : cases) {
+            ScreenManager::Instance()->RemoveAll();
+            IntrusivePtr<LoginScreen> screen = screenOpen ? OpenLoginScreen() : nullptr;
+            Data().Reset();
+            capture->Clear();
+            client->port = c.end == End::Refused ? closed : open;
+            if (c.end == End::Refused) {
+                ASSERT_TRUE(login());
+                ConnectAndSend();
+            } else if (c.end == End::ErrorReply) {
+                Exchange(login, Message(7, { 6 }));
+            } else {
+                Deliver(login);
+                peer.Close();
+                ReceiveAndPoll();
+            }
+            EXPECT_FALSE(client->GetTask()) << c.line;
+            // The cause in one line, and the player's words not logged again; an error reply shown on the open
+            // screen is not logged.
+            int lines = 0;
+            for (const LogCapture::Entry& entry : capture->GetEntries())
+                lines += entry.level >= LogLevelError.value && entry.text.rfind(c.line, 0) == 0 ? 1 : 0;
+            EXPECT_EQ(lines, screenOpen && c.end == End::ErrorReply ? 0 : 1) << capture->AllText();
+            if (c.text != c.line) {
+                EXPECT_FALSE(capture->Contains(c.text)) << capture->AllText();
+            }
+            if (screenOpen) {
+                EXPECT_EQ(screen->GetPage(), LoginScreen::kPageError) << c.line;
+                EXPECT_EQ(screen->GetErrorText(), c.text);
+                EXPECT_EQ(Data().unshownError, "");
+            } else {
+                EXPECT_EQ(Data().unshownError, c.text);
+                EXPECT_TRUE(Data().IsAnswered());
+            }
+        }
+    }
+}
+
 TEST_F(Authorization, ReplyJustBeforeTheCloseCounts)
 {
     Deliver([&] { return client->Login(kLogin, kDigest); });

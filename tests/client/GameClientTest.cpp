@@ -19,7 +19,9 @@ TEST(GameClient, CommandLineSecretIsADigestOrAPassword)
         bool credentials;
     };
     const Case cases[] = {
-        { "player", digest32, "", digest32, true },
+        { "player", digest32, "", "0123456789ABCDEFABCDEF0123456789", true },
+        // md5sum's lower case signs in as the typed password does.
+        { "player", "5ebe2294ecd0e0f08eab7690d2a6ee69", "", MakePasswordDigest("secret"), true },
         { "player", password31, password31, MakePasswordDigest(password31), true },
         { "player", "secret", "secret", "5EBE2294ECD0E0F08EAB7690D2A6EE69", true },
         { "play", "secret", "secret", "5EBE2294ECD0E0F08EAB7690D2A6EE69", true },

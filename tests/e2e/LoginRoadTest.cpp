@@ -1,12 +1,17 @@
+#include "client/AutorizationClient.h"
 #include "client/ChatSender.h"
 #include "client/GameClient.h"
+#include "core/app/Application.h"
 #include "gui/FormatText.h"
 #include "gui/GUIEditBox.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "screens/lobby/LoaderScreen.h"
+#include "screens/lobby/LoginScreen.h"
 #include "screens/lobby/location/LocationScreen.h"
 #include "support/EngineEvents.h"
 #include "support/InProcessRoad.h"
+#include "support/LogCapture.h"
 #include "support/LoginRoad.h"
 #include "support/SceneChildren.h"
 
@@ -77,6 +82,41 @@ protected:
         StepAt(kWidth / 2.0f, kHeight / 2.0f);
     }
 };
+
+// A login given on the command line to a port that refuses connections: the loader stops waiting at once, the first
+// login page says so, and the cause is logged in one line.
+TEST_F(LobbyRoad, ARefusedCommandLineLoginIsToldOnTheFirstLoginPage)
+{
+    {
+        ScriptedPeer gone;
+        AutorizationClient::Instance()->port = gone.GetPort();
+    }
+    const std::string cause = "Cannot connect to AutorizationServer: 127.0.0.1:"
+        + std::to_string(AutorizationClient::Instance()->port) + " (Connection refused)";
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    // What the start-up does with "-a <login> <password>".
+    LoginData& data = GameClient::Instance()->loginData;
+    SetLoginCredentials(data, kLogin, kPassword);
+    ASSERT_TRUE(AutorizationClient::Instance()->Login(data.login, data.passwordDigest));
+    const int64_t start = CoreNow();
+    ScreenManager::Instance()->Push(MakeCounted<LoaderScreen>(), 0, true);
+
+    ASSERT_TRUE(RunUntil([] { return LoginScreen::Find() && LoginScreen::Find()->GetPage() == LoginScreen::kPageError; }))
+        << capture->AllText();
+    IntrusivePtr<LoginScreen> login = LoginScreen::Find();
+    EXPECT_EQ(login->GetErrorText(), Text("loader_rid_25"));
+    EXPECT_LT(CoreNow() - start, LoaderScreen::kReplyWaitMs);
+    EXPECT_TRUE(capture->Contains("Intro screen N 1 created"));
+    int lines = 0;
+    for (const LogCapture::Entry& entry : capture->GetEntries())
+        lines += entry.level >= LogLevelError.value ? 1 : 0;
+    EXPECT_EQ(lines, 1) << capture->TextsFromLevel(LogLevelWarning.value);
+    EXPECT_TRUE(capture->ContainsAtLevel(cause, LogLevelError.value)) << capture->TextsFromLevel(LogLevelWarning.value);
+
+    // Its OK leads to the login page, where the player can sign in again.
+    Click(login->GetComponent("errokbutton"));
+    EXPECT_EQ(login->GetPage(), LoginScreen::kPageLogin);
+}
 
 TEST_F(LobbyRoad, TheLobbyListsNicksAsTypedAndSendsOneChatLineUnderTheFloodRule)
 {

@@ -342,8 +342,8 @@ TEST_F(MainLoop, EngineThatCannotStartShutsTheCoreDown)
     std::string asked = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(scene->IsInitialised());
     // Headless, the question goes to standard error and the answer is No.
-    EXPECT_NE(asked.find("Error: An error in the game occured:\n" + scene->GetEngine()->System_GetErrorMessage()
-                  + "\nIf you would like to help us fixing it"),
+    EXPECT_NE(asked.find("Error: An error in the game occurred:\n" + scene->GetEngine()->System_GetErrorMessage()
+                  + "\nIf you would like to help us fix it, please send us the files \"log.txt\" and \"hgelog.txt\" from"),
         std::string::npos)
         << asked;
     EXPECT_NE(asked.find(storage.Path() + "/\nto our e-mail address"), std::string::npos) << asked;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -18,6 +19,14 @@ void WriteConfig(const ClientProcess& client, const std::string& settings)
 {
     std::filesystem::create_directories(client.StoragePath());
     std::ofstream(client.StoragePath() + "/config.xml") << "<config>" << settings << "</config>\n";
+}
+
+// Started windowed with the loader's switch and run into its main loop. Use ASSERT_NO_FATAL_FAILURE.
+void StartWindowed(ClientProcess& client)
+{
+    WriteConfig(client, "<fullscreen>0</fullscreen>");
+    ASSERT_TRUE(client.Start(kArguments));
+    ASSERT_TRUE(client.WaitForLog("* Game parameters version: ")) << client.ReadLog();
 }
 
 TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
@@ -43,7 +52,7 @@ TEST(Startup, RunsToTheMainLoopAndEndsOnAQuitRequest)
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("Detecting authorization server address"), std::string::npos);
 
-    std::string everything = log + home.ReadFile("output.txt");
+    std::string everything = log + client.ReadOutput();
     EXPECT_EQ(everything.find("hunter2"), std::string::npos);
     EXPECT_EQ(everything.find(MakePasswordDigest("hunter2-password")), std::string::npos);
 
@@ -75,9 +84,7 @@ TEST(Startup, SecondStartAsksTheFirstToComeForwardAndEnds)
 {
     TempFolder home;
     ClientProcess first(home);
-    WriteConfig(first, "<fullscreen>0</fullscreen>");
-    ASSERT_TRUE(first.Start(kArguments));
-    ASSERT_TRUE(first.WaitForLog("* Game parameters version: ")) << first.ReadLog();
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(first));
 
     ClientProcess second(home);
     ASSERT_TRUE(second.Start(kArguments));
@@ -102,6 +109,44 @@ TEST(Startup, EndsAtOnceWhileTheLoaderRuns)
     EXPECT_FALSE(std::filesystem::exists(client.StoragePath() + "/log.txt"));
 }
 
+// The start after a crash asks for files that are there: the crash report and the crashed run's log, which this
+// start has moved to the old log.
+TEST(Startup, AfterACrashTheNextStartAsksForTheFilesItKeeps)
+{
+    TempFolder home;
+    ClientProcess crashed(home);
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(crashed));
+    crashed.Signal(SIGSEGV);
+    EXPECT_EQ(crashed.Wait(), -1);
+
+    ClientProcess next(home);
+    ASSERT_TRUE(next.Start(kArguments));
+    // Only the next run logs the crash; the log it waits in is then its own.
+    ASSERT_TRUE(next.WaitForLog("Fatal: \nAddress: 0x")) << next.ReadLog();
+    ASSERT_TRUE(next.WaitForLog("* Game parameters version: ")) << next.ReadLog();
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.Wait(), 0);
+
+    // Headless, the question goes to standard error and the answer is No.
+    const std::string errors = next.ReadStandardError();
+    const size_t asked = errors.find("please send us the files ");
+    const size_t listEnd = errors.find(" from the folder\n" + next.StoragePath() + "/\nto our e-mail address", asked);
+    ASSERT_NE(listEnd, std::string::npos) << errors;
+    const std::string list = errors.substr(asked, listEnd - asked);
+    std::vector<std::string> names;
+    const std::regex quoted("\"([^\"]+)\"");
+    for (auto name = std::sregex_iterator(list.begin(), list.end(), quoted); name != std::sregex_iterator(); ++name)
+        names.push_back((*name)[1]);
+    ASSERT_EQ(names.size(), 2u) << list;
+    EXPECT_TRUE(std::regex_match(names[0], std::regex("crash-[0-9A-F]{8}\\.txt"))) << names[0];
+    EXPECT_EQ(names[1], "log_old.txt");
+    for (const std::string& name : names)
+        EXPECT_TRUE(std::filesystem::exists(next.StoragePath() + "/" + name)) << name;
+    // The old log ends where the crash ended the run.
+    EXPECT_EQ(next.ReadStorageFile("log_old.txt").find("* Core shutdown"), std::string::npos);
+    EXPECT_NE(next.ReadStorageFile("log_old.txt").find("* Game parameters version: "), std::string::npos);
+}
+
 TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
 {
     struct Case {
@@ -110,8 +155,8 @@ TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
         std::string line;
     };
     const Case cases[] = {
-        { {}, "", "Error: No loader is configured: cannot start tarvex.exe" },
-        { { "-b", "player", "password" }, "", "Error: No loader is configured" },
+        { {}, "", "Error: No loader is configured: the <loader> setting of config.xml is empty" },
+        { { "player", "password" }, "", "Error: No loader is configured" },
         { {}, "/bin/true", "Launching /bin/true. Return code: " },
         { {}, "relative/loader", "Launching relative/loader. Return code: -1" },
     };
@@ -127,27 +172,41 @@ TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
     }
 }
 
-TEST(Startup, UsageForHelpAndForAnUnknownSwitch)
+// The switches answered at once, without a storage folder or an instance lock: the usage, the version and the
+// usage for an unknown switch, each on its stream and with its exit code.
+TEST(Startup, SwitchesOtherThanTheLoadersEndAtOnce)
 {
+    const std::string usage = "Usage: tarvex -a <login> <password> [<server host> <port>]\n"
+                              "       tarvex -h | --help | --version\n"
+                              "The password may also be given as its MD5 digest (32 hexadecimal digits).\n"
+                              "Without -a the program starts the configured loader instead.\n";
     struct Case {
         std::vector<std::string> arguments;
-        bool usage;
-        bool runs;
+        int code;
+        // A pattern.
+        std::string output;
+        std::string errors;
     };
+    const std::string usagePattern = std::regex_replace(usage, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
     const Case cases[] = {
-        { { "--help" }, true, false },
-        { { "-b", "player", "password" }, true, true },
-        { {}, false, true },
+        { { "--help" }, 0, usagePattern, "" },
+        { { "-h", "player", "password" }, 0, usagePattern, "" },
+        // The build stamp as the window title shows it.
+        { { "--version" }, 0, R"(Tarvex \(build [A-Z][a-z][a-z] [1-9][0-9]? [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\)
+)", "" },
+        { { "-b", "player", "password" }, 2, "", "Unknown switch -b\n" + usage },
+        // Only the loader's switch is taken in either case.
+        { { "-H" }, 2, "", "Unknown switch -H\n" + usage },
     };
     for (const Case& c : cases) {
         TempFolder home;
         ClientProcess client(home);
-        WriteConfig(client, "");
         ASSERT_TRUE(client.Start(c.arguments));
-        client.Wait();
-        std::string output = client.ReadOutput();
-        EXPECT_EQ(output.find("Usage: tarvex -a <login> <password>") != std::string::npos, c.usage) << output;
-        EXPECT_EQ(std::filesystem::exists(client.StoragePath() + "/log.txt"), c.runs) << output;
+        EXPECT_EQ(client.Wait(), c.code) << c.arguments[0];
+        EXPECT_TRUE(std::regex_match(client.ReadStandardOutput(), std::regex(c.output))) << client.ReadStandardOutput();
+        EXPECT_EQ(client.ReadStandardError(), c.errors) << c.arguments[0];
+        EXPECT_TRUE(std::filesystem::is_empty(home / "share")) << c.arguments[0];
+        EXPECT_TRUE(std::filesystem::is_empty(home / "runtime")) << c.arguments[0];
     }
 }
 

@@ -16,6 +16,8 @@ namespace {
 
 constexpr auto kLogWaitLimit = std::chrono::seconds(60);
 constexpr auto kLogPollStep = std::chrono::milliseconds(20);
+constexpr const char* kOutputFile = "output.txt";
+constexpr const char* kErrorFile = "errors.txt";
 
 }
 
@@ -44,7 +46,8 @@ bool ClientProcess::Start(const std::vector<std::string>& arguments)
     std::string work = m_home / "work";
     std::string runtime = m_home / "runtime";
     std::string share = m_home / "share";
-    std::string output = m_home / "output.txt";
+    std::string output = m_home / kOutputFile;
+    std::string errors = m_home / kErrorFile;
     pid_t process = fork();
     if (process < 0)
         return false;
@@ -55,9 +58,9 @@ bool ClientProcess::Start(const std::vector<std::string>& arguments)
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("XDG_DATA_HOME", share.c_str(), 1);
         setenv("LC_ALL", "C", 1);
-        FILE* out = std::freopen(output.c_str(), "a", stderr);
+        FILE* error = std::freopen(errors.c_str(), "a", stderr);
         FILE* standard = std::freopen(output.c_str(), "a", stdout);
-        (void)out;
+        (void)error;
         (void)standard;
         if (chdir(work.c_str()) != 0)
             _exit(127);
@@ -121,9 +124,19 @@ std::string ClientProcess::ReadStorageFile(const std::string& name) const
     return content.str();
 }
 
-std::string ClientProcess::ReadOutput() const
+std::string ClientProcess::ReadStandardOutput() const
 {
-    std::ifstream in(m_home / "output.txt", std::ios::binary);
+    return ReadHomeFile(kOutputFile);
+}
+
+std::string ClientProcess::ReadStandardError() const
+{
+    return ReadHomeFile(kErrorFile);
+}
+
+std::string ClientProcess::ReadHomeFile(const char* name) const
+{
+    std::ifstream in(m_home / name, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();

@@ -32,10 +32,14 @@ public:
     std::string StoragePath() const;
     std::string ReadLog() const { return ReadStorageFile("log.txt"); }
     std::string ReadStorageFile(const std::string& name) const;
-    // What it wrote to its standard output and error.
-    std::string ReadOutput() const;
+    // What it wrote to its standard output and error, in that order.
+    std::string ReadOutput() const { return ReadStandardOutput() + ReadStandardError(); }
+    std::string ReadStandardOutput() const;
+    std::string ReadStandardError() const;
 
 private:
+    std::string ReadHomeFile(const char* name) const;
+
     const TempFolder& m_home;
     std::string m_program;
     pid_t m_process { -1 };

@@ -137,7 +137,9 @@ TEST_F(CrashReportTest, ModeOneAsksWhetherToOpenTheFolderAtTheNextStart)
 {
     // Headless, the question goes to standard error and the answer is No.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const char* question = "Error: An error in the game occured:\n\nAddress: 0x.*to our e-mail address support@tarvex.example";
+    const std::string question = "Error: An error in the game occurred:\n\nAddress: 0x.*\nIf you would like to help us fix it, "
+                                 "please send us the files \"" + ReportName() + "\" and \"log_old.txt\" from the folder\n.*"
+                                 "\nto our e-mail address support@tarvex.example";
     EXPECT_EXIT(
         {
             std::freopen((folder / "stderr.txt").c_str(), "w", stderr);

@@ -102,7 +102,7 @@ TEST_F(LoaderSelfUpdateTest, FailedReplacementStopsWithAMessage)
     EXPECT_EQ(LoaderSelfUpdate(), SelfUpdateResult::Failed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "Loader self-update error: Cannot replace file \"" + folder / "a.bin"
-            + "\"\nPlease try running TARVEX.EXE under administrator rights.\nIf this problem persists, please try rebooting your computer.\n");
+            + "\": Is a directory.\nPlease check that file and its folder, then start the game again.\n");
     EXPECT_TRUE(capture->Contains(", result: -1 err:21"));
     EXPECT_EQ(folder.ReadFile("a.bin/inside"), "a folder where the file should go");
     EXPECT_TRUE(std::filesystem::exists(folder / "b.bin-"));

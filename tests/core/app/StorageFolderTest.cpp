@@ -88,7 +88,7 @@ TEST(StorageFolder, FallsBackToTheDataFolderThenToNothing)
     std::filesystem::remove(folder / "data");
     testing::internal::CaptureStderr();
     EXPECT_EQ(ChooseStorageFolder(kStorageSubfolder), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Storage path error: Unable to find suitable folder to save data\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Storage path error: Unable to find a writable folder to save data.\n");
 }
 
 TEST(StorageFolder, WritabilityTestLeavesNothingBehind)

@@ -106,6 +106,21 @@ TEST_F(LoaderScreenTest, ALoginReplyEndsTheWaitingText)
     EXPECT_EQ(TopName(), "*TransitionScreen");
 }
 
+TEST_F(LoaderScreenTest, ARequestThatEndsWithoutAReplyEndsTheWait)
+{
+    SetPendingLogin(LoginData::kNoReply);
+    PreloadAt(300);
+    FrameAt(400);
+    EXPECT_EQ(loader->GetStep(), LoaderScreen::kStepWaitingForReply);
+    // As the authorization client leaves a refused connection.
+    GameClient::Instance()->loginData.unshownError = "Cannot connect";
+    FrameAt(500);
+    EXPECT_EQ(loader->GetStep(), LoaderScreen::kStepReplied);
+    FrameAt(2001);
+    EXPECT_EQ(loader->GetStep(), LoaderScreen::kStepIntroStarted);
+    EXPECT_EQ(GameClient::Instance()->loginData.unshownError, "Cannot connect");
+}
+
 TEST_F(LoaderScreenTest, AReplyDuringThePreloadShowsNoWaitingText)
 {
     SetPendingLogin(3);
@@ -127,6 +142,8 @@ TEST_F(LoaderScreenTest, WithoutReplyTheMainMenuOpensWithoutMusic)
     EXPECT_EQ(loader->GetStep(), LoaderScreen::kStepWaitingForReply);
     FrameAt(30001);
     EXPECT_EQ(loader->GetStep(), LoaderScreen::kStepGaveUp);
+    // The login page that follows says so.
+    EXPECT_EQ(GameClient::Instance()->loginData.unshownError, LanguageResources::Instance()->GetText("loader_rid_26"));
     EXPECT_TRUE(GameClient::Instance()->IsIncomingPaused());
     EXPECT_FALSE(AmbienceManager::Instance()->GetMusic());
 

@@ -143,22 +143,35 @@ TEST_F(MainMenuScreenTest, FirstPageFollowsTheLoginState)
 {
     struct Case {
         uint8_t error;
+        std::string unshown;
         int32_t state;
         int32_t page;
     };
     const Case cases[] = {
-        { LoginData::kNoReply, GameClient::kStateNone, LoginScreen::kPageLogin },
-        { 0, GameClient::kStateNone, LoginScreen::kPageNickCreation },
-        { 0, GameClient::kStateEntered, -1 },
+        { LoginData::kNoReply, "", GameClient::kStateNone, LoginScreen::kPageLogin },
+        { 0, "", GameClient::kStateNone, LoginScreen::kPageNickCreation },
+        { 0, "", GameClient::kStateEntered, -1 },
+        // A command-line login that ended before any login screen was open.
+        { LoginData::kNoReply, "Cannot connect", GameClient::kStateNone, LoginScreen::kPageError },
+        { 6, "Wrong login or password.", GameClient::kStateNone, LoginScreen::kPageError },
+        // A reply that came after the loader gave up wins.
+        { 0, "The server did not answer.", GameClient::kStateNone, LoginScreen::kPageNickCreation },
     };
     for (const Case& c : cases) {
         ScreenManager::Instance()->RemoveAll();
         client->loginData.error = c.error;
+        client->loginData.unshownError = c.unshown;
         client->state = c.state;
         Open();
         FrameAt(elapsed + 10);
         IntrusivePtr<LoginScreen> login = LoginScreen::Find();
-        EXPECT_EQ(login ? login->GetPage() : -1, c.page) << static_cast<int>(c.error);
+        EXPECT_EQ(login ? login->GetPage() : -1, c.page) << static_cast<int>(c.error) << " " << c.unshown;
+        // Shown once.
+        EXPECT_EQ(client->loginData.unshownError, "");
+        if (c.page != LoginScreen::kPageError)
+            continue;
+        EXPECT_EQ(login->GetErrorText(), c.unshown);
+        EXPECT_EQ(login->GetErrorReturnPage(), LoginScreen::kPageLogin);
     }
 }
 
