@@ -149,6 +149,8 @@ bool HGE::System_Start()
         if (!s.ProcessEvents())
             break;
         if (!s.active && !s.dontSuspend) {
+            // No frame reads the keys while suspended: no change waits for one.
+            s.changedThisFrame.fill(false);
             SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
             continue;
         }

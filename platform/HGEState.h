@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,11 @@ struct HGE::State {
     std::array<bool, 256> virtualKeysHeld {};
     std::array<bool, 256> pressedThisFrame {};
     std::array<bool, 256> releasedThisFrame {};
+    // Keys that went down or up since the frame began. A second change of one of them waits for the next frame, so
+    // that a press and its release between two frames are seen as held for one frame, then released.
+    std::array<bool, 256> changedThisFrame {};
+    // The event that waits so; the events after it stay in SDL's queue, in their order.
+    std::optional<SDL_Event> waitingEvent;
     int lastKey { 0 };
     // Every character typed since the frame began, oldest first.
     std::deque<int> typedChars;
@@ -100,6 +106,12 @@ struct HGE::State {
     // The renderer's texture, made and filled on first use; null when the renderer refuses it.
     SDL_Texture* Drawable(Texture& texture);
     bool ProcessEvents();
+    // The next event this frame takes; false when none is left or the next waits for the next frame.
+    bool NextEvent(SDL_Event& event);
+    // The virtual key whose held state the event changes, 0 for none.
+    int KeyChangedBy(const SDL_Event& event) const;
+    // Whether the virtual key of the key position is held once the position goes up or down.
+    bool HeldAfter(int key, SDL_Scancode scancode, bool down) const;
     void OnKey(SDL_Scancode scancode, bool down);
     void OnButton(uint8_t button, bool down);
     void ClearFrameInput();

@@ -37,21 +37,29 @@ void HGE::State::ApplyCursor()
         SDL_ShowCursor(hideMouse ? SDL_DISABLE : SDL_ENABLE);
 }
 
+bool HGE::State::HeldAfter(int key, SDL_Scancode scancode, bool down) const
+{
+    if (down)
+        return true;
+    // Both Shift keys (and Ctrl, Alt, Enter) share one virtual key: it is held while either is.
+    for (int other = 0; other < SDL_NUM_SCANCODES; ++other) {
+        if (other != scancode && scancodesHeld[other] && platform::VirtualKeyOf(static_cast<SDL_Scancode>(other)) == key)
+            return true;
+    }
+    return false;
+}
+
 void HGE::State::OnKey(SDL_Scancode scancode, bool down)
 {
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
         return;
     bool wasHeld = scancodesHeld[scancode];
-    scancodesHeld[scancode] = down;
     int key = platform::VirtualKeyOf(scancode);
+    if (key != 0)
+        virtualKeysHeld[key] = HeldAfter(key, scancode, down);
+    scancodesHeld[scancode] = down;
     if (key == 0)
         return;
-    // Both Shift keys (and Ctrl, Alt, Enter) share one virtual key: it is held while either is.
-    virtualKeysHeld[key] = false;
-    for (int other = 0; other < SDL_NUM_SCANCODES; ++other) {
-        if (scancodesHeld[other] && platform::VirtualKeyOf(static_cast<SDL_Scancode>(other)) == key)
-            virtualKeysHeld[key] = true;
-    }
     if (down) {
         pressedThisFrame[key] = true;
         lastKey = key;
@@ -80,6 +88,7 @@ void HGE::State::ClearFrameInput()
 {
     pressedThisFrame.fill(false);
     releasedThisFrame.fill(false);
+    changedThisFrame.fill(false);
     lastKey = 0;
     typedChars.clear();
     wheel = 0;
@@ -91,11 +100,47 @@ void HGE::State::ReleaseAllKeys()
     virtualKeysHeld.fill(false);
 }
 
+int HGE::State::KeyChangedBy(const SDL_Event& event) const
+{
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        SDL_Scancode scancode = event.key.keysym.scancode;
+        if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+            return 0;
+        int key = platform::VirtualKeyOf(scancode);
+        bool held = key != 0 && HeldAfter(key, scancode, event.type == SDL_KEYDOWN);
+        return key != 0 && held != virtualKeysHeld[key] ? key : 0;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        int key = platform::ButtonKeyOf(event.button.button);
+        return key != 0 && (event.type == SDL_MOUSEBUTTONDOWN) != virtualKeysHeld[key] ? key : 0;
+    }
+    return 0;
+}
+
+bool HGE::State::NextEvent(SDL_Event& event)
+{
+    if (waitingEvent) {
+        event = *waitingEvent;
+        waitingEvent.reset();
+    } else if (!SDL_PollEvent(&event)) {
+        return false;
+    }
+    int key = KeyChangedBy(event);
+    if (key == 0)
+        return true;
+    if (changedThisFrame[key]) {
+        waitingEvent = event;
+        return false;
+    }
+    changedThisFrame[key] = true;
+    return true;
+}
+
 // Returns false when the window is to close.
 bool HGE::State::ProcessEvents()
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (NextEvent(event)) {
         switch (event.type) {
         case SDL_QUIT: {
             // SDL sends a quit after the last window's close, and for SIGTERM and SIGINT without one.
