@@ -23,10 +23,13 @@ void HGE::State::ApplyWindowed()
         return;
     if (windowed)
         SDL_SetWindowFullscreen(window, 0);
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     int width = 0;
     int height = 0;
-    WindowSize(std::max(SDL_GetWindowDisplayIndex(window), 0), width, height);
+    WindowSize(display, width, height);
     SDL_SetWindowSize(window, width, height);
+    // Without a window manager nothing else would move it: a window grown in place runs off its display.
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     if (!windowed)
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
