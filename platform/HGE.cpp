@@ -152,7 +152,7 @@ bool HGE::System_Start()
             break;
         if (!s.active && !s.dontSuspend) {
             // No frame reads the keys while suspended: no change waits for one.
-            s.changedThisFrame.fill(false);
+            s.ForgetFrameChanges();
             SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
             continue;
         }

@@ -80,9 +80,11 @@ struct HGE::State {
     std::array<bool, 256> virtualKeysHeld {};
     std::array<bool, 256> pressedThisFrame {};
     std::array<bool, 256> releasedThisFrame {};
-    // Keys that went down or up since the frame began. A second change of one of them waits for the next frame, so
-    // that a press and its release between two frames are seen as held for one frame, then released.
+    // Keys that went down or up since the frame began, and whether any went down. A key's second change in a frame
+    // waits for the next, and so does any release after a press: every press is seen held for a frame, together with
+    // the keys held with it (a quick Alt+Enter), and released in a later one.
     std::array<bool, 256> changedThisFrame {};
+    bool pressedSinceFrame { false };
     // The event that waits so; the events after it stay in SDL's queue, in their order.
     std::optional<SDL_Event> waitingEvent;
     int lastKey { 0 };
@@ -115,6 +117,7 @@ struct HGE::State {
     void OnKey(SDL_Scancode scancode, bool down);
     void OnButton(uint8_t button, bool down);
     void ClearFrameInput();
+    void ForgetFrameChanges();
     void ReleaseAllKeys();
     void CountFrame(int64_t now);
 };

@@ -91,10 +91,16 @@ void HGE::State::ClearFrameInput()
 {
     pressedThisFrame.fill(false);
     releasedThisFrame.fill(false);
-    changedThisFrame.fill(false);
+    ForgetFrameChanges();
     lastKey = 0;
     typedChars.clear();
     wheel = 0;
+}
+
+void HGE::State::ForgetFrameChanges()
+{
+    changedThisFrame.fill(false);
+    pressedSinceFrame = false;
 }
 
 void HGE::State::ReleaseAllKeys()
@@ -131,11 +137,13 @@ bool HGE::State::NextEvent(SDL_Event& event)
     int key = KeyChangedBy(event);
     if (key == 0)
         return true;
-    if (changedThisFrame[key]) {
+    bool press = !virtualKeysHeld[key];
+    if (changedThisFrame[key] || (!press && pressedSinceFrame)) {
         waitingEvent = event;
         return false;
     }
     changedThisFrame[key] = true;
+    pressedSinceFrame = pressedSinceFrame || press;
     return true;
 }
 

@@ -46,6 +46,7 @@ TEST(FrameInput, EveryPressQueuedBetweenTwoFramesIsHeldForAFrame)
         std::vector<int> keys;
         std::vector<std::string> frames; // per frame: a letter for each key, then what was typed
         float pressX { 0 }; // where the mouse is in the first frame
+        std::function<void()> queueSecond {}; // the events queued before the second frame
     };
     const Case cases[] = {
         { "a click", [] { engine_events::PressButton(1); engine_events::ReleaseButton(1); }, { HGEK_LBUTTON },
@@ -80,6 +81,13 @@ TEST(FrameInput, EveryPressQueuedBetweenTwoFramesIsHeldForAFrame)
                 ReleaseNamedKey("Left Alt");
             },
             { kAltKey, kEnterKey }, { "DD\r", "UU", "--" } },
+        { "Alt+Enter, Alt held from the frame before and let go first", [] { PressNamedKey("Left Alt"); },
+            { kAltKey, kEnterKey }, { "D-", "HD\r", "UU", "--" }, 0,
+            [] {
+                PressNamedKey("Return");
+                ReleaseNamedKey("Left Alt");
+                ReleaseNamedKey("Return");
+            } },
         { "typing",
             [] {
                 for (const char* letter : { "A", "B" }) {
@@ -92,6 +100,16 @@ TEST(FrameInput, EveryPressQueuedBetweenTwoFramesIsHeldForAFrame)
                 ReleaseNamedKey("A");
             },
             { 'A', 'B' }, { "D-A", "UDB", "DUC", "U-", "--" } },
+        { "keys rolled over",
+            [] {
+                PressNamedKey("A");
+                engine_events::TypeText("a");
+                PressNamedKey("B");
+                engine_events::TypeText("b");
+                ReleaseNamedKey("A");
+                ReleaseNamedKey("B");
+            },
+            { 'A', 'B' }, { "DDab", "UU" } },
         { "a held key", [] { PressNamedKey("Left Shift"); }, { kShiftKey }, { "D", "H", "H" } },
         { "either Shift released while the other is held",
             [] {
@@ -116,6 +134,8 @@ TEST(FrameInput, EveryPressQueuedBetweenTwoFramesIsHeldForAFrame)
         std::vector<std::string> frames;
         float firstX = -1;
         for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+            if (frame == 1 && c.queueSecond)
+                c.queueSecond();
             RunOneFrame(hge, [&] {
                 std::string seen;
                 for (int key : c.keys)
