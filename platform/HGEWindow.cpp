@@ -58,11 +58,11 @@ void HGE::State::OnKey(SDL_Scancode scancode, bool down)
         return;
     bool wasHeld = scancodesHeld[scancode];
     int key = platform::VirtualKeyOf(scancode);
-    if (key != 0)
-        virtualKeysHeld[key] = HeldAfter(key, scancode, down);
+    bool held = key != 0 && HeldAfter(key, scancode, down);
     scancodesHeld[scancode] = down;
     if (key == 0)
         return;
+    virtualKeysHeld[key] = held;
     if (down) {
         pressedThisFrame[key] = true;
         lastKey = key;
@@ -116,8 +116,9 @@ int HGE::State::KeyChangedBy(const SDL_Event& event) const
         if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
             return 0;
         int key = platform::VirtualKeyOf(scancode);
-        bool held = key != 0 && HeldAfter(key, scancode, event.type == SDL_KEYDOWN);
-        return key != 0 && held != virtualKeysHeld[key] ? key : 0;
+        if (key == 0)
+            return 0;
+        return HeldAfter(key, scancode, event.type == SDL_KEYDOWN) != virtualKeysHeld[key] ? key : 0;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
         int key = platform::ButtonKeyOf(event.button.button);

@@ -148,8 +148,9 @@ TEST(FrameInput, EveryPressQueuedBetweenTwoFramesIsHeldForAFrame)
             });
         }
         EXPECT_EQ(frames, c.frames) << c.name;
-        if (c.pressX != 0)
+        if (c.pressX != 0) {
             EXPECT_EQ(firstX, c.pressX) << c.name;
+        }
         hge->Release();
     }
 }

@@ -45,14 +45,9 @@ Placement ServerPlacement(const std::string& display)
     return placement;
 }
 
-bool IsOnThePath(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(WindowPlacement, FullScreenAndBackWithoutAWindowManagerKeepTheWindowCentredOnItsDisplay)
 {
-    if (!XvfbServer::IsInstalled() || !IsOnThePath("xwininfo"))
+    if (!IsOnPath("Xvfb") || !IsOnPath("xwininfo"))
         GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     XvfbServer server(1280, 1024);
     ASSERT_FALSE(server.Display().empty());

@@ -12,7 +12,7 @@ namespace {
 
 TEST(DisplayLoss, TheClientEndsSoonAfterItsXServerWithTheCauseLoggedAndItsSettingsWritten)
 {
-    if (!XvfbServer::IsInstalled())
+    if (!IsOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed";
     XvfbServer server(1280, 1024);
     ASSERT_FALSE(server.Display().empty());
@@ -20,9 +20,9 @@ TEST(DisplayLoss, TheClientEndsSoonAfterItsXServerWithTheCauseLoggedAndItsSettin
     ClientProcess client(home);
     client.SetEnvironment("SDL_VIDEODRIVER", "x11");
     client.SetEnvironment("DISPLAY", server.Display());
-    // Few frames keep the client's start short; the settings it writes back hold every field.
+    // The settings it writes back hold every field.
     std::filesystem::create_directories(client.StoragePath());
-    std::ofstream(client.StoragePath() + "/config.xml") << "<config><maxfps>10</maxfps><fullscreen>0</fullscreen></config>\n";
+    std::ofstream(client.StoragePath() + "/config.xml") << "<config><fullscreen>0</fullscreen></config>\n";
     ASSERT_TRUE(client.Start({ "-A", "player", "hunter2-password", "127.0.0.1", "1" }));
     ASSERT_TRUE(client.WaitForLog("Preload started")) << client.ReadLog();
 
@@ -32,8 +32,8 @@ TEST(DisplayLoss, TheClientEndsSoonAfterItsXServerWithTheCauseLoggedAndItsSettin
     EXPECT_NE(client.ReadLog().find("The connection to the display is lost: the program ends"), std::string::npos)
         << client.ReadLog();
     const std::string settings = client.ReadStorageFile("config.xml");
-    EXPECT_NE(settings.find("<maxfps>10</maxfps>"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("<systemcursor>"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<fullscreen>0</fullscreen>"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<maxfps>"), std::string::npos) << settings;
 }
 
 }

@@ -14,7 +14,7 @@ constexpr int kStartLimitMs = 10000;
 
 }
 
-bool XvfbServer::IsInstalled()
+bool IsOnPath(const std::string& program)
 {
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/bin:/bin";
@@ -22,7 +22,7 @@ bool XvfbServer::IsInstalled()
         size_t end = folders.find(':', start);
         if (end == std::string::npos)
             end = folders.size();
-        if (access((folders.substr(start, end - start) + "/Xvfb").c_str(), X_OK) == 0)
+        if (access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
             return true;
         start = end + 1;
     }
