@@ -3,6 +3,7 @@
 #include "client/AutorizationClient.h"
 #include "client/GameClient.h"
 #include "client/MachineId.h"
+#include "client/config/UserConfig.h"
 #include "core/app/Application.h"
 #include "core/app/AuthServerAddress.h"
 #include "core/app/CommandLine.h"
@@ -25,6 +26,7 @@
 #include "gui/TextMarkup.h"
 #include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
+#include "platform/DisplayLoss.h"
 #include "platform/FileOperations.h"
 #include "platform/Folders.h"
 #include "platform/InstanceLock.h"
@@ -65,6 +67,18 @@ bool CoreExitHook()
     LogLine(LogLevelInfo) << "Incoming data size: " << client->bytesReceived;
     LogLine(LogLevelInfo) << "Outcoming data size: " << client->bytesSent;
     return true;
+}
+
+// No shutdown may wait on a lost display: what must outlive the run is written now, and the process ends.
+void SaveOnDisplayLoss()
+{
+    if (Singleton<Application>::IsDestroyed() || Singleton<GlobalLog>::IsDestroyed())
+        return;
+    LogLine(LogLevelFatal) << "The connection to the display is lost: the program ends";
+    if (Singleton<Config>::Exists())
+        Config::Instance()->Save();
+    if (Singleton<UserConfig>::Exists() && !UserConfig::Instance()->GetFileName().empty())
+        UserConfig::Instance()->Save();
 }
 
 void OpenLogs()
@@ -177,6 +191,7 @@ int WinMain()
     if (settings.maxFps <= 0 || settings.maxFps > kMaxFpsLimit)
         settings.maxFps = kMaxFpsLimit;
 
+    platform::SetDisplayLostCallback(&SaveOnDisplayLoss);
     SceneGraph* sceneGraph = SceneGraph::Instance();
     if (!sceneGraph->IsInitialised())
         return -1;

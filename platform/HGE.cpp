@@ -1,6 +1,7 @@
 #include "platform/HGEState.h"
 
 #include "platform/CodePage.h"
+#include "platform/DisplayLoss.h"
 #include "platform/FileSystem.h"
 #include "platform/MonotonicClock.h"
 
@@ -76,6 +77,7 @@ bool HGE::System_Initiate()
         s.SetError(std::string("Can't initialize video: ") + SDL_GetError());
         return false;
     }
+    platform::WatchDisplayConnection();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     Uint32 flags = s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     int windowWidth = 0;
@@ -149,6 +151,8 @@ bool HGE::System_Start()
         if (!s.ProcessEvents())
             break;
         if (!s.active && !s.dontSuspend) {
+            // No frame reads the keys while suspended: no change waits for one.
+            s.ForgetFrameChanges();
             SDL_WaitEventTimeout(nullptr, kSuspendedWaitMs);
             continue;
         }

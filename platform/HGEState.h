@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,13 @@ struct HGE::State {
     std::array<bool, 256> virtualKeysHeld {};
     std::array<bool, 256> pressedThisFrame {};
     std::array<bool, 256> releasedThisFrame {};
+    // Keys that went down or up since the frame began, and whether any went down. A key's second change in a frame
+    // waits for the next, and so does any release after a press: every press is seen held for a frame, together with
+    // the keys held with it (a quick Alt+Enter), and released in a later one.
+    std::array<bool, 256> changedThisFrame {};
+    bool pressedSinceFrame { false };
+    // The event that waits so; the events after it stay in SDL's queue, in their order.
+    std::optional<SDL_Event> waitingEvent;
     int lastKey { 0 };
     // Every character typed since the frame began, oldest first.
     std::deque<int> typedChars;
@@ -100,9 +108,16 @@ struct HGE::State {
     // The renderer's texture, made and filled on first use; null when the renderer refuses it.
     SDL_Texture* Drawable(Texture& texture);
     bool ProcessEvents();
+    // The next event this frame takes; false when none is left or the next waits for the next frame.
+    bool NextEvent(SDL_Event& event);
+    // The virtual key whose held state the event changes, 0 for none.
+    int KeyChangedBy(const SDL_Event& event) const;
+    // Whether the virtual key of the key position is held once the position goes up or down.
+    bool HeldAfter(int key, SDL_Scancode scancode, bool down) const;
     void OnKey(SDL_Scancode scancode, bool down);
     void OnButton(uint8_t button, bool down);
     void ClearFrameInput();
+    void ForgetFrameChanges();
     void ReleaseAllKeys();
     void CountFrame(int64_t now);
 };

@@ -23,10 +23,13 @@ void HGE::State::ApplyWindowed()
         return;
     if (windowed)
         SDL_SetWindowFullscreen(window, 0);
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
     int width = 0;
     int height = 0;
-    WindowSize(std::max(SDL_GetWindowDisplayIndex(window), 0), width, height);
+    WindowSize(display, width, height);
     SDL_SetWindowSize(window, width, height);
+    // Without a window manager nothing else would move it: a window grown in place runs off its display.
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     if (!windowed)
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
@@ -37,21 +40,29 @@ void HGE::State::ApplyCursor()
         SDL_ShowCursor(hideMouse ? SDL_DISABLE : SDL_ENABLE);
 }
 
+bool HGE::State::HeldAfter(int key, SDL_Scancode scancode, bool down) const
+{
+    if (down)
+        return true;
+    // Both Shift keys (and Ctrl, Alt, Enter) share one virtual key: it is held while either is.
+    for (int other = 0; other < SDL_NUM_SCANCODES; ++other) {
+        if (other != scancode && scancodesHeld[other] && platform::VirtualKeyOf(static_cast<SDL_Scancode>(other)) == key)
+            return true;
+    }
+    return false;
+}
+
 void HGE::State::OnKey(SDL_Scancode scancode, bool down)
 {
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
         return;
     bool wasHeld = scancodesHeld[scancode];
-    scancodesHeld[scancode] = down;
     int key = platform::VirtualKeyOf(scancode);
+    bool held = key != 0 && HeldAfter(key, scancode, down);
+    scancodesHeld[scancode] = down;
     if (key == 0)
         return;
-    // Both Shift keys (and Ctrl, Alt, Enter) share one virtual key: it is held while either is.
-    virtualKeysHeld[key] = false;
-    for (int other = 0; other < SDL_NUM_SCANCODES; ++other) {
-        if (scancodesHeld[other] && platform::VirtualKeyOf(static_cast<SDL_Scancode>(other)) == key)
-            virtualKeysHeld[key] = true;
-    }
+    virtualKeysHeld[key] = held;
     if (down) {
         pressedThisFrame[key] = true;
         lastKey = key;
@@ -80,9 +91,16 @@ void HGE::State::ClearFrameInput()
 {
     pressedThisFrame.fill(false);
     releasedThisFrame.fill(false);
+    ForgetFrameChanges();
     lastKey = 0;
     typedChars.clear();
     wheel = 0;
+}
+
+void HGE::State::ForgetFrameChanges()
+{
+    changedThisFrame.fill(false);
+    pressedSinceFrame = false;
 }
 
 void HGE::State::ReleaseAllKeys()
@@ -91,11 +109,50 @@ void HGE::State::ReleaseAllKeys()
     virtualKeysHeld.fill(false);
 }
 
+int HGE::State::KeyChangedBy(const SDL_Event& event) const
+{
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        SDL_Scancode scancode = event.key.keysym.scancode;
+        if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+            return 0;
+        int key = platform::VirtualKeyOf(scancode);
+        if (key == 0)
+            return 0;
+        return HeldAfter(key, scancode, event.type == SDL_KEYDOWN) != virtualKeysHeld[key] ? key : 0;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        int key = platform::ButtonKeyOf(event.button.button);
+        return key != 0 && (event.type == SDL_MOUSEBUTTONDOWN) != virtualKeysHeld[key] ? key : 0;
+    }
+    return 0;
+}
+
+bool HGE::State::NextEvent(SDL_Event& event)
+{
+    if (waitingEvent) {
+        event = *waitingEvent;
+        waitingEvent.reset();
+    } else if (!SDL_PollEvent(&event)) {
+        return false;
+    }
+    int key = KeyChangedBy(event);
+    if (key == 0)
+        return true;
+    bool press = !virtualKeysHeld[key];
+    if (changedThisFrame[key] || (!press && pressedSinceFrame)) {
+        waitingEvent = event;
+        return false;
+    }
+    changedThisFrame[key] = true;
+    pressedSinceFrame = pressedSinceFrame || press;
+    return true;
+}
+
 // Returns false when the window is to close.
 bool HGE::State::ProcessEvents()
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (NextEvent(event)) {
         switch (event.type) {
         case SDL_QUIT: {
             // SDL sends a quit after the last window's close, and for SIGTERM and SIGINT without one.

@@ -28,6 +28,13 @@ int RunInThisProcess()
 
 }
 
+// Read by the leak checker of the sanitizer build at start. SDL's X11 driver starts libdbus for its input methods and
+// never shuts it down.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 // Every test program runs headless (no window on the desktop, no sound on the speakers), each case in a
 // process and a working folder of its own, so that neither singletons nor files meet another case.
 // TARVEX_TEST_IN_PROCESS=1 runs the selected cases in this process instead (for a debugger).

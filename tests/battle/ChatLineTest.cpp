@@ -5,11 +5,13 @@
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
+#include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,6 +135,29 @@ TEST_F(ChatLine, TheLineGoesToTheBattleOrTheTeamIntoTheHistoryAndCloses)
         EXPECT_EQ(Screen().editBox->GetText(), "") << c.text;
         EXPECT_EQ(LastHistory(), c.text);
     }
+    ExpectNothingMoreSent();
+}
+
+TEST_F(ChatLine, KeysQueuedBetweenTwoFramesOpenTypeAndSendTheLine)
+{
+    // Each key pressed and released, with what it types, before the frames that show them.
+    auto quickly = [this](const std::vector<std::pair<const char*, const char*>>& keys) {
+        for (const auto& [key, typed] : keys) {
+            engine_events::PressNamedKey(key);
+            if (typed)
+                engine_events::TypeText(typed);
+            engine_events::ReleaseNamedKey(key);
+        }
+        for (size_t frame = 0; frame <= keys.size(); ++frame)
+            Frame();
+    };
+    quickly({ { "Return", nullptr } });
+    ASSERT_TRUE(LineOpen());
+    quickly({ { "H", "h" }, { "I", "i" } });
+    EXPECT_EQ(Screen().editBox->GetText(), "hi");
+    quickly({ { "Return", nullptr } });
+    ExpectReceived(kMessageChatText, Concat({ WireText("$bc"), WireText("hi") }));
+    EXPECT_FALSE(LineOpen());
     ExpectNothingMoreSent();
 }
 

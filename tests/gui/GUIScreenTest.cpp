@@ -378,6 +378,42 @@ TEST_F(GUIScreenTest, WheelAndRightClick)
     EXPECT_EQ(Count("ok", GUIComponent::kRightClick), 1);
 }
 
+TEST_F(GUIScreenTest, PressesQueuedBetweenTwoFramesEachCount)
+{
+    struct Case {
+        const char* name;
+        int button; // 0: the F1 key
+        int presses; // each with its release, all queued before one frame
+        const char* component;
+        int32_t event;
+        int count;
+    };
+    const Case cases[] = {
+        { "a click", 1, 1, "ok", GUIComponent::kClick, 1 },
+        { "a double click is two clicks", 1, 2, "ok", GUIComponent::kClick, 2 },
+        { "and a double click", 1, 2, "ok", GUIComponent::kDoubleClick, 1 },
+        { "a right click", 3, 1, "ok", GUIComponent::kRightClick, 1 },
+        { "a hot key", 0, 1, "help", GUIComponent::kClick, 1 },
+    };
+    IntrusivePtr<GUIScreen> screen = Open();
+    for (const Case& c : cases) {
+        Frame(screen, kOkX, kOkY, 1000);
+        fired.clear();
+        for (int press = 0; press < c.presses; ++press) {
+            if (c.button == 0) {
+                engine_events::PressNamedKey("F1");
+                engine_events::ReleaseNamedKey("F1");
+            } else {
+                engine_events::PressButton(c.button);
+                engine_events::ReleaseButton(c.button);
+            }
+        }
+        for (int frame = 0; frame < 2 * c.presses + 1; ++frame)
+            Frame(screen, kOkX, kOkY);
+        EXPECT_EQ(Count(c.component, c.event), c.count) << c.name;
+    }
+}
+
 TEST_F(GUIScreenTest, HotKeyArmsAfterARelease)
 {
     IntrusivePtr<GUIScreen> screen = Open();

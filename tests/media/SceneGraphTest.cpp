@@ -106,21 +106,22 @@ TEST_F(MainLoop, AltEnterTogglesOncePerPress)
 {
     SceneGraph* scene = Start();
     std::vector<bool> windowed;
-    RunFrames(10, 10, [&](int frame) {
+    RunFrames(13, 10, [&](int frame) {
         windowed.push_back(scene->IsWindowed());
         if (frame == 1) {
             engine_events::PressKey(Key::LeftAlt);
             engine_events::PressKey(Key::Return);
         }
-        if (frame == 5)
-            engine_events::ReleaseKey(Key::Return);
-        if (frame == 7)
+        if (frame == 7 || frame == 11)
             engine_events::PressKey(Key::Return);
+        if (frame == 5 || frame == 9 || frame == 11)
+            engine_events::ReleaseKey(Key::Return);
     });
-    // Keys pushed by the hook of frame n are held when frame n + 1 is drawn.
-    std::vector<bool> expected = { true, false, false, false, false, false, false, true, true, true };
+    // Keys pushed by the hook of frame n are held when frame n + 1 is drawn; Enter pressed and released between two
+    // frames is held for one.
+    std::vector<bool> expected = { true, false, false, false, false, false, false, true, true, true, true, false, false };
     EXPECT_EQ(windowed, expected);
-    EXPECT_FALSE(Config::Instance()->data->fullScreen);
+    EXPECT_TRUE(Config::Instance()->data->fullScreen);
 }
 
 void DrawNothing()

@@ -58,6 +58,8 @@ bool ClientProcess::Start(const std::vector<std::string>& arguments)
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("XDG_DATA_HOME", share.c_str(), 1);
         setenv("LC_ALL", "C", 1);
+        for (const auto& [name, value] : m_environment)
+            setenv(name.c_str(), value.c_str(), 1);
         FILE* error = std::freopen(errors.c_str(), "a", stderr);
         FILE* standard = std::freopen(output.c_str(), "a", stdout);
         (void)error;
@@ -109,6 +111,20 @@ int ClientProcess::Wait()
         m_ended = true;
     }
     return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+}
+
+bool ClientProcess::EndsWithin(std::chrono::milliseconds limit)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!m_ended) {
+        if (waitpid(m_process, &m_status, WNOHANG) == m_process)
+            m_ended = true;
+        else if (std::chrono::steady_clock::now() >= end)
+            return false;
+        else
+            std::this_thread::sleep_for(kLogPollStep);
+    }
+    return true;
 }
 
 std::string ClientProcess::StoragePath() const

@@ -5,8 +5,12 @@
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
+#include "media/input/InputManager.h"
 #include "screens/lobby/LoginScreen.h"
 #include "support/Bytes.h"
+#include "support/EngineButtons.h"
+#include "support/EngineEvents.h"
+#include "support/EngineFrame.h"
 #include "support/ProjectData.h"
 #include "support/ScriptedPeer.h"
 #include "ScreenFixture.h"
@@ -341,6 +345,38 @@ TEST_F(LoginScreenTest, GenderBoxesShowTheChoice)
     EXPECT_EQ(data().nickChoice, 0);
     EXPECT_EQ(Component("gender0")->GetCaption(), CheckboxCaptions[1]);
     EXPECT_EQ(Component("gender1")->GetCaption(), CheckboxCaptions[0]);
+}
+
+TEST_F(LoginScreenTest, ClicksQueuedBetweenTwoFramesTickABoxAndPressOk)
+{
+    InputManager::Instance()->ReplaceMouse(MakeCounted<EngineButtons>(graph->GetEngine()));
+    screen->ShowNickCreation();
+    Type("editnick", "Hero");
+    struct Case {
+        const char* component;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        { "gender0", [] { return data().nickChoice == 0; } },
+        { "gender1", [] { return data().nickChoice == 1; } },
+        { "newnickokbtn", [this] { return screen->GetPage() == LoginScreen::kPageWaiting; } },
+    };
+    for (const Case& c : cases) {
+        const WindowPoint at = WindowPointOf(*Component(c.component), kWidth, kHeight);
+        auto frame = [&] {
+            clock.AdvanceMilliseconds(10);
+            elapsed += 10;
+            Application::Instance()->GetTimer()->Execute();
+            RunTasksAt(graph->GetEngine(), at.x, at.y);
+        };
+        frame();
+        engine_events::PressButton(1);
+        engine_events::ReleaseButton(1);
+        frame();
+        frame();
+        EXPECT_TRUE(c.done()) << c.component;
+    }
+    EXPECT_EQ(Component("gender1")->GetCaption(), CheckboxCaptions[1]);
 }
 
 TEST_F(LoginScreenTest, LoginSendsTheUpperCaseDigestAndLogsNoSecret)
