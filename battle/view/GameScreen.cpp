@@ -969,7 +969,19 @@ bool GameScreen::IsPointerOverHud() const
     if (mousePos.x >= left && mousePos.x <= left + kHudCornerWidth && mousePos.y >= bottom - kHudCornerHeight
         && mousePos.y <= bottom)
         return true;
-    return IsOverComponent(mousePos) || !ApproveAreas::IsOutside(this, mousePos);
+    return IsOverBottomBar(mousePos) || IsOverComponent(mousePos) || !ApproveAreas::IsOutside(this, mousePos);
+}
+
+bool GameScreen::IsOverBottomBar(const Vector2& point) const
+{
+    const IntrusivePtr<GUIComponent>& bar = toolbar.cinema;
+    if (!bar || !bar->IsVisible() || !bar->GetNode())
+        return false;
+    Vector2 low;
+    Vector2 high;
+    bar->GetNode()->GetBounds(low, high, true, true);
+    const Vector3 at = bar->GetNode()->GetWorldPosition();
+    return point.x >= at.x + low.x && point.x <= at.x + high.x && point.y >= at.y + low.y && point.y <= at.y + high.y;
 }
 
 CellPoint GameScreen::MinimapPointToCell(const Vector2& point) const

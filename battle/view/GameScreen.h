@@ -290,6 +290,8 @@ private:
     // A battle key pressed while the input line is hidden.
     void RunBattleKey(int32_t key);
     bool IsInputLineShown() const;
+    // The point lies on the bottom bar that holds the unit panel and the buttons.
+    bool IsOverBottomBar(const Vector2& point) const;
     // The open line goes out; a refused line stays as typed.
     void SendChatLine(bool toTeam);
     // The feature's action for the unit; false when it cannot be used on it.

@@ -1121,6 +1121,7 @@ TEST_F(GameScreenTest, ClicksOverTheMinimapTheHudCornerOrAComponentReachNoMapCel
         { "minimap", static_cast<int>(screen->minimapCentre.x + ScreenWidth / 2),
             static_cast<int>(screen->minimapCentre.y + ScreenHeight / 2), false },
         { "corner", 20, 590, false },
+        { "bottom bar", 450, 560, false },
         { "component", static_cast<int>(end.x + ScreenWidth / 2), static_cast<int>(end.y + ScreenHeight / 2), false },
     };
     // A left click in the pet command mode leaves the mode: the sign that the click reached the map.
