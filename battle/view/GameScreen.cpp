@@ -1196,9 +1196,13 @@ void GameScreen::ShowLastSecondsCount(int32_t seconds)
     auto count = MakeCounted<SceneNode>();
     count->SetTimer(Application::Instance()->GetTimer(), true, true);
     const int64_t start = count->Now();
-    BuildTextBlock(std::to_string(seconds), count, kCountFont, kCountColour, kCountShadowType, kCountShadowColour);
+    // The text is centred on the count's own point, which the scale keeps in place.
+    auto text = MakeCounted<SceneNode>();
+    BuildTextBlock(std::to_string(seconds), text, kCountFont, kCountColour, kCountShadowType, kCountShadowColour);
+    text->AlignAt(Vector2(0, 0), SceneNode::kAlignHorizontalCentre, SceneNode::kAlignVerticalCentre, false);
+    count->Attach(text);
     count->SetUniformScale(kCountScale);
-    count->AlignAt(Vector2(0, kCountY), SceneNode::kAlignHorizontalCentre, SceneNode::kAlignVerticalCentre, false);
+    count->SetPosition(0, kCountY, 0);
     count->SetLifetime(kCountLifetimeMs);
     count->SetLayer(kCountLayer, true);
     count->SetAlpha(0);
@@ -1206,6 +1210,7 @@ void GameScreen::ShowLastSecondsCount(int32_t seconds)
     count->AddKeyframe(ColourKeyframe(start + kCountFadesFromMs, kOpaqueWhite));
     count->AddKeyframe(ColourKeyframe(start + kCountLifetimeMs, kGameScreenClearWhite));
     SceneGraph::Instance()->RegisterNode(count, true, true);
+    m_countNode = count;
 }
 
 void GameScreen::StepRestTimer(int64_t now)
