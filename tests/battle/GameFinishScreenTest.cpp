@@ -5,6 +5,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/GUIVocabulary.h"
+#include "gui/IconManager.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
 #include "media/SceneGraph.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -397,6 +399,34 @@ TEST_F(GameFinishScreenTest, AFlyingNumberStaysOnItsOwnLine)
         }
         Frame(2 * kGameFinishScreenFrameMs);
         graph->Update();
+    }
+}
+
+// The money's coin and the experience factors here, and the icons of the chat, the player lists and the marks over
+// a soldier's head elsewhere, are drawn pictures, not squares of one colour.
+TEST_F(GameFinishScreenTest, TheIconsOfTextsArePictures)
+{
+    std::vector<std::string> icons = { "ec", "warning16", "map16", "trade16", "friend16", "ignore16", "bp_defence16",
+        "bp_attack16", "g-male", "g-female", "r-normal", "r-promoter", "r-deserter", "r-enemy", "overload_small",
+        "poison_small", "blind_small", "shock_small", "btn_change", "shield" };
+    for (int grade = -2; grade <= 20; ++grade)
+        icons.push_back("r" + std::to_string(grade));
+    for (const char* factor : ExpFactorNames)
+        icons.push_back(std::string("exp_") + factor);
+    HGE* hge = graph->GetEngine();
+    for (const std::string& icon : icons) {
+        SCOPED_TRACE(icon);
+        const IntrusivePtr<SceneNode> node = IconManager::Instance()->CreateIconNode(icon, 0xFFFFFFFF, 12, 0, 0, true);
+        ASSERT_TRUE(node);
+        const IntrusivePtr<TextureData> texture = node->GetTexture();
+        ASSERT_TRUE(texture && texture->GetHandle());
+        const int width = hge->Texture_GetWidth(texture->GetHandle(), true);
+        const int height = hge->Texture_GetHeight(texture->GetHandle(), true);
+        const uint32_t* pixels = hge->Texture_Lock(texture->GetHandle(), true);
+        ASSERT_TRUE(pixels);
+        const std::set<uint32_t> colours(pixels, pixels + width * height);
+        hge->Texture_Unlock(texture->GetHandle());
+        EXPECT_GE(colours.size(), 2u) << "a plain square";
     }
 }
 
