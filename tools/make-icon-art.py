@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the small icons that texts carry inline: the coin of money amounts, the chat's channel and tip signs, the
 player lists' marks, genders and rank insignia, the marks over a soldier's head, the experience factors of the
-results and the clan bonus button's shield; and the results' two effects.
+results and the clan bonus button's shield; and the results' two effects and the battle toolbar's action pictures.
 
 The icon lists in data/-gui/icons/ name these pictures. Run from the repository root:
 /usr/bin/python3 tools/make-icon-art.py
@@ -407,10 +407,55 @@ PICTURES.update({"rank_%s.png" % kind: (lambda k=kind: rank_tab(k)) for kind in 
 PICTURES.update({"exp_%s.png" % name: (lambda n=name: exp_factor(n)) for name in EXP_FACTORS})
 
 
+# The battle toolbar's action pictures: the kamikaze perk's grenade, and the attachments installed on the first weapon
+# (scope, bayonet, grenade launcher).
+def kamikaze():
+    picture, draw = canvas(26, 26)
+    for i in range(8):
+        angle = math.pi * i / 4
+        draw.line((13, 14, 13 + 12 * math.cos(angle), 14 + 12 * math.sin(angle)), fill=(255, 150, 40, 255), width=2)
+    draw.ellipse((6, 8, 20, 23), fill=(80, 100, 60, 255), outline=BLACK)
+    draw.rectangle((10, 4, 15, 8), fill=(140, 140, 150, 255), outline=BLACK)
+    draw.line((15, 5, 20, 2), fill=(140, 140, 150, 255), width=2)
+    for y in (13, 17):
+        draw.line((8, y, 18, y), fill=(50, 64, 36, 255))
+    return picture
+
+
+def scope():
+    picture, draw = canvas(26, 14)
+    draw.rectangle((4, 4, 21, 9), fill=(60, 64, 72, 255), outline=BLACK)
+    draw.rectangle((0, 2, 5, 11), fill=(80, 84, 92, 255), outline=BLACK)
+    draw.rectangle((20, 3, 25, 10), fill=(80, 84, 92, 255), outline=BLACK)
+    draw.line((23, 4, 23, 9), fill=(112, 160, 208, 255), width=2)
+    draw.rectangle((10, 9, 14, 12), fill=(60, 64, 72, 255), outline=BLACK)
+    return picture
+
+
+def bayonet():
+    picture, draw = canvas(28, 6)
+    draw.polygon([(8, 1), (24, 1), (27, 3), (24, 4), (8, 4)], fill=(200, 205, 215, 255), outline=(90, 90, 100, 255))
+    draw.rectangle((0, 0, 7, 5), fill=(70, 60, 50, 255), outline=BLACK)
+    return picture
+
+
+def grenade_launcher():
+    picture, draw = canvas(20, 20)
+    draw.rectangle((2, 7, 17, 13), fill=(70, 96, 56, 255), outline=BLACK)
+    draw.ellipse((14, 6, 19, 14), fill=(50, 70, 40, 255), outline=BLACK)
+    draw.rectangle((6, 13, 9, 18), fill=(60, 60, 60, 255), outline=BLACK)
+    draw.ellipse((2, 1, 8, 7), fill=(96, 160, 64, 255), outline=BLACK)
+    return picture
+
+
 # Pictures outside the art folder, by their path under data/.
-EFFECTS = {
+OBJECT_PICTURES = {
     "-object/effect/gui/statchanged.png": stat_ring,
     "-object/effect/gui/levelup.png": level_burst,
+    "-object/status/kamikaze.png": kamikaze,
+    "-object/status/upgrade_gui_icon_optic.png": scope,
+    "-object/status/upgrade_gui_icon_subsword.png": bayonet,
+    "-object/status/upgrade_gui_icon_subgrenade.png": grenade_launcher,
 }
 
 
@@ -418,7 +463,7 @@ def main():
     os.makedirs(OUTPUT, exist_ok=True)
     for name, draw in PICTURES.items():
         draw().save(os.path.join(OUTPUT, name))
-    for path, draw in EFFECTS.items():
+    for path, draw in OBJECT_PICTURES.items():
         draw().save(os.path.join("data", path))
 
 
