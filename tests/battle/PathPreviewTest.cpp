@@ -104,9 +104,14 @@ TEST_F(PathPreview, TheWalkLiesUnderTheBattlePanelsAndItsCostOverThem)
     Preview(CellPoint(5, 11), 3);
     ASSERT_TRUE(battle->pathNode && battle->apCostNode);
     GameScreen& screen = *battle->gameScreen;
+    const HierarchyNode* path = battle->pathNode.Get();
+    const HierarchyNode* cost = battle->apCostNode.Get();
+    const HierarchyNode* bar = screen.GetComponent("cinema")->GetNode().Get();
+    const HierarchyNode* pet = screen.petButton->GetNode().Get();
+    const HierarchyNode* panels = screen.GetRootComponent()->GetNode().Get();
     SceneGraph* graph = SceneGraph::Instance();
     RenderFrame(graph);
-    // Where each tree's nodes fall in the drawing order.
+    // The drawn nodes in the drawing order, each by the nearest of those trees that holds it.
     std::vector<const HierarchyNode*> trees;
     for (const IntrusivePtr<HierarchyNode>& node : graph->GetRenderOrder()) {
         auto* visual = dynamic_cast<VisualNode*>(node.Get());
@@ -114,14 +119,8 @@ TEST_F(PathPreview, TheWalkLiesUnderTheBattlePanelsAndItsCostOverThem)
             continue;
         const HierarchyNode* tree = nullptr;
         for (const HierarchyNode* up = node.Get(); up && !tree; up = up->GetParent()) {
-            for (const HierarchyNode* root : { static_cast<const HierarchyNode*>(battle->pathNode.Get()),
-                     static_cast<const HierarchyNode*>(battle->apCostNode.Get()),
-                     static_cast<const HierarchyNode*>(screen.GetComponent("cinema")->GetNode().Get()),
-                     static_cast<const HierarchyNode*>(screen.petButton->GetNode().Get()),
-                     static_cast<const HierarchyNode*>(screen.GetRootComponent()->GetNode().Get()) }) {
-                if (up == root)
-                    tree = root;
-            }
+            for (const HierarchyNode* root : { path, cost, bar, pet, panels })
+                tree = up == root ? root : tree;
         }
         trees.push_back(tree);
     }
@@ -131,11 +130,6 @@ TEST_F(PathPreview, TheWalkLiesUnderTheBattlePanelsAndItsCostOverThem)
     const auto last = [&trees](const HierarchyNode* tree) {
         return trees.rend() - std::find(trees.rbegin(), trees.rend(), tree) - 1;
     };
-    const HierarchyNode* path = battle->pathNode.Get();
-    const HierarchyNode* cost = battle->apCostNode.Get();
-    const HierarchyNode* bar = screen.GetComponent("cinema")->GetNode().Get();
-    const HierarchyNode* pet = screen.petButton->GetNode().Get();
-    const HierarchyNode* panels = screen.GetRootComponent()->GetNode().Get();
     for (const HierarchyNode* tree : { path, cost, bar, pet, panels })
         ASSERT_LT(first(tree), static_cast<ptrdiff_t>(trees.size()));
     for (const HierarchyNode* panel : { bar, pet, panels }) {
