@@ -71,6 +71,8 @@ constexpr int64_t kCountLifetimeMs = 800;
 constexpr int64_t kCountShownAtMs = 100;
 constexpr int64_t kCountFadesFromMs = 600;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+constexpr uint32_t kOpaqueAlpha = 0xFF000000;
+constexpr uint32_t kColourRgb = 0x00FFFFFF;
 constexpr uint32_t kGameScreenClearWhite = 0x00FFFFFF;
 
 constexpr uint32_t kPromptToAll = 0xFFFFFFFF;
@@ -216,14 +218,19 @@ std::string PanelItemHint(const IntrusivePtr<Stuff>& item, const GameUnit& unit)
     return BuildStuffHint(item, &unit.bonus, &unit.status, PanelOwnLevel(), unit.container.Get(), true, false);
 }
 
+// The second weapon's frame is this share of the first slot's size.
+constexpr float kSecondSlotScale = 0.6f;
+
 // The weapon's slot node in the component's node, on that node's layer.
-void PutWeaponSlotNode(const IntrusivePtr<GUIComponent>& slot, const IntrusivePtr<Stuff>& weapon, const GameUnit& unit)
+void PutWeaponSlotNode(
+    const IntrusivePtr<GUIComponent>& slot, const IntrusivePtr<Stuff>& weapon, const GameUnit& unit, float scale = 1.0f)
 {
     if (!slot || !slot->GetNode())
         return;
     IntrusivePtr<SceneNode> node = CreateStuffSlotNode(weapon, unit.container, &unit.bonus);
     if (!node)
         return;
+    node->SetUniformScale(scale);
     node->SetPosition(0, 0, -0.1f);
     slot->GetNode()->Attach(node);
     node->SetLayer(slot->GetNode()->GetLayer(), true);
@@ -435,7 +442,7 @@ void GameScreen::Toolbar::Refresh(const IntrusivePtr<GameUnit>& unit)
         PutWeaponSlotNode(weaponSlot1, first, *unit);
     }
     if (IntrusivePtr<Stuff> second = unit->GetWeapon(Unit::kSlotSecondWeapon)) {
-        PutWeaponSlotNode(weaponSlot2, second, *unit);
+        PutWeaponSlotNode(weaponSlot2, second, *unit, kSecondSlotScale);
         if (weaponSlot2Hint && weaponSlot2Hint->GetNode()) {
             Vector2 size;
             IntrusivePtr<SceneNode> text = CreateTextNode(PanelItemHint(second, *unit), size);
@@ -743,6 +750,9 @@ void GameScreen::BindComponents()
     toolbar.weaponSlot2Hint = GetComponent("weaponslot2hint");
     if (toolbar.weaponSlot2Hint && toolbar.weaponSlot2Hint->GetNode())
         toolbar.weaponSlot2Hint->GetNode()->SetAlpha(0);
+    // Nothing covers the second weapon's frame where it rests: it is out of view by its alpha.
+    if (const IntrusivePtr<GUIComponent> frame = GetComponent("weaponslot2frame"); frame && frame->GetNode())
+        frame->GetNode()->SetAlpha(0);
     toolbar.secondWeaponIcon = GetComponent("secondweaponicon");
     toolbar.inputBox = GetComponent("inputbox");
     toolbar.cinema = GetComponent("cinema");
@@ -959,7 +969,19 @@ bool GameScreen::IsPointerOverHud() const
     if (mousePos.x >= left && mousePos.x <= left + kHudCornerWidth && mousePos.y >= bottom - kHudCornerHeight
         && mousePos.y <= bottom)
         return true;
-    return IsOverComponent(mousePos) || !ApproveAreas::IsOutside(this, mousePos);
+    return IsOverBottomBar(mousePos) || IsOverComponent(mousePos) || !ApproveAreas::IsOutside(this, mousePos);
+}
+
+bool GameScreen::IsOverBottomBar(const Vector2& point) const
+{
+    const IntrusivePtr<GUIComponent>& bar = toolbar.cinema;
+    if (!bar || !bar->IsVisible() || !bar->GetNode())
+        return false;
+    Vector2 low;
+    Vector2 high;
+    bar->GetNode()->GetBounds(low, high, true, true);
+    const Vector3 at = bar->GetNode()->GetWorldPosition();
+    return point.x >= at.x + low.x && point.x <= at.x + high.x && point.y >= at.y + low.y && point.y <= at.y + high.y;
 }
 
 CellPoint GameScreen::MinimapPointToCell(const Vector2& point) const
@@ -1174,9 +1196,13 @@ void GameScreen::ShowLastSecondsCount(int32_t seconds)
     auto count = MakeCounted<SceneNode>();
     count->SetTimer(Application::Instance()->GetTimer(), true, true);
     const int64_t start = count->Now();
-    BuildTextBlock(std::to_string(seconds), count, kCountFont, kCountColour, kCountShadowType, kCountShadowColour);
+    // The text is centred on the count's own point, which the scale keeps in place.
+    auto text = MakeCounted<SceneNode>();
+    BuildTextBlock(std::to_string(seconds), text, kCountFont, kCountColour, kCountShadowType, kCountShadowColour);
+    text->AlignAt(Vector2(0, 0), SceneNode::kAlignHorizontalCentre, SceneNode::kAlignVerticalCentre, false);
+    count->Attach(text);
     count->SetUniformScale(kCountScale);
-    count->AlignAt(Vector2(0, kCountY), SceneNode::kAlignHorizontalCentre, SceneNode::kAlignVerticalCentre, false);
+    count->SetPosition(0, kCountY, 0);
     count->SetLifetime(kCountLifetimeMs);
     count->SetLayer(kCountLayer, true);
     count->SetAlpha(0);
@@ -1184,6 +1210,7 @@ void GameScreen::ShowLastSecondsCount(int32_t seconds)
     count->AddKeyframe(ColourKeyframe(start + kCountFadesFromMs, kOpaqueWhite));
     count->AddKeyframe(ColourKeyframe(start + kCountLifetimeMs, kGameScreenClearWhite));
     SceneGraph::Instance()->RegisterNode(count, true, true);
+    m_countNode = count;
 }
 
 void GameScreen::StepRestTimer(int64_t now)
@@ -1709,6 +1736,8 @@ void GameScreen::ShowSecondWeapon(bool show)
         node->ClearKeyframes();
         auto slide = MakeCounted<Keyframe>(node->Now() + kSecondWeaponSlideMs);
         slide->SetPositionXYZ(x, show ? kSecondWeaponShownY : kSecondWeaponHiddenY, kSecondWeaponFrameDepth);
+        const uint32_t tint = node->GetGeometry().colors[0] & kColourRgb;
+        slide->SetColor(show ? kOpaqueAlpha | tint : tint);
         node->AddKeyframe(slide);
     }
     if (IntrusivePtr<SceneNode> hint = toolbar.weaponSlot2Hint ? toolbar.weaponSlot2Hint->GetNode() : nullptr) {

@@ -235,6 +235,8 @@ public:
     const std::string& GetNotice() const { return m_notice; }
     // The last battle notice's node; null before the first.
     const IntrusivePtr<SceneNode>& GetNoticeNode() const { return m_noticeNode; }
+    // The last count of a turn's last seconds; null before the first.
+    const IntrusivePtr<SceneNode>& GetCountNode() const { return m_countNode; }
     // The minimap shown on the screen; the marks hang their dots on it.
     const IntrusivePtr<SceneNode>& GetMinimapBase() const { return toolbar.minimapBase; }
     void SetMinimapBase(const IntrusivePtr<SceneNode>& minimap) { toolbar.minimapBase = minimap; }
@@ -290,6 +292,8 @@ private:
     // A battle key pressed while the input line is hidden.
     void RunBattleKey(int32_t key);
     bool IsInputLineShown() const;
+    // The point lies on the bottom bar that holds the unit panel and the buttons.
+    bool IsOverBottomBar(const Vector2& point) const;
     // The open line goes out; a refused line stays as typed.
     void SendChatLine(bool toTeam);
     // The feature's action for the unit; false when it cannot be used on it.
@@ -304,6 +308,7 @@ private:
     int32_t m_playerListUpdates { 0 };
     std::string m_notice;
     IntrusivePtr<SceneNode> m_noticeNode;
+    IntrusivePtr<SceneNode> m_countNode;
     std::vector<std::string> m_announcements;
     std::string m_objective;
     bool m_ownTurn { false };

@@ -7,9 +7,11 @@
 #include "gui/TextBlock.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
+#include "support/SceneGraphSetUp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,6 +200,50 @@ TEST_F(ChatLine, WithTheChatWindowOpenTheLineGoesToTheSelectedTabAndStaysOpen)
     EXPECT_TRUE(LineOpen());
     EXPECT_EQ(Screen().editBox->GetText(), "");
     ExpectNothingMoreSent();
+}
+
+// The typed line and the chat window's messages are drawn over the pictures of their panels, not under them.
+TEST_F(ChatLine, TheTypedLineAndTheMessagesAreDrawnOverTheirPanels)
+{
+    GameScreen& screen = Screen();
+    Tap("`");
+    ASSERT_TRUE(screen.chatRoot->IsOwnVisible() && LineOpen());
+    screen.editBox->SetText("cover the door");
+    screen.messageList->SetText("Rival: wait for me");
+    Frame();
+    RenderFrame(graph);
+    const std::vector<IntrusivePtr<HierarchyNode>> order = graph->GetRenderOrder();
+    const auto place = [&order](const HierarchyNode* node) {
+        return std::find_if(order.begin(), order.end(), [node](const auto& drawn) { return drawn.Get() == node; })
+            - order.begin();
+    };
+    const struct {
+        const char* name;
+        GUIEditBox& box;
+        GUIComponent& panel;
+    } boxes[] = { { "typed line", *screen.editBox, *screen.toolbar.inputBox },
+        { "messages", *screen.messageList, *screen.chatRoot } };
+    for (const auto& c : boxes) {
+        SCOPED_TRACE(c.name);
+        const auto panel = place(c.panel.GetNode().Get());
+        ASSERT_LT(panel, static_cast<ptrdiff_t>(order.size()));
+        int32_t letters = 0;
+        int32_t under = 0;
+        for (const IntrusivePtr<HierarchyNode>& node : order) {
+            auto* visual = dynamic_cast<VisualNode*>(node.Get());
+            if (!visual || !visual->IsVisible() || visual->GetTextureName().empty())
+                continue;
+            for (const HierarchyNode* up = node->GetParent(); up; up = up->GetParent()) {
+                if (up != c.box.GetLineRoot()->GetNode().Get())
+                    continue;
+                ++letters;
+                under += place(node.Get()) < panel ? 1 : 0;
+                break;
+            }
+        }
+        EXPECT_GT(letters, 0);
+        EXPECT_EQ(under, 0) << "letters under the panel's picture";
+    }
 }
 
 TEST_F(ChatLine, AnnouncementsStackFourteenPixelsApartAndFadeEachAtItsOwnTime)

@@ -5,12 +5,15 @@
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
 #include "gui/GUIVocabulary.h"
+#include "gui/IconManager.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
 #include "media/SceneGraph.h"
 #include "platform/HGE.h"
 #include "rules/GameRules.h"
+#include "screens/lobby/common/AmbienceManager.h"
 #include "support/DataItems.h"
+#include "support/DrawnBox.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -349,6 +353,81 @@ TEST_F(GameFinishScreenTest, TheGaugeCountsTheExperienceInAndEachNewLevelIsAnnou
     Frame();
     EXPECT_TRUE(IsShown(*screen, "okbutton"));
     EXPECT_TRUE(screen->GetComponent("cancelbutton")->IsEnabled());
+}
+
+// The copy that flies up from a counting number, at its largest, stays on its own line: it meets no other line of
+// the counted-out screen, and the gauge's copy meets neither the level-up announcement nor the lines.
+TEST_F(GameFinishScreenTest, AFlyingNumberStaysOnItsOwnLine)
+{
+    LastGameResult.unitsKilled = 3;
+    LastGameResult.unitsLost = 1;
+    LastGameResult.damageTaken = 145;
+    LastGameResult.damageGiven = 320;
+    LastGameResult.outcome = 1;
+    LastGameResult.experience = 1250;
+    LastGameResult.elapsed = 754000;
+    LastGameResult.money = 120;
+    IntrusivePtr<GameFinishScreen> screen = Open();
+    Click(screen->GetComponent("panel"));
+    ASSERT_TRUE(RunUntil([&] { return screen->GetDoneTime() != 0 && screen->GetGauge(); }));
+    const char* const lines[] = { "unitskilled", "unitslost", "damagetaken", "damagegiven", "elapsed", "money", "exp" };
+    std::vector<std::pair<std::string, DrawnBox>> texts;
+    for (const char* line : lines) {
+        texts.emplace_back(line, DrawnBox::Of(*screen->GetComponent(line)->GetCaptionNode()));
+        texts.emplace_back(std::string(line) + " value", DrawnBox::Of(*Value(*screen, line)->GetCaptionNode()));
+    }
+    ASSERT_TRUE(IsShown(*screen, "levelup"));
+    texts.emplace_back("levelup", DrawnBox::Of(*screen->GetComponent("levelup")->GetCaptionNode()));
+    std::vector<std::pair<std::string, IntrusivePtr<SceneNode>>> sources;
+    for (const char* line : lines)
+        sources.emplace_back(std::string(line) + " value", Value(*screen, line)->GetCaptionNode());
+    sources.emplace_back("gauge", screen->GetGauge()->GetCaret()->GetCaptionNode());
+    for (const auto& [name, source] : sources) {
+        SCOPED_TRACE(name);
+        const IntrusivePtr<SceneNode> copy = AmbienceManager::Instance()->PlayFlyUpEffect(source);
+        ASSERT_TRUE(copy);
+        // Its first update starts the move; the last frame before it goes shows it at its largest.
+        graph->Update();
+        Frame(AmbienceManager::kFlyUpMs - kGameFinishScreenFrameMs);
+        graph->Update();
+        ASSERT_TRUE(copy->IsAlive());
+        const DrawnBox flying = DrawnBox::Of(*copy);
+        EXPECT_GT(flying.right - flying.left, DrawnBox::Of(*source).right - DrawnBox::Of(*source).left) << "it grows";
+        for (const auto& [other, box] : texts) {
+            if (other != name)
+                EXPECT_FALSE(flying.Meets(box)) << flying << " meets " << other << " " << box;
+        }
+        Frame(2 * kGameFinishScreenFrameMs);
+        graph->Update();
+    }
+}
+
+// The money's coin and the experience factors here, and the icons of the chat, the player lists and the marks over
+// a soldier's head elsewhere, are drawn pictures, not squares of one colour.
+TEST_F(GameFinishScreenTest, TheIconsOfTextsArePictures)
+{
+    std::vector<std::string> icons = { "ec", "warning16", "map16", "trade16", "friend16", "ignore16", "bp_defence16",
+        "bp_attack16", "g-male", "g-female", "r-normal", "r-promoter", "r-deserter", "r-enemy", "overload_small",
+        "poison_small", "blind_small", "shock_small", "btn_change", "shield" };
+    for (int grade = -2; grade <= 20; ++grade)
+        icons.push_back("r" + std::to_string(grade));
+    for (const char* factor : ExpFactorNames)
+        icons.push_back(std::string("exp_") + factor);
+    HGE* hge = graph->GetEngine();
+    for (const std::string& icon : icons) {
+        SCOPED_TRACE(icon);
+        const IntrusivePtr<SceneNode> node = IconManager::Instance()->CreateIconNode(icon, 0xFFFFFFFF, 12, 0, 0, true);
+        ASSERT_TRUE(node);
+        const IntrusivePtr<TextureData> texture = node->GetTexture();
+        ASSERT_TRUE(texture && texture->GetHandle());
+        const int width = hge->Texture_GetWidth(texture->GetHandle(), true);
+        const int height = hge->Texture_GetHeight(texture->GetHandle(), true);
+        const uint32_t* pixels = hge->Texture_Lock(texture->GetHandle(), true);
+        ASSERT_TRUE(pixels);
+        const std::set<uint32_t> colours(pixels, pixels + width * height);
+        hge->Texture_Unlock(texture->GetHandle());
+        EXPECT_GE(colours.size(), 2u) << "a plain square";
+    }
 }
 
 TEST_F(GameFinishScreenTest, ALostBattleExplainsTheLessExperienceAndShowsTheRowsOnTheSecondPage)

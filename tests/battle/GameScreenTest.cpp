@@ -18,6 +18,7 @@
 #include "rules/UnitFaceRepository.h"
 #include "support/BattleStartWire.h"
 #include "support/DataItems.h"
+#include "support/DrawnBox.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
@@ -486,6 +487,37 @@ TEST_F(GameScreenTest, TheLastSecondsOfTheOwnTurnAreCountedOncePerValue)
     screen->Execute();
     EXPECT_EQ(GameScreen::GetLastCountShown(), 14);
     EXPECT_EQ(GameScreen::GetCountsShown(), before + 2);
+}
+
+// The red count of a turn's last seconds, centred below the battle's clock, stands clear of it in its largest font
+// and of the objective line above them.
+TEST_F(GameScreenTest, TheLastSecondsCountStandsClearOfTheBattleClock)
+{
+    IntrusivePtr<GameScreen> screen = Start();
+    ASSERT_TRUE(screen && screen->restTimerLabel);
+    screen->restTimeMs = 9 * 60 * 1000 + 58 * 1000;
+    screen->Execute();
+    ASSERT_TRUE(screen->restTimerLabel->IsOwnVisible());
+    ASSERT_EQ(screen->restTimerLabel->GetCaptionStyle().font, 2);
+    IntrusivePtr<GUIComponent> objective = screen->GetComponent("objective");
+    ASSERT_TRUE(objective);
+    objective->SetCaption(LanguageResources::Instance()->GetText("Screen.Game.CanCollectItems"));
+    objective->SetVisible(true);
+    PrepareTurnRow(*screen, kGameScreenOwnId, 15500);
+    const int32_t counts = GameScreen::GetCountsShown();
+    Advance(1001);
+    screen->Execute();
+    ASSERT_EQ(GameScreen::GetCountsShown(), counts + 1);
+    ASSERT_TRUE(screen->GetCountNode());
+    const DrawnBox count = DrawnBox::Of(*screen->GetCountNode());
+    const DrawnBox clock = DrawnBox::Of(*screen->restTimerLabel->GetCaptionNode());
+    const DrawnBox line = DrawnBox::Of(*objective->GetCaptionNode());
+    // Twice its size, centred where the count stands.
+    EXPECT_NEAR((count.left + count.right) / 2, 0, 1) << count;
+    EXPECT_NEAR((count.top + count.bottom) / 2, -230, 1) << count;
+    EXPECT_FALSE(count.Meets(clock)) << count << " meets " << clock;
+    EXPECT_FALSE(count.Meets(line)) << count << " meets " << line;
+    EXPECT_FALSE(clock.Meets(line)) << clock << " meets " << line;
 }
 
 TEST_F(GameScreenTest, TheMinimapIsScaledByTheLongerSideAndTheFrameFollowsTheView)
@@ -1121,6 +1153,7 @@ TEST_F(GameScreenTest, ClicksOverTheMinimapTheHudCornerOrAComponentReachNoMapCel
         { "minimap", static_cast<int>(screen->minimapCentre.x + ScreenWidth / 2),
             static_cast<int>(screen->minimapCentre.y + ScreenHeight / 2), false },
         { "corner", 20, 590, false },
+        { "bottom bar", 450, 560, false },
         { "component", static_cast<int>(end.x + ScreenWidth / 2), static_cast<int>(end.y + ScreenHeight / 2), false },
     };
     // A left click in the pet command mode leaves the mode: the sign that the click reached the map.

@@ -1,13 +1,17 @@
 #include "ActionBattle.h"
 
+#include "battle/view/GameScreen.h"
 #include "battle/view/MapView.h"
 #include "gui/NodeTemplateCache.h"
 #include "model/world/GameTrap.h"
 #include "model/world/RouteManager.h"
+#include "media/SceneGraph.h"
 #include "support/SceneChildren.h"
+#include "support/SceneGraphSetUp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -90,6 +94,49 @@ TEST_F(PathPreview, ThePointsPayTheThickStepsAndTheGhostStandsWhereTheyRunOut)
     const Vector3 cursor = MapView::Instance()->CellToScreen(CellPoint(5, 11), true);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0], (std::vector<int64_t> { std::lround(cursor.x), std::lround(cursor.y), 1, 5, 5, 1 }));
+}
+
+// The path and the ghost belong to the map, under every panel of the battle screen, and the bottom bar hides what
+// lies under it; the cost by the pointer is drawn over the panels, the bar and the pet button among them.
+TEST_F(PathPreview, TheWalkLiesUnderTheBattlePanelsAndItsCostOverThem)
+{
+    OpenField(12);
+    Preview(CellPoint(5, 11), 3);
+    ASSERT_TRUE(battle->pathNode && battle->apCostNode);
+    GameScreen& screen = *battle->gameScreen;
+    const HierarchyNode* path = battle->pathNode.Get();
+    const HierarchyNode* cost = battle->apCostNode.Get();
+    const HierarchyNode* bar = screen.GetComponent("cinema")->GetNode().Get();
+    const HierarchyNode* pet = screen.petButton->GetNode().Get();
+    const HierarchyNode* panels = screen.GetRootComponent()->GetNode().Get();
+    SceneGraph* graph = SceneGraph::Instance();
+    RenderFrame(graph);
+    // The drawn nodes in the drawing order, each by the nearest of those trees that holds it.
+    std::vector<const HierarchyNode*> trees;
+    for (const IntrusivePtr<HierarchyNode>& node : graph->GetRenderOrder()) {
+        auto* visual = dynamic_cast<VisualNode*>(node.Get());
+        if (!visual || !visual->IsVisible())
+            continue;
+        const HierarchyNode* tree = nullptr;
+        for (const HierarchyNode* up = node.Get(); up && !tree; up = up->GetParent()) {
+            for (const HierarchyNode* root : { path, cost, bar, pet, panels })
+                tree = up == root ? root : tree;
+        }
+        trees.push_back(tree);
+    }
+    const auto first = [&trees](const HierarchyNode* tree) {
+        return std::find(trees.begin(), trees.end(), tree) - trees.begin();
+    };
+    const auto last = [&trees](const HierarchyNode* tree) {
+        return trees.rend() - std::find(trees.rbegin(), trees.rend(), tree) - 1;
+    };
+    for (const HierarchyNode* tree : { path, cost, bar, pet, panels })
+        ASSERT_LT(first(tree), static_cast<ptrdiff_t>(trees.size()));
+    for (const HierarchyNode* panel : { bar, pet, panels }) {
+        EXPECT_LT(last(path), first(panel)) << "a part of the walk over a panel";
+        EXPECT_GT(first(cost), last(panel)) << "the cost under a panel";
+    }
+    EXPECT_EQ(screen.GetComponent("cinema")->GetNode()->GetAlpha(), 0xFF) << "the map shows through the bottom bar";
 }
 
 TEST_F(PathPreview, TheCursorSaysWhetherAWalkMayStart)

@@ -11,10 +11,12 @@
 #include "platform/HGE.h"
 #include "support/BattleStartWire.h"
 #include "support/DataItems.h"
+#include "support/DrawnBox.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/SceneChildren.h"
 #include "support/SceneGraphSetUp.h"
 #include "support/TempFolder.h"
 
@@ -156,6 +158,8 @@ protected:
     }
 
     SceneNode& Node(const char* component) const { return *screen->GetComponent(component)->GetNode(); }
+
+    DrawnBox Box(const char* component) const { return DrawnBox::Of(Node(component)); }
 
     TempFolder folder;
     ManualClock clock;
@@ -302,12 +306,15 @@ TEST_F(UnitPanel, PointingAtTheSwitchButtonSlidesTheSecondWeaponIn)
     SceneNode& hint = Node("weaponslot2hint");
     const float x = frame.GetPosition().x;
     EXPECT_EQ(frame.GetPosition().y, GameScreen::kSecondWeaponHiddenY);
+    // Nothing covers the frame where it rests: it waits there unseen.
+    EXPECT_EQ(frame.GetAlpha(), 0);
 
     // The pointer comes over the bar first: leaving the map clears the map's own preview.
     HoverFor("weaponslot1", 0);
     HoverFor("swapweaponbutton", 200);
     EXPECT_TRUE(screen->IsSecondWeaponShown());
     EXPECT_EQ(frame.GetPosition(), Vector3(x, GameScreen::kSecondWeaponShownY, GameScreen::kSecondWeaponFrameDepth));
+    EXPECT_EQ(frame.GetAlpha(), 0xFF);
     EXPECT_EQ(screen->toolbar.apRow->GetCaption(), ApRow(3, 1, 2, 0, 2));
     EXPECT_EQ(hint.GetAlpha(), 0);
     HoverFor("swapweaponbutton", 600);
@@ -319,7 +326,57 @@ TEST_F(UnitPanel, PointingAtTheSwitchButtonSlidesTheSecondWeaponIn)
     EXPECT_EQ(screen->toolbar.apRow->GetCaption(), ApRow(4, 0, 2, 0, 2));
     RestAwayFor(200);
     EXPECT_EQ(frame.GetPosition(), Vector3(x, GameScreen::kSecondWeaponHiddenY, GameScreen::kSecondWeaponFrameDepth));
+    EXPECT_EQ(frame.GetAlpha(), 0);
     EXPECT_EQ(hint.GetAlpha(), 0);
+}
+
+// The bottom bar of a unit with many points, a loaded rifle and a full toolbar, the pointer on the switch button:
+// the weapon slot with its ammunition, the switch button, the counter, the row of points, the second weapon's frame
+// and every button stand apart; all but the frame on the bar.
+TEST_F(UnitPanel, EveryPartOfTheBottomBarHasAPlaceOfItsOwn)
+{
+    ASSERT_TRUE(graph && screen && screen->IsLoaded());
+    own->container->AddStuff(MakeItem(303, kAmmoProto));
+    for (int64_t id = 310; id < 318; ++id)
+        own->container->AddStuff(MakeItem(id, kMedkitProto));
+    own->status.commonAp = 24;
+    own->status.moveAp = 8;
+    own->bonus.stats[kPanelStatApCommon] = 30;
+    own->bonus.stats[kPanelStatApMove] = 10;
+    screen->RefreshUnitPanel(own);
+    HoverFor("weaponslot1", 0);
+    HoverFor("swapweaponbutton", 800);
+    ASSERT_TRUE(screen->IsSecondWeaponShown());
+    ASSERT_GT(screen->toolbar.count, 0);
+    ASSERT_TRUE(screen->toolbar.apCounter->IsVisible());
+    const std::string row = screen->toolbar.apRow->GetCaption();
+    ASSERT_EQ(row, ApRow(23, 1, 8, 0, 8));
+
+    // The slot's ammunition: a picture and its count beside the rifle.
+    const std::vector<IntrusivePtr<SceneNode>> slotNodes = Children(Node("weaponslot1"));
+    ASSERT_EQ(slotNodes.size(), 1u);
+    ASSERT_GE(Children(*slotNodes[0]).size(), 2u) << "the ammunition's picture and count";
+    std::vector<std::pair<std::string, DrawnBox>> parts = {
+        { "first weapon and its ammunition", DrawnBox::Of(*slotNodes[0]) },
+        { "switch button", Box("swapweaponbutton") },
+        { "row of points", DrawnBox::Of(*screen->toolbar.apRow->GetCaptionNode()) },
+        { "counter", DrawnBox::Of(*screen->toolbar.apCounter->GetCaptionNode()) },
+        { "second weapon's frame", Box("weaponslot2frame") },
+    };
+    for (const char* button : { "inventorybutton", "nextunitbutton", "endbutton" })
+        parts.emplace_back(button, Box(button));
+    for (int32_t i = 0; i < screen->toolbar.count; ++i)
+        parts.emplace_back("toolbar button " + std::to_string(i), DrawnBox::Of(*screen->toolbar.buttons[i]->GetNode()));
+    const DrawnBox bar = Box("cinema");
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const auto& [name, box] = parts[i];
+        EXPECT_FALSE(box.IsEmpty()) << name;
+        if (name != "second weapon's frame")
+            EXPECT_TRUE(bar.Holds(box)) << name << " " << box << " off the bar " << bar;
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(box.Meets(parts[j].second)) << name << " " << box << " meets " << parts[j].first << " "
+                                                      << parts[j].second;
+    }
 }
 
 TEST_F(UnitPanel, PointingAtTheSwitchButtonWithAForeignUnitSelectedDoesNothing)

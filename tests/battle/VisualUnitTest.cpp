@@ -20,30 +20,13 @@
 namespace {
 
 constexpr int16_t kVisualUnitMapSize = 12;
-constexpr uint32_t kOverloadIcon = 0xFFB08040;
-constexpr uint32_t kPoisonIcon = 0xFF50D040;
-constexpr uint32_t kBlindIcon = 0xFF707070;
-constexpr uint32_t kShockIcon = 0xFF40C0F0;
+constexpr const char* kOverloadIcon = "/-gui/art/status_overload.png";
+constexpr const char* kPoisonIcon = "/-gui/art/status_poison.png";
+constexpr const char* kBlindIcon = "/-gui/art/status_blind.png";
+constexpr const char* kShockIcon = "/-gui/art/status_shock.png";
 constexpr const char* kConcentrationIcon = "/-gui/art/clanbonus_concentration.png";
 constexpr const char* kRetaliationIcon = "/-gui/art/clanbonus_retaliation.png";
 constexpr const char* kMarauderIcon = "/-gui/art/clanbonus_marauder.png";
-
-// The colours of the drawn quads under the node, depth first.
-void CollectQuadColors(const SceneNode& node, std::vector<uint32_t>& colors)
-{
-    for (const IntrusivePtr<SceneNode>& child : Children(node)) {
-        if (child->GetGeometry().width > 0)
-            colors.push_back(child->GetGeometry().colors[0]);
-        CollectQuadColors(*child, colors);
-    }
-}
-
-std::vector<uint32_t> QuadColors(const SceneNode& node)
-{
-    std::vector<uint32_t> colors;
-    CollectQuadColors(node, colors);
-    return colors;
-}
 
 // The textures of the drawn quads under the node, depth first.
 void CollectQuadTextures(const SceneNode& node, std::vector<std::string>& textures)
@@ -282,7 +265,7 @@ TEST_F(VisualUnits, StatusIconsShowOverloadPoisonBlindnessAndShock)
         int16_t poison;
         float blindness;
         float shock;
-        std::vector<uint32_t> icons;
+        std::vector<std::string> icons;
     };
     const Case cases[] = {
         { false, 0, 0, 0, {} },
@@ -306,7 +289,7 @@ TEST_F(VisualUnits, StatusIconsShowOverloadPoisonBlindnessAndShock)
             continue;
         }
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(QuadColors(*rows.front()), test.icons) << test.poison << " " << test.overloaded;
+        EXPECT_EQ(QuadTextures(*rows.front()), test.icons) << test.poison << " " << test.overloaded;
         Vector2 min;
         Vector2 max;
         rows.front()->GetBounds(min, max, true, false);

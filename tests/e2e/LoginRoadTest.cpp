@@ -50,13 +50,13 @@ TEST(LoginRoad, CommandLineLoginRunsIntoTheLobbyWithoutInput)
     }
 }
 
-// The colours a node's subtree draws with.
-bool DrawsColour(const SceneNode& node, uint32_t colour)
+// A node of the subtree draws the colour or the texture.
+bool Draws(const SceneNode& node, uint32_t colour, const std::string& texture = "")
 {
-    if (node.GetGeometry().colors[0] == colour)
+    if (node.GetGeometry().colors[0] == colour || (!texture.empty() && node.GetTextureName() == texture))
         return true;
     for (const IntrusivePtr<SceneNode>& child : Children(node)) {
-        if (DrawsColour(*child, colour))
+        if (Draws(*child, colour, texture))
             return true;
     }
     return false;
@@ -135,8 +135,8 @@ TEST_F(LobbyRoad, TheLobbyListsNicksAsTypedAndSendsOneChatLineUnderTheFloodRule)
     // The nicks' markup is drawn as text: no warning icon, no red.
     const GUIGrid& grid = *location->GetPlayerGrids()[0];
     for (int32_t row = 0; row < grid.GetItemCount(); ++row) {
-        EXPECT_FALSE(DrawsColour(*grid.GetItem(row)->GetNode(), 0xFFE84030)) << expected[static_cast<size_t>(row)];
-        EXPECT_FALSE(DrawsColour(*grid.GetItem(row)->GetNode(), 0xFFFF0000)) << expected[static_cast<size_t>(row)];
+        EXPECT_FALSE(Draws(*grid.GetItem(row)->GetNode(), 0xFFFF0000, "/-gui/art/chat_warning.png"))
+            << expected[static_cast<size_t>(row)];
         EXPECT_EQ(grid.GetItem(row)->GetValue(), row);
     }
     // The player in a battle starts the second group.

@@ -24,8 +24,10 @@ constexpr float kCalloutStartScale = 1.5f;
 constexpr float kFlyUpDepth = 0.001f;
 constexpr int32_t kFlyUpBlend = 1;
 constexpr uint8_t kFlyUpAlpha = 170;
-constexpr float kFlyUpScale = 3.0f;
-constexpr float kFlyUpRise = 70.0f;
+// The copy grows from its top left corner and rises by half its growth in height (of the results' 16-pixel numbers),
+// staying centred on the source's line: it passes over no line beside it.
+constexpr float kFlyUpScale = 1.5f;
+constexpr float kFlyUpRise = 4.0f;
 
 // The pointer's corners by side, the tip first.
 const std::array<std::array<Vector2, 3>, 4> kPointers = { {
@@ -189,13 +191,13 @@ IntrusivePtr<SceneNode> AmbienceManager::CreateHintCallout(
     return callout;
 }
 
-void AmbienceManager::PlayFlyUpEffect(const IntrusivePtr<SceneNode>& source)
+IntrusivePtr<SceneNode> AmbienceManager::PlayFlyUpEffect(const IntrusivePtr<SceneNode>& source)
 {
     if (!source)
-        return;
+        return nullptr;
     IntrusivePtr<SceneNode> copy(dynamic_cast<SceneNode*>(source->CloneTree(true).Get()));
     if (!copy)
-        return;
+        return nullptr;
     int64_t now = copy->Now();
     Vector3 position = source->GetWorldPosition();
     position.z += kFlyUpDepth;
@@ -208,4 +210,5 @@ void AmbienceManager::PlayFlyUpEffect(const IntrusivePtr<SceneNode>& source)
     copy->AddKeyframe(end);
     copy->SetLifetime(kFlyUpMs);
     RegisterAtRoot(copy);
+    return copy;
 }

@@ -35,8 +35,9 @@ public:
 
     // A text box with a pointer whose tip is near the node's origin; the caller attaches and removes it.
     IntrusivePtr<SceneNode> CreateHintCallout(const std::string& text, int32_t side, int32_t shift, bool fadeIn);
-    // A copy of the source that rises, grows and fades out.
-    void PlayFlyUpEffect(const IntrusivePtr<SceneNode>& source);
+    // A copy of the source that rises a little, grows and fades out, staying on the source's line; null without a
+    // source.
+    IntrusivePtr<SceneNode> PlayFlyUpEffect(const IntrusivePtr<SceneNode>& source);
 
     IntrusivePtr<SceneNode> GetBackdrop() const { return m_backdrop; }
     IntrusivePtr<Playlist> GetMusic() const { return m_music; }
