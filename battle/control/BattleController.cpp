@@ -639,9 +639,6 @@ void BattleController::PlaceUnit(const IntrusivePtr<GameUnit>& unit)
         return;
     unit->colourIndex = participant->index;
     unit->lookFlag = (participant->player->flags & kFaceOptionFlag) != 0 ? 1 : 0;
-    // A unit whose look arrives empty would stand invisible on its map: it wears what a new team starts with.
-    if (unit->unit->face.IsEmpty())
-        unit->unit->face.FixDefaults(unit->lookFlag != 0);
     unit->SetPosition(CellPoint(-1, -1), -1);
     unit->AddHitPoints(0);
     if (IntrusivePtr<UnitFigure> figure = unit->visual) {
