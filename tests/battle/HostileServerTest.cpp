@@ -240,7 +240,8 @@ TEST_F(HostileServer, ARefusedBattleStartIsToldInWordsAndTheBattlesMessagesAreDr
     } cases[] = {
         { "cut", Bytes(whole.begin(), whole.end() - 5), "msg.battle_damaged",
             "the battle is not started: its message is cut or malformed (map setting 3)", false },
-        { "empty", Bytes {}, "msg.battle_damaged", "the battle is not started: its message is cut or malformed", false },
+        { "empty", Bytes {}, "msg.battle_damaged",
+            "the battle is not started: its message is cut or malformed (no map setting)", false },
         { "unknown map setting", BattleStartWire(unknownMap), "msg.battle_nomap",
             "the battle is not started: its map setting is unknown (map setting 999)", true },
         { "without the own player", BattleStartWire(others), "msg.battle_notyours",
