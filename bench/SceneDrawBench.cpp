@@ -123,11 +123,10 @@ void BM_SceneDraw_Baseline(benchmark::State& state)
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         textures.push_back(texture);
     }
-    // The scene graph's order: layer, then texture.
+    // The scene graph's order: layer, then the order the nodes were made.
     std::vector<QuadPlace> places = Places();
-    std::stable_sort(places.begin(), places.end(), [](const QuadPlace& a, const QuadPlace& b) {
-        return a.layer != b.layer ? a.layer < b.layer : a.texture < b.texture;
-    });
+    std::stable_sort(
+        places.begin(), places.end(), [](const QuadPlace& a, const QuadPlace& b) { return a.layer < b.layer; });
     std::vector<std::array<SDL_Vertex, 4>> quads;
     for (const QuadPlace& place : places) {
         SDL_Color white { 255, 255, 255, 255 };

@@ -42,13 +42,19 @@ void OnNoticeClosed(GUIScreen& screen)
         closed.onClose();
 }
 
+// Unless another took it off the stack already, as the start of a battle does with every popup.
+void RemoveNoticePopup(const IntrusivePtr<PopupScreen>& popup)
+{
+    ScreenManager* screens = ScreenManager::Instance();
+    if (popup && screens->Contains(popup.Get()))
+        screens->Remove(popup);
+}
+
 }
 
 void ShowNoticePopup(const std::string& text, std::function<void()> onClose)
 {
-    OpenNotice previous = TakeNotice();
-    if (previous.popup)
-        ScreenManager::Instance()->Remove(previous.popup);
+    RemoveNoticePopup(TakeNotice().popup);
     auto popup = MakeCounted<PopupScreen>(kPopupInfo, "");
     if (popup->IsLoaded()) {
         popup->SetMessageText(text, 0, 0);
@@ -85,8 +91,7 @@ bool CloseNoticePopup()
     OpenNotice closed = TakeNotice();
     if (!closed.open)
         return false;
-    if (closed.popup)
-        ScreenManager::Instance()->Remove(closed.popup);
+    RemoveNoticePopup(closed.popup);
     if (closed.onClose)
         closed.onClose();
     return true;

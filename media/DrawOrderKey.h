@@ -11,13 +11,14 @@ struct DrawOrderKey {
     bool spawner { false };
     int32_t layer { 0 };
     float depth { 0 };
+    // Counted by the drawing walk's texture switches; no part of the order.
     const void* texture { nullptr };
-    // When the texture and the node were made: ties fall in a fixed order, the later one drawn over the earlier.
-    uint64_t textureMade { 0 };
+    // When the node was made: of two at one layer and depth the later one is drawn over the earlier, whatever their
+    // textures.
     uint64_t made { 0 };
     VisualNode* visual { nullptr };
 
-    // Visible before hidden, spawners last, layer up, farther (greater z) first, then by texture, then as made.
+    // Visible before hidden, spawners last, layer up, farther (greater z) first, then as made.
     bool operator<(const DrawOrderKey& other) const
     {
         if (hidden != other.hidden)
@@ -28,8 +29,6 @@ struct DrawOrderKey {
             return layer < other.layer;
         if (depth != other.depth)
             return depth > other.depth;
-        if (textureMade != other.textureMade)
-            return textureMade < other.textureMade;
         return made < other.made;
     }
 };

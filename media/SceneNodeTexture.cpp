@@ -25,13 +25,8 @@ void SortInDrawingOrder(std::vector<IntrusivePtr<VisualNode>>& nodes)
     keyed.reserve(nodes.size());
     for (const IntrusivePtr<VisualNode>& node : nodes)
         keyed.emplace_back(node->MakeDrawOrderKey(), node);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        if (a.first < b.first)
-            return true;
-        if (b.first < a.first)
-            return false;
-        return std::less<const VisualNode*>()(a.second.Get(), b.second.Get());
-    });
+    // Each node's key is its own: no two are equal.
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < nodes.size(); ++i)
         nodes[i] = keyed[i].second;
 }

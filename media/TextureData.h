@@ -26,14 +26,9 @@ public:
 
     int32_t GetKind() const { return m_kind; }
     IntrusivePtr<DynamicTexture> GetDynamicTexture() const { return m_dynamicTexture; }
-    // Unique to each texture record, in the order they were made.
-    uint64_t GetMade() const { return m_made; }
 
 private:
     int32_t m_kind { kFile };
     std::string m_path;
     IntrusivePtr<DynamicTexture> m_dynamicTexture;
-    uint64_t m_made { s_nextMade++ };
-
-    static inline uint64_t s_nextMade { 1 };
 };

@@ -406,7 +406,6 @@ DrawOrderKey VisualNode::MakeDrawOrderKey() const
     key.hidden = !m_visible;
     key.layer = m_layer;
     key.texture = m_texture.Get();
-    key.textureMade = m_texture ? m_texture->GetMade() : 0;
     key.visual = const_cast<VisualNode*>(this);
     return key;
 }

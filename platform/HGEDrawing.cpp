@@ -100,6 +100,25 @@ bool IsParallelogram(const SDL_Vertex (&quad)[4])
     return true;
 }
 
+// Farther than a screen's width or height off the screen.
+bool ReachesFarPast(const SDL_Vertex (&quad)[4], const SDL_Rect& screen)
+{
+    return std::any_of(quad, quad + 4, [&screen](const SDL_Vertex& vertex) {
+        const SDL_FPoint& p = vertex.position;
+        return p.x < static_cast<float>(screen.x - screen.w) || p.y < static_cast<float>(screen.y - screen.h)
+            || p.x > static_cast<float>(screen.x + 2 * screen.w) || p.y > static_cast<float>(screen.y + 2 * screen.h);
+    });
+}
+
+// The part of a convex polygon on the screen.
+std::vector<Corner> CutToScreen(const std::vector<Corner>& polygon, const SDL_Rect& screen)
+{
+    const auto left = static_cast<float>(screen.x);
+    const auto top = static_cast<float>(screen.y);
+    std::vector<Corner> cut = Cut(Cut(polygon, kX, left, 1), kX, left + static_cast<float>(screen.w), -1);
+    return Cut(Cut(cut, kY, top, 1), kY, top + static_cast<float>(screen.h), -1);
+}
+
 // Draws one polygon on its own: the software renderer takes two triangles in a row for a rectangle.
 void DrawTile(SDL_Renderer* renderer, SDL_Texture* texture, const std::vector<Corner>& tile, float column, float row)
 {
@@ -125,26 +144,12 @@ void DrawTile(SDL_Renderer* renderer, SDL_Texture* texture, const std::vector<Co
 }
 
 // A quad whose texture coordinates go beyond 0 ... 1, cut at each repeat of the texture so that it wraps;
-// beyond kMaxTiles repeats it is drawn with its coordinates clamped.
-void DrawRepeated(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&quad)[4])
+// beyond kMaxTiles repeats it is drawn with its coordinates clamped. A quad reaching far past the screen is cut to
+// it first, as the plain path does.
+void DrawRepeated(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&quad)[4], const SDL_Rect& screen)
 {
     if (!std::all_of(quad, quad + 4, IsFinite))
         return;
-    float low[2] = { quad[0].tex_coord.x, quad[0].tex_coord.y };
-    float high[2] = { low[0], low[1] };
-    for (const SDL_Vertex& vertex : quad) {
-        const float t[2] = { vertex.tex_coord.x, vertex.tex_coord.y };
-        for (int axis = 0; axis < 2; ++axis) {
-            low[axis] = std::min(low[axis], t[axis]);
-            high[axis] = std::max(high[axis], t[axis]);
-        }
-    }
-    double first[2];
-    double last[2];
-    for (int axis = 0; axis < 2; ++axis) {
-        first[axis] = std::floor(static_cast<double>(low[axis]));
-        last[axis] = std::max(first[axis], std::ceil(static_cast<double>(high[axis])) - 1);
-    }
     std::vector<std::vector<Corner>> pieces;
     // A parallelogram maps its texture the same on both triangles and is cut whole.
     if (IsParallelogram(quad)) {
@@ -155,6 +160,29 @@ void DrawRepeated(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex
             for (int k = 0; k < 3; ++k)
                 pieces.back().push_back(CornerOf(quad[kQuadIndices[triangle * 3 + k]]));
         }
+    }
+    if (ReachesFarPast(quad, screen)) {
+        for (std::vector<Corner>& piece : pieces)
+            piece = CutToScreen(piece, screen);
+        std::erase_if(pieces, [](const std::vector<Corner>& piece) { return piece.size() < 3; });
+        if (pieces.empty())
+            return;
+    }
+    float low[2] = { pieces[0][0].values[kU], pieces[0][0].values[kV] };
+    float high[2] = { low[0], low[1] };
+    for (const std::vector<Corner>& piece : pieces) {
+        for (const Corner& corner : piece) {
+            for (int axis = 0; axis < 2; ++axis) {
+                low[axis] = std::min(low[axis], corner.values[kU + axis]);
+                high[axis] = std::max(high[axis], corner.values[kU + axis]);
+            }
+        }
+    }
+    double first[2];
+    double last[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        first[axis] = std::floor(static_cast<double>(low[axis]));
+        last[axis] = std::max(first[axis], std::ceil(static_cast<double>(high[axis])) - 1);
     }
     if ((last[0] - first[0] + 1) * (last[1] - first[1] + 1) > kMaxTiles) {
         for (const std::vector<Corner>& piece : pieces)
@@ -188,16 +216,6 @@ bool IsPlainRectangle(const SDL_Vertex (&quad)[4])
         && quad[3].position.x == low.x && quad[3].position.y == high.y;
 }
 
-// Farther than a screen's width or height off the screen.
-bool ReachesFarPast(const SDL_Vertex (&quad)[4], const SDL_Rect& screen)
-{
-    return std::any_of(quad, quad + 4, [&screen](const SDL_Vertex& vertex) {
-        const SDL_FPoint& p = vertex.position;
-        return p.x < static_cast<float>(screen.x - screen.w) || p.y < static_cast<float>(screen.y - screen.h)
-            || p.x > static_cast<float>(screen.x + 2 * screen.w) || p.y > static_cast<float>(screen.y + 2 * screen.h);
-    });
-}
-
 // The quad's two triangles cut to the screen: on a triangle that reaches far past the screen the software renderer
 // reads texels from outside the texture.
 void DrawOnScreen(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&quad)[4], const SDL_Rect& screen)
@@ -208,8 +226,7 @@ void DrawOnScreen(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex
         std::vector<Corner> piece;
         for (int k = 0; k < 3; ++k)
             piece.push_back(CornerOf(quad[kQuadIndices[triangle * 3 + k]]));
-        piece = Cut(Cut(piece, kX, static_cast<float>(screen.x), 1), kX, static_cast<float>(screen.x + screen.w), -1);
-        piece = Cut(Cut(piece, kY, static_cast<float>(screen.y), 1), kY, static_cast<float>(screen.y + screen.h), -1);
+        piece = CutToScreen(piece, screen);
         // One triangle a call: the renderer would take two in a row that make a rectangle for a copy of whole texels.
         for (size_t k = 1; k + 1 < piece.size(); ++k) {
             const SDL_Vertex vertices[3] = { VertexOf(piece[0], 0, 0), VertexOf(piece[k], 0, 0),
@@ -230,7 +247,7 @@ void DrawQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex (&q
         SDL_RenderGeometry(renderer, texture, quad, 4, kQuadIndices, 6);
         return;
     }
-    DrawRepeated(renderer, texture, quad);
+    DrawRepeated(renderer, texture, quad, screen);
 }
 
 }

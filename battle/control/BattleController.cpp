@@ -513,17 +513,17 @@ void BattleController::StartBattle()
     startMessage = nullptr;
     BattleStartBody body;
     if (!body.Read(message)) {
-        RefuseStart("its message is cut or malformed", "msg.battle_damaged", body.params.settingId);
+        RefuseStart("its message is cut or malformed", "msg.battle_damaged", body);
         return;
     }
     IntrusivePtr<MapSetting> setting = MapRepository::Instance()->GetMapSetting(body.params.settingId);
     if (!setting) {
-        RefuseStart("its map setting is unknown", "msg.battle_nomap", body.params.settingId);
+        RefuseStart("its map setting is unknown", "msg.battle_nomap", body);
         return;
     }
     const IntrusivePtr<Player>& own = GameClient::Instance()->ownPlayer;
     if (!own || !body.participants->FindPlayer(own->id)) {
-        RefuseStart("the own player takes no part in it", "msg.battle_notyours", body.params.settingId);
+        RefuseStart("the own player takes no part in it", "msg.battle_notyours", body);
         return;
     }
     Begin(body);
@@ -533,10 +533,11 @@ void BattleController::StartBattle()
     Dress(body, *setting);
 }
 
-void BattleController::RefuseStart(const char* reason, const char* reasonKey, uint16_t settingId)
+void BattleController::RefuseStart(const char* reason, const char* reasonKey, const BattleStartBody& body)
 {
-    LogLine(LogLevelWarning) << "BattleController: the battle is not started: " << reason << " (map setting "
-                             << settingId << ")";
+    const std::string setting
+        = body.paramsRead ? "map setting " + std::to_string(body.params.settingId) : std::string("no map setting");
+    LogLine(LogLevelWarning) << "BattleController: the battle is not started: " << reason << " (" << setting << ")";
     GameClient::Instance()->DropRefusedBattle();
     if (onStartRefused)
         onStartRefused(FormatText(Text("msg.battle_not_started"), { Text(reasonKey) }));
@@ -639,9 +640,6 @@ void BattleController::PlaceUnit(const IntrusivePtr<GameUnit>& unit)
         return;
     unit->colourIndex = participant->index;
     unit->lookFlag = (participant->player->flags & kFaceOptionFlag) != 0 ? 1 : 0;
-    // A unit whose look arrives empty would stand invisible on its map: it wears what a new team starts with.
-    if (unit->unit->face.IsEmpty())
-        unit->unit->face.FixDefaults(unit->lookFlag != 0);
     unit->SetPosition(CellPoint(-1, -1), -1);
     unit->AddHitPoints(0);
     if (IntrusivePtr<UnitFigure> figure = unit->visual) {

@@ -437,7 +437,7 @@ private:
     IntrusivePtr<SceneNode> BuildSector(const Stuff& weapon, const GameUnit& unit, const CellPoint& cell, float spread) const;
     IntrusivePtr<SceneNode> BuildHitCells(const ShotTargetList& hits, bool inRange);
     // The steps of StartBattle, in order.
-    void RefuseStart(const char* reason, const char* reasonKey, uint16_t settingId);
+    void RefuseStart(const char* reason, const char* reasonKey, const BattleStartBody& body);
     void Begin(const BattleStartBody& body);
     void BuildWorld(const MapSetting& setting);
     void OpenBattleLog();

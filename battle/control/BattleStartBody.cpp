@@ -13,7 +13,7 @@ bool BattleStartBody::Read(const IntrusivePtr<BaseFile>& body)
     auto message = MakeCounted<DataGram>(kMessageId);
     message->body = body;
     MessageReader reader(message);
-    reader.Record([this](BaseFile& stream) {
+    paramsRead = reader.Record([this](BaseFile& stream) {
         params.Read(stream);
         return true;
     });

@@ -17,6 +17,8 @@ struct BattleStartBody {
     bool Read(const IntrusivePtr<BaseFile>& body);
 
     GameParams params;
+    // The parameters were read whole: a body cut before their end names no map setting.
+    bool paramsRead { false };
     IntrusivePtr<ClanDataStorage> clans { MakeCounted<ClanDataStorage>() };
     IntrusivePtr<GameTurnManager> participants { MakeCounted<GameTurnManager>() };
     GameUnitManager::UnitList units;

@@ -116,14 +116,21 @@ void GameUnit::CreateVisual()
 {
     if (visual)
         return;
-    UnitFaceSet face;
-    if (unit)
-        face = unit->face;
-    visual = UnitFigure::Make(face, outfit, lookFlag);
+    visual = UnitFigure::Make(GetLook(), outfit, lookFlag);
     if (!visual)
         return;
     visual->SetCell(cell, -1);
     visual->SetHealthBar(1.0f);
+}
+
+UnitFaceSet GameUnit::GetLook() const
+{
+    UnitFaceSet look;
+    if (unit)
+        look = unit->face;
+    if (look.IsEmpty())
+        look.FixDefaults(lookFlag != 0);
+    return look;
 }
 
 bool GameUnit::IsOverloaded() const

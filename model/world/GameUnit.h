@@ -54,6 +54,9 @@ public:
     // An own unit that walked from a map cell pays a step.
     void SetPosition(const CellPoint& to, int32_t direction);
     void CreateVisual();
+    // The look the battle draws: the unit's own, or, when that arrived empty (the unit would stand invisible), what
+    // a new team starts with of the owner's gender. The unit record, which the lobby shares, keeps what it was sent.
+    UnitFaceSet GetLook() const;
     bool IsOverloaded() const;
     IntrusivePtr<Stuff> GetArmour() const;
     // Slots 1 and 2 of a unit with a container: the weapon worn there, else a new bare-hands weapon.

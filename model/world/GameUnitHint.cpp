@@ -279,7 +279,7 @@ void GameUnit::PlayDeathEffects()
     MapCanvas* canvas = MapCanvas::Get();
     if (!canvas || cell.x < 0 || cell.y < 0)
         return;
-    auto look = MakeCounted<UnitFaceManager>(unit ? unit->face : UnitFaceSet(), lookFlag != 0);
+    auto look = MakeCounted<UnitFaceManager>(GetLook(), lookFlag != 0);
     if (hasLeft) {
         PlayLeaveEffect(*canvas, cell, *look);
         return;

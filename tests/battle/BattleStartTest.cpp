@@ -232,7 +232,9 @@ TEST_F(BattleStart, ABodyThatIsCutHasBytesLeftNamesNoSettingOrLeavesTheOwnPlayer
         { "unknown setting", BattleStartWire(unknown), "MapSetting not found. ID: 999", "msg.battle_nomap",
             "its map setting is unknown (map setting 999)" },
         { "empty", Bytes {}, "refused: the body ends early", "msg.battle_damaged",
-            "its message is cut or malformed (map setting " },
+            "its message is cut or malformed (no map setting)" },
+        { "cut in its parameters", Bytes(whole.begin(), whole.begin() + 4), "refused: the body ends early",
+            "msg.battle_damaged", "its message is cut or malformed (no map setting)" },
         { "without the own player", BattleStartWire(others), "", "msg.battle_notyours",
             "the own player takes no part in it (map setting 3)" },
     };

@@ -1264,6 +1264,17 @@ TEST_F(GameScreenTest, FlagCountsAreWhiteOutsideFlagBattlesAndSoloTeamsHaveNoTea
     EXPECT_EQ(screen->playerRows[1], "#{!0xFFFE7474} Rival [1] #{flag}#{!0xFFFFFFFF} 3/3");
 }
 
+// The pieces of the unit's figure standing at the cell: one node per layer and the shadow.
+std::vector<IntrusivePtr<SceneNode>> FigurePieces(GameUnit& unit, CellPoint cell)
+{
+    unit.SetPosition(cell, 3);
+    auto* figure = dynamic_cast<VisualUnit*>(unit.visual.Get());
+    if (!figure)
+        return {};
+    const std::vector<IntrusivePtr<SceneNode>> looks = Children(*figure->GetFaceNode());
+    return looks.size() == 1 ? Children(*looks.front()) : std::vector<IntrusivePtr<SceneNode>> {};
+}
+
 TEST_F(GameScreenTest, UnitsStandInTheirLooksAndAUnitWithoutOneInTheStartingTeamsDefaults)
 {
     constexpr uint16_t kShortHair = 131;
@@ -1286,12 +1297,7 @@ TEST_F(GameScreenTest, UnitsStandInTheirLooksAndAUnitWithoutOneInTheStartingTeam
     for (const auto& c : cases) {
         IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(c.unitId);
         ASSERT_TRUE(unit);
-        unit->SetPosition(c.cell, 3);
-        auto* figure = dynamic_cast<VisualUnit*>(unit->visual.Get());
-        ASSERT_TRUE(figure) << c.unitId;
-        const std::vector<IntrusivePtr<SceneNode>> looks = Children(*figure->GetFaceNode());
-        ASSERT_EQ(looks.size(), 1u) << c.unitId;
-        const std::vector<IntrusivePtr<SceneNode>> pieces = Children(*looks.front());
+        const std::vector<IntrusivePtr<SceneNode>> pieces = FigurePieces(*unit, c.cell);
         EXPECT_GT(pieces.size(), 12u) << c.unitId << ": a layer for every slot and the shadow";
         auto drawn = [&pieces](const std::string& name) {
             IntrusivePtr<PackedNodeSet> set
@@ -1303,7 +1309,23 @@ TEST_F(GameScreenTest, UnitsStandInTheirLooksAndAUnitWithoutOneInTheStartingTeam
         for (const std::string& expected : c.pieces)
             EXPECT_TRUE(drawn(expected)) << c.unitId << " wears no " << expected;
     }
-    EXPECT_FALSE(battle->unitManager->FindUnit(kGameScreenRivalUnit)->unit->face.IsEmpty());
+    EXPECT_TRUE(battle->unitManager->FindUnit(kGameScreenRivalUnit)->unit->face.IsEmpty())
+        << "the record keeps what the server sent";
+}
+
+TEST_F(GameScreenTest, AnOwnUnitWithoutALookWearsTheDefaultsInTheBattleOnly)
+{
+    // The battle's record of an own unit is the lobby's team record: the defaults stay out of it.
+    battle->startMessage = BattleStartStream(TwoSides());
+    battle->StartBattle();
+    ASSERT_TRUE(battle->unitManager);
+    IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kGameScreenOwnUnit);
+    ASSERT_TRUE(unit);
+    ASSERT_EQ(client->units[0], unit->unit);
+    EXPECT_GT(FigurePieces(*unit, { 10, 10 }).size(), 12u);
+    battle->EndBattle();
+    ASSERT_TRUE(client->units[0]);
+    EXPECT_TRUE(client->units[0]->face.IsEmpty());
 }
 
 }

@@ -240,7 +240,8 @@ TEST_F(HostileServer, ARefusedBattleStartIsToldInWordsAndTheBattlesMessagesAreDr
     } cases[] = {
         { "cut", Bytes(whole.begin(), whole.end() - 5), "msg.battle_damaged",
             "the battle is not started: its message is cut or malformed (map setting 3)", false },
-        { "empty", Bytes {}, "msg.battle_damaged", "the battle is not started: its message is cut or malformed", false },
+        { "empty", Bytes {}, "msg.battle_damaged",
+            "the battle is not started: its message is cut or malformed (no map setting)", false },
         { "unknown map setting", BattleStartWire(unknownMap), "msg.battle_nomap",
             "the battle is not started: its map setting is unknown (map setting 999)", true },
         { "without the own player", BattleStartWire(others), "msg.battle_notyours",
@@ -281,6 +282,30 @@ TEST_F(HostileServer, ARefusedBattleStartIsToldInWordsAndTheBattlesMessagesAreDr
         CloseNoticePopup();
         battle->EndBattle();
     }
+}
+
+TEST_F(HostileServer, ASecondRefusedBattleStartReplacesTheFirstsNoticeWithoutAnError)
+{
+    const std::string told = FormatText(Text("msg.battle_not_started"), { Text("msg.battle_damaged") });
+    for (int refusal = 0; refusal < 2; ++refusal) {
+        SCOPED_TRACE(refusal);
+        ASSERT_TRUE(peer.Send(Message(505, Bytes {})));
+        ASSERT_TRUE(RunUntil([this, refusal] {
+            return LinesWith("the battle is not started") == static_cast<size_t>(refusal + 1);
+        })) << capture->AllText();
+        ASSERT_TRUE(RunUntil([&told] { return ShownPopup(told); })) << TopName();
+    }
+    for (int frame = 0; frame < 10; ++frame)
+        Frame();
+    EXPECT_EQ(LinesWith("Cannot remove task"), 0u) << capture->AllText();
+    EXPECT_EQ(capture->TextsFromLevel(LogLevelError.value), "");
+    EXPECT_EQ(std::ranges::count_if(ScreenManager::Instance()->GetScreens(),
+                  [](const IntrusivePtr<Screen>& screen) { return dynamic_cast<PopupScreen*>(screen.Get()); }),
+        1);
+    EXPECT_EQ(std::ranges::count_if(ScreenManager::Instance()->GetScreens(),
+                  [](const IntrusivePtr<Screen>& screen) { return screen->name == ScreenNames[kLocationScreen]; }),
+        1);
+    CloseNoticePopup();
 }
 
 TEST_F(HostileServer, AConnectionDroppedInABattleLogsItsCauseAndTheLoginPageTellsItInTheLanguage)

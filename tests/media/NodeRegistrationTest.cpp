@@ -64,7 +64,9 @@ TEST_F(Graph, DrawingOrder)
 TEST_F(Graph, EqualPlacesDrawInTheOrderTheyWereMade)
 {
     // A checkbox and the tick laid over it: one layer, one depth. The later one goes on top in every run, wherever
-    // the allocator put them; records freed in between let later ones take lower addresses.
+    // the allocator put them (records freed in between let later ones take lower addresses) and whatever textures
+    // they show: a texture from a cache, shared, is often older than the earlier node's own.
+    auto cached = MakeCounted<TextureData>("");
     std::vector<IntrusivePtr<TextureData>> textures;
     std::vector<IntrusivePtr<SceneNode>> nodes;
     for (int pair = 0; pair < 8; ++pair) {
@@ -78,8 +80,8 @@ TEST_F(Graph, EqualPlacesDrawInTheOrderTheyWereMade)
         }
     }
     for (size_t i = 0; i < nodes.size(); ++i) {
-        // The last pair shares one texture: the nodes' own order decides.
-        nodes[i]->SetTexture(textures[std::min(i, nodes.size() - 2)], false);
+        // Each node's texture is older than the one before it; the last two share the cached one, the oldest.
+        nodes[i]->SetTexture(i + 2 < nodes.size() ? textures[nodes.size() - 3 - i] : cached, false);
         nodes[i]->SetLayer(5, false);
     }
     for (size_t i = nodes.size(); i-- > 0;)

@@ -7,6 +7,7 @@
 #include "support/ZipWriter.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,20 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+// While set, the vertices the engine hands to the renderer are kept here.
+std::vector<SDL_Vertex>* HandedToRenderer = nullptr;
+
+// Takes the place of the library's function in this program, which it calls in turn.
+extern "C" int SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
+    int count, const int* indices, int indexCount)
+{
+    using Function = int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int);
+    static const auto library = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "SDL_RenderGeometry"));
+    if (HandedToRenderer && vertices && count > 0)
+        HandedToRenderer->insert(HandedToRenderer->end(), vertices, vertices + count);
+    return library(renderer, texture, vertices, count, indices, indexCount);
+}
 
 namespace {
 
@@ -271,29 +286,48 @@ TEST_F(Engine, TextureCoordinatesBeyondTheTextureRepeatIt)
     hge->Texture_Free(texture);
 }
 
-TEST_F(Engine, AQuadReachingFarPastTheScreenShowsOnlyItsTexture)
+TEST_F(Engine, AQuadReachingFarPastTheScreenReachesTheRendererCutToTheScreen)
 {
-    // A map's fog: a small translucent texture on a diamond thousands of pixels wide, the screen inside it. Such a
-    // quad is drawn cut to the screen, one triangle at a time.
+    // A map's fog: a small translucent texture on a diamond thousands of pixels wide, the screen inside it. The
+    // software renderer reads texels from outside the texture on such a triangle: every vertex it is handed lies on
+    // the screen, whether the texture is drawn once, repeats, or repeats too often and is clamped.
     constexpr uint32_t kFog = 0x77000000;
     constexpr uint32_t kGround = 0xFF406080;
     constexpr uint32_t kFogged = 0xFF223344;
     HTEXTURE texture = SolidTexture(kFog, 64, 62);
-    ASSERT_TRUE(hge->Gfx_BeginScene());
-    hge->Gfx_Clear(kGround);
-    hgeQuad quad = Quad(0, 0, 0, 0, texture, 0xFFFFFFFF, BLEND_DEFAULT);
-    const float corners[4][2] = { { -2360, 330 }, { 460, -1080 }, { 3160, 270 }, { 340, 1680 } };
-    for (int i = 0; i < 4; ++i) {
-        quad.v[i].x = corners[i][0];
-        quad.v[i].y = corners[i][1];
+    const struct {
+        const char* name;
+        float repeats;
+    } cases[] = { { "once", 1 }, { "repeated", 40 }, { "repeated past the tiles drawn", 200 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(hge->Gfx_BeginScene());
+        hge->Gfx_Clear(kGround);
+        hgeQuad quad = Quad(0, 0, 0, 0, texture, 0xFFFFFFFF, BLEND_DEFAULT);
+        const float corners[4][2] = { { -2360, 330 }, { 460, -1080 }, { 3160, 270 }, { 340, 1680 } };
+        for (int i = 0; i < 4; ++i) {
+            quad.v[i].x = corners[i][0];
+            quad.v[i].y = corners[i][1];
+            quad.v[i].tx *= c.repeats;
+            quad.v[i].ty *= c.repeats;
+        }
+        std::vector<SDL_Vertex> handed;
+        HandedToRenderer = &handed;
+        hge->Gfx_RenderQuad(&quad);
+        HandedToRenderer = nullptr;
+        EXPECT_FALSE(handed.empty());
+        const auto offScreen = std::ranges::count_if(handed, [](const SDL_Vertex& vertex) {
+            const SDL_FPoint& p = vertex.position;
+            return !(p.x >= 0 && p.x <= kWidth && p.y >= 0 && p.y <= kHeight);
+        });
+        EXPECT_EQ(offScreen, 0) << "of " << handed.size();
+        std::vector<uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(hge->Gfx_ReadPixels(pixels, width, height));
+        EXPECT_EQ(std::ranges::count_if(pixels, [](uint32_t pixel) { return (pixel | 0xFF000000u) != kFogged; }), 0);
+        hge->Gfx_EndScene();
     }
-    hge->Gfx_RenderQuad(&quad);
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(hge->Gfx_ReadPixels(pixels, width, height));
-    EXPECT_EQ(std::ranges::count_if(pixels, [](uint32_t pixel) { return (pixel | 0xFF000000u) != kFogged; }), 0);
-    hge->Gfx_EndScene();
     hge->Texture_Free(texture);
 }
 

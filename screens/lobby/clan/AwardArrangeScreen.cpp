@@ -299,7 +299,7 @@ const AwardPlace* AwardArrangeScreen::FindNearestShown() const
 {
     Vector2 best(kNoOffset, kNoOffset);
     const AwardPlace* nearest = nullptr;
-    for (const AwardPlace& award : m_board.GetPlaces()) {
+    for (const AwardPlace& award : m_board.GetShownPlaces()) {
         const Vector3 at = WorldPositionOf(award);
         const Vector2 offset(static_cast<float>(m_mousePoint.x) - at.x, static_cast<float>(m_mousePoint.y) - at.y);
         const bool sameRow = std::fabs(offset.y - best.y) <= kSameRowSlack;

@@ -83,7 +83,7 @@ private:
     void OnStripReleased(int32_t index);
     void OnStripRightClick(int32_t index);
     void DropOnBoard();
-    // The award on the board nearest the mouse, rows first, in view or not; null on an empty board.
+    // The award in view nearest the mouse, rows first; null when none is in view.
     const AwardPlace* FindNearestShown() const;
     // Where the award stands on screen.
     Vector3 WorldPositionOf(const AwardPlace& place) const;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 // Laid-out content under a root in a frame of the given height: its bounds relative to the root.
@@ -73,6 +74,11 @@ public:
     const AwardPlace* FindPlace(uint32_t medalId) const;
     // The components of the awards in view, in display order.
     const std::vector<IntrusivePtr<GUIComponent>>& GetComponents() const { return m_components; }
+    // The places of the awards in view, one for each component.
+    std::span<const AwardPlace> GetShownPlaces() const
+    {
+        return std::span<const AwardPlace>(m_places).subspan(m_madeBegin, m_components.size());
+    }
     IntrusivePtr<GUIComponent> GetRoot() const { return m_root; }
 
 private:

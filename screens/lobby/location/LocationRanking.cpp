@@ -430,18 +430,30 @@ std::vector<RankRow> BuildPlayerRankRows(int32_t type)
 
 namespace {
 
-// The row's text laid out at the grid's left edge, a dotted line above it where asked; a height of 0 is measured
-// from the text.
-IntrusivePtr<SceneNode> MakeRankNode(const std::string& line, bool separator, float width, int32_t& height)
+IntrusivePtr<SceneNode> MakeRankText(const std::string& line)
 {
     auto text = MakeCounted<SceneNode>();
     BuildTextBlock(" " + line, text, kRowFont, kRowColour, kRowShadowType, kRowShadowColour);
-    if (height == 0) {
-        Vector2 min;
-        Vector2 max;
-        text->GetBounds(min, max, true, false);
-        height = std::max(kRowHeight, static_cast<int32_t>(std::ceil(max.y - min.y)));
-    }
+    return text;
+}
+
+// The height the row's text takes, at least a plain row's: laid out, but not baked, as it is not drawn.
+int32_t MeasureRankRow(const std::string& line)
+{
+    const bool bake = BakeTextBlocks;
+    BakeTextBlocks = false;
+    IntrusivePtr<SceneNode> text = MakeRankText(line);
+    BakeTextBlocks = bake;
+    Vector2 min;
+    Vector2 max;
+    text->GetBounds(min, max, true, false);
+    return std::max(kRowHeight, static_cast<int32_t>(std::ceil(max.y - min.y)));
+}
+
+// The row's text laid out at the grid's left edge, a dotted line above it where asked.
+IntrusivePtr<SceneNode> MakeRankNode(const std::string& line, bool separator, float width, int32_t height)
+{
+    IntrusivePtr<SceneNode> text = MakeRankText(line);
     const float top = 0.5f - 0.5f * static_cast<float>(height);
     text->SetPosition(-0.5f * width, top, kRowZ);
     auto node = MakeCounted<SceneNode>();
@@ -457,12 +469,10 @@ IntrusivePtr<SceneNode> MakeRankNode(const std::string& line, bool separator, fl
 // The row's node is made when the row shows; its height is measured now, for the grid's layout.
 IntrusivePtr<GUIGridItem> MakeRankItem(const RankRow& row, float width)
 {
-    int32_t height = row.height;
-    if (height == 0)
-        MakeRankNode(row.text, row.separator, width, height);
+    const int32_t height = row.height != 0 ? row.height : MeasureRankRow(row.text);
     auto item = MakeCounted<GUIGridItem>(nullptr, row.hint, static_cast<int32_t>(row.value),
         static_cast<int32_t>(static_cast<uint64_t>(row.value) >> 32));
-    item->makeNode = [line = row.text, separator = row.separator, width, height]() mutable {
+    item->makeNode = [line = row.text, separator = row.separator, width, height] {
         return MakeRankNode(line, separator, width, height);
     };
     item->rowHeight = height;

@@ -190,6 +190,9 @@ protected:
         }
         EXPECT_GT(inView, 0u);
         EXPECT_EQ(drawn.size(), inView);
+        ASSERT_EQ(board.GetShownPlaces().size(), inView);
+        for (size_t index = 0; index < inView; ++index)
+            EXPECT_EQ(board.GetShownPlaces()[index].medal->id, board.GetComponents()[index]->GetTag()) << index;
         IntrusivePtr<HierarchyNode::Attachment> nodes = root->GetNode()->GetChildren();
         EXPECT_EQ(nodes ? nodes->Size() : 0, inView + otherNodes) << "the root holds the nodes of the awards in view";
     }

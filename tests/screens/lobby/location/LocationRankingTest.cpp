@@ -4,6 +4,7 @@
 #include "gui/GUIGridItem.h"
 #include "gui/GUITab.h"
 #include "gui/LanguageResources.h"
+#include "gui/TextBlock.h"
 #include "gui/TextMarkup.h"
 #include "screens/lobby/location/LocationRanking.h"
 #include "screens/lobby/location/LocationScreen.h"
@@ -327,6 +328,30 @@ TEST_F(LobbyRankingPage, TheRowsExistOnlyWhileThePageIsShownAndKeepTheirView)
     lobby->SelectPage(kRankingPage);
     EXPECT_EQ(grid->GetItemCount(), 10);
     EXPECT_EQ(grid->GetSelected(), 7);
+}
+
+TEST_F(LobbyRankingPage, EachRowInViewIsBakedOnceAndNoneToMeasureIt)
+{
+    // The client bakes its text blocks. A row of the clans' awards is measured for the grid's layout when the grids
+    // are filled, and baked only when it shows. The engine numbers its textures as it makes them.
+    ASSERT_NO_FATAL_FAILURE(DeliverClans());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    HGE* hge = graph->GetEngine();
+    BakeTextBlocks = true;
+    const HTEXTURE before = hge->Texture_Create(1, 1);
+    lobby->UpdateRankGrids();
+    const HTEXTURE after = hge->Texture_Create(1, 1);
+    BakeTextBlocks = false;
+    // A row in a grid's view holds its node.
+    size_t shown = 0;
+    for (const IntrusivePtr<GUIGrid>& grid : lobby->GetRankGrids()) {
+        for (int32_t row = 0; row < grid->GetItemCount(); ++row)
+            shown += grid->GetItem(row)->node ? 1 : 0;
+    }
+    EXPECT_GT(shown, 0u);
+    EXPECT_EQ(after - before - 1, shown);
+    hge->Texture_Free(before);
+    hge->Texture_Free(after);
 }
 
 TEST_F(LobbyRankingPage, ADoubleClickOnAClanAsksForItsInformation)
