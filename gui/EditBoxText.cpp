@@ -533,6 +533,7 @@ std::string GUIEditBox::Line::GetText(int32_t from, int32_t to, bool withCodes) 
 
 void GUIEditBox::Line::DropNode()
 {
+    TakeNodeOff();
     cachedNode = nullptr;
     m_nodeFrom = 0;
     m_nodeTo = 0;
@@ -549,6 +550,14 @@ bool GUIEditBox::Line::HasNodeFor(float from, float to) const
     return cachedNode && m_nodeFrom <= from && m_nodeTo >= to;
 }
 
+void GUIEditBox::Line::TakeNodeOff()
+{
+    if (!cachedNode)
+        return;
+    if (HierarchyNode* parent = cachedNode->GetParent())
+        parent->Detach(cachedNode, true);
+}
+
 IntrusivePtr<SceneNode> GUIEditBox::Line::BuildNode()
 {
     return BuildNode(-kWholeSpan, kWholeSpan);
@@ -558,6 +567,7 @@ IntrusivePtr<SceneNode> GUIEditBox::Line::BuildNode(float from, float to)
 {
     if (HasNodeFor(from, to))
         return cachedNode;
+    TakeNodeOff();
     IntrusivePtr<Font> lineFont = GetFont();
     auto node = MakeCounted<SceneNode>();
     char mask = owner->GetMaskingChar();

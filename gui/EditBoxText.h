@@ -90,7 +90,8 @@ public:
     int32_t FindWordBoundary(int32_t column, bool left) const;
     void UpdateHeight();
     std::string GetText(int32_t from, int32_t to, bool withCodes) const;
-    // The cached node of the whole line, built when the line changed.
+    // The cached node of the whole line, built when the line changed. A line holds one drawn node: the one that it
+    // replaces or drops leaves its parent.
     IntrusivePtr<SceneNode> BuildNode();
     // The cached node, built when the line changed or the node does not cover the span: only the chunks in the span
     // (x from, x to) are drawn.
@@ -113,6 +114,7 @@ private:
     friend class GUIEditBox;
 
     void Unpack() const;
+    void TakeNodeOff();
     // Calls visit(const Chunk&) for the chunks in order until it returns false; a packed line's characters come as
     // one chunk filled anew for each.
     template<class Visit>

@@ -455,10 +455,6 @@ void GUIEditBox::Redraw()
     const float to = m_horizontalOffset + m_width * 5 / 4;
     for (int32_t i = m_firstVisibleLine; i < end; ++i) {
         Line& line = *m_lines[static_cast<size_t>(i)];
-        if (!line.HasNodeFor(m_horizontalOffset, m_horizontalOffset + m_width) && line.cachedNode) {
-            lineRoot.Detach(line.cachedNode, true);
-            line.DropNode();
-        }
         IntrusivePtr<SceneNode> node = line.BuildNode(from, to);
         IntrusivePtr<Font> font = line.GetFont();
         float fontHeight = font ? font->lineHeight : 0;

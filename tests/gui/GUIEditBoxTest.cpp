@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -590,6 +591,55 @@ TEST_F(GUIEditBoxTest, TheLineRootHoldsTheLinesInViewThroughAppendsScrollsAndEdi
     view->ScrollToLine(0);
     ExpectLinesInView(*view);
     EXPECT_NE(view->GetLine(0)->cachedNode, top) << "scrolled back, the line is drawn anew";
+}
+
+TEST_F(GUIEditBoxTest, EachLineInViewHoldsOneDrawnNodeAfterEveryKindOfRedraw)
+{
+    const struct {
+        const char* name;
+        std::function<void(GUIEditBox&)> redraw;
+    } cases[] = {
+        { "Redraw", [](GUIEditBox& box) { box.Redraw(); } },
+        { "the scroll bar",
+            [](GUIEditBox& box) {
+                box.GetVerticalScrollBar()->SetValue(2);
+                box.OnScrollBarChanged(box.GetVerticalScrollBar());
+            } },
+        { "ScrollToLine", [](GUIEditBox& box) { box.ScrollToLine(3); } },
+        { "BeginUpdate and EndUpdate",
+            [](GUIEditBox& box) {
+                box.BeginUpdate();
+                box.EndUpdate();
+            } },
+        { "SetMode", [](GUIEditBox& box) { box.SetMode(GUIEditBox::kModeDisplay); } },
+        { "a one-line scroll", [](GUIEditBox& box) { box.ScrollToLine(box.GetFirstVisibleLine() + 1); } },
+    };
+    std::string text;
+    for (int line = 0; line < 16; ++line) {
+        text += "line " + std::to_string(line);
+        for (int part = 0; part < 4; ++part)
+            text += " is wider than the box, far wider than its view";
+        text += '\n';
+    }
+    for (const auto& c : cases) {
+        for (bool scrolledBefore : { false, true }) {
+            SCOPED_TRACE(testing::Message() << c.name << (scrolledBefore ? " after a short sideways scroll" : ""));
+            IntrusivePtr<GUIScreen> screen = Open();
+            IntrusivePtr<GUIEditBox> view = Box(screen, "view");
+            view->SetText(text);
+            ExpectLinesInView(*view);
+            ASSERT_GT(view->GetLine(0)->width, view->GetWidth() * 2);
+            if (scrolledBefore) {
+                // Less than a quarter of the width: the lines drawn cover it, nothing is drawn anew.
+                view->SetHorizontalScroll(view->GetWidth() / 8);
+                ASSERT_EQ(view->GetHorizontalScroll(), view->GetWidth() / 8);
+                ExpectLinesInView(*view);
+            }
+            c.redraw(*view);
+            ExpectLinesInView(*view);
+            ScreenManager::Instance()->RemoveAll();
+        }
+    }
 }
 
 // Every node under the line root but the caret, down to the glyphs, shown or hidden as asked.
