@@ -441,7 +441,16 @@ float GUIEditBox::Line::GetX(int32_t count) const
     return x;
 }
 
-int32_t GUIEditBox::Line::FindChunk(float x, bool nearestBoundary) const
+IntrusivePtr<GUIEditBox::Chunk> GUIEditBox::Line::GetLinkAt(float x) const
+{
+    if (!HasLinks())
+        return nullptr;
+    IntrusivePtr<Chunk> markup;
+    FindChunk(x, false, &markup);
+    return markup && markup->kind == Chunk::kLink ? markup : nullptr;
+}
+
+int32_t GUIEditBox::Line::FindChunk(float x, bool nearestBoundary, IntrusivePtr<Chunk>* markup) const
 {
     float end = 0;
     bool masked = owner->GetMaskingChar() != 0;
@@ -452,6 +461,9 @@ int32_t GUIEditBox::Line::FindChunk(float x, bool nearestBoundary) const
         end = start + (masked ? owner->GetMaskingCharWidth() : chunk.GetAdvance());
         if (nearestBoundary ? x < (start + end) / 2 : x >= start && x < end) {
             found = index;
+            // Icons and links are the line's own objects, packed or not; a packed character is not.
+            if (markup && chunk.kind != Chunk::kCharacter)
+                *markup = IntrusivePtr<Chunk>(const_cast<Chunk*>(&chunk));
             return false;
         }
         ++index;

@@ -1025,9 +1025,7 @@ IntrusivePtr<GUIEditBox::Chunk> GUIEditBox::LinkChunkAt(int32_t x, int32_t y) co
         return nullptr;
     const Line& line = *m_lines[static_cast<size_t>(position.line)];
     float localX = static_cast<float>(x) - m_root->GetWorldPosition().x + m_width / 2 + m_horizontalOffset;
-    int32_t index = line.GetChunkIndexAt(localX);
-    IntrusivePtr<Chunk> chunk = index >= 0 ? line.GetChunk(index) : nullptr;
-    return chunk && chunk->kind == Chunk::kLink ? chunk : nullptr;
+    return line.GetLinkAt(localX);
 }
 
 void GUIEditBox::UpdateHover()

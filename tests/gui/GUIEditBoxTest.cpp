@@ -346,6 +346,53 @@ TEST_F(GUIEditBoxTest, APackedLineReadsMeasuresAndDrawsAsItsChunksDid)
     EXPECT_EQ(box->GetText(false, true), "") << "the packed lines are edited as any";
 }
 
+TEST_F(GUIEditBoxTest, TheLinkUnderAPointIsReadOffThePackedLineAsOffItsChunks)
+{
+    IntrusivePtr<GUIEditBox> box = ModelBox(true, true);
+    box->SetText("#{!0xFF112233}a #{:sample|1}b #{^60}#{:sample|2} #{star} #{:nokind|1} "
+        + EscapeMarkup("#{:sample|3}") + " end\nno links at all");
+    ASSERT_EQ(box->GetLineCount(), 2);
+    for (int32_t index = 0; index < box->GetLineCount(); ++index) {
+        IntrusivePtr<GUIEditBox::Line> line = box->GetLine(index);
+        // The link whose span holds each x, read off the chunk objects.
+        std::vector<std::pair<float, IntrusivePtr<GUIEditBox::Chunk>>> expected;
+        size_t links = 0;
+        for (float x = -5; x < line->width + 10; x += 1.5f) {
+            IntrusivePtr<GUIEditBox::Chunk> found;
+            for (int32_t i = 0; i < line->GetChunkCount(); ++i) {
+                IntrusivePtr<GUIEditBox::Chunk> chunk = line->GetChunk(i);
+                const float start = chunk->tab != 0 ? static_cast<float>(chunk->tab) : line->GetX(i);
+                if (x >= start && x < start + chunk->GetAdvance()) {
+                    found = chunk->kind == GUIEditBox::Chunk::kLink ? chunk : nullptr;
+                    break;
+                }
+            }
+            links += found ? 1 : 0;
+            expected.emplace_back(x, found);
+        }
+        EXPECT_EQ(links > 0, index == 0);
+        for (bool packed : { false, true }) {
+            if (packed)
+                line->Pack();
+            for (const auto& [x, link] : expected)
+                EXPECT_EQ(line->GetLinkAt(x), link) << index << " at " << x << (packed ? ", packed" : "");
+            EXPECT_EQ(line->IsPacked(), packed) << "looking leaves the line as it was";
+        }
+    }
+
+    // In a drawn box the mouse over a packed line's characters leaves it packed.
+    IntrusivePtr<GUIScreen> screen = Open();
+    IntrusivePtr<GUIEditBox> view = Box(screen, "view");
+    IntrusivePtr<GUIEditBox::Line> shown = view->GetLine(3);
+    ASSERT_TRUE(shown->IsPacked());
+    int x = 0;
+    int y = 0;
+    PointOf(*view, 3, 3, x, y);
+    Frame(screen, x, y);
+    Frame(screen, x, y);
+    EXPECT_TRUE(shown->IsPacked());
+}
+
 TEST_F(GUIEditBoxTest, AnEscapedHashShowsAsTypedAndNeverBecomesAnIcon)
 {
     IntrusivePtr<GUIEditBox> box = ModelBox(true, true);
