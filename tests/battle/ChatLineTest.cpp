@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -416,7 +417,7 @@ TEST_F(ChatLine, UnderAFloodTheAnnouncementsKeepWhatFitsAndEachGoesWithItsTextur
     const auto textureFreed = [engine](HTEXTURE texture) { return engine->Texture_GetWidth(texture) == 0; };
     EXPECT_TRUE(std::none_of(textures.begin(), textures.end(), textureFreed));
 
-    // The last line came in the last frame: every line now shown ends in the frame 8 s from it.
+    // The last line came in the last frame: its rows, the last lines shown, end in the frame 8 s from it.
     Frame(kRestX, kRestY, GameScreen::kAnnouncementLifetimeMs - 10);
     EXPECT_FALSE(screen.GetAnnouncements().empty());
     Frame(kRestX, kRestY, 10);
