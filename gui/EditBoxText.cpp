@@ -441,7 +441,16 @@ float GUIEditBox::Line::GetX(int32_t count) const
     return x;
 }
 
-int32_t GUIEditBox::Line::FindChunk(float x, bool nearestBoundary) const
+IntrusivePtr<GUIEditBox::Chunk> GUIEditBox::Line::GetLinkAt(float x) const
+{
+    if (!HasLinks())
+        return nullptr;
+    IntrusivePtr<Chunk> markup;
+    FindChunk(x, false, &markup);
+    return markup && markup->kind == Chunk::kLink ? markup : nullptr;
+}
+
+int32_t GUIEditBox::Line::FindChunk(float x, bool nearestBoundary, IntrusivePtr<Chunk>* markup) const
 {
     float end = 0;
     bool masked = owner->GetMaskingChar() != 0;
@@ -452,6 +461,9 @@ int32_t GUIEditBox::Line::FindChunk(float x, bool nearestBoundary) const
         end = start + (masked ? owner->GetMaskingCharWidth() : chunk.GetAdvance());
         if (nearestBoundary ? x < (start + end) / 2 : x >= start && x < end) {
             found = index;
+            // Icons and links are the line's own objects, packed or not; a packed character is not.
+            if (markup && chunk.kind != Chunk::kCharacter)
+                *markup = IntrusivePtr<Chunk>(const_cast<Chunk*>(&chunk));
             return false;
         }
         ++index;
@@ -533,6 +545,7 @@ std::string GUIEditBox::Line::GetText(int32_t from, int32_t to, bool withCodes) 
 
 void GUIEditBox::Line::DropNode()
 {
+    TakeNodeOff();
     cachedNode = nullptr;
     m_nodeFrom = 0;
     m_nodeTo = 0;
@@ -549,6 +562,14 @@ bool GUIEditBox::Line::HasNodeFor(float from, float to) const
     return cachedNode && m_nodeFrom <= from && m_nodeTo >= to;
 }
 
+void GUIEditBox::Line::TakeNodeOff()
+{
+    if (!cachedNode)
+        return;
+    if (HierarchyNode* parent = cachedNode->GetParent())
+        parent->Detach(cachedNode, true);
+}
+
 IntrusivePtr<SceneNode> GUIEditBox::Line::BuildNode()
 {
     return BuildNode(-kWholeSpan, kWholeSpan);
@@ -558,6 +579,7 @@ IntrusivePtr<SceneNode> GUIEditBox::Line::BuildNode(float from, float to)
 {
     if (HasNodeFor(from, to))
         return cachedNode;
+    TakeNodeOff();
     IntrusivePtr<Font> lineFont = GetFont();
     auto node = MakeCounted<SceneNode>();
     char mask = owner->GetMaskingChar();

@@ -84,13 +84,14 @@ public:
     float GetX(int32_t count) const;
     // The column whose boundary lies nearest to the x.
     int32_t GetColumnAt(float x) const { return FindChunk(x, true); }
-    // The chunk whose span holds the x, or -1.
-    int32_t GetChunkIndexAt(float x) const { return FindChunk(x, false); }
+    // The link chunk whose span holds the x, or null; a packed line stays packed.
+    IntrusivePtr<Chunk> GetLinkAt(float x) const;
     // The start (to the left) or the end of the word beside the column.
     int32_t FindWordBoundary(int32_t column, bool left) const;
     void UpdateHeight();
     std::string GetText(int32_t from, int32_t to, bool withCodes) const;
-    // The cached node of the whole line, built when the line changed.
+    // The cached node of the whole line, built when the line changed. A line holds one drawn node: the one that it
+    // replaces or drops leaves its parent.
     IntrusivePtr<SceneNode> BuildNode();
     // The cached node, built when the line changed or the node does not cover the span: only the chunks in the span
     // (x from, x to) are drawn.
@@ -113,11 +114,13 @@ private:
     friend class GUIEditBox;
 
     void Unpack() const;
+    void TakeNodeOff();
     // Calls visit(const Chunk&) for the chunks in order until it returns false; a packed line's characters come as
     // one chunk filled anew for each.
     template<class Visit>
     void Walk(Visit visit) const;
-    int32_t FindChunk(float x, bool nearestBoundary) const;
+    // With markup, also the icon or link found.
+    int32_t FindChunk(float x, bool nearestBoundary, IntrusivePtr<Chunk>* markup = nullptr) const;
     // 1 letters and digits, 0 other characters, -1 icons and links.
     int32_t WordClass(int32_t index) const;
 

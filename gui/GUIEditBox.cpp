@@ -455,10 +455,6 @@ void GUIEditBox::Redraw()
     const float to = m_horizontalOffset + m_width * 5 / 4;
     for (int32_t i = m_firstVisibleLine; i < end; ++i) {
         Line& line = *m_lines[static_cast<size_t>(i)];
-        if (!line.HasNodeFor(m_horizontalOffset, m_horizontalOffset + m_width) && line.cachedNode) {
-            lineRoot.Detach(line.cachedNode, true);
-            line.DropNode();
-        }
         IntrusivePtr<SceneNode> node = line.BuildNode(from, to);
         IntrusivePtr<Font> font = line.GetFont();
         float fontHeight = font ? font->lineHeight : 0;
@@ -1029,9 +1025,7 @@ IntrusivePtr<GUIEditBox::Chunk> GUIEditBox::LinkChunkAt(int32_t x, int32_t y) co
         return nullptr;
     const Line& line = *m_lines[static_cast<size_t>(position.line)];
     float localX = static_cast<float>(x) - m_root->GetWorldPosition().x + m_width / 2 + m_horizontalOffset;
-    int32_t index = line.GetChunkIndexAt(localX);
-    IntrusivePtr<Chunk> chunk = index >= 0 ? line.GetChunk(index) : nullptr;
-    return chunk && chunk->kind == Chunk::kLink ? chunk : nullptr;
+    return line.GetLinkAt(localX);
 }
 
 void GUIEditBox::UpdateHover()

@@ -162,9 +162,10 @@ void HierarchyNode::Update()
     m_lastUpdate = Now();
     if (!m_needsPurge || !HasChildren())
         return;
+    // A dead child's descendants may still be registered: they leave with it.
     for (const IntrusivePtr<HierarchyNode>& child : ChildrenSnapshot()) {
         if (!child->HasPrototype() && !child->IsAlive() && !child->m_registration)
-            Detach(child, false);
+            Detach(child, true);
     }
     m_needsPurge = false;
 }

@@ -277,6 +277,13 @@ bool SceneGraph::RegisterNode(const IntrusivePtr<HierarchyNode>& node, bool recu
 {
     if (!node)
         return true;
+    // A dead node is on its way out: registered again with a parent that is sorted in anew in every frame, it
+    // would be taken out in every node pass and never leave the parent. The parent takes it off instead.
+    if (!node->IsAlive() && !node->HasPrototype()) {
+        if (node->m_parent)
+            node->m_parent->m_needsPurge = true;
+        return true;
+    }
     if (recursive && node->HasChildren()) {
         for (const IntrusivePtr<HierarchyNode>& child : node->GetChildren()->Nodes())
             RegisterNode(child, true, true);

@@ -53,7 +53,8 @@ public:
     // The graph when it has been made, else null; nodes ask it without making it.
     static SceneGraph* Current() { return s_current; }
 
-    // The subtree first, then the node; a registered node is left alone. Always true.
+    // The subtree first, then the node; a registered node is left alone, a dead one (and its subtree) is not
+    // registered and its parent takes it off. Always true.
     virtual bool RegisterNode(const IntrusivePtr<HierarchyNode>& node, bool recursive, bool self);
     // With requeue the node waits in the pending set to be sorted in again at the next Render. Always true.
     virtual bool UnregisterNode(const IntrusivePtr<HierarchyNode>& node, bool recursive, bool self, bool requeue);

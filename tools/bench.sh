@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, own folder), runs each program with repetitions, pinned to one core where
 # taskset exists, and prints one table of roads against their baselines, one of the memory roads' bytes per item
-# against their baselines', then the per-item growth tables.
+# against their baselines', one of the flood roads' peak memory against their baselines', then the per-item growth
+# tables.
 #   tools/bench.sh [repetitions]      (default 5; BENCH_CPU picks the core, BENCH_JOBS the build jobs,
 #                                      BENCH_BUILD the build folder)
 set -euo pipefail
@@ -64,6 +65,9 @@ GOALS = {"Stream": 3.0, "FramePack/1024": 1.2, "FramePack/16384": 1.2, "FrameUnp
 # the largest n.
 MEMORY = {"ChatMemoryCold": ("bytes_per_line", 10.0)}
 MEMORY_GROWTH = {"ChatMemoryCold_Road": ("bytes_per_line", 1.1)}
+# Peak goal per road: the most the growth of its resident size at its peak over its size before the work may be, as
+# a multiple of its baseline's and in MiB, at each n; such a road is judged by its peak alone.
+PEAK = {"ChatFloodCold": ("peak_MiB", 6.0, 16.0)}
 LINEAR = "linear"
 MAX_LINEAR_POWER = 1.2
 GROWTH = {"CutSmallFrames": 1.3, "ParticlePurge": LINEAR, "NestedNodeFile": LINEAR, "NestedClone": LINEAR,
@@ -103,7 +107,7 @@ for name in sorted(median):
     if not m:
         continue
     base = f"BM_{m.group(1)}_Baseline{m.group(2) or ''}"
-    if base not in median or m.group(1) in MEMORY:
+    if base not in median or m.group(1) in MEMORY or m.group(1) in PEAK:
         continue
     ratio = median[name] / median[base]
     goal = GOALS.get(m.group(1) + (m.group(2) or ""), GOALS.get(m.group(1)))
@@ -146,6 +150,23 @@ for name in sorted(list(counters), key=by_arguments):
 if memory_rows:
     print(f"\n{'road (memory per item)':<34} {'road':>11} {'baseline':>11} {'ratio':>7} {'goal':>6}  met")
     print("\n".join(memory_rows))
+
+peak_rows = []
+for name in sorted(list(counters), key=by_arguments):
+    m = re.match(r"BM_(\w+?)_Road(/.*)?$", name)
+    if not m or m.group(1) not in PEAK:
+        continue
+    key, goal, ceiling = PEAK[m.group(1)]
+    road, base = counter(name, key), counter(f"BM_{m.group(1)}_Baseline{m.group(2) or ''}", key)
+    if road is None or not base:
+        continue
+    ratio = road / base
+    met = ratio <= goal and road <= ceiling
+    peak_rows.append(f"{name:<34} {road:>7.3g} MiB {base:>7.3g} MiB {ratio:>6.2f}x {goal:>5g}x {ceiling:>5g} MiB  "
+                     f"{'yes' if met else 'NO'}")
+if peak_rows:
+    print(f"\n{'road (peak growth)':<34} {'road':>11} {'baseline':>11} {'ratio':>7} {'goal':>6} {'ceiling':>9}  met")
+    print("\n".join(peak_rows))
 
 for family, (key, goal) in MEMORY_GROWTH.items():
     points = sorted((int(n.split("/")[1]), counter(n, key)) for n in list(counters) if re.match(rf"BM_{family}/\d+$", n))

@@ -80,7 +80,6 @@ constexpr int64_t kMapCheckDelayMs = 5000;
 constexpr const char* kMapCheckWarning = "Warning: Map generator CRC error.\nSetting id: ";
 // The tutorial's end hint comes this long after its last step.
 constexpr int64_t kTutorialEndMs = 2000;
-constexpr float kAnnouncementWidth = 600.0f;
 constexpr int64_t kAutoEndCheckMs = 1000;
 constexpr int64_t kUnitRefreshMs = 50;
 // A walking pose without a new step for longer stands still.
@@ -233,10 +232,14 @@ void BattleController::ShowChatAnnouncement()
     IntrusivePtr<MSGData> message = GameClient::Instance()->messages.Update();
     if (!message || message->text.empty() || ChannelCodeOf(message->channel) == kChannelTrade)
         return;
+    // Wrapped here as the announcements wrap it, so that each row keeps the message's colours.
     std::vector<std::string> lines;
-    message->Format(lines, kAnnouncementWidth, nullptr, false);
+    message->Format(lines, GameScreen::kAnnouncementWidth,
+        LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont), false);
+    std::string rows;
     for (const std::string& line : lines)
-        gameScreen->ShowAnnouncement(line);
+        rows += line + '\n';
+    gameScreen->ShowAnnouncement(rows);
 }
 
 void BattleController::CheckMap(int64_t coreNow)

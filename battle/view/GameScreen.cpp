@@ -96,7 +96,6 @@ constexpr uint32_t kFlagsFewColour = 0xFFFFFFFF;
 constexpr uint32_t kFlagsHalfColour = 0xFFFFFF00;
 constexpr uint32_t kFlagsMostColour = 0xFFFF2222;
 
-constexpr int32_t kAnnouncementFont = 0;
 constexpr uint32_t kAnnouncementColour = 0xFFFEFEBA;
 constexpr int32_t kTextShadowType = -1;
 constexpr uint32_t kTextShadowColour = 0xFF000000;
@@ -800,6 +799,7 @@ void GameScreen::Execute()
     }
     StepTurnTimer(now);
     StepRestTimer(now);
+    DropAnnouncements(GetAnnouncementRoom());
 }
 
 void GameScreen::ProcessInput()
@@ -1006,14 +1006,7 @@ CellPoint GameScreen::MinimapPointToCell(const Vector2& point) const
 void GameScreen::ToggleChatWindow()
 {
     ShowComponent(chatRoot, !IsComponentShown(chatRoot));
-    if (announcementRoot && announcementRoot->HasChildren()) {
-        const std::vector<IntrusivePtr<HierarchyNode>> lines = announcementRoot->GetChildren()->Nodes();
-        for (const IntrusivePtr<HierarchyNode>& line : lines) {
-            if (line)
-                line->Kill(true);
-        }
-    }
-    m_announcements.clear();
+    DropAnnouncements(0);
     sayToAll = true;
     ShowComponent(toolbar.inputBox, true);
     if (editBox)
@@ -1293,20 +1286,56 @@ void GameScreen::ShowAnnouncement(const std::string& text)
 {
     if (text.empty() || IsComponentShown(chatRoot) || !announcementRoot)
         return;
-    auto line = MakeCounted<SceneNode>();
-    const int64_t start = line->Now();
-    BuildTextBlock(kDarkParagraph + text, line, kAnnouncementFont, kAnnouncementColour, kTextShadowType,
-        kTextShadowColour);
-    line->SetPosition(0, kAnnouncementStep * static_cast<float>(announcementCount), 0);
-    line->SetLifetime(kAnnouncementLifetimeMs);
-    line->AddKeyframe(ColourKeyframe(start + kAnnouncementFadeFromMs, kOpaqueWhite));
-    line->AddKeyframe(ColourKeyframe(start + kAnnouncementLifetimeMs, kGameScreenClearWhite));
-    announcementRoot->Attach(line);
-    announcementRoot->SetLayer(GetLayer(), true);
-    const Vector3 at = announcementRoot->GetPosition();
-    announcementRoot->SetPosition(at.x, at.y - kAnnouncementStep, at.z);
-    ++announcementCount;
-    m_announcements.push_back(text);
+    std::vector<std::string> rows;
+    WordWrap(text, kAnnouncementWidth, LanguageResources::Instance()->GetFont(kAnnouncementFont),
+        kAnnouncementWordLimit, &rows, nullptr);
+    const size_t room = GetAnnouncementRoom();
+    rows.resize(std::min(rows.size(), room));
+    for (const std::string& row : rows) {
+        if (row.empty())
+            continue;
+        DropAnnouncements(room - 1);
+        auto line = MakeCounted<SceneNode>();
+        const int64_t start = line->Now();
+        BuildTextBlock(kDarkParagraph + row, line, kAnnouncementFont, kAnnouncementColour, kTextShadowType,
+            kTextShadowColour);
+        line->SetPosition(0, kAnnouncementStep * static_cast<float>(announcementCount), 0);
+        line->SetLifetime(kAnnouncementLifetimeMs);
+        line->AddKeyframe(ColourKeyframe(start + kAnnouncementFadeFromMs, kOpaqueWhite));
+        line->AddKeyframe(ColourKeyframe(start + kAnnouncementLifetimeMs, kGameScreenClearWhite));
+        line->SetLayer(GetLayer(), true);
+        announcementRoot->Attach(line);
+        if (announcementRoot->GetLayer() != GetLayer())
+            announcementRoot->SetLayer(GetLayer(), true);
+        const Vector3 at = announcementRoot->GetPosition();
+        announcementRoot->SetPosition(at.x, at.y - kAnnouncementStep, at.z);
+        ++announcementCount;
+        m_announcements.push_back({ line, row });
+    }
+}
+
+size_t GameScreen::GetAnnouncementRoom()
+{
+    const auto rows = static_cast<int64_t>((ScreenHeight - kAnnouncementAboveBottom) / kAnnouncementStep);
+    return static_cast<size_t>(std::max<int64_t>(rows, 1));
+}
+
+void GameScreen::DropAnnouncements(size_t kept)
+{
+    while (!m_announcements.empty()
+        && (m_announcements.size() > kept || !m_announcements.front().node->IsAlive())) {
+        announcementRoot->Detach(m_announcements.front().node, true);
+        m_announcements.pop_front();
+    }
+}
+
+std::vector<std::string> GameScreen::GetAnnouncements() const
+{
+    std::vector<std::string> texts;
+    texts.reserve(m_announcements.size());
+    for (const Announcement& announcement : m_announcements)
+        texts.push_back(announcement.text);
+    return texts;
 }
 
 void GameScreen::UpdateChatPrompt()

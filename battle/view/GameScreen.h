@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,8 +93,12 @@ public:
     static constexpr uint32_t kClanBonusFill = 0xFFC5AC99;
     static constexpr uint32_t kClanBonusEnabledCaption = 0xFFFFFFFF;
     static constexpr uint32_t kClanBonusDisabledCaption = 0xFF777777;
-    // Announcements: lines kAnnouncementStep apart, shown kAnnouncementFadeFromMs, gone at kAnnouncementLifetimeMs.
+    // Announcements: lines kAnnouncementStep apart, shown kAnnouncementFadeFromMs, gone at kAnnouncementLifetimeMs;
+    // a text is wrapped at kAnnouncementWidth in kAnnouncementFont, a word longer than kAnnouncementWordLimit cut.
     static constexpr float kAnnouncementStep = 14.0f;
+    static constexpr float kAnnouncementWidth = 600.0f;
+    static constexpr int32_t kAnnouncementFont = 0;
+    static constexpr size_t kAnnouncementWordLimit = 50;
     static constexpr int64_t kAnnouncementFadeFromMs = 7000;
     static constexpr int64_t kAnnouncementLifetimeMs = 8000;
     // A battle notice grows for kNoticeScaleMs from its delay, and shrinks in the last kNoticeScaleMs of
@@ -180,9 +185,12 @@ public:
     // A framed text in the middle of the screen that grows in after the delay and shrinks away, on the core clock
     // so that a held game timer does not stop it. Nothing for an empty text.
     void ShowBattleNotice(const std::string& text, int32_t delayMs);
-    // One more line of the announcements at the left edge, above the earlier ones; they fade each after its own
-    // time. Dropped while the chat window is open.
+    // The text wrapped to the announcements' width, one more line of the announcements at the left edge for each
+    // of its rows, above the earlier ones; of more rows than fit on the screen, the first. Each line fades after its
+    // own time; beyond what fits, the oldest go. Dropped while the chat window is open.
     void ShowAnnouncement(const std::string& text);
+    // How many announcement lines fit on the screen.
+    static size_t GetAnnouncementRoom();
     // The turn's objective for a player new to the game; shown in place of the debug label.
     void ShowObjective(const std::string& text) { m_objective = text; }
     // The participants' list beside the map, in the turn order, with the turn player's row noted.
@@ -240,7 +248,8 @@ public:
     // The minimap shown on the screen; the marks hang their dots on it.
     const IntrusivePtr<SceneNode>& GetMinimapBase() const { return toolbar.minimapBase; }
     void SetMinimapBase(const IntrusivePtr<SceneNode>& minimap) { toolbar.minimapBase = minimap; }
-    const std::vector<std::string>& GetAnnouncements() const { return m_announcements; }
+    // The texts of the announcement lines shown, oldest first.
+    std::vector<std::string> GetAnnouncements() const;
     const std::string& GetObjective() const { return m_objective; }
     bool IsOwnTurn() const { return m_ownTurn; }
     // The last second of an own turn that was counted aloud; one value for the program's life.
@@ -287,6 +296,8 @@ private:
     void StepRestTimer(int64_t now);
     void ShowLastSecondsCount(int32_t seconds);
     void HideChat();
+    // Takes off the announcement lines that have ended and the oldest beyond the kept count: their nodes go now.
+    void DropAnnouncements(size_t kept);
     // The steps of ProcessInput after the widgets'.
     void ScrollMap(bool arrowsHeld, bool overMinimap, bool leftDown);
     // A battle key pressed while the input line is hidden.
@@ -309,7 +320,12 @@ private:
     std::string m_notice;
     IntrusivePtr<SceneNode> m_noticeNode;
     IntrusivePtr<SceneNode> m_countNode;
-    std::vector<std::string> m_announcements;
+    struct Announcement {
+        IntrusivePtr<SceneNode> node;
+        std::string text;
+    };
+    // The lines shown, oldest first; they end in this order.
+    std::deque<Announcement> m_announcements;
     std::string m_objective;
     bool m_ownTurn { false };
     bool m_secondWeaponShown { false };

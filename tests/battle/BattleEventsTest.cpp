@@ -71,7 +71,7 @@ protected:
     }
 
     IntrusivePtr<GUIComponent> Objective() const { return battle->gameScreen->GetComponent("objective"); }
-    const std::vector<std::string>& Announcements() const { return battle->gameScreen->GetAnnouncements(); }
+    std::vector<std::string> Announcements() const { return battle->gameScreen->GetAnnouncements(); }
 
     struct Departure {
         const char* name;

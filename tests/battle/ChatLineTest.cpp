@@ -5,6 +5,8 @@
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
+#include "platform/HGE.h"
+#include "platform/TcpSocket.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/SceneGraphSetUp.h"
@@ -12,11 +14,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+constexpr uint16_t kChatMessage = 204;
+
+// "spam " so many times.
+std::string Spam(size_t words)
+{
+    std::string text;
+    for (size_t i = 0; i < words; ++i)
+        text += "spam ";
+    return text;
+}
+
+size_t CountSpam(const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = text.find("spam"); at != std::string::npos; at = text.find("spam", at + 1))
+        ++count;
+    return count;
+}
+
+// Text blocks baked into a texture each, as the client's loader leaves them, for the test's length.
+struct BakedTextBlocks {
+    BakedTextBlocks() { BakeTextBlocks = true; }
+    ~BakedTextBlocks() { BakeTextBlocks = false; }
+};
 
 class ChatLine : public ScreenOnPeer {
 protected:
@@ -31,7 +59,25 @@ protected:
             ArrangeOwnTurn();
     }
 
-    void Frame(int x = kRestX, int y = kRestY, int64_t milliseconds = 10) { ScreenOnPeer::Frame(x, y, milliseconds); }
+    void Frame(int x = kRestX, int y = kRestY, int64_t milliseconds = 10)
+    {
+        ScreenOnPeer::Frame(x, y, milliseconds);
+        if (afterFrame)
+            afterFrame();
+    }
+
+    // The server sends a chat line of the rival to no channel; frames until the battle has shown it.
+    void RivalSays(const std::string& text, int64_t frameMs = 10)
+    {
+        ASSERT_TRUE(peer.Send(Message(kChatMessage, Concat({ WireText("Rival"), WireText(""), WireText(text) }))));
+        const int32_t shown = Screen().announcementCount;
+        for (int frame = 0; frame < 100 && Screen().announcementCount == shown; ++frame) {
+            platform::SocketReadiness ready;
+            platform::PollSocket(client->GetSocket()->GetClient()->GetSocket(), true, false, 1, ready);
+            Frame(kRestX, kRestY, frameMs);
+        }
+        ASSERT_NE(Screen().announcementCount, shown) << "the line was not shown";
+    }
 
     // The key pressed and released, each with a frame, while the modifiers are held.
     void Tap(const char* key, const std::vector<const char*>& held = {})
@@ -75,6 +121,9 @@ protected:
         }
         return lines;
     }
+
+    // Run after each frame.
+    std::function<void()> afterFrame;
 };
 
 TEST_F(ChatLine, EnterOpensALineToAllCtrlToTheTeamAndShiftNothing)
@@ -362,6 +411,89 @@ TEST_F(ChatLine, ABakedNoticeKeepsItsMarginAroundTheText)
     ASSERT_TRUE(background);
     EXPECT_EQ(background->GetGeometry().width, text->GetGeometry().width + 20);
     EXPECT_EQ(background->GetGeometry().height, text->GetGeometry().height + 20);
+}
+
+TEST_F(ChatLine, AChatLineIsWrappedToTheAnnouncementWidthInItsFontAndKeepsTheFirstRowsThatFit)
+{
+    const IntrusivePtr<Font> font = LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont);
+    ASSERT_TRUE(font);
+    const size_t room = GameScreen::GetAnnouncementRoom();
+    EXPECT_EQ(room, 32u) << "600 pixels less the 140 under the lowest line, 14 a line";
+    struct Case {
+        size_t words;
+        bool fits;
+    };
+    // 1 KB, and 5 KB: more rows than fit.
+    for (const Case& c : { Case { 200, true }, Case { 1000, false } }) {
+        SCOPED_TRACE(c.words);
+        RivalSays(Spam(c.words));
+        const std::vector<std::string> rows = Screen().GetAnnouncements();
+        ASSERT_GT(rows.size(), 1u);
+        EXPECT_EQ(rows.size() < room, c.fits);
+        EXPECT_LE(rows.size(), room);
+        EXPECT_NE(rows.front().find("Rival"), std::string::npos) << "the first rows are kept";
+        size_t words = 0;
+        for (const std::string& row : rows) {
+            EXPECT_LT(MeasureText(font, row).x, GameScreen::kAnnouncementWidth) << row;
+            words += CountSpam(row);
+        }
+        EXPECT_EQ(words == c.words, c.fits) << words;
+        // Each line's node is no wider than its text's row and the background's margin.
+        for (const IntrusivePtr<SceneNode>& line : AnnouncementLines()) {
+            Vector2 low;
+            Vector2 high;
+            line->GetBounds(low, high, true, false);
+            EXPECT_LE(high.x - low.x, GameScreen::kAnnouncementWidth + 2);
+        }
+        Frame(kRestX, kRestY, GameScreen::kAnnouncementLifetimeMs);
+        EXPECT_TRUE(Screen().GetAnnouncements().empty());
+    }
+}
+
+TEST_F(ChatLine, UnderAFloodTheAnnouncementsKeepWhatFitsAndEachGoesWithItsTextureInTheFrameItEnds)
+{
+    BakedTextBlocks baked;
+    GameScreen& screen = Screen();
+    const size_t room = GameScreen::GetAnnouncementRoom();
+    // In every frame the root holds the lines shown and nothing more: none that has ended, none beyond the room.
+    afterFrame = [&screen, room] {
+        const IntrusivePtr<HierarchyNode::Attachment> children = screen.announcementRoot->GetChildren();
+        const size_t held = children ? children->Size() : 0;
+        EXPECT_EQ(held, screen.GetAnnouncements().size());
+        EXPECT_LE(held, room);
+        if (children) {
+            for (const IntrusivePtr<HierarchyNode>& line : children->Nodes())
+                EXPECT_TRUE(line->IsAlive()) << "an ended line is still held";
+        }
+    };
+    // Short lines, one every 500 ms: each ends while later ones come.
+    for (int i = 0; i < 24; ++i) {
+        RivalSays("hello " + std::to_string(i), 100);
+        Frame(kRestX, kRestY, 400);
+    }
+    EXPECT_LE(screen.GetAnnouncements().size(), 16u) << "only those of the last eight seconds";
+
+    // Lines of 1 KB: each takes a third of the room.
+    for (int i = 0; i < 4; ++i)
+        RivalSays(Spam(200));
+    ASSERT_EQ(screen.GetAnnouncements().size(), room);
+    EXPECT_NE(screen.GetAnnouncements().back().find("spam"), std::string::npos);
+    std::vector<HTEXTURE> textures;
+    for (const IntrusivePtr<SceneNode>& line : AnnouncementLines()) {
+        ASSERT_TRUE(line->GetTexture()) << "the line is baked into one texture";
+        textures.push_back(line->GetTexture()->GetHandle());
+    }
+    HGE* engine = graph->GetEngine();
+    const auto textureFreed = [engine](HTEXTURE texture) { return engine->Texture_GetWidth(texture) == 0; };
+    EXPECT_TRUE(std::none_of(textures.begin(), textures.end(), textureFreed));
+
+    // The last line came in the last frame: its rows, the last lines shown, end in the frame 8 s from it.
+    Frame(kRestX, kRestY, GameScreen::kAnnouncementLifetimeMs - 10);
+    EXPECT_FALSE(screen.GetAnnouncements().empty());
+    Frame(kRestX, kRestY, 10);
+    EXPECT_TRUE(screen.GetAnnouncements().empty());
+    EXPECT_FALSE(screen.announcementRoot->HasChildren());
+    EXPECT_TRUE(std::all_of(textures.begin(), textures.end(), textureFreed)) << "a texture outlived its line";
 }
 
 } // namespace

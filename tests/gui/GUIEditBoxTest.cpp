@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -345,6 +346,53 @@ TEST_F(GUIEditBoxTest, APackedLineReadsMeasuresAndDrawsAsItsChunksDid)
     EXPECT_EQ(box->GetText(false, true), "") << "the packed lines are edited as any";
 }
 
+TEST_F(GUIEditBoxTest, TheLinkUnderAPointIsReadOffThePackedLineAsOffItsChunks)
+{
+    IntrusivePtr<GUIEditBox> box = ModelBox(true, true);
+    box->SetText("#{!0xFF112233}a #{:sample|1}b #{^60}#{:sample|2} #{star} #{:nokind|1} "
+        + EscapeMarkup("#{:sample|3}") + " end\nno links at all");
+    ASSERT_EQ(box->GetLineCount(), 2);
+    for (int32_t index = 0; index < box->GetLineCount(); ++index) {
+        IntrusivePtr<GUIEditBox::Line> line = box->GetLine(index);
+        // The link whose span holds each x, read off the chunk objects.
+        std::vector<std::pair<float, IntrusivePtr<GUIEditBox::Chunk>>> expected;
+        size_t links = 0;
+        for (float x = -5; x < line->width + 10; x += 1.5f) {
+            IntrusivePtr<GUIEditBox::Chunk> found;
+            for (int32_t i = 0; i < line->GetChunkCount(); ++i) {
+                IntrusivePtr<GUIEditBox::Chunk> chunk = line->GetChunk(i);
+                const float start = chunk->tab != 0 ? static_cast<float>(chunk->tab) : line->GetX(i);
+                if (x >= start && x < start + chunk->GetAdvance()) {
+                    found = chunk->kind == GUIEditBox::Chunk::kLink ? chunk : nullptr;
+                    break;
+                }
+            }
+            links += found ? 1 : 0;
+            expected.emplace_back(x, found);
+        }
+        EXPECT_EQ(links > 0, index == 0);
+        for (bool packed : { false, true }) {
+            if (packed)
+                line->Pack();
+            for (const auto& [x, link] : expected)
+                EXPECT_EQ(line->GetLinkAt(x), link) << index << " at " << x << (packed ? ", packed" : "");
+            EXPECT_EQ(line->IsPacked(), packed) << "looking leaves the line as it was";
+        }
+    }
+
+    // In a drawn box the mouse over a packed line's characters leaves it packed.
+    IntrusivePtr<GUIScreen> screen = Open();
+    IntrusivePtr<GUIEditBox> view = Box(screen, "view");
+    IntrusivePtr<GUIEditBox::Line> shown = view->GetLine(3);
+    ASSERT_TRUE(shown->IsPacked());
+    int x = 0;
+    int y = 0;
+    PointOf(*view, 3, 3, x, y);
+    Frame(screen, x, y);
+    Frame(screen, x, y);
+    EXPECT_TRUE(shown->IsPacked());
+}
+
 TEST_F(GUIEditBoxTest, AnEscapedHashShowsAsTypedAndNeverBecomesAnIcon)
 {
     IntrusivePtr<GUIEditBox> box = ModelBox(true, true);
@@ -590,6 +638,55 @@ TEST_F(GUIEditBoxTest, TheLineRootHoldsTheLinesInViewThroughAppendsScrollsAndEdi
     view->ScrollToLine(0);
     ExpectLinesInView(*view);
     EXPECT_NE(view->GetLine(0)->cachedNode, top) << "scrolled back, the line is drawn anew";
+}
+
+TEST_F(GUIEditBoxTest, EachLineInViewHoldsOneDrawnNodeAfterEveryKindOfRedraw)
+{
+    const struct {
+        const char* name;
+        std::function<void(GUIEditBox&)> redraw;
+    } cases[] = {
+        { "Redraw", [](GUIEditBox& box) { box.Redraw(); } },
+        { "the scroll bar",
+            [](GUIEditBox& box) {
+                box.GetVerticalScrollBar()->SetValue(2);
+                box.OnScrollBarChanged(box.GetVerticalScrollBar());
+            } },
+        { "ScrollToLine", [](GUIEditBox& box) { box.ScrollToLine(3); } },
+        { "BeginUpdate and EndUpdate",
+            [](GUIEditBox& box) {
+                box.BeginUpdate();
+                box.EndUpdate();
+            } },
+        { "SetMode", [](GUIEditBox& box) { box.SetMode(GUIEditBox::kModeDisplay); } },
+        { "a one-line scroll", [](GUIEditBox& box) { box.ScrollToLine(box.GetFirstVisibleLine() + 1); } },
+    };
+    std::string text;
+    for (int line = 0; line < 16; ++line) {
+        text += "line " + std::to_string(line);
+        for (int part = 0; part < 4; ++part)
+            text += " is wider than the box, far wider than its view";
+        text += '\n';
+    }
+    for (const auto& c : cases) {
+        for (bool scrolledBefore : { false, true }) {
+            SCOPED_TRACE(testing::Message() << c.name << (scrolledBefore ? " after a short sideways scroll" : ""));
+            IntrusivePtr<GUIScreen> screen = Open();
+            IntrusivePtr<GUIEditBox> view = Box(screen, "view");
+            view->SetText(text);
+            ExpectLinesInView(*view);
+            ASSERT_GT(view->GetLine(0)->width, view->GetWidth() * 2);
+            if (scrolledBefore) {
+                // Less than a quarter of the width: the lines drawn cover it, nothing is drawn anew.
+                view->SetHorizontalScroll(view->GetWidth() / 8);
+                ASSERT_EQ(view->GetHorizontalScroll(), view->GetWidth() / 8);
+                ExpectLinesInView(*view);
+            }
+            c.redraw(*view);
+            ExpectLinesInView(*view);
+            ScreenManager::Instance()->RemoveAll();
+        }
+    }
 }
 
 // Every node under the line root but the caret, down to the glyphs, shown or hidden as asked.

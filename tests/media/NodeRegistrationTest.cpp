@@ -164,6 +164,48 @@ TEST_F(Graph, DeadNodesLeaveInTheNodePass)
     EXPECT_EQ(graph->GetRenderCount(), 1u);
 }
 
+TEST_F(Graph, ADeadNodeIsNotRegisteredAgainAndLeavesItsParentThoughTheParentChangesEveryFrame)
+{
+    auto root = Quad();
+    auto living = Quad();
+    auto dying = Quad();
+    auto grandchild = Quad();
+    dying->Attach(grandchild);
+    for (auto* child : { living.Get(), dying.Get() })
+        root->Attach(IntrusivePtr<HierarchyNode>(child));
+    graph->RegisterNode(root, true, true);
+    ASSERT_EQ(dying->GetRegistration(), graph);
+    clock.Advance(10);
+    dying->SetExpiry(clock.Now());
+    // A parent whose layer is set with its subtree in every frame, as a list that grows by a line a frame: it waits
+    // to be sorted in again with its subtree at each draw.
+    for (int frame = 0; frame < 3; ++frame) {
+        root->SetLayer(frame, true);
+        graph->Render();
+        EXPECT_EQ(dying->GetRegistration(), nullptr) << frame;
+        graph->UpdateNodes();
+    }
+    EXPECT_EQ(dying->GetParent(), nullptr);
+    EXPECT_EQ(grandchild->GetRegistration(), nullptr) << "the dead node's subtree leaves with it";
+    EXPECT_EQ(living->GetParent(), root.Get());
+    EXPECT_EQ(living->GetRegistration(), graph);
+    EXPECT_EQ(graph->GetRenderCount(), 2u);
+
+    // Attached or registered when already dead, a node is not registered and its parent takes it off.
+    auto late = Quad();
+    late->Kill(false);
+    root->Attach(late);
+    EXPECT_EQ(late->GetRegistration(), nullptr);
+    EXPECT_TRUE(root->NeedsPurge());
+    graph->UpdateNodes();
+    EXPECT_EQ(late->GetParent(), nullptr);
+    auto spawner = Quad();
+    spawner->SetPrototype(MakeCounted<NodePrototype>());
+    spawner->Kill(false);
+    graph->RegisterNode(spawner, true, true);
+    EXPECT_EQ(spawner->GetRegistration(), graph) << "a spawner lives on its prototype";
+}
+
 TEST_F(Graph, DelayedRegistrationMovesTheExpiry)
 {
     auto node = Quad();
@@ -182,6 +224,7 @@ TEST_F(Graph, DelayedRegistrationMovesTheExpiry)
     EXPECT_EQ(copy->GetExpiry(), start + 1500);
     EXPECT_EQ(node->GetRegistration(), nullptr);
 
+    node->SetLifetime(500);
     graph->GetRegistry()->Schedule(node, start, false);
     EXPECT_EQ(graph->GetRenderCount(), 2u) << "a due item registers at once";
 }

@@ -1,15 +1,34 @@
 // Arbitrary bytes as an edit box text: parsed into lines of chunks with every markup switch, written back, packed
-// and written back the same, each line's codes collapsed, pasted over a selection, and every edit undone and redone.
+// and written back the same with the same links under the same points, each line's codes collapsed, pasted over a
+// selection, and every edit undone and redone.
 #include "FuzzSupport.h"
 #include "core/app/Config.h"
 #include "gui/EditBoxText.h"
 #include "gui/GUIEditBox.h"
 #include "gui/LanguageResources.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The points looked at for a link: so many across each of the first lines.
+constexpr int32_t kLinkLines = 8;
+constexpr int32_t kLinkPoints = 16;
+
+// The link under each point of the first lines.
+std::vector<IntrusivePtr<GUIEditBox::Chunk>> LinksAtPoints(const GUIEditBox& box)
+{
+    std::vector<IntrusivePtr<GUIEditBox::Chunk>> links;
+    for (int32_t line = 0; line < std::min(box.GetLineCount(), kLinkLines); ++line) {
+        const GUIEditBox::Line& each = *box.GetLine(line);
+        for (int32_t point = 0; point < kLinkPoints; ++point)
+            links.push_back(each.GetLinkAt(each.width * static_cast<float>(point) / kLinkPoints));
+    }
+    return links;
+}
 
 // The engine headless, once, with the project's fonts.
 void Start()
@@ -44,10 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string plain = box->GetText(false, false);
     const int32_t length = box->GetTextLength();
     const float width = box->ComputeTextWidth();
+    const std::vector<IntrusivePtr<GUIEditBox::Chunk>> links = LinksAtPoints(*box);
     for (int32_t line = 0; line < box->GetLineCount(); ++line)
         box->GetLine(line)->Pack();
     if (box->GetText(false, true) != written || box->GetText(false, false) != plain || box->GetTextLength() != length
-        || box->ComputeTextWidth() != width)
+        || box->ComputeTextWidth() != width || LinksAtPoints(*box) != links)
         __builtin_trap();
     box->SelectAll();
     box->GetText(true, true);
