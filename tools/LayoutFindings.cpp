@@ -50,9 +50,43 @@ void Grow(std::optional<Box>& into, const Box& box)
     into = into ? into->Union(box) : box;
 }
 
-// Where the node's quad is drawn on the screen, clipped by its ancestors and the screen; none when it is hidden,
-// dead, not in the scene graph, too faint or clipped away.
-std::optional<Box> DrawnBox(const VisualNode& node)
+// The part of the quad that its texture paints, in the quad's pixels from its top left corner: an icon's picture
+// without the clear margin around it. The whole quad for a texture that cannot be read.
+Box InkOf(const VisualNode& node)
+{
+    const SpriteGeometry& g = node.GetGeometry();
+    const Box whole { 0, 0, g.width, g.height };
+    const HTEXTURE handle = node.GetTexture() ? node.GetTexture()->GetHandle() : 0;
+    HGE* engine = SceneGraph::Instance()->GetEngine();
+    if (!handle || !engine)
+        return whole;
+    const auto left = static_cast<int32_t>(g.textureX);
+    const auto top = static_cast<int32_t>(g.textureY);
+    const int32_t width = std::min(static_cast<int32_t>(g.width), engine->Texture_GetWidth(handle) - left);
+    const int32_t height = std::min(static_cast<int32_t>(g.height), engine->Texture_GetHeight(handle) - top);
+    if (left < 0 || top < 0 || width <= 0 || height <= 0)
+        return whole;
+    const uint32_t* pixels = engine->Texture_Lock(handle, true, left, top, width, height);
+    if (!pixels)
+        return whole;
+    const int32_t pitch = engine->Texture_GetWidth(handle);
+    std::optional<Box> ink;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            if ((pixels[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x)] >> 24) >= kFaintAlpha) {
+                const auto fx = static_cast<float>(x);
+                const auto fy = static_cast<float>(y);
+                Grow(ink, { fx, fy, fx + 1, fy + 1 });
+            }
+        }
+    }
+    engine->Texture_Unlock(handle);
+    return ink.value_or(Box {});
+}
+
+// Where the node's quad (or the part of it given in the quad's pixels) is drawn on the screen, clipped by its
+// ancestors and the screen; none when it is hidden, dead, not in the scene graph, too faint or clipped away.
+std::optional<Box> DrawnBox(const VisualNode& node, const std::optional<Box>& part = std::nullopt)
 {
     if (!node.IsVisible() || !node.IsAlive() || !node.GetRegistration() || node.HasTinyGeometry())
         return std::nullopt;
@@ -70,8 +104,12 @@ std::optional<Box> DrawnBox(const VisualNode& node)
     const float c = std::cos(node.GetWorldRotation());
     const float s = std::sin(node.GetWorldRotation());
     const Vector3& at = node.GetWorldPosition();
+    const Box quad = part.value_or(Box { 0, 0, g.width, g.height });
+    if (quad.IsEmpty())
+        return std::nullopt;
     std::optional<Box> drawn;
-    for (const auto& [u, v] : { std::pair { 0.0f, 0.0f }, { g.width, 0.0f }, { g.width, g.height }, { 0.0f, g.height } }) {
+    for (const auto& [u, v] : { std::pair { quad.left, quad.top }, { quad.right, quad.top }, { quad.right, quad.bottom },
+             { quad.left, quad.bottom } }) {
         const float x = (u - g.anchorX) * sx;
         const float y = (v - g.anchorY) * sy;
         const float cornerX = at.x + x * c - y * s;
@@ -227,8 +265,11 @@ private:
                     AddGlyph(node, path, *character, *box, caption, drawn);
                 continue;
             }
-            if (box && caption)
-                Grow(drawn.caption, *box);
+            // A caption's icon counts by its picture, not the clear margin of its quad.
+            if (box && caption) {
+                if (const std::optional<Box> ink = visual->GetTexture() ? DrawnBox(*visual, InkOf(*visual)) : box)
+                    Grow(drawn.caption, *ink);
+            }
             // Under the component's own look, a textured quad or a plain one is a picture.
             if (box)
                 drawn.picture = true;

@@ -58,6 +58,7 @@
 #include "model/world/MapRepository.h"
 #include "model/world/UnitFaceSet.h"
 #include "model/world/UnitStatusBlock.h"
+#include "platform/CodePage.h"
 #include "platform/HGE.h"
 #include "platform/WallClock.h"
 #include "rules/GameRules.h"
@@ -2344,8 +2345,14 @@ bool OpenCheckOut(Stage& stage)
     own.counters[Player::kCounterCoins2] = 50;
     MakeShopTeam(kOwn);
     auto assortment = MakeCounted<ShopAssortment>();
-    for (IntrusivePtr<ShopPart>& part : assortment->parts)
-        part = MakeCounted<ShopPart>();
+    // The pages' root groups, named as the test shop names them.
+    const std::pair<const char*, int32_t> roots[] = { { kGoodsGroup, 0 }, { kLooksGroup, 20 }, { kAbilitiesGroup, 30 } };
+    for (size_t index = 0; index < assortment->parts.size(); ++index) {
+        assortment->parts[index] = MakeCounted<ShopPart>();
+        assortment->parts[index]->root = MakeCounted<ShopGroup>();
+        assortment->parts[index]->root->name = roots[index].first;
+        assortment->parts[index]->root->number = roots[index].second;
+    }
     auto goods = [](uint16_t id, int32_t price) {
         auto item = MakeCounted<ShopItem>();
         item->id = id;
@@ -2864,6 +2871,7 @@ const AllowedFinding kAllowedFindings[] = {
         "the bottom bar's action-point number lies over the first tool's count" },
     { kOverlappingTextsRule, "GameScreen/root/weaponslot1",
         "the bottom bar's weapon switch lies over the weapon's ammunition count" },
+    { kWideCaptionRule, "GameScreen/root/flagbutton", "the battle's Pet button is narrower than its Russian caption" },
 };
 
 const AllowedFinding* FindAllowance(const LayoutFinding& finding)
@@ -2880,7 +2888,9 @@ bool ReportLayoutFaults(const char* program, const std::string& picture)
 {
     bool found = false;
     for (const LayoutFinding& finding : FindLayoutFaults()) {
-        const std::string fault = finding.rule + std::string(": ") + finding.component + ": " + finding.detail;
+        // The texts stay in the program's code page; the report is read as UTF-8.
+        const std::string fault
+            = platform::CodePageToUtf8(finding.rule + std::string(": ") + finding.component + ": " + finding.detail);
         if (const AllowedFinding* allowed = FindAllowance(finding)) {
             std::printf("%s: %s: allowed for now (%s): %s\n", program, picture.c_str(), allowed->reason, fault.c_str());
             continue;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -91,28 +92,31 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 constexpr bool kSanitized = false;
 #endif
 
-// Every screen of the gallery, in a few parts, opens as described and draws each icon and link code of its texts.
-class GalleryCheck : public testing::TestWithParam<int> {
+// Every screen of the gallery, in a few parts and in both languages, opens as described, draws each icon and link
+// code of its texts and shows no layout fault.
+class GalleryCheck : public testing::TestWithParam<std::tuple<int, const char*>> {
 public:
     static constexpr int kParts = 6;
 };
 
-TEST_P(GalleryCheck, EveryScreenOpensAndDrawsEveryCodeOfItsTexts)
+TEST_P(GalleryCheck, EveryScreenOpensDrawsEveryCodeOfItsTextsAndShowsNoLayoutFault)
 {
     // Each screen runs under the sanitizers in its own test; the whole gallery is the optimized build's to check,
-    // in a few seconds where the sanitizer build takes two minutes of processor time.
+    // in a few seconds where the sanitizer build takes minutes of processor time.
     if (kSanitized)
         GTEST_SKIP() << "the optimized build checks the gallery";
+    const auto [part, language] = GetParam();
     TempFolder home;
     ClientProcess program(home, PictureProgram());
-    ASSERT_TRUE(program.Start({ "--check", std::to_string(GetParam()) + "/" + std::to_string(kParts) }));
+    ASSERT_TRUE(program.Start({ "--language", language, "--check", std::to_string(part) + "/" + std::to_string(kParts) }));
     const int status = program.Wait();
     const std::string verdicts = Verdicts(program.ReadOutput());
     EXPECT_EQ(status, 0) << verdicts;
     EXPECT_NE(verdicts.find("screens open as described"), std::string::npos) << verdicts;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, GalleryCheck, testing::Range(0, GalleryCheck::kParts));
+INSTANTIATE_TEST_SUITE_P(Parts, GalleryCheck,
+    testing::Combine(testing::Range(0, GalleryCheck::kParts), testing::Values("English", "Russian")));
 
 // A planted layout of the check's own: its screen's components, each a line of the layout.
 std::string PlantedLayout(const std::vector<std::string>& components)
