@@ -44,6 +44,12 @@ struct Box {
     }
 };
 
+// The frame's box, centred on the origin as the GUI's coordinates are.
+Box ScreenBox()
+{
+    return { -ScreenWidth / 2, -ScreenHeight / 2, ScreenWidth / 2, ScreenHeight / 2 };
+}
+
 // The union of the boxes given so far; none before the first.
 void Grow(std::optional<Box>& into, const Box& box)
 {
@@ -121,7 +127,7 @@ std::optional<Box> DrawnBox(const VisualNode& node, const std::optional<Box>& pa
         box = box.Intersect({ at.x + static_cast<float>(clip.left), at.y + static_cast<float>(clip.top),
             at.x + static_cast<float>(clip.right), at.y + static_cast<float>(clip.bottom) });
     }
-    box = box.Intersect({ -ScreenWidth / 2, -ScreenHeight / 2, ScreenWidth / 2, ScreenHeight / 2 });
+    box = box.Intersect(ScreenBox());
     if (box.IsEmpty())
         return std::nullopt;
     return box;
@@ -199,6 +205,7 @@ public:
             return;
         NoteNodes(*root);
         Walk(*root, screen.name + "/" + root->name);
+        FindBlankHotSpots();
         FindOverlaps();
     }
 
@@ -227,8 +234,11 @@ private:
         Drawn drawn;
         bool look = false;
         if (const IntrusivePtr<SceneNode> node = component.GetNode()) {
-            look = DrawnBox(*node).has_value();
+            const std::optional<Box> own = DrawnBox(*node);
+            look = own.has_value();
             drawn.picture = look && node->GetTexture();
+            if (drawn.picture)
+                m_pictures.push_back(*own);
             Collect(*node, component, path, false, drawn);
         }
         bool shows = drawn.picture || drawn.text || drawn.caption;
@@ -273,6 +283,8 @@ private:
             // Under the component's own look, a textured quad or a plain one is a picture.
             if (box)
                 drawn.picture = true;
+            if (box && visual->GetTexture())
+                m_pictures.push_back(*box);
             Collect(*visual, component, path, caption, drawn);
         }
     }
@@ -298,17 +310,44 @@ private:
     // A visible component that takes a click shows what it does.
     void CheckButton(const GUIComponent& component, const std::string& path, bool shows)
     {
+        const IntrusivePtr<SceneNode> node = component.GetNode();
         if (shows || component.GetType() != GUIComponent::kTypeButton || component.GetUserObject()
-            || component.GetWidth() <= 0 || component.GetHeight() <= 0 || !component.GetNode()
-            || !DrawnBox(*component.GetNode()))
+            || component.GetWidth() <= 0 || component.GetHeight() <= 0 || !node || !node->IsVisible()
+            || !node->IsAlive() || !node->GetRegistration() || node->GetClipRect().empty)
+            return;
+        // Where it takes the click, whether its look is drawn or left clear.
+        const Vector3& at = node->GetWorldPosition();
+        const auto halfWidth = static_cast<float>(component.GetWidth()) / 2;
+        const auto halfHeight = static_cast<float>(component.GetHeight()) / 2;
+        const Box area
+            = Box { at.x - halfWidth, at.y - halfHeight, at.x + halfWidth, at.y + halfHeight }.Intersect(ScreenBox());
+        if (area.IsEmpty())
             return;
         IntrusivePtr<EventData> look;
         if (!component.HasHandler(GUIComponent::kClick) && !component.FindEvent(EventName(GUIComponent::kClick), look)
             && !component.FindEvent(EventName(GUIComponent::kMouseIn), look))
             return;
-        m_findings.push_back({ kBlankButtonRule, path,
-            Pixels(static_cast<float>(component.GetWidth())) + " x " + Pixels(static_cast<float>(component.GetHeight()))
-                + " px" });
+        const std::string size = Pixels(static_cast<float>(component.GetWidth())) + " x "
+            + Pixels(static_cast<float>(component.GetHeight())) + " px";
+        // A clear hot spot shows what it does by the picture of its screen under it, once the walk has seen them all.
+        if (DrawnBox(*node))
+            m_findings.push_back({ kBlankButtonRule, path, size });
+        else
+            m_hotSpots.push_back({ path, size, area });
+    }
+
+    // A clear hot spot with no picture of its screen under at least a quarter of it.
+    void FindBlankHotSpots()
+    {
+        for (const HotSpot& spot : m_hotSpots) {
+            const float quarter = spot.area.Width() * spot.area.Height() / 4;
+            const bool pictured = std::ranges::any_of(m_pictures, [&spot, quarter](const Box& picture) {
+                const Box shared = picture.Intersect(spot.area);
+                return !shared.IsEmpty() && shared.Width() * shared.Height() >= quarter;
+            });
+            if (!pictured)
+                m_findings.push_back({ kBlankButtonRule, spot.path, spot.size + ", clear" });
+        }
     }
 
     // A caption drawn over its component fits its width.
@@ -377,6 +416,14 @@ private:
         size_t text;
     };
     std::vector<GlyphBox> m_glyphBoxes;
+    struct HotSpot {
+        std::string path;
+        std::string size;
+        Box area;
+    };
+    std::vector<HotSpot> m_hotSpots;
+    // The textured quads drawn on the screen.
+    std::vector<Box> m_pictures;
 };
 
 }

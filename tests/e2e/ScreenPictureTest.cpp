@@ -129,12 +129,12 @@ std::string PlantedLayout(const std::vector<std::string>& components)
     return layout + "</rootcomponent></screen>";
 }
 
-// A component at (x, y) with a look of the size and colour, the caption and what else is given.
+// A button at (x, y) with a look of the size and colour (clear for a hot spot), the caption and what else is given.
 std::string Component(const std::string& name, int x, int y, int width, int height, const std::string& caption,
-    const std::string& more = "")
+    const std::string& more = "", const std::string& colour = "0xFF2A5A8A")
 {
     const std::string mesh = "<mesh width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height)
-        + "\" color=\"0xFF2A5A8A\"/>";
+        + "\" color=\"" + colour + "\"/>";
     return "<component><name>" + name + "</name><width>" + std::to_string(width) + "</width><height>"
         + std::to_string(height) + "</height><event><name>create</name><node><position><x>" + std::to_string(x)
         + "</x><y>" + std::to_string(y) + "</y><z>-1</z></position>" + mesh + "</node></event>"
@@ -150,14 +150,18 @@ std::string Label(const std::string& name, int x, int y, const std::string& capt
 }
 
 // Each rule of the check fails its planted layout, naming the layout, the rule and the component; beside each fault
-// stands what the rule must let pass: a captioned button, a button with a picture, a caption beside its tick box,
-// texts side by side and on lines one under the other.
+// stands what the rule must let pass: a captioned button, a button with a picture, a clear hot spot over a picture,
+// a caption beside its tick box, texts side by side and on lines one under the other.
 TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
 {
     const std::string fine = Component("captioned", -200, -150, 96, 22, "Options")
         + Component("pictured", -80, -150, 40, 40, "",
             "<component><name>icon</name><type>label</type><cursor>0</cursor><event><name>create</name><node>"
             "<mesh width=\"16\" height=\"16\" color=\"0xFFE0C040\"/></node></event></component>")
+        + "<component><name>machine</name><type>label</type><cursor>0</cursor><event><name>create</name><node>"
+          "<position><x>150</x><y>-150</y><z>-1</z></position><texture>/-gui/art/award_slot.png</texture>"
+          "<mesh width=\"40\" height=\"40\"/></node></event></component>"
+        + Component("lever", 150, -150, 40, 40, "", "", "0x00000000")
         + Component("tickbox", 0, -150, 16, 16, "", Label("tickcaption", 50, 0, "Show hints"))
         + Label("left", -200, -100, "Harbour") + Label("right", -100, -100, "Online: 3")
         + Label("upper", -200, -60, "First line") + Label("lower", -200, -45, "Second line");
@@ -169,6 +173,9 @@ TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
         { "fine.xml", PlantedLayout({ fine }), nullptr },
         { "blank.xml", PlantedLayout({ fine, Component("blankbutton", 100, 100, 96, 22, "") }),
             "blank.xml: button without a caption or a picture: Planted/root/blankbutton: 96 x 22 px" },
+        // Its caption takes the look's clear colour too.
+        { "clear.xml", PlantedLayout({ fine, Component("clearbox", 100, 100, 40, 32, "Male", "", "0x00000000") }),
+            "clear.xml: button without a caption or a picture: Planted/root/clearbox: 40 x 32 px, clear" },
         { "wide.xml", PlantedLayout({ fine, Component("narrowbutton", 100, 100, 40, 22, "Player information") }),
             "wide.xml: caption wider than its component: Planted/root/narrowbutton: \"Player information\" is drawn" },
         { "overlap.xml",
