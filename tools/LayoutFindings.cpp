@@ -75,15 +75,16 @@ Box InkOf(const VisualNode& node)
     const uint32_t* pixels = engine->Texture_Lock(handle, true, left, top, width, height);
     if (!pixels)
         return whole;
-    const int32_t pitch = engine->Texture_GetWidth(handle);
+    const auto pitch = static_cast<size_t>(engine->Texture_GetWidth(handle));
     std::optional<Box> ink;
     for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
         for (int32_t x = 0; x < width; ++x) {
-            if ((pixels[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x)] >> 24) >= kFaintAlpha) {
-                const auto fx = static_cast<float>(x);
-                const auto fy = static_cast<float>(y);
-                Grow(ink, { fx, fy, fx + 1, fy + 1 });
-            }
+            if ((row[x] >> 24) < kFaintAlpha)
+                continue;
+            const auto fx = static_cast<float>(x);
+            const auto fy = static_cast<float>(y);
+            Grow(ink, { fx, fy, fx + 1, fy + 1 });
         }
     }
     engine->Texture_Unlock(handle);
@@ -114,8 +115,9 @@ std::optional<Box> DrawnBox(const VisualNode& node, const std::optional<Box>& pa
     if (quad.IsEmpty())
         return std::nullopt;
     std::optional<Box> drawn;
-    for (const auto& [u, v] : { std::pair { quad.left, quad.top }, { quad.right, quad.top }, { quad.right, quad.bottom },
-             { quad.left, quad.bottom } }) {
+    for (const auto& [u, v] :
+        { std::pair { quad.left, quad.top }, { quad.right, quad.top }, { quad.right, quad.bottom },
+            { quad.left, quad.bottom } }) {
         const float x = (u - g.anchorX) * sx;
         const float y = (v - g.anchorY) * sy;
         const float cornerX = at.x + x * c - y * s;
@@ -183,6 +185,15 @@ struct Text {
 std::string Pixels(float value)
 {
     return std::to_string(static_cast<int32_t>(std::lround(value)));
+}
+
+// Where the component takes the click: its width and height about its node.
+Box HitBox(const GUIComponent& component)
+{
+    const Vector3& at = component.GetNode()->GetWorldPosition();
+    const auto halfWidth = static_cast<float>(component.GetWidth()) / 2;
+    const auto halfHeight = static_cast<float>(component.GetHeight()) / 2;
+    return { at.x - halfWidth, at.y - halfHeight, at.x + halfWidth, at.y + halfHeight };
 }
 
 // The same text drawn again in the same place, as a grid's selector repeats its cell: seen as one.
@@ -316,11 +327,7 @@ private:
             || !node->IsAlive() || !node->GetRegistration() || node->GetClipRect().empty)
             return;
         // Where it takes the click, whether its look is drawn or left clear.
-        const Vector3& at = node->GetWorldPosition();
-        const auto halfWidth = static_cast<float>(component.GetWidth()) / 2;
-        const auto halfHeight = static_cast<float>(component.GetHeight()) / 2;
-        const Box area
-            = Box { at.x - halfWidth, at.y - halfHeight, at.x + halfWidth, at.y + halfHeight }.Intersect(ScreenBox());
+        const Box area = HitBox(component).Intersect(ScreenBox());
         if (area.IsEmpty())
             return;
         IntrusivePtr<EventData> look;
@@ -359,13 +366,10 @@ private:
         Box own;
         if (const std::optional<Box> look = DrawnBox(*component.GetNode())) {
             own = *look;
+        } else if (component.GetWidth() > 0 && component.GetHeight() > 0) {
+            own = HitBox(component);
         } else {
-            if (component.GetWidth() <= 0 || component.GetHeight() <= 0)
-                return;
-            const Vector3& at = component.GetNode()->GetWorldPosition();
-            const auto width = static_cast<float>(component.GetWidth());
-            const auto height = static_cast<float>(component.GetHeight());
-            own = { at.x - width / 2, at.y - height / 2, at.x + width / 2, at.y + height / 2 };
+            return;
         }
         if (drawn.caption->Intersect(own).IsEmpty() || drawn.caption->Width() <= own.Width() + kSlack)
             return;

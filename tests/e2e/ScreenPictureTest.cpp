@@ -108,7 +108,8 @@ TEST_P(GalleryCheck, EveryScreenOpensDrawsEveryCodeOfItsTextsAndShowsNoLayoutFau
     const auto [part, language] = GetParam();
     TempFolder home;
     ClientProcess program(home, PictureProgram());
-    ASSERT_TRUE(program.Start({ "--language", language, "--check", std::to_string(part) + "/" + std::to_string(kParts) }));
+    const std::string parts = std::to_string(part) + "/" + std::to_string(kParts);
+    ASSERT_TRUE(program.Start({ "--language", language, "--check", parts }));
     const int status = program.Wait();
     const std::string verdicts = Verdicts(program.ReadOutput());
     EXPECT_EQ(status, 0) << verdicts;
@@ -121,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Parts, GalleryCheck,
 // A planted layout of the check's own: its screen's components, each a line of the layout.
 std::string PlantedLayout(const std::vector<std::string>& components)
 {
-    std::string layout = "<screen><name>Planted</name><rootcomponent><name>root</name><type>panel</type><cursor>0</cursor>"
-                         "<event><name>create</name><node><mesh width=\"600\" height=\"400\" color=\"0xFF202040\"/>"
-                         "</node></event>";
+    std::string layout = "<screen><name>Planted</name><rootcomponent><name>root</name><type>panel</type>"
+                         "<cursor>0</cursor><event><name>create</name><node>"
+                         "<mesh width=\"600\" height=\"400\" color=\"0xFF202040\"/></node></event>";
     for (const std::string& component : components)
         layout += component;
     return layout + "</rootcomponent></screen>";
