@@ -2926,23 +2926,31 @@ int CheckEntry(const char* program, const Entry& entry, ManualClock& clock)
     return faulty ? 1 : codes;
 }
 
-int CheckEntries(const char* program, const std::string& language, size_t part, size_t parts)
+// A checking run's start-up in the folder, the project's data linked; the layout rules read texts glyph by glyph,
+// so text blocks are not baked into one picture. False, with the reason told, when it cannot start.
+bool StartCheckingRun(const char* program, const std::string& language, TempFolder& folder)
 {
     UseDummyDrivers();
-    ManualClock clock;
-    TempFolder folder;
     std::filesystem::current_path(folder.Path());
     const std::string linked = LinkProjectData();
     if (!linked.empty()) {
         std::fprintf(stderr, "%s: cannot link the data folder: %s\n", program, linked.c_str());
-        return 1;
+        return false;
     }
     if (!StartClient(folder, language)) {
         std::fprintf(stderr, "%s: the engine did not start\n", program);
-        return 1;
+        return false;
     }
-    // The layout rules read texts glyph by glyph: a block baked into one picture would hide them.
     BakeTextBlocks = false;
+    return true;
+}
+
+int CheckEntries(const char* program, const std::string& language, size_t part, size_t parts)
+{
+    ManualClock clock;
+    TempFolder folder;
+    if (!StartCheckingRun(program, language, folder))
+        return 1;
     int checked = 0;
     int failed = 0;
     for (size_t index = part; index < Entries().size(); index += parts) {
@@ -2977,25 +2985,15 @@ int CheckEntries(const char* program, const std::string& language, size_t part, 
 // The layout rules over layout files of any folder, each opened alone over nothing.
 int CheckLayouts(const char* program, const std::string& language, const std::vector<std::string>& layouts)
 {
-    UseDummyDrivers();
-    ManualClock clock;
-    TempFolder folder;
     std::vector<std::string> paths;
     for (const std::string& layout : layouts) {
         paths.push_back(std::filesystem::absolute(layout).string());
         RegisterNativeFolder(std::filesystem::path(paths.back()).parent_path().string());
     }
-    std::filesystem::current_path(folder.Path());
-    const std::string linked = LinkProjectData();
-    if (!linked.empty()) {
-        std::fprintf(stderr, "%s: cannot link the data folder: %s\n", program, linked.c_str());
+    ManualClock clock;
+    TempFolder folder;
+    if (!StartCheckingRun(program, language, folder))
         return 1;
-    }
-    if (!StartClient(folder, language)) {
-        std::fprintf(stderr, "%s: the engine did not start\n", program);
-        return 1;
-    }
-    BakeTextBlocks = false;
     bool failed = false;
     for (const std::string& path : paths) {
         const std::string name = std::filesystem::path(path).filename().string();
