@@ -80,6 +80,7 @@ public:
     void BindEvent(int32_t index, const IntrusivePtr<EventData>& recipe);
     void BindEvent(const std::string& name, const IntrusivePtr<EventData>& recipe);
     void SetHandler(int32_t index, Handler handler);
+    bool HasHandler(int32_t index) const { return index >= 0 && index < kEventCount && m_handlers[index]; }
 
     void SetCaption(const std::string& text);
     const std::string& GetCaption() const { return m_caption; }

@@ -8,6 +8,7 @@
 #include "gui/LanguageResources.h"
 #include "gui/NodeTemplateCache.h"
 #include "gui/TextRun.h"
+#include "media/ShadowPlacement.h"
 #include "rules/GameRules.h"
 #include "rules/PrototypeRepository.h"
 #include "rules/StatBonus.h"
@@ -110,6 +111,8 @@ constexpr const char* kModifiedOverlay = "/-object/status/modstuff.xml";
 constexpr float kDisabledDepth = -1.1f;
 constexpr float kSpecialOverlayWidth = 1.5f;
 constexpr uint32_t kCountColor = 0xFF000000;
+// A light outline keeps the black count readable over the dark cells of the grids as over a light picture.
+constexpr uint32_t kCountOutlineColor = 0xFFD0D0D0;
 constexpr float kCountDepth = -2.0f;
 constexpr float kCountRight = 33.0f;
 constexpr float kCountBottom = 23.0f;
@@ -545,7 +548,7 @@ void Stuff::AddCountLabel(SceneNode& root) const
 {
     auto label = MakeCounted<SceneNode>();
     IntrusivePtr<Font> font = LanguageResources::Instance()->GetFont(0);
-    if (!LayoutTextRun(font, std::to_string(count), label.Get(), kCountColor, 0, -1, false))
+    if (!LayoutTextRun(font, std::to_string(count), label.Get(), kCountColor, kCountOutlineColor, kShadowOutline, false))
         return;
     label->SetPosition(0.0f, 0.0f, kCountDepth);
     label->AlignAt(Vector2(kCountRight, kCountBottom), SceneNode::kAlignRight, SceneNode::kAlignBottom, false);

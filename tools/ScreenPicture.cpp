@@ -5,8 +5,12 @@
 //   screen_picture --list        every screen: its name, a tab and what its picture shows
 //   screen_picture --check [<part>/<parts>]
 //       every screen (or every parts-th from the part on, counting from 0) opened in a child forked after one
-//       start-up, its last frame drawn: names those that do not open as described or whose texts show a code that
-//       no icon or link answers; exits with 1 when there is any
+//       start-up, its last frame drawn: names those that do not open as described, whose texts show a code that
+//       no icon or link answers, or whose layout shows a fault (tools/LayoutFindings.h); exits with 1 when there
+//       is any
+//   screen_picture --check-layout <layout.xml>...
+//       the same layout rules over each layout file, opened alone; exits with 1 when one shows a fault
+//   A leading --language <name> ("Russian") pictures or checks the screens in that language instead of English.
 // A picture whose texts show such a code is saved, and the program exits with 3.
 #include "BuildStamp.h"
 #include "battle/control/BattleController.h"
@@ -23,6 +27,7 @@
 #include "client/config/UserConfig.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"
+#include "core/app/ResourcePath.h"
 #include "core/util/FileTime.h"
 #include "core/util/file/BaseFile.h"
 #include "core/util/file/StreamOperators.h"
@@ -35,6 +40,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextBlock.h"
 #include "gui/TextRun.h"
 #include "handlers/InstallHandlers.h"
 #include "media/SceneGraph.h"
@@ -52,6 +58,7 @@
 #include "model/world/MapRepository.h"
 #include "model/world/UnitFaceSet.h"
 #include "model/world/UnitStatusBlock.h"
+#include "platform/CodePage.h"
 #include "platform/HGE.h"
 #include "platform/WallClock.h"
 #include "rules/GameRules.h"
@@ -102,6 +109,7 @@
 #include "support/ShopWire.h"
 #include "support/TempFolder.h"
 #include "support/TournamentWire.h"
+#include "tools/LayoutFindings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -2337,8 +2345,14 @@ bool OpenCheckOut(Stage& stage)
     own.counters[Player::kCounterCoins2] = 50;
     MakeShopTeam(kOwn);
     auto assortment = MakeCounted<ShopAssortment>();
-    for (IntrusivePtr<ShopPart>& part : assortment->parts)
-        part = MakeCounted<ShopPart>();
+    // The pages' root groups, named as the test shop names them.
+    const std::pair<const char*, int32_t> roots[] = { { kGoodsGroup, 0 }, { kLooksGroup, 20 }, { kAbilitiesGroup, 30 } };
+    for (size_t index = 0; index < assortment->parts.size(); ++index) {
+        assortment->parts[index] = MakeCounted<ShopPart>();
+        assortment->parts[index]->root = MakeCounted<ShopGroup>();
+        assortment->parts[index]->root->name = roots[index].first;
+        assortment->parts[index]->root->number = roots[index].second;
+    }
     auto goods = [](uint16_t id, int32_t price) {
         auto item = MakeCounted<ShopItem>();
         item->id = id;
@@ -2792,14 +2806,14 @@ std::set<std::string>& UnresolvedCodes()
     return codes;
 }
 
-// The client's start-up as far as the screens need it, headless, in English and without the game cursor: the
+// The client's start-up as far as the screens need it, headless, in the language and without the game cursor: the
 // data and the GUI's icon sets, fonts, aliases and styles as the loader screen preloads them.
-bool StartClient(TempFolder& folder)
+bool StartClient(TempFolder& folder, const std::string& language)
 {
     BaseFile::ShortStringLengths = true;
     Application::Instance()->SetTitle(std::string(kTitleStart) + kBuildStamp + ")");
     ConfigData& settings = *Config::Instance()->data;
-    settings.language = "English";
+    settings.language = language;
     settings.languageDetected = true;
     settings.systemCursor = true;
     SceneGraph* graph = StartSceneGraph(folder, kWidth, kHeight);
@@ -2817,8 +2831,11 @@ bool StartClient(TempFolder& folder)
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s <screen> <output.png>\n       %s --list\n       %s --check [<part>/<parts>]\n",
-        program, program, program);
+    std::fprintf(stderr,
+        "usage: %s [--language <name>] <screen> <output.png>\n       %s --list\n"
+        "       %s [--language <name>] --check [<part>/<parts>]\n"
+        "       %s [--language <name>] --check-layout <layout.xml>...\n",
+        program, program, program, program);
     return kUsageError;
 }
 
@@ -2841,6 +2858,49 @@ int ReportUnresolvedCodes(const char* program, const Entry& entry)
     return kUnresolvedCodes;
 }
 
+// Faults of the battle screen's looks that another branch mends, allowed until that lands: each is still named,
+// as allowed, and goes from this list with its mend.
+struct AllowedFinding {
+    const char* rule;
+    const char* component;
+    const char* reason;
+};
+
+const AllowedFinding kAllowedFindings[] = {
+    { kOverlappingTextsRule, "GameScreen/root/toolbar/#0/#0",
+        "the bottom bar's action-point number lies over the first tool's count" },
+    { kOverlappingTextsRule, "GameScreen/root/weaponslot1",
+        "the bottom bar's weapon switch lies over the weapon's ammunition count" },
+    { kWideCaptionRule, "GameScreen/root/flagbutton", "the battle's Pet button is narrower than its Russian caption" },
+};
+
+const AllowedFinding* FindAllowance(const LayoutFinding& finding)
+{
+    for (const AllowedFinding& allowed : kAllowedFindings) {
+        if (finding.rule == std::string(allowed.rule) && finding.component == allowed.component)
+            return &allowed;
+    }
+    return nullptr;
+}
+
+// Names every layout fault of the frame drawn last; false when there is none but allowed ones.
+bool ReportLayoutFaults(const char* program, const std::string& picture)
+{
+    bool found = false;
+    for (const LayoutFinding& finding : FindLayoutFaults()) {
+        // The texts stay in the program's code page; the report is read as UTF-8.
+        const std::string fault
+            = platform::CodePageToUtf8(finding.rule + std::string(": ") + finding.component + ": " + finding.detail);
+        if (const AllowedFinding* allowed = FindAllowance(finding)) {
+            std::printf("%s: %s: allowed for now (%s): %s\n", program, picture.c_str(), allowed->reason, fault.c_str());
+            continue;
+        }
+        std::fprintf(stderr, "%s: %s: %s\n", program, picture.c_str(), fault.c_str());
+        found = true;
+    }
+    return found;
+}
+
 // One entry in a child of the checking run: opened and its last frame drawn.
 int CheckEntry(const char* program, const Entry& entry, ManualClock& clock)
 {
@@ -2861,24 +2921,36 @@ int CheckEntry(const char* program, const Entry& entry, ManualClock& clock)
         return 1;
     }
     stage.Draw();
-    return ReportUnresolvedCodes(program, entry);
+    const bool faulty = ReportLayoutFaults(program, entry.name);
+    const int codes = ReportUnresolvedCodes(program, entry);
+    return faulty ? 1 : codes;
 }
 
-int CheckEntries(const char* program, size_t part, size_t parts)
+// A checking run's start-up in the folder, the project's data linked; the layout rules read texts glyph by glyph,
+// so text blocks are not baked into one picture. False, with the reason told, when it cannot start.
+bool StartCheckingRun(const char* program, const std::string& language, TempFolder& folder)
 {
     UseDummyDrivers();
-    ManualClock clock;
-    TempFolder folder;
     std::filesystem::current_path(folder.Path());
     const std::string linked = LinkProjectData();
     if (!linked.empty()) {
         std::fprintf(stderr, "%s: cannot link the data folder: %s\n", program, linked.c_str());
-        return 1;
+        return false;
     }
-    if (!StartClient(folder)) {
+    if (!StartClient(folder, language)) {
         std::fprintf(stderr, "%s: the engine did not start\n", program);
-        return 1;
+        return false;
     }
+    BakeTextBlocks = false;
+    return true;
+}
+
+int CheckEntries(const char* program, const std::string& language, size_t part, size_t parts)
+{
+    ManualClock clock;
+    TempFolder folder;
+    if (!StartCheckingRun(program, language, folder))
+        return 1;
     int checked = 0;
     int failed = 0;
     for (size_t index = part; index < Entries().size(); index += parts) {
@@ -2905,34 +2977,72 @@ int CheckEntries(const char* program, size_t part, size_t parts)
         if (!WIFEXITED(status))
             std::fprintf(stderr, "%s: %s ended with signal %d\n", program, entry.name, WTERMSIG(status));
     }
-    std::printf("%d of %d screens open as described and draw every code of their texts\n", checked - failed, checked);
+    std::printf("%d of %d screens open as described, draw every code of their texts and show no layout fault\n",
+        checked - failed, checked);
     return failed == 0 ? 0 : 1;
+}
+
+// The layout rules over layout files of any folder, each opened alone over nothing.
+int CheckLayouts(const char* program, const std::string& language, const std::vector<std::string>& layouts)
+{
+    std::vector<std::string> paths;
+    for (const std::string& layout : layouts) {
+        paths.push_back(std::filesystem::absolute(layout).string());
+        RegisterNativeFolder(std::filesystem::path(paths.back()).parent_path().string());
+    }
+    ManualClock clock;
+    TempFolder folder;
+    if (!StartCheckingRun(program, language, folder))
+        return 1;
+    bool failed = false;
+    for (const std::string& path : paths) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        Stage stage(clock, false);
+        if (!OpenLayout(stage, path)) {
+            std::fprintf(stderr, "%s: %s did not open\n", program, name.c_str());
+            failed = true;
+            continue;
+        }
+        stage.Draw();
+        failed = ReportLayoutFaults(program, name) || failed;
+    }
+    return failed ? 1 : 0;
 }
 
 }
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::string(argv[1]) == "--list") {
+    const char* program = argv[0];
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string language = "English";
+    if (arguments.size() >= 2 && arguments[0] == "--language") {
+        language = arguments[1];
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+    }
+    if (arguments.size() == 1 && arguments[0] == "--list") {
         for (const Entry& entry : Entries())
             std::printf("%s\t%s\n", entry.name, entry.description);
         return 0;
     }
-    if ((argc == 2 || argc == 3) && std::string(argv[1]) == "--check") {
+    if ((arguments.size() == 1 || arguments.size() == 2) && arguments[0] == "--check") {
         unsigned part = 0;
         unsigned parts = 1;
-        if (argc == 3 && (std::sscanf(argv[2], "%u/%u", &part, &parts) != 2 || parts == 0 || part >= parts))
-            return Usage(argv[0]);
-        return CheckEntries(argv[0], part, parts);
+        if (arguments.size() == 2
+            && (std::sscanf(arguments[1].c_str(), "%u/%u", &part, &parts) != 2 || parts == 0 || part >= parts))
+            return Usage(program);
+        return CheckEntries(program, language, part, parts);
     }
-    if (argc != 3)
-        return Usage(argv[0]);
-    const Entry* entry = FindEntry(argv[1]);
+    if (arguments.size() >= 2 && arguments[0] == "--check-layout")
+        return CheckLayouts(program, language, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (arguments.size() != 2)
+        return Usage(program);
+    const Entry* entry = FindEntry(arguments[0]);
     if (!entry) {
-        std::fprintf(stderr, "%s: no screen named %s (--list shows them)\n", argv[0], argv[1]);
+        std::fprintf(stderr, "%s: no screen named %s (--list shows them)\n", program, arguments[0].c_str());
         return kUsageError;
     }
-    const std::string output = std::filesystem::absolute(argv[2]).string();
+    const std::string output = std::filesystem::absolute(arguments[1]).string();
     UseDummyDrivers();
 
     ManualClock clock;
@@ -2940,27 +3050,27 @@ int main(int argc, char** argv)
     std::filesystem::current_path(folder.Path());
     std::string linked = entry->damagedFiles.empty() ? LinkProjectData() : LinkDamagedProjectData(entry->damagedFiles);
     if (!linked.empty()) {
-        std::fprintf(stderr, "%s: cannot link the data folder: %s\n", argv[0], linked.c_str());
+        std::fprintf(stderr, "%s: cannot link the data folder: %s\n", program, linked.c_str());
         return 1;
     }
-    if (!StartClient(folder)) {
-        std::fprintf(stderr, "%s: the engine did not start\n", argv[0]);
+    if (!StartClient(folder, language)) {
+        std::fprintf(stderr, "%s: the engine did not start\n", program);
         return 1;
     }
     bool saved = false;
     {
         Stage stage(clock);
         if (!entry->open(stage)) {
-            std::fprintf(stderr, "%s: %s did not open as described\n", argv[0], entry->name);
+            std::fprintf(stderr, "%s: %s did not open as described\n", program, entry->name);
             return 1;
         }
         saved = stage.Save(output);
     }
     if (!saved) {
-        std::fprintf(stderr, "%s: cannot save %s\n", argv[0], output.c_str());
+        std::fprintf(stderr, "%s: cannot save %s\n", program, output.c_str());
         return 1;
     }
     std::printf("Saved %s\n", output.c_str());
     std::fflush(stdout);
-    return ReportUnresolvedCodes(argv[0], *entry);
+    return ReportUnresolvedCodes(program, *entry);
 }

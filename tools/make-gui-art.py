@@ -1207,6 +1207,117 @@ PICTURES.update({"page_%s.png" % kind: (lambda k=kind: page_icon(k))
                  for kind in ("find", "attack", "outpost", "team", "tournament", "rank", "map")})
 
 
+# The shop's groups, which the server names by these icons: a page's tab shows its icon before the page's name, a
+# category's tab and a sub-category's button show the icon alone. Pages 24 pixels, categories 32, sub-categories
+# 20 x 16.
+SHOP_STEEL = (150, 155, 165, 255)
+SHOP_WOOD = (150, 100, 55, 255)
+SHOP_OLIVE = (110, 125, 70, 255)
+SHOP_BRASS = (214, 170, 70, 255)
+
+
+def shop_rifle(draw, left, top, length):
+    # A rifle facing right along the top line: stock, body, barrel, magazine and grip.
+    draw.polygon([(left, top + 2), (left + length // 4, top + 1), (left + length // 4, top + 5), (left, top + 7)],
+                 fill=SHOP_WOOD, outline=BLACK)
+    draw.rectangle((left + length // 4, top, left + length * 2 // 3, top + 4), fill=SHOP_STEEL, outline=BLACK)
+    draw.rectangle((left + length * 2 // 3, top + 1, left + length - 1, top + 2), fill=DARK)
+    draw.rectangle((left + length // 2 - 1, top + 4, left + length // 2 + 2, top + 9), fill=DARK)
+    draw.rectangle((left + length // 3, top + 4, left + length // 3 + 2, top + 7), fill=SHOP_WOOD, outline=BLACK)
+
+
+def shop_icon(kind):
+    if kind in ("rifles", "heavy", "ammo"):
+        picture = image(20, 16)
+    else:
+        picture = image(24, 24) if kind in ("goods", "looks", "abilities") else image(32, 32)
+    draw = ImageDraw.Draw(picture)
+    if kind == "goods":
+        draw.rectangle((2, 7, 21, 21), fill=SHOP_WOOD, outline=BLACK)
+        draw.rectangle((1, 4, 22, 8), fill=(185, 130, 75, 255), outline=BLACK)
+        draw.line((2, 13, 21, 13), fill=BLACK)
+        draw.rectangle((10, 4, 13, 21), fill=SHOP_BRASS, outline=BLACK)
+    elif kind == "looks":
+        draw.ellipse((6, 7, 17, 19), fill=(225, 180, 140, 255), outline=BLACK)
+        draw.rectangle((4, 20, 19, 23), fill=SHOP_OLIVE, outline=BLACK)
+        draw.pieslice((5, 1, 18, 14), 180, 360, fill=(190, 50, 45, 255), outline=BLACK)
+        draw.rectangle((3, 7, 20, 8), fill=(190, 50, 45, 255), outline=BLACK)
+    elif kind == "abilities":
+        draw.polygon([(12, 1), (15, 8), (23, 9), (17, 14), (19, 22), (12, 18), (5, 22), (7, 14), (1, 9), (9, 8)],
+                     fill=SHOP_BRASS, outline=BLACK)
+    elif kind == "weapons":
+        shop_rifle(draw, 2, 11, 29)
+    elif kind == "armour":
+        draw.polygon([(9, 3), (13, 3), (16, 7), (19, 3), (23, 3), (28, 9), (25, 13), (25, 29), (7, 29), (7, 13),
+                      (4, 9)], fill=SHOP_OLIVE, outline=BLACK)
+        draw.rectangle((11, 14, 21, 24), fill=(90, 105, 55, 255), outline=BLACK)
+    elif kind == "medicine":
+        draw.rectangle((3, 7, 28, 27), fill=(235, 235, 235, 255), outline=BLACK)
+        draw.rectangle((11, 4, 20, 7), outline=BLACK)
+        draw.rectangle((13, 10, 18, 24), fill=(200, 30, 30, 255))
+        draw.rectangle((8, 15, 23, 19), fill=(200, 30, 30, 255))
+    elif kind == "staff":
+        draw.polygon([(16, 2), (28, 7), (26, 20), (16, 29), (6, 20), (4, 7)], fill=(70, 110, 190, 255), outline=BLACK)
+        draw.polygon([(16, 8), (18, 13), (23, 13), (19, 17), (21, 22), (16, 19), (11, 22), (13, 17), (9, 13), (14, 13)],
+                     fill=SHOP_BRASS)
+    elif kind == "hats":
+        draw.pieslice((7, 6, 25, 26), 180, 360, fill=(190, 50, 45, 255), outline=BLACK)
+        draw.rectangle((3, 16, 28, 19), fill=(150, 35, 30, 255), outline=BLACK)
+    elif kind in ("hair", "herhair"):
+        colour = (90, 60, 35, 255) if kind == "hair" else (200, 150, 60, 255)
+        if kind == "herhair":
+            draw.rectangle((6, 12, 25, 28), fill=colour, outline=BLACK)
+        draw.ellipse((9, 8, 22, 24), fill=(225, 180, 140, 255), outline=BLACK)
+        draw.pieslice((7, 4, 24, 20), 180, 360, fill=colour, outline=BLACK)
+    elif kind == "belts":
+        draw.rectangle((1, 12, 30, 19), fill=(110, 75, 45, 255), outline=BLACK)
+        draw.rectangle((12, 10, 19, 21), outline=SHOP_BRASS, width=2)
+        draw.line((15, 14, 19, 14), fill=SHOP_BRASS, width=2)
+    elif kind == "account":
+        draw.ellipse((3, 9, 15, 21), outline=SHOP_BRASS, width=3)
+        draw.rectangle((14, 14, 29, 16), fill=SHOP_BRASS, outline=BLACK)
+        draw.rectangle((23, 16, 25, 21), fill=SHOP_BRASS, outline=BLACK)
+        draw.rectangle((27, 16, 29, 19), fill=SHOP_BRASS, outline=BLACK)
+    elif kind == "favourites":
+        draw.ellipse((3, 3, 28, 28), fill=(235, 235, 235, 255), outline=BLACK, width=2)
+        draw.line((16, 16, 16, 8), fill=BLACK, width=2)
+        draw.line((16, 16, 22, 19), fill=BLACK, width=2)
+    elif kind == "rifles":
+        shop_rifle(draw, 0, 4, 20)
+    elif kind == "heavy":
+        draw.rectangle((0, 4, 13, 9), fill=SHOP_STEEL, outline=BLACK)
+        draw.rectangle((13, 5, 19, 7), fill=DARK)
+        draw.line((4, 10, 2, 15), fill=BLACK, width=2)
+        draw.line((9, 10, 11, 15), fill=BLACK, width=2)
+    else:
+        for x in (2, 8, 14):
+            draw.rectangle((x, 5, x + 3, 14), fill=SHOP_BRASS, outline=BLACK)
+            draw.polygon([(x, 5), (x + 1, 1), (x + 2, 1), (x + 3, 5)], fill=(190, 110, 60, 255), outline=BLACK)
+    return picture
+
+
+SHOP_ICONS = ("goods", "looks", "abilities", "weapons", "armour", "medicine", "staff", "hats", "herhair", "hair",
+              "belts", "account", "favourites", "rifles", "heavy", "ammo")
+PICTURES.update({"shop_%s.png" % kind: (lambda k=kind: shop_icon(k)) for kind in SHOP_ICONS})
+
+
+def free_slot_outline():
+    # A free place of a pre-game room or a tournament match: a dashed outline over the slot's plain face.
+    picture = image(172, 22)
+    draw = ImageDraw.Draw(picture)
+    dash = (120, 140, 170, 255)
+    for x in range(1, 171, 6):
+        draw.line((x, 1, min(x + 2, 170), 1), fill=dash)
+        draw.line((x, 20, min(x + 2, 170), 20), fill=dash)
+    for y in range(1, 21, 6):
+        draw.line((1, y, 1, min(y + 2, 20)), fill=dash)
+        draw.line((170, y, 170, min(y + 2, 20)), fill=dash)
+    return picture
+
+
+PICTURES["playerslot_free.png"] = free_slot_outline
+
+
 # The skills screen: an icon per skill before its row and in the lists of what a take-back would cost, and the plus
 # and minus of the skill buttons.
 SKILL_COLOURS = {

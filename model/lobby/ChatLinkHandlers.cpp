@@ -113,6 +113,8 @@ IntrusivePtr<TextObject> BuildLinkObject(const LinkLook& look, const TextRun& st
     line.SetColor(look.lineColor);
     line.anchorX = width / 2;
     line.anchorY = look.lineRaise - height / 2;
+    // The underline's own transparency stays its own: the caption over it is drawn in its full colour.
+    line.colorAppliesToChild = false;
     auto underline = MakeCounted<SceneNode>();
     underline->SetGeometry(line);
     underline->Attach(caption);

@@ -52,6 +52,9 @@ constexpr const char* kInfoStartPriceGrey = "#{!0xFF999999}";
 constexpr const char* kOwnMark = "btn_ok";
 
 constexpr float kPriceY = 15.0f;
+// The picture a little above the middle: the count label at its lower right corner then stands clear of the price
+// under it.
+constexpr float kCellIconY = -8.0f;
 constexpr float kPriceRight = 65.0f;
 const Vector3 kCellMark { -50.0f, -20.0f, -1.0f };
 const Vector3 kInfoMark { 147.0f, 20.0f, -1.0f };
@@ -370,7 +373,7 @@ IntrusivePtr<SceneNode> MarketScreen::MakeBrowseCell(const MarketItem& offer) co
 {
     auto cell = MakeCounted<SceneNode>();
     if (IntrusivePtr<SceneNode> icon = MakeMarketItemIcon(offer.stuff)) {
-        icon->SetPosition(0, 0, 0);
+        icon->SetPosition(0, kCellIconY, 0);
         cell->Attach(icon);
     }
     IntrusivePtr<SceneNode> price = MakeMarketText(std::to_string(offer.bid != 0 ? offer.bid : offer.price) + kMarketMoney,

@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -69,7 +72,8 @@ std::string Verdicts(const std::string& output)
         if (end == std::string::npos)
             end = output.size();
         const std::string line = output.substr(start, end - start);
-        for (const char* mark : { "did not open", "codes that", "ended with signal", "screens open as described" }) {
+        for (const char* mark : { "did not open", "codes that", "ended with signal", "screens open as described",
+                 "button without", "caption wider", "texts drawn over" }) {
             if (line.find(mark) != std::string::npos) {
                 verdicts += line + "\n";
                 break;
@@ -88,28 +92,122 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 constexpr bool kSanitized = false;
 #endif
 
-// Every screen of the gallery, in a few parts, opens as described and draws each icon and link code of its texts.
-class GalleryCheck : public testing::TestWithParam<int> {
+// Every screen of the gallery, in a few parts and in both languages, opens as described, draws each icon and link
+// code of its texts and shows no layout fault.
+class GalleryCheck : public testing::TestWithParam<std::tuple<int, const char*>> {
 public:
     static constexpr int kParts = 6;
 };
 
-TEST_P(GalleryCheck, EveryScreenOpensAndDrawsEveryCodeOfItsTexts)
+TEST_P(GalleryCheck, EveryScreenOpensDrawsEveryCodeOfItsTextsAndShowsNoLayoutFault)
 {
     // Each screen runs under the sanitizers in its own test; the whole gallery is the optimized build's to check,
-    // in a few seconds where the sanitizer build takes two minutes of processor time.
+    // in a few seconds where the sanitizer build takes minutes of processor time.
     if (kSanitized)
         GTEST_SKIP() << "the optimized build checks the gallery";
+    const auto [part, language] = GetParam();
     TempFolder home;
     ClientProcess program(home, PictureProgram());
-    ASSERT_TRUE(program.Start({ "--check", std::to_string(GetParam()) + "/" + std::to_string(kParts) }));
+    const std::string parts = std::to_string(part) + "/" + std::to_string(kParts);
+    ASSERT_TRUE(program.Start({ "--language", language, "--check", parts }));
     const int status = program.Wait();
     const std::string verdicts = Verdicts(program.ReadOutput());
     EXPECT_EQ(status, 0) << verdicts;
     EXPECT_NE(verdicts.find("screens open as described"), std::string::npos) << verdicts;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, GalleryCheck, testing::Range(0, GalleryCheck::kParts));
+INSTANTIATE_TEST_SUITE_P(Parts, GalleryCheck,
+    testing::Combine(testing::Range(0, GalleryCheck::kParts), testing::Values("English", "Russian")));
+
+// A planted layout of the check's own: its screen's components, each a line of the layout.
+std::string PlantedLayout(const std::vector<std::string>& components)
+{
+    std::string layout = "<screen><name>Planted</name><rootcomponent><name>root</name><type>panel</type>"
+                         "<cursor>0</cursor><event><name>create</name><node>"
+                         "<mesh width=\"600\" height=\"400\" color=\"0xFF202040\"/></node></event>";
+    for (const std::string& component : components)
+        layout += component;
+    return layout + "</rootcomponent></screen>";
+}
+
+// A button at (x, y) with a look of the size and colour (clear for a hot spot), the caption and what else is given.
+std::string Component(const std::string& name, int x, int y, int width, int height, const std::string& caption,
+    const std::string& more = "", const std::string& colour = "0xFF2A5A8A")
+{
+    const std::string mesh = "<mesh width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height)
+        + "\" color=\"" + colour + "\"/>";
+    return "<component><name>" + name + "</name><width>" + std::to_string(width) + "</width><height>"
+        + std::to_string(height) + "</height><event><name>create</name><node><position><x>" + std::to_string(x)
+        + "</x><y>" + std::to_string(y) + "</y><z>-1</z></position>" + mesh + "</node></event>"
+        + "<event><name>mousein</name><node>" + mesh + "</node></event>" + more + "<caption font=\"0\">" + caption
+        + "</caption></component>";
+}
+
+std::string Label(const std::string& name, int x, int y, const std::string& caption)
+{
+    return "<component><name>" + name + "</name><type>label</type><cursor>0</cursor><event><name>create</name><node>"
+        + "<position><x>" + std::to_string(x) + "</x><y>" + std::to_string(y) + "</y><z>-1</z></position></node>"
+        + "</event><caption font=\"0\">" + caption + "</caption></component>";
+}
+
+// Each rule of the check fails its planted layout, naming the layout, the rule and the component; beside each fault
+// stands what the rule must let pass: a captioned button, a button with a picture, a clear hot spot over a picture,
+// a caption beside its tick box, texts side by side and on lines one under the other.
+TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
+{
+    const std::string fine = Component("captioned", -200, -150, 96, 22, "Options")
+        + Component("pictured", -80, -150, 40, 40, "",
+            "<component><name>icon</name><type>label</type><cursor>0</cursor><event><name>create</name><node>"
+            "<mesh width=\"16\" height=\"16\" color=\"0xFFE0C040\"/></node></event></component>")
+        + "<component><name>machine</name><type>label</type><cursor>0</cursor><event><name>create</name><node>"
+          "<position><x>150</x><y>-150</y><z>-1</z></position><texture>/-gui/art/award_slot.png</texture>"
+          "<mesh width=\"40\" height=\"40\"/></node></event></component>"
+        + Component("lever", 150, -150, 40, 40, "", "", "0x00000000")
+        + Component("tickbox", 0, -150, 16, 16, "", Label("tickcaption", 50, 0, "Show hints"))
+        + Label("left", -200, -100, "Harbour") + Label("right", -100, -100, "Online: 3")
+        + Label("upper", -200, -60, "First line") + Label("lower", -200, -45, "Second line");
+    const struct {
+        const char* file;
+        std::string layout;
+        const char* finding;
+    } cases[] = {
+        { "fine.xml", PlantedLayout({ fine }), nullptr },
+        { "blank.xml", PlantedLayout({ fine, Component("blankbutton", 100, 100, 96, 22, "") }),
+            "blank.xml: button without a caption or a picture: Planted/root/blankbutton: 96 x 22 px" },
+        // Its caption takes the look's clear colour too.
+        { "clear.xml", PlantedLayout({ fine, Component("clearbox", 100, 100, 40, 32, "Male", "", "0x00000000") }),
+            "clear.xml: button without a caption or a picture: Planted/root/clearbox: 40 x 32 px, clear" },
+        { "wide.xml", PlantedLayout({ fine, Component("narrowbutton", 100, 100, 40, 22, "Player information") }),
+            "wide.xml: caption wider than its component: Planted/root/narrowbutton: \"Player information\" is drawn" },
+        { "overlap.xml",
+            PlantedLayout({ fine, Label("first", 100, 100, "Weapons"), Label("second", 110, 102, "Armour") }),
+            "overlap.xml: texts drawn over each other: Planted/root/first: \"Weapons\" and \"Armour\" of "
+            "Planted/root/second share" },
+    };
+    TempFolder home;
+    std::vector<std::string> arguments = { "--check-layout" };
+    for (const auto& planted : cases) {
+        std::ofstream(home / planted.file) << planted.layout;
+        arguments.push_back(home / planted.file);
+    }
+    ClientProcess program(home, PictureProgram());
+    ASSERT_TRUE(program.Start(arguments));
+    EXPECT_EQ(program.Wait(), 1);
+    const std::string output = program.ReadOutput();
+    for (const auto& planted : cases) {
+        // Each layout's findings: exactly the planted one.
+        std::vector<std::string> found;
+        for (size_t at = output.find(std::string(": ") + planted.file + ": "); at != std::string::npos;
+             at = output.find(std::string(": ") + planted.file + ": ", at + 1))
+            found.push_back(output.substr(at + 2, output.find('\n', at) - at - 2));
+        if (!planted.finding) {
+            EXPECT_TRUE(found.empty()) << planted.file << "\n" << output;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << planted.file << "\n" << output;
+        EXPECT_EQ(found[0].rfind(planted.finding, 0), 0u) << found[0];
+    }
+}
 
 TEST(ScreenPicture, AnUnknownScreenIsAUsageError)
 {

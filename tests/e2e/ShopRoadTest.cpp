@@ -171,12 +171,12 @@ TEST_F(ShopRoad, TheCartBoughtAtTheCheckoutGoesToTheServerAndTheLobbyComesBack)
     ASSERT_NO_FATAL_FAILURE(OpenShop(TestShopParts(), 1000, 0));
     EXPECT_EQ(ShopScreen::selectedPage, ShopScreen::kHotPage) << "the first shop opens on its hot goods";
 
-    ASSERT_TRUE(AddTwoByDoubleClicks(0, "Weapons", kShopRifle));
+    ASSERT_TRUE(AddTwoByDoubleClicks(0, kWeaponsGroup, kShopRifle));
     EXPECT_EQ(CountInCart(ShopCart::kKindStuff, kShopRifle), 2);
     // A rifle in the goods grid is the selected unit's weapon in the preview.
     EXPECT_EQ(shop->GetPreviewWeapon(0), kShopRifle);
 
-    ASSERT_NO_FATAL_FAILURE(ShowCategory(2, "Account"));
+    ASSERT_NO_FATAL_FAILURE(ShowCategory(2, kAccountGroup));
     IntrusivePtr<GUIComponent> ability = CellOf(2, kStorageAbility);
     ASSERT_TRUE(ability);
     Click(ability);
@@ -231,7 +231,7 @@ TEST_F(ShopRoad, PricesNearTwoToTheThirtyFirstSumWithoutWrapping)
         item.price = item.id == kShopMedkit ? kPrice : item.price;
     ASSERT_NO_FATAL_FAILURE(OpenShop(parts, kCoins, kCoins));
 
-    IntrusivePtr<GUIComponent> medkit = AddTwoByDoubleClicks(0, "Medicine", kShopMedkit);
+    IntrusivePtr<GUIComponent> medkit = AddTwoByDoubleClicks(0, kMedicineGroup, kShopMedkit);
     ASSERT_TRUE(medkit);
     ASSERT_EQ(CountInCart(ShopCart::kKindStuff, kShopMedkit), 2);
     EXPECT_EQ(shop->GetCartTotal(), int64_t { 2 } * kPrice);

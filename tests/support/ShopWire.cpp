@@ -57,24 +57,24 @@ std::vector<WireShopPart> TestShopParts()
     goods.items = { { kShopRifle, 120, 5 }, { kShopSecondRifle, 200, 4 }, { kShopRifleUpgrade, 80, 0 },
         { kShopFarGun, 2000, 0 }, { kShopRestrictedGun, 900, 1 }, { kShopAmmo, 5, 0 }, { kShopVest, 300, 2 },
         { kShopArmour, 450, 3 }, { kShopMedkit, 30, 0 } };
-    goods.root = { "Goods", 0, {},
-        { { "Weapons", 1, {},
-              { { "Rifles", 11, { kShopRifle, kShopSecondRifle, kShopRifleUpgrade, kShopFarGun }, {} },
-                  { "Heavy", 12, { kShopRestrictedGun }, {} }, { "Ammo", 13, { kShopAmmo }, {} } } },
-            { "Armour", 2, { kShopVest, kShopArmour }, {} }, { "Medicine", 3, { kShopMedkit }, {} },
-            { "Staff", 4, { kShopRestrictedGun }, {} } } };
+    goods.root = { kGoodsGroup, 0, {},
+        { { kWeaponsGroup, 1, {},
+              { { kRiflesGroup, 11, { kShopRifle, kShopSecondRifle, kShopRifleUpgrade, kShopFarGun }, {} },
+                  { kHeavyGroup, 12, { kShopRestrictedGun }, {} }, { kAmmoGroup, 13, { kShopAmmo }, {} } } },
+            { kArmourGroup, 2, { kShopVest, kShopArmour }, {} }, { kMedicineGroup, 3, { kShopMedkit }, {} },
+            { kStaffGroup, 4, { kShopRestrictedGun }, {} } } };
 
     WireShopPart looks;
     looks.items = { { kShopRestrictedHat, 500, 1, 30 }, { 221, 50, 0, 0 }, { 222, 50, 0, 0 }, { 121, 50, 4, 0 },
         { kShopBelt, 70, 5, 0 } };
     looks.colors = { { 1, 0xFFD03030, 10, 0 }, { 2, 0xFF30D030, 12, 0 }, { 3, 0xFF3030D0, 15, 4 } };
     looks.groups = { { kShopHatGroup, 100, 2 } };
-    looks.root = { "Looks", 20, {},
-        { { "Hats", 21, { 300, 301, kShopRestrictedHat }, {} }, { "Her hair", 22, { 221, 222 }, {} },
-            { "Hair", 23, { 121 }, {} }, { "Belts", 24, { kShopBelt }, {} } } };
+    looks.root = { kLooksGroup, 20, {},
+        { { kHatsGroup, 21, { 300, 301, kShopRestrictedHat }, {} }, { kHerHairGroup, 22, { 221, 222 }, {} },
+            { kHairGroup, 23, { 121 }, {} }, { kBeltsGroup, 24, { kShopBelt }, {} } } };
 
     WireShopPart abilities;
     abilities.items = { { 1, 150, 3 }, { 2, 90, 0 }, { 8, 60, 1 } };
-    abilities.root = { "Abilities", 30, {}, { { "Account", 31, { 1, 2, 8 }, {} } } };
+    abilities.root = { kAbilitiesGroup, 30, {}, { { kAccountGroup, 31, { 1, 2, 8 }, {} } } };
     return { goods, looks, abilities };
 }

@@ -58,6 +58,23 @@ Bytes ShopBonusesWire(const std::vector<WireShopBonus>& bonuses);
 // hair and a mark-5 belt; abilities 1 (mark 3), 2 and the restricted 8.
 std::vector<WireShopPart> TestShopParts();
 inline constexpr const char* kTestShopName = "Tarvex shop";
+// The test shop's group names: as the server names its groups, by the icon each is drawn as (the shop's icons of
+// data/-gui/icons/shop.xml); a page's tab shows its icon before the page's hint.
+inline constexpr const char* kGoodsGroup = "#{shop_goods}";
+inline constexpr const char* kWeaponsGroup = "#{shop_weapons}";
+inline constexpr const char* kRiflesGroup = "#{shop_rifles}";
+inline constexpr const char* kHeavyGroup = "#{shop_heavy}";
+inline constexpr const char* kAmmoGroup = "#{shop_ammo}";
+inline constexpr const char* kArmourGroup = "#{shop_armour}";
+inline constexpr const char* kMedicineGroup = "#{shop_medicine}";
+inline constexpr const char* kStaffGroup = "#{shop_staff}";
+inline constexpr const char* kLooksGroup = "#{shop_looks}";
+inline constexpr const char* kHatsGroup = "#{shop_hats}";
+inline constexpr const char* kHerHairGroup = "#{shop_herhair}";
+inline constexpr const char* kHairGroup = "#{shop_hair}";
+inline constexpr const char* kBeltsGroup = "#{shop_belts}";
+inline constexpr const char* kAbilitiesGroup = "#{shop_abilities}";
+inline constexpr const char* kAccountGroup = "#{shop_account}";
 // Goods of the test shop.
 inline constexpr uint16_t kShopRifle = 50001;
 inline constexpr uint16_t kShopSecondRifle = 50002;

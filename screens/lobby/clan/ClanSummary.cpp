@@ -84,6 +84,8 @@ IntrusivePtr<GUIComponent> MakeFeatureSlot(GUIComponent& root, const std::string
     style.color = kCounterColour;
     style.shadowType = 0;
     style.shadowColor = kCounterShadow;
+    // From the picture's lower left corner on, so that it stays on its own picture.
+    style.horizontalAlign = SceneNode::kAlignLeft;
     counter->SetWidth(0);
     counter->SetCursor(1);
     counter->SetPositionVec(kCounterPosition);

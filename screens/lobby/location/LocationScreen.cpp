@@ -59,6 +59,8 @@ constexpr int32_t kLobbyTabChanged = 8;
 constexpr float kRankButtonWidth = 50.0f;
 constexpr float kRankButtonHeight = 44.0f;
 constexpr float kGameTypeButtonSize = 92.0f;
+// Two lines of the game type's name under its button.
+constexpr float kGameTypeCaptionHeight = 32.0f;
 constexpr int32_t kLobbyPanelType = 0;
 constexpr int32_t kLobbyLabelType = 2;
 constexpr int32_t kEffectLayer = 50;
@@ -472,6 +474,11 @@ void LocationScreen::BuildGameTypeButtons()
         caption->SetPositionVec(Vector3(0, 56, -1));
         caption->GetCaptionStyle().color = 0xFFFFFFFF;
         caption->GetCaptionStyle().shadowColor = 0xFF000000;
+        // Broken into lines as wide as the button, from the top down, so that a long name runs neither into its
+        // neighbour's nor up into the button's frame.
+        caption->GetCaptionStyle().width = kGameTypeButtonSize;
+        caption->GetCaptionStyle().height = kGameTypeCaptionHeight;
+        caption->GetCaptionStyle().verticalAlign = SceneNode::kAlignTop;
         caption->SetCaption(GetGameTypeText(k));
         m_gameTypeButtons[static_cast<size_t>(k)] = button;
     }

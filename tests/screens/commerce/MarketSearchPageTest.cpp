@@ -264,6 +264,7 @@ TEST_F(MarketSearch, ResultsFollowTheSortButtonsAcrossReopeningAndKeepTheSelecti
     ASSERT_TRUE(auction.GetNode());
     const std::vector<IntrusivePtr<SceneNode>> parts = Children(*auction.GetNode());
     ASSERT_EQ(parts.size(), 3u) << "icon, price and mark";
+    EXPECT_EQ(parts[0]->GetPosition(), Vector3(0, -8, 0)) << "a stack's count stands clear of the price";
     EXPECT_EQ(parts[2]->GetPosition(), Vector3(-50, -20, -1));
     EXPECT_EQ(parts[1]->GetPosition().y, 15.0f);
     EXPECT_FALSE(auction.caption.empty()) << "the item's hint";

@@ -202,10 +202,10 @@ TEST_F(ShopScreenTest, TheFirstShopOpensOnTheHotPageWhenAnyPartHasHotGoods)
         int32_t hotSource;
         std::vector<std::string> tabs;
     } cases[] = {
-        { "every part", { 0, 1, 2 }, ShopScreen::kHotPage, 0, { "Goods", "Looks", "Abilities" } },
+        { "every part", { 0, 1, 2 }, ShopScreen::kHotPage, 0, { kGoodsGroup, kLooksGroup, kAbilitiesGroup } },
         // One listable part: no tabs on the hot page.
         { "looks only", { 1 }, ShopScreen::kHotPage, 1, {} },
-        { "none", {}, 0, 0, { "Weapons", "Armour", "Medicine" } },
+        { "none", {}, 0, 0, { kWeaponsGroup, kArmourGroup, kMedicineGroup } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,10 +238,10 @@ TEST_F(ShopScreenTest, TheHotPageListsTheHotGoodsWithoutBadges)
     ASSERT_TRUE(Cell(0, kShopRifle));
     EXPECT_FALSE(HasNodeOfColor(*Cell(0, kShopRifle)->GetNode(), kNewBadgeColor));
     EXPECT_TRUE(shop->GetFrame(0)->IsOwnVisible());
-    Show(ShopScreen::kHotPage, "Looks");
+    Show(ShopScreen::kHotPage, kLooksGroup);
     EXPECT_EQ(Cells(1), (std::vector<int32_t> { kShopBelt }));
     EXPECT_FALSE(shop->GetFrame(0)->IsOwnVisible());
-    Show(0, "Weapons");
+    Show(0, kWeaponsGroup);
     ASSERT_TRUE(Cell(0, kShopRifle));
     EXPECT_TRUE(HasNodeOfColor(*Cell(0, kShopRifle)->GetNode(), kNewBadgeColor));
 }
@@ -255,11 +255,11 @@ TEST_F(ShopScreenTest, RestrictedAndOtherGenderCategoriesAreHidden)
         std::vector<std::string> tabs;
         int32_t weaponSubCategories;
     } cases[] = {
-        { "player", Player::kFlagMale, 0, { "Weapons", "Armour", "Medicine" }, 2 },
-        { "moderator", Player::kFlagMale | Player::kFlagTopModerator, 0, { "Weapons", "Armour", "Medicine", "Staff" },
-            3 },
-        { "male looks", Player::kFlagMale, 1, { "Hats", "Hair", "Belts" }, 0 },
-        { "female looks", 0, 1, { "Hats", "Her hair", "Belts" }, 0 },
+        { "player", Player::kFlagMale, 0, { kWeaponsGroup, kArmourGroup, kMedicineGroup }, 2 },
+        { "moderator", Player::kFlagMale | Player::kFlagTopModerator, 0,
+            { kWeaponsGroup, kArmourGroup, kMedicineGroup, kStaffGroup }, 3 },
+        { "male looks", Player::kFlagMale, 1, { kHatsGroup, kHairGroup, kBeltsGroup }, 0 },
+        { "female looks", 0, 1, { kHatsGroup, kHerHairGroup, kBeltsGroup }, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,7 +271,7 @@ TEST_F(ShopScreenTest, RestrictedAndOtherGenderCategoriesAreHidden)
         Show(c.page);
         EXPECT_EQ(ShownCategories(), c.tabs);
         if (c.page == 0) {
-            Show(0, "Weapons");
+            Show(0, kWeaponsGroup);
             EXPECT_EQ(ShownSubCategories(), c.weaponSubCategories);
         }
     }
@@ -280,12 +280,12 @@ TEST_F(ShopScreenTest, RestrictedAndOtherGenderCategoriesAreHidden)
 TEST_F(ShopScreenTest, PageCategoryAndSubCategoryOutliveTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(OpenShop());
-    Show(0, "Weapons");
+    Show(0, kWeaponsGroup);
     Click(shop->GetSubCategoryButton(2));
     EXPECT_EQ(Cells(0), (std::vector<int32_t> { kShopAmmo }));
     ASSERT_NO_FATAL_FAILURE(Reopen());
     EXPECT_EQ(ShopScreen::selectedPage, 0);
-    EXPECT_EQ(ShownCategories()[0], "Weapons");
+    EXPECT_EQ(ShownCategories()[0], kWeaponsGroup);
     EXPECT_FALSE(shop->GetCategoryTab(0)->IsOwnEnabled());
     EXPECT_FALSE(shop->GetSubCategoryButton(2)->IsOwnEnabled());
     EXPECT_TRUE(shop->GetSubCategoryButton(0)->IsOwnEnabled());
@@ -315,7 +315,7 @@ TEST_F(ShopScreenTest, CellsComeInMarkOrderAndOutOfReachGoodsCannotBeChosen)
         // The group lists them the other way round.
         std::ranges::reverse(parts[0].root.subgroups[0].subgroups[0].ids);
         ASSERT_NO_FATAL_FAILURE(OpenShop());
-        Show(0, "Weapons");
+        Show(0, kWeaponsGroup);
         EXPECT_EQ(Cells(0), c.order);
         IntrusivePtr<GUIGridItem> farGun = Cell(0, kShopFarGun);
         ASSERT_TRUE(farGun);
@@ -401,7 +401,7 @@ TEST_F(ShopScreenTest, AnUnlockListsTheRestrictedLookUntilItEnds)
 {
     ASSERT_NO_FATAL_FAILURE(SendBonuses({ { 5, kShopRestrictedHat, kLater } }));
     ASSERT_NO_FATAL_FAILURE(OpenShop());
-    Show(1, "Hats");
+    Show(1, kHatsGroup);
     EXPECT_TRUE(shop->IsUnlocked(1, kShopRestrictedHat));
     ASSERT_TRUE(Cell(1, kShopRestrictedHat));
     // The element's VIP mark leads its hint.
@@ -421,7 +421,7 @@ TEST_F(ShopScreenTest, AListRebuildKeepsTheScrollAndTheIndexUntilTheCategoryChan
         for (int copy = 0; copy < 8; ++copy)
             parts[0].root.subgroups[0].subgroups[0].ids.push_back(id);
     ASSERT_NO_FATAL_FAILURE(OpenShop());
-    Show(0, "Weapons");
+    Show(0, kWeaponsGroup);
     IntrusivePtr<GUIGrid> grid = shop->GetGrid(0);
     ASSERT_GT(grid->GetItemCount(), grid->GetCellCount());
     grid->SetScrollPos(65);
@@ -429,8 +429,8 @@ TEST_F(ShopScreenTest, AListRebuildKeepsTheScrollAndTheIndexUntilTheCategoryChan
     shop->RefreshItemList();
     EXPECT_EQ(grid->GetScrollPos(), 65);
     EXPECT_EQ(grid->GetSelected(), 4);
-    Show(0, "Armour");
-    Show(0, "Weapons");
+    Show(0, kArmourGroup);
+    Show(0, kWeaponsGroup);
     EXPECT_EQ(grid->GetScrollPos(), 0);
     EXPECT_EQ(grid->GetSelected(), -1);
 }
@@ -441,7 +441,7 @@ TEST_F(ShopScreenTest, OnlyTheFirstFifteenSubCategoriesGetButtons)
     while (weapons.subgroups.size() < 18)
         weapons.subgroups.push_back({ "More", 13, { kShopAmmo }, {} });
     ASSERT_NO_FATAL_FAILURE(OpenShop());
-    Show(0, "Weapons");
+    Show(0, kWeaponsGroup);
     EXPECT_EQ(ShownSubCategories(), ShopScreen::kSubCategoryCount - 1);
 }
 
@@ -486,7 +486,7 @@ namespace {
 TEST_F(ShopScreenTest, ACellClickMarksRelatedGoodsAndDoubleAndRightClicksPressTheCartButtons)
 {
     ASSERT_NO_FATAL_FAILURE(OpenShop());
-    Show(0, "Weapons");
+    Show(0, kWeaponsGroup);
     int added = 0;
     int removed = 0;
     shop->SetHandler("addbutton", GUIComponent::kClick, [&](const IntrusivePtr<GUIComponent>&, int32_t, int32_t) { ++added; });
@@ -653,7 +653,7 @@ TEST_F(ShopCartChecks, GoodsChecksComeInOrderWithTheirKeys)
         ASSERT_NO_FATAL_FAILURE(OpenShop(c.coins));
         if (c.medkitsInCart > 0)
             shop->cart->stuff[kShopMedkit] = c.medkitsInCart;
-        const std::string category = c.id == kShopArmour ? "Armour" : "Medicine";
+        const std::string category = c.id == kShopArmour ? kArmourGroup : kMedicineGroup;
         const int32_t before = shop->cart->GetCount(ShopCart::kKindStuff, c.id, 0);
         EXPECT_EQ(AddByButton(0, category, c.id), *c.key ? Text(c.key) : "");
         EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindStuff, c.id, 0), before + (*c.key ? 0 : 1));
@@ -665,10 +665,10 @@ TEST_F(ShopCartChecks, LooksAndAbilitiesNeedNoStoragePlace)
     client->storage->capacity = 5;
     ASSERT_NO_FATAL_FAILURE(OpenShop());
     shop->cart->stuff[kShopMedkit] = 3;
-    EXPECT_EQ(AddByButton(0, "Medicine", kShopMedkit), Text("Screen.Shop.ErrorNotEnoughtSpace"));
-    EXPECT_EQ(AddByButton(1, "Belts", kShopBelt), "");
+    EXPECT_EQ(AddByButton(0, kMedicineGroup, kShopMedkit), Text("Screen.Shop.ErrorNotEnoughtSpace"));
+    EXPECT_EQ(AddByButton(1, kBeltsGroup, kShopBelt), "");
     EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindFace, kShopBelt, 0), 1);
-    EXPECT_EQ(AddByButton(2, "Account", 2), "");
+    EXPECT_EQ(AddByButton(2, kAccountGroup, 2), "");
     EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindAbility, 2, 0), 1);
     // Three goods, a look and an ability.
     EXPECT_EQ(shop->GetCartCount(), 5);
@@ -719,7 +719,7 @@ TEST_F(ShopCartChecks, AbilityClanLevelAndLimitChecks)
         shop->cart->abilities.clear();
         if (c.inCart > 0)
             shop->cart->abilities[2] = c.inCart;
-        EXPECT_EQ(AddByButton(2, "Account", 2), c.expected);
+        EXPECT_EQ(AddByButton(2, kAccountGroup, 2), c.expected);
         EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindAbility, 2, 0), c.inCart + (c.expected.empty() ? 1 : 0));
     }
 }
@@ -728,7 +728,7 @@ TEST_F(ShopCartChecks, RemovalsGoWithoutChecksAndTheHeldButtonRepeats)
 {
     ASSERT_NO_FATAL_FAILURE(OpenShop(0));
     shop->cart->stuff[kShopMedkit] = 2;
-    Show(0, "Medicine");
+    Show(0, kMedicineGroup);
     Click(shop->GetGrid(0)->GetCells()[0]);
     IntrusivePtr<GUIComponent> remove = shop->GetComponent("delbutton");
     ASSERT_TRUE(remove->IsOwnVisible());
@@ -762,10 +762,10 @@ TEST_F(ShopCartChecks, ThePreviewTurnsWearsTheBrowsedGoodsAndResetsToTheUnitsOwn
     // Browsing dresses the figure only: the unit keeps its look.
     const UnitFaceSet own = client->units[0]->face;
     // The level-5 player may not buy it, but sees it worn.
-    EXPECT_EQ(AddByButton(0, "Armour", kShopArmour), Text("Screen.Shop.ErrorLowLevel"));
+    EXPECT_EQ(AddByButton(0, kArmourGroup, kShopArmour), Text("Screen.Shop.ErrorLowLevel"));
     EXPECT_EQ(shop->GetPreviewArmour(0), kShopArmour);
     EXPECT_EQ(shop->GetPreview(0)->GetAppearance().armorProtoId, kShopArmour);
-    Show(1, "Belts");
+    Show(1, kBeltsGroup);
     Advance(1000);
     Click(shop->GetGrid(1)->GetCells()[0]);
     EXPECT_TRUE(shop->GetPreview(0)->GetFaces().Contains(kShopBelt));
@@ -809,7 +809,7 @@ TEST_F(ShopCartChecks, ALookOverARentedOneAsksFirstUnlessTheRentIsForGood)
         ASSERT_NO_FATAL_FAILURE(OpenShop());
         const std::string warning = FormatText(Text("Screen.Shop.OutfitReplaceWarning"),
             { Text("faceelement." + std::to_string(kHair)), Text("faceelement." + std::to_string(rented)) });
-        EXPECT_EQ(AddByButton(1, "Hair", kHair), c.asks ? warning : "");
+        EXPECT_EQ(AddByButton(1, kHairGroup, kHair), c.asks ? warning : "");
         EXPECT_EQ(shop->cart->GetCount(ShopCart::kKindFace, kHair, 0), c.asks ? 0 : 1);
         if (c.asks) {
             ShopScreen::OnOutfitWarningConfirmed();

@@ -1,0 +1,444 @@
+#include "tools/LayoutFindings.h"
+
+#include "gui/GUIComponent.h"
+#include "gui/GUIScreen.h"
+#include "gui/LanguageResources.h"
+#include "gui/ScreenManager.h"
+#include "media/SceneGraph.h"
+#include "media/VisualNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// Pixels by which a drawn box may pass another or its component's edge: a glyph cell's bearings, a shadow.
+constexpr float kSlack = 2.0f;
+// A node fainter than this is not seen.
+constexpr uint8_t kFaintAlpha = 16;
+
+struct Box {
+    float left { 0 };
+    float top { 0 };
+    float right { 0 };
+    float bottom { 0 };
+
+    float Width() const { return right - left; }
+    float Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+
+    Box Intersect(const Box& other) const
+    {
+        return { std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+            std::min(bottom, other.bottom) };
+    }
+
+    Box Union(const Box& other) const
+    {
+        return { std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+            std::max(bottom, other.bottom) };
+    }
+};
+
+// The frame's box, centred on the origin as the GUI's coordinates are.
+Box ScreenBox()
+{
+    return { -ScreenWidth / 2, -ScreenHeight / 2, ScreenWidth / 2, ScreenHeight / 2 };
+}
+
+// The union of the boxes given so far; none before the first.
+void Grow(std::optional<Box>& into, const Box& box)
+{
+    into = into ? into->Union(box) : box;
+}
+
+// The part of the quad that its texture paints, in the quad's pixels from its top left corner: an icon's picture
+// without the clear margin around it. The whole quad for a texture that cannot be read.
+Box InkOf(const VisualNode& node)
+{
+    const SpriteGeometry& g = node.GetGeometry();
+    const Box whole { 0, 0, g.width, g.height };
+    const HTEXTURE handle = node.GetTexture() ? node.GetTexture()->GetHandle() : 0;
+    HGE* engine = SceneGraph::Instance()->GetEngine();
+    if (!handle || !engine)
+        return whole;
+    const auto left = static_cast<int32_t>(g.textureX);
+    const auto top = static_cast<int32_t>(g.textureY);
+    const int32_t width = std::min(static_cast<int32_t>(g.width), engine->Texture_GetWidth(handle) - left);
+    const int32_t height = std::min(static_cast<int32_t>(g.height), engine->Texture_GetHeight(handle) - top);
+    if (left < 0 || top < 0 || width <= 0 || height <= 0)
+        return whole;
+    const uint32_t* pixels = engine->Texture_Lock(handle, true, left, top, width, height);
+    if (!pixels)
+        return whole;
+    const auto pitch = static_cast<size_t>(engine->Texture_GetWidth(handle));
+    std::optional<Box> ink;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
+        for (int32_t x = 0; x < width; ++x) {
+            if ((row[x] >> 24) < kFaintAlpha)
+                continue;
+            const auto fx = static_cast<float>(x);
+            const auto fy = static_cast<float>(y);
+            Grow(ink, { fx, fy, fx + 1, fy + 1 });
+        }
+    }
+    engine->Texture_Unlock(handle);
+    return ink.value_or(Box {});
+}
+
+// Where the node's quad (or the part of it given in the quad's pixels) is drawn on the screen, clipped by its
+// ancestors and the screen; none when it is hidden, dead, not in the scene graph, too faint or clipped away.
+std::optional<Box> DrawnBox(const VisualNode& node, const std::optional<Box>& part = std::nullopt)
+{
+    if (!node.IsVisible() || !node.IsAlive() || !node.GetRegistration() || node.HasTinyGeometry())
+        return std::nullopt;
+    uint8_t alpha = 0;
+    for (int corner = 0; corner < 4; ++corner)
+        alpha = std::max(alpha, node.GetEffectiveAlpha(corner));
+    if (alpha < kFaintAlpha)
+        return std::nullopt;
+    const VisualNode::ClipRect clip = node.GetClipRect();
+    if (clip.empty)
+        return std::nullopt;
+    const SpriteGeometry& g = node.GetGeometry();
+    const float sx = node.GetWorldScale().x * node.GetSizeScale().x;
+    const float sy = node.GetWorldScale().y * node.GetSizeScale().y;
+    const float c = std::cos(node.GetWorldRotation());
+    const float s = std::sin(node.GetWorldRotation());
+    const Vector3& at = node.GetWorldPosition();
+    const Box quad = part.value_or(Box { 0, 0, g.width, g.height });
+    if (quad.IsEmpty())
+        return std::nullopt;
+    std::optional<Box> drawn;
+    for (const auto& [u, v] :
+        { std::pair { quad.left, quad.top }, { quad.right, quad.top }, { quad.right, quad.bottom },
+            { quad.left, quad.bottom } }) {
+        const float x = (u - g.anchorX) * sx;
+        const float y = (v - g.anchorY) * sy;
+        const float cornerX = at.x + x * c - y * s;
+        const float cornerY = at.y + x * s + y * c;
+        Grow(drawn, { cornerX, cornerY, cornerX, cornerY });
+    }
+    Box box = *drawn;
+    if (clip.Width() > 0 && clip.Height() > 0) {
+        box = box.Intersect({ at.x + static_cast<float>(clip.left), at.y + static_cast<float>(clip.top),
+            at.x + static_cast<float>(clip.right), at.y + static_cast<float>(clip.bottom) });
+    }
+    box = box.Intersect(ScreenBox());
+    if (box.IsEmpty())
+        return std::nullopt;
+    return box;
+}
+
+// The glyphs of the language's fonts: a glyph node is a quad of a font's texture, its character told by where in
+// the texture it lies.
+class GlyphTable {
+public:
+    GlyphTable()
+    {
+        for (int32_t slot = 0; slot < kFontSlotCount; ++slot) {
+            IntrusivePtr<Font> font = LanguageResources::Instance()->GetFont(slot);
+            if (!font || !font->GetTexture())
+                continue;
+            std::map<std::pair<int32_t, int32_t>, char>& codes = m_codes[font->GetTexture().Get()];
+            // From the blank on, so that the characters a font lacks, drawn as its blank, read as blanks.
+            for (int32_t step = 0; step < Font::kGlyphCount; ++step) {
+                const int32_t code = (Font::kFallbackCode + step) % Font::kGlyphCount;
+                const Font::Character& glyph = font->GetCharacter(code);
+                codes.emplace(Place(glyph.x, glyph.y), static_cast<char>(code));
+            }
+        }
+    }
+
+    // The character that the node draws; none when it is no glyph.
+    std::optional<char> CharacterOf(const VisualNode& node) const
+    {
+        auto font = m_codes.find(node.GetTexture().Get());
+        if (font == m_codes.end())
+            return std::nullopt;
+        const SpriteGeometry& g = node.GetGeometry();
+        auto code = font->second.find(Place(g.textureX, g.textureY));
+        return code == font->second.end() ? '?' : code->second;
+    }
+
+private:
+    static std::pair<int32_t, int32_t> Place(float x, float y)
+    {
+        return { static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)) };
+    }
+
+    std::unordered_map<const TextureData*, std::map<std::pair<int32_t, int32_t>, char>> m_codes;
+};
+
+// A run of glyphs laid out under one node, and the component that draws it.
+struct Text {
+    std::string component;
+    std::string characters;
+    std::optional<Box> box;
+};
+
+std::string Pixels(float value)
+{
+    return std::to_string(static_cast<int32_t>(std::lround(value)));
+}
+
+// Where the component takes the click: its width and height about its node.
+Box HitBox(const GUIComponent& component)
+{
+    const Vector3& at = component.GetNode()->GetWorldPosition();
+    const auto halfWidth = static_cast<float>(component.GetWidth()) / 2;
+    const auto halfHeight = static_cast<float>(component.GetHeight()) / 2;
+    return { at.x - halfWidth, at.y - halfHeight, at.x + halfWidth, at.y + halfHeight };
+}
+
+// The same text drawn again in the same place, as a grid's selector repeats its cell: seen as one.
+bool IsCopy(const Text& a, const Text& b)
+{
+    return a.characters == b.characters && std::abs(a.box->left - b.box->left) <= kSlack
+        && std::abs(a.box->top - b.box->top) <= kSlack && std::abs(a.box->right - b.box->right) <= kSlack
+        && std::abs(a.box->bottom - b.box->bottom) <= kSlack;
+}
+
+// The rules over one screen's component tree.
+class ScreenWalk {
+public:
+    ScreenWalk(const GUIScreen& screen, const GlyphTable& glyphs, std::vector<LayoutFinding>& findings)
+        : m_glyphs(glyphs)
+        , m_findings(findings)
+    {
+        const IntrusivePtr<GUIComponent> root = screen.GetRootComponent();
+        if (!root)
+            return;
+        NoteNodes(*root);
+        Walk(*root, screen.name + "/" + root->name);
+        FindBlankHotSpots();
+        FindOverlaps();
+    }
+
+private:
+    // What one component draws of its own, its child components' nodes left to them.
+    struct Drawn {
+        std::optional<Box> caption;
+        bool picture { false };
+        bool text { false };
+    };
+
+    void NoteNodes(const GUIComponent& component)
+    {
+        if (component.GetNode())
+            m_componentNodes.emplace(component.GetNode().Get(), &component);
+        for (const IntrusivePtr<GUIComponent>& child : component.GetChildren())
+            NoteNodes(*child);
+    }
+
+    // True when the component draws anything: its own look, or what lies on it. What lies on a component (a text,
+    // a picture, a component under it) shows what it does; its own look alone does so only with a texture.
+    bool Walk(const GUIComponent& component, const std::string& path)
+    {
+        if (!component.IsOwnVisible())
+            return false;
+        Drawn drawn;
+        bool look = false;
+        if (const IntrusivePtr<SceneNode> node = component.GetNode()) {
+            const std::optional<Box> own = DrawnBox(*node);
+            look = own.has_value();
+            drawn.picture = look && node->GetTexture();
+            if (drawn.picture)
+                m_pictures.push_back(*own);
+            Collect(*node, component, path, false, drawn);
+        }
+        bool shows = drawn.picture || drawn.text || drawn.caption;
+        const GUIComponent::List& children = component.GetChildren();
+        for (size_t index = 0; index < children.size(); ++index) {
+            const GUIComponent& child = *children[index];
+            const std::string name = child.name.empty() ? "#" + std::to_string(index) : child.name;
+            shows = Walk(child, path + "/" + name) || shows;
+        }
+        CheckButton(component, path, shows);
+        CheckCaptionWidth(component, path, drawn);
+        return shows || look;
+    }
+
+    // The node's subtree as far as it belongs to the component: glyph runs, pictures and the caption's box.
+    void Collect(const SceneNode& node, const GUIComponent& component, const std::string& path, bool inCaption,
+        Drawn& drawn)
+    {
+        const IntrusivePtr<HierarchyNode::Attachment> children = node.GetChildren();
+        if (!children)
+            return;
+        for (const IntrusivePtr<HierarchyNode>& child : children->Nodes()) {
+            const auto* visual = NodeCast<SceneNode>(child.Get());
+            if (!visual)
+                continue;
+            auto owner = m_componentNodes.find(visual);
+            if (owner != m_componentNodes.end() && owner->second != &component)
+                continue;
+            const bool caption = inCaption || visual == component.GetCaptionNode().Get();
+            const std::optional<Box> box = DrawnBox(*visual);
+            if (const std::optional<char> character = m_glyphs.CharacterOf(*visual)) {
+                // A glyph's children are its shadows.
+                if (box)
+                    AddGlyph(node, path, *character, *box, caption, drawn);
+                continue;
+            }
+            // A caption's icon counts by its picture, not the clear margin of its quad.
+            if (box && caption) {
+                if (const std::optional<Box> ink = visual->GetTexture() ? DrawnBox(*visual, InkOf(*visual)) : box)
+                    Grow(drawn.caption, *ink);
+            }
+            // Under the component's own look, a textured quad or a plain one is a picture.
+            if (box)
+                drawn.picture = true;
+            if (box && visual->GetTexture())
+                m_pictures.push_back(*box);
+            Collect(*visual, component, path, caption, drawn);
+        }
+    }
+
+    void AddGlyph(const SceneNode& run, const std::string& path, char character, const Box& box, bool caption,
+        Drawn& drawn)
+    {
+        auto [found, added] = m_runs.emplace(&run, m_texts.size());
+        if (added)
+            m_texts.push_back({ path, {}, std::nullopt });
+        Text& text = m_texts[found->second];
+        text.characters += character;
+        // A blank's cell is drawn empty.
+        if (character == ' ')
+            return;
+        Grow(text.box, box);
+        m_glyphBoxes.push_back({ box, found->second });
+        drawn.text = true;
+        if (caption)
+            Grow(drawn.caption, box);
+    }
+
+    // A visible component that takes a click shows what it does.
+    void CheckButton(const GUIComponent& component, const std::string& path, bool shows)
+    {
+        const IntrusivePtr<SceneNode> node = component.GetNode();
+        if (shows || component.GetType() != GUIComponent::kTypeButton || component.GetUserObject()
+            || component.GetWidth() <= 0 || component.GetHeight() <= 0 || !node || !node->IsVisible()
+            || !node->IsAlive() || !node->GetRegistration() || node->GetClipRect().empty)
+            return;
+        // Where it takes the click, whether its look is drawn or left clear.
+        const Box area = HitBox(component).Intersect(ScreenBox());
+        if (area.IsEmpty())
+            return;
+        IntrusivePtr<EventData> look;
+        if (!component.HasHandler(GUIComponent::kClick) && !component.FindEvent(EventName(GUIComponent::kClick), look)
+            && !component.FindEvent(EventName(GUIComponent::kMouseIn), look))
+            return;
+        const std::string size = Pixels(static_cast<float>(component.GetWidth())) + " x "
+            + Pixels(static_cast<float>(component.GetHeight())) + " px";
+        // A clear hot spot shows what it does by the picture of its screen under it, once the walk has seen them all.
+        if (DrawnBox(*node))
+            m_findings.push_back({ kBlankButtonRule, path, size });
+        else
+            m_hotSpots.push_back({ path, size, area });
+    }
+
+    // A clear hot spot with no picture of its screen under at least a quarter of it.
+    void FindBlankHotSpots()
+    {
+        for (const HotSpot& spot : m_hotSpots) {
+            const float quarter = spot.area.Width() * spot.area.Height() / 4;
+            const bool pictured = std::ranges::any_of(m_pictures, [&spot, quarter](const Box& picture) {
+                const Box shared = picture.Intersect(spot.area);
+                return !shared.IsEmpty() && shared.Width() * shared.Height() >= quarter;
+            });
+            if (!pictured)
+                m_findings.push_back({ kBlankButtonRule, spot.path, spot.size + ", clear" });
+        }
+    }
+
+    // A caption drawn over its component fits its width.
+    void CheckCaptionWidth(const GUIComponent& component, const std::string& path, const Drawn& drawn)
+    {
+        if (!drawn.caption || !component.GetNode())
+            return;
+        // The component's look where it draws one, else the box of its width and height.
+        Box own;
+        if (const std::optional<Box> look = DrawnBox(*component.GetNode())) {
+            own = *look;
+        } else if (component.GetWidth() > 0 && component.GetHeight() > 0) {
+            own = HitBox(component);
+        } else {
+            return;
+        }
+        if (drawn.caption->Intersect(own).IsEmpty() || drawn.caption->Width() <= own.Width() + kSlack)
+            return;
+        m_findings.push_back({ kWideCaptionRule, path,
+            "\"" + component.GetCaption() + "\" is drawn " + Pixels(drawn.caption->Width()) + " px wide in "
+                + Pixels(own.Width()) + " px" });
+    }
+
+    // Glyph against glyph, so that a text laid into the gaps of another (a link in a chat line, a column after a
+    // tab) is not taken for one over it: swept from the left, each pair of texts named once.
+    void FindOverlaps()
+    {
+        std::sort(m_glyphBoxes.begin(), m_glyphBoxes.end(),
+            [](const GlyphBox& a, const GlyphBox& b) { return a.box.left < b.box.left; });
+        std::map<std::pair<size_t, size_t>, Box> shared;
+        for (size_t first = 0; first < m_glyphBoxes.size(); ++first) {
+            const GlyphBox& a = m_glyphBoxes[first];
+            for (size_t second = first + 1;
+                 second < m_glyphBoxes.size() && m_glyphBoxes[second].box.left < a.box.right - kSlack; ++second) {
+                const GlyphBox& b = m_glyphBoxes[second];
+                const Box both = a.box.Intersect(b.box);
+                if (a.text == b.text || both.Width() <= kSlack || both.Height() <= kSlack)
+                    continue;
+                const std::pair<size_t, size_t> pair = std::minmax(a.text, b.text);
+                auto [found, added] = shared.emplace(pair, both);
+                if (!added)
+                    found->second = found->second.Union(both);
+            }
+        }
+        for (const auto& [pair, box] : shared) {
+            const Text& a = m_texts[pair.first];
+            const Text& b = m_texts[pair.second];
+            if (IsCopy(a, b))
+                continue;
+            m_findings.push_back({ kOverlappingTextsRule, a.component,
+                "\"" + a.characters + "\" and \"" + b.characters + "\" of " + b.component + " share "
+                    + Pixels(box.Width()) + " x " + Pixels(box.Height()) + " px" });
+        }
+    }
+
+    const GlyphTable& m_glyphs;
+    std::vector<LayoutFinding>& m_findings;
+    std::unordered_map<const HierarchyNode*, const GUIComponent*> m_componentNodes;
+    std::unordered_map<const HierarchyNode*, size_t> m_runs;
+    std::vector<Text> m_texts;
+    struct GlyphBox {
+        Box box;
+        size_t text;
+    };
+    std::vector<GlyphBox> m_glyphBoxes;
+    struct HotSpot {
+        std::string path;
+        std::string size;
+        Box area;
+    };
+    std::vector<HotSpot> m_hotSpots;
+    // The textured quads drawn on the screen.
+    std::vector<Box> m_pictures;
+};
+
+}
+
+std::vector<LayoutFinding> FindLayoutFaults()
+{
+    const GlyphTable glyphs;
+    std::vector<LayoutFinding> findings;
+    for (const IntrusivePtr<Screen>& screen : ScreenManager::Instance()->GetScreens()) {
+        if (screen && screen->IsGUIScreen())
+            ScreenWalk(static_cast<const GUIScreen&>(*screen), glyphs, findings);
+    }
+    return findings;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What a player would see as wrong in the screens on the stack, read from their components and the scene nodes
+// that they draw: a button without a caption or a picture, a caption wider than its component, two texts of one
+// screen drawn over each other. A hint or a popup is a screen of its own, so what it covers does not count.
+struct LayoutFinding {
+    const char* rule;
+    // The component's path in its screen: the screen's name, then the names from the root component down; an
+    // unnamed component by its place among its siblings ("#2").
+    std::string component;
+    // What the rule saw: the caption or the texts, and their sizes.
+    std::string detail;
+};
+
+inline constexpr const char* kBlankButtonRule = "button without a caption or a picture";
+inline constexpr const char* kWideCaptionRule = "caption wider than its component";
+inline constexpr const char* kOverlappingTextsRule = "texts drawn over each other";
+
+// The findings of the frame last laid out, screen after screen from the bottom of the stack.
+std::vector<LayoutFinding> FindLayoutFaults();
