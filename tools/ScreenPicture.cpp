@@ -2858,47 +2858,17 @@ int ReportUnresolvedCodes(const char* program, const Entry& entry)
     return kUnresolvedCodes;
 }
 
-// Faults of the battle screen's looks that another branch mends, allowed until that lands: each is still named,
-// as allowed, and goes from this list with its mend.
-struct AllowedFinding {
-    const char* rule;
-    const char* component;
-    const char* reason;
-};
-
-const AllowedFinding kAllowedFindings[] = {
-    { kOverlappingTextsRule, "GameScreen/root/toolbar/#0/#0",
-        "the bottom bar's action-point number lies over the first tool's count" },
-    { kOverlappingTextsRule, "GameScreen/root/weaponslot1",
-        "the bottom bar's weapon switch lies over the weapon's ammunition count" },
-    { kWideCaptionRule, "GameScreen/root/flagbutton", "the battle's Pet button is narrower than its Russian caption" },
-};
-
-const AllowedFinding* FindAllowance(const LayoutFinding& finding)
-{
-    for (const AllowedFinding& allowed : kAllowedFindings) {
-        if (finding.rule == std::string(allowed.rule) && finding.component == allowed.component)
-            return &allowed;
-    }
-    return nullptr;
-}
-
-// Names every layout fault of the frame drawn last; false when there is none but allowed ones.
+// Names every layout fault of the frame drawn last; false when there is none.
 bool ReportLayoutFaults(const char* program, const std::string& picture)
 {
-    bool found = false;
-    for (const LayoutFinding& finding : FindLayoutFaults()) {
+    const std::vector<LayoutFinding> findings = FindLayoutFaults();
+    for (const LayoutFinding& finding : findings) {
         // The texts stay in the program's code page; the report is read as UTF-8.
         const std::string fault
             = platform::CodePageToUtf8(finding.rule + std::string(": ") + finding.component + ": " + finding.detail);
-        if (const AllowedFinding* allowed = FindAllowance(finding)) {
-            std::printf("%s: %s: allowed for now (%s): %s\n", program, picture.c_str(), allowed->reason, fault.c_str());
-            continue;
-        }
         std::fprintf(stderr, "%s: %s: %s\n", program, picture.c_str(), fault.c_str());
-        found = true;
     }
-    return found;
+    return !findings.empty();
 }
 
 // One entry in a child of the checking run: opened and its last frame drawn.
