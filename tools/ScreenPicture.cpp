@@ -113,6 +113,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -684,7 +685,7 @@ bool OpenBattleUnitPanel(Stage& stage)
     const IntrusivePtr<GameScreen> screen = battle.gameScreen;
     const IntrusivePtr<GameUnit> own = battle.unitManager ? battle.unitManager->FindUnit(kOwnUnit) : nullptr;
     if (!screen || !screen->IsLoaded() || !own
-        || !PlaceUnits(battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(kRivalUnit, { 16, 11 }, 0, 2) }))
+        || !PlaceUnits(battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(kRivalUnit, { 18, 11 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     own->bonus.stats[kStatHp] = 40;
