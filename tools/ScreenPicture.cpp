@@ -665,7 +665,8 @@ bool PlaceUnits(BattleController& battle, const std::vector<MapItemRecord>& unit
 
 // The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
 // 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down with its hint and
-// the switch's point is marked in the row.
+// the switch's point is marked in the row. The enemy stands off to the right, so that the callout over him lies clear
+// of the weapon's hint.
 bool OpenBattleUnitPanel(Stage& stage)
 {
     constexpr int64_t kOwnId = 700;
