@@ -2812,6 +2812,11 @@ std::set<std::string>& UnresolvedCodes()
 // data and the GUI's icon sets, fonts, aliases and styles as the loader screen preloads them.
 bool StartClient(TempFolder& folder, const std::string& language)
 {
+    // A picture shows no moment of its making: the local time is UTC and the wall clock stands at noon of a fixed
+    // day, unless the entry sets a time of its own.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::SetFileTimeOverride(MakeFileTime(2012, 6, 18, 12, 0, 0));
     BaseFile::ShortStringLengths = true;
     Application::Instance()->SetTitle(std::string(kTitleStart) + kBuildStamp + ")");
     ConfigData& settings = *Config::Instance()->data;
