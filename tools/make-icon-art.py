@@ -140,7 +140,24 @@ def star(draw, x, y, colour):
     draw.point([(x + 1, y), (x, y + 1), (x + 1, y + 1), (x + 2, y + 1), (x + 1, y + 2)], fill=colour)
 
 
+# The rank pictures share one slot of 18 x 12: a line's "#{<-18}" steps back over it, so that the grade's badge lies
+# beside its tab (normal, promoter, deserter) and the marks of an enemy clan, of an away player and of a donater lie
+# over the badge, not over what stands before it. The tab takes the slot's left 6 pixels, the badge the right 12.
+RANK_SLOT = (18, 12)
+BADGE_LEFT = 6
+
+
+def in_rank_slot(picture, left, top=0):
+    slot = Image.new("RGBA", RANK_SLOT, CLEAR)
+    slot.alpha_composite(picture, (left, top))
+    return slot
+
+
 def rank(grade):
+    return in_rank_slot(rank_badge(grade), BADGE_LEFT)
+
+
+def rank_badge(grade):
     picture, draw = canvas(12, 12)
     if grade == -2:
         draw.ellipse((0, 0, 11, 11), fill=(120, 30, 20, 255), outline=OUTLINE)
@@ -183,6 +200,10 @@ def rank(grade):
 
 
 def rank_tab(kind):
+    return in_rank_slot(rank_tab_picture(kind), 0)
+
+
+def rank_tab_picture(kind):
     picture, draw = canvas(6, 12)
     fills = {"normal": (74, 106, 138, 255), "promoter": (60, 180, 220, 255), "deserter": (180, 60, 40, 255)}
     draw.polygon([(0, 0), (5, 0), (5, 11), (3, 9), (0, 11)], fill=fills[kind], outline=OUTLINE)
@@ -204,7 +225,24 @@ def rank_enemy():
     draw.ellipse((4, 4, 7, 7), fill=red)
     draw.line((5, 0, 6, 0), fill=WHITE)
     draw.line((5, 11, 6, 11), fill=WHITE)
-    return picture
+    return in_rank_slot(picture, BADGE_LEFT)
+
+
+# An away player: a small moon at the badge's lower right corner.
+def rank_away():
+    picture, draw = canvas(7, 7)
+    draw.ellipse((0, 0, 6, 6), fill=(250, 230, 140, 255), outline=OUTLINE)
+    draw.ellipse((2, -1, 8, 5), fill=CLEAR)
+    draw.arc((2, -1, 8, 5), 90, 200, fill=OUTLINE)
+    return in_rank_slot(picture, RANK_SLOT[0] - 7, RANK_SLOT[1] - 7)
+
+
+# A donater: a gold coin over the tab, at the slot's top left.
+def rank_donater():
+    picture, draw = canvas(6, 6)
+    draw.ellipse((0, 0, 5, 5), fill=GOLD, outline=DARK_GOLD)
+    draw.point((2, 2), fill=(255, 240, 170, 255))
+    return in_rank_slot(picture, 0)
 
 
 # The marks over a soldier's head: overloaded (a weight), poisoned (a drop), blinded (a shut eye), stunned (a
@@ -394,6 +432,8 @@ PICTURES = {
     "gender_male.png": lambda: gender(True),
     "gender_female.png": lambda: gender(False),
     "rank_enemy.png": rank_enemy,
+    "rank_away.png": rank_away,
+    "rank_donater.png": rank_donater,
     "status_overload.png": status_overload,
     "status_poison.png": status_poison,
     "status_blind.png": status_blind,
