@@ -1151,6 +1151,8 @@ PICTURES.update({
     "reward_exp.png": reward_experience_icon,
 })
 PICTURES.update({"ability_%s.png" % kind: (lambda k=kind: ability_icon(k)) for kind in ABILITY_SIGNS})
+# The lobby's units page shows the extra experience the player holds by the same sign, smaller.
+PICTURES["ability_extraexp_24.png"] = lambda: ability_icon("extraexp").resize((24, 24), Image.LANCZOS)
 
 
 # The icons of the lobby's page buttons: find a game (a magnifier), new game (a sight), outpost (a tower), team
