@@ -665,8 +665,8 @@ bool PlaceUnits(BattleController& battle, const std::vector<MapItemRecord>& unit
 
 // The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
 // 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down with its hint and
-// the switch's point is marked in the row. The enemy stands off to the right, so that the callout over him lies clear
-// of the weapon's hint.
+// the switch's point is marked in the row. The enemy stands off to the right and up, so that the callout over him
+// lies clear of the weapon's hint in either language.
 bool OpenBattleUnitPanel(Stage& stage)
 {
     constexpr int64_t kOwnId = 700;
@@ -686,7 +686,7 @@ bool OpenBattleUnitPanel(Stage& stage)
     const IntrusivePtr<GameScreen> screen = battle.gameScreen;
     const IntrusivePtr<GameUnit> own = battle.unitManager ? battle.unitManager->FindUnit(kOwnUnit) : nullptr;
     if (!screen || !screen->IsLoaded() || !own
-        || !PlaceUnits(battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(kRivalUnit, { 18, 11 }, 0, 2) }))
+        || !PlaceUnits(battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(kRivalUnit, { 20, 9 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     own->bonus.stats[kStatHp] = 40;
@@ -1224,7 +1224,7 @@ bool OpenBattleToolbar(Stage& stage)
     BattleController* battle = StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } },
         { { kOwnId, kOwnUnit, 1 }, { 701, 7011, 2 } });
     if (!battle->gameScreen || !battle->unitManager
-        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 16, 11 }, 0, 2) }))
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 13, 10 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     const IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kOwnUnit);
@@ -1284,7 +1284,7 @@ bool OpenBattleClanBonus(Stage& stage)
     const IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr;
     const IntrusivePtr<GameUnit> unit = battle->unitManager ? battle->unitManager->FindUnit(kOwnUnit) : nullptr;
     if (!screen || !screen->IsLoaded() || !own || !unit
-        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 16, 11 }, 0, 2) }))
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 15, 8 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     unit->status.hp = 40;
