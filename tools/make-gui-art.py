@@ -312,7 +312,7 @@ def game_minimap_back():
 def game_screen_parts():
     pictures = {}
     for width, height in ((90, 24), (40, 40), (60, 40), (20, 20), (22, 22), (30, 20), (40, 22), (24, 24), (50, 50),
-                          (70, 50)):
+                          (76, 50)):
         pictures["game_button_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_button(w, h)
     for width, height in ((120, 66), (74, 40)):
         pictures["game_slot_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_slot(w, h)
