@@ -654,9 +654,8 @@ TEST_F(BattleRoadPlay, TheTutorialLeadsThePlayerFromTheFirstHintToTheEnd)
     EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
 }
 
-
 // The road's lobby opens on the game list with its first-visit hint; a battle that starts while the hint is still
-// open takes it away with the lobby's other pop-ups, so that nothing stands over the battle.
+// open leaves nothing over the battle screen.
 TEST_F(BattleRoadPlay, TheBattleStartTakesAwayTheLobbysHintLeftOpen)
 {
     using namespace LoginRoad;
@@ -671,8 +670,10 @@ TEST_F(BattleRoadPlay, TheBattleStartTakesAwayTheLobbysHintLeftOpen)
     own.unitIds = { BattleRoad::kOwnUnit, 0, 0 };
     ASSERT_TRUE(game.Send(Message(105, Concat({ { 1 }, PlayerWire(own) }))));
     ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
+    // The welcome is answered; the hint stays.
     ASSERT_TRUE(RunUntil([] {
-        if (auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get()); popup && !popup->IsClosing())
+        auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
+        if (popup && !popup->IsClosing())
             popup->OnYesClick(nullptr, 0, 0);
         return Top("HintScreen");
     }));
