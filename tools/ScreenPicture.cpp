@@ -113,6 +113,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -664,7 +665,8 @@ bool PlaceUnits(BattleController& battle, const std::vector<MapItemRecord>& unit
 
 // The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
 // 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down with its hint and
-// the switch's point is marked in the row.
+// the switch's point is marked in the row. The enemy stands off to the right and up, so that the callout over him
+// lies clear of the weapon's hint in either language.
 bool OpenBattleUnitPanel(Stage& stage)
 {
     constexpr int64_t kOwnId = 700;
@@ -684,7 +686,7 @@ bool OpenBattleUnitPanel(Stage& stage)
     const IntrusivePtr<GameScreen> screen = battle.gameScreen;
     const IntrusivePtr<GameUnit> own = battle.unitManager ? battle.unitManager->FindUnit(kOwnUnit) : nullptr;
     if (!screen || !screen->IsLoaded() || !own
-        || !PlaceUnits(battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(kRivalUnit, { 16, 11 }, 0, 2) }))
+        || !PlaceUnits(battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(kRivalUnit, { 20, 9 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     own->bonus.stats[kStatHp] = 40;
@@ -1222,7 +1224,7 @@ bool OpenBattleToolbar(Stage& stage)
     BattleController* battle = StartYardBattle({ { kOwnId, "Kestrel", 1, 0, 0, 0 }, { 701, "Wren", 2, 1, 0, 0 } },
         { { kOwnId, kOwnUnit, 1 }, { 701, 7011, 2 } });
     if (!battle->gameScreen || !battle->unitManager
-        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 16, 11 }, 0, 2) }))
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 13, 10 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     const IntrusivePtr<GameUnit> unit = battle->unitManager->FindUnit(kOwnUnit);
@@ -1282,7 +1284,7 @@ bool OpenBattleClanBonus(Stage& stage)
     const IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr;
     const IntrusivePtr<GameUnit> unit = battle->unitManager ? battle->unitManager->FindUnit(kOwnUnit) : nullptr;
     if (!screen || !screen->IsLoaded() || !own || !unit
-        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 16, 11 }, 0, 2) }))
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 15, 8 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     unit->status.hp = 40;
@@ -2810,6 +2812,11 @@ std::set<std::string>& UnresolvedCodes()
 // data and the GUI's icon sets, fonts, aliases and styles as the loader screen preloads them.
 bool StartClient(TempFolder& folder, const std::string& language)
 {
+    // A picture shows no moment of its making: the local time is UTC and the wall clock stands at noon of a fixed
+    // day, unless the entry sets a time of its own.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::SetFileTimeOverride(MakeFileTime(2012, 6, 18, 12, 0, 0));
     BaseFile::ShortStringLengths = true;
     Application::Instance()->SetTitle(std::string(kTitleStart) + kBuildStamp + ")");
     ConfigData& settings = *Config::Instance()->data;
@@ -2858,47 +2865,17 @@ int ReportUnresolvedCodes(const char* program, const Entry& entry)
     return kUnresolvedCodes;
 }
 
-// Faults of the battle screen's looks that another branch mends, allowed until that lands: each is still named,
-// as allowed, and goes from this list with its mend.
-struct AllowedFinding {
-    const char* rule;
-    const char* component;
-    const char* reason;
-};
-
-const AllowedFinding kAllowedFindings[] = {
-    { kOverlappingTextsRule, "GameScreen/root/toolbar/#0/#0",
-        "the bottom bar's action-point number lies over the first tool's count" },
-    { kOverlappingTextsRule, "GameScreen/root/weaponslot1",
-        "the bottom bar's weapon switch lies over the weapon's ammunition count" },
-    { kWideCaptionRule, "GameScreen/root/flagbutton", "the battle's Pet button is narrower than its Russian caption" },
-};
-
-const AllowedFinding* FindAllowance(const LayoutFinding& finding)
-{
-    for (const AllowedFinding& allowed : kAllowedFindings) {
-        if (finding.rule == std::string(allowed.rule) && finding.component == allowed.component)
-            return &allowed;
-    }
-    return nullptr;
-}
-
-// Names every layout fault of the frame drawn last; false when there is none but allowed ones.
+// Names every layout fault of the frame drawn last; false when there is none.
 bool ReportLayoutFaults(const char* program, const std::string& picture)
 {
-    bool found = false;
-    for (const LayoutFinding& finding : FindLayoutFaults()) {
+    const std::vector<LayoutFinding> findings = FindLayoutFaults();
+    for (const LayoutFinding& finding : findings) {
         // The texts stay in the program's code page; the report is read as UTF-8.
         const std::string fault
             = platform::CodePageToUtf8(finding.rule + std::string(": ") + finding.component + ": " + finding.detail);
-        if (const AllowedFinding* allowed = FindAllowance(finding)) {
-            std::printf("%s: %s: allowed for now (%s): %s\n", program, picture.c_str(), allowed->reason, fault.c_str());
-            continue;
-        }
         std::fprintf(stderr, "%s: %s: %s\n", program, picture.c_str(), fault.c_str());
-        found = true;
     }
-    return found;
+    return !findings.empty();
 }
 
 // One entry in a child of the checking run: opened and its last frame drawn.

@@ -311,7 +311,8 @@ def game_minimap_back():
 
 def game_screen_parts():
     pictures = {}
-    for width, height in ((90, 24), (40, 40), (20, 20), (22, 22), (30, 20), (40, 22), (24, 24), (50, 50), (70, 50)):
+    for width, height in ((90, 24), (40, 40), (60, 40), (20, 20), (22, 22), (30, 20), (40, 22), (24, 24), (50, 50),
+                          (76, 50)):
         pictures["game_button_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_button(w, h)
     for width, height in ((120, 66), (74, 40)):
         pictures["game_slot_%dx%d.png" % (width, height)] = lambda w=width, h=height: game_slot(w, h)
@@ -1150,6 +1151,8 @@ PICTURES.update({
     "reward_exp.png": reward_experience_icon,
 })
 PICTURES.update({"ability_%s.png" % kind: (lambda k=kind: ability_icon(k)) for kind in ABILITY_SIGNS})
+# The lobby's units page shows the extra experience the player holds by the same sign, smaller.
+PICTURES["ability_extraexp_24.png"] = lambda: ability_icon("extraexp").resize((24, 24), Image.LANCZOS)
 
 
 # The icons of the lobby's page buttons: find a game (a magnifier), new game (a sight), outpost (a tower), team

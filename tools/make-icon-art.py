@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Draws the small icons that texts carry inline: the coin of money amounts, the chat's channel and tip signs, the
-player lists' marks, genders and rank insignia, the marks over a soldier's head, the experience factors of the
-results and the clan bonus button's shield; and the results' two effects and the battle toolbar's action pictures.
+player lists' marks, genders and rank insignia, the clan relations and the game list's marks, the shop's hot, swap and
+premium signs, the marks over a soldier's head, the experience factors of the results and the clan bonus button's
+shield; and the results' two effects and flags, the battle toolbar's action pictures, the shop's cell marks and the
+game types.
 
 The icon lists in data/-gui/icons/ name these pictures. Run from the repository root:
 /usr/bin/python3 tools/make-icon-art.py
@@ -125,6 +127,73 @@ def gender(male):
     return picture
 
 
+# The clan relations of the game list, the blockpost and the ranking, each a tile in the relation's colour with a
+# white sign: war (crossed swords), alliance (linked rings), peace (a white flag) and truce (an hourglass). And the
+# game list's marks of a game: a stake (a die), fame (a laurel star) and a tournament (a cup).
+RELATIONS = {
+    "war": (176, 64, 64, 255),
+    "alliance": (64, 176, 64, 255),
+    "peace": (64, 128, 192, 255),
+    "truce": (192, 160, 64, 255),
+}
+GAME_MARKS = {
+    "gamble": (64, 176, 96, 255),
+    "fame": (224, 192, 64, 255),
+    "tournament": (96, 128, 224, 255),
+}
+
+
+def mark_tile(fill):
+    picture, draw = canvas(14, 14)
+    draw.rounded_rectangle((0, 0, 13, 13), 3, fill=fill, outline=OUTLINE)
+    return picture, draw
+
+
+def relation_mark(kind):
+    picture, draw = mark_tile(RELATIONS[kind])
+    if kind == "war":
+        for a, b in (((3, 3), (10, 10)), ((10, 3), (3, 10))):
+            draw.line(a + b, fill=WHITE, width=2)
+        draw.line((2, 8, 5, 11), fill=(60, 30, 20, 255), width=2)
+        draw.line((11, 8, 8, 11), fill=(60, 30, 20, 255), width=2)
+    elif kind == "alliance":
+        draw.ellipse((1, 4, 7, 10), outline=WHITE)
+        draw.ellipse((6, 4, 12, 10), outline=WHITE)
+    elif kind == "peace":
+        draw.line((4, 2, 4, 12), fill=(60, 40, 20, 255), width=2)
+        draw.polygon([(5, 2), (11, 3), (10, 5), (11, 7), (5, 7)], fill=WHITE)
+    else:
+        draw.polygon([(3, 2), (10, 2), (7, 6), (10, 11), (3, 11), (6, 6)], fill=WHITE)
+        draw.line((3, 2, 10, 2), fill=(60, 40, 20, 255))
+        draw.line((3, 11, 10, 11), fill=(60, 40, 20, 255))
+        draw.polygon([(5, 10), (8, 10), (6, 8)], fill=(200, 150, 50, 255))
+    return picture
+
+
+def game_mark(kind):
+    picture, draw = mark_tile(GAME_MARKS[kind])
+    if kind == "gamble":
+        draw.rounded_rectangle((2, 2, 11, 11), 2, fill=WHITE, outline=OUTLINE)
+        for x, y in ((4, 4), (6, 6), (8, 8)):
+            draw.rectangle((x, y, x + 1, y + 1), fill=BLACK)
+    elif kind == "fame":
+        points = []
+        for i in range(10):
+            radius = 5.5 if i % 2 == 0 else 2.3
+            angle = math.pi * (i / 5 - 0.5)
+            points.append((6.5 + radius * math.cos(angle), 7 + radius * math.sin(angle)))
+        draw.polygon(points, fill=WHITE, outline=(120, 80, 20, 255))
+        draw.arc((1, 2, 12, 13), 100, 170, fill=(90, 120, 40, 255), width=2)
+        draw.arc((1, 2, 12, 13), 10, 80, fill=(90, 120, 40, 255), width=2)
+    else:
+        draw.pieslice((3, -2, 10, 8), 0, 180, fill=WHITE)
+        draw.arc((1, 1, 5, 6), 90, 270, fill=WHITE)
+        draw.arc((8, 1, 12, 6), 270, 90, fill=WHITE)
+        draw.rectangle((6, 8, 7, 9), fill=WHITE)
+        draw.rectangle((4, 10, 9, 11), fill=WHITE)
+    return picture
+
+
 # Rank insignia by grade: deserter and outcast, the recruit, four chevrons on brass and four on silver, the warrant
 # officer's diamond, the officers' pips on blue (gold, then silver under a gold bar), the generals' stars on red.
 def chevron(draw, top, colour):
@@ -140,7 +209,24 @@ def star(draw, x, y, colour):
     draw.point([(x + 1, y), (x, y + 1), (x + 1, y + 1), (x + 2, y + 1), (x + 1, y + 2)], fill=colour)
 
 
+# The rank pictures share one slot of 18 x 12: a line's "#{<-18}" steps back over it, so that the grade's badge lies
+# beside its tab (normal, promoter, deserter) and the marks of an enemy clan, of an away player and of a donater lie
+# over the badge, not over what stands before it. The tab takes the slot's left 6 pixels, the badge the right 12.
+RANK_SLOT = (18, 12)
+BADGE_LEFT = 6
+
+
+def in_rank_slot(picture, left, top=0):
+    slot = Image.new("RGBA", RANK_SLOT, CLEAR)
+    slot.alpha_composite(picture, (left, top))
+    return slot
+
+
 def rank(grade):
+    return in_rank_slot(rank_badge(grade), BADGE_LEFT)
+
+
+def rank_badge(grade):
     picture, draw = canvas(12, 12)
     if grade == -2:
         draw.ellipse((0, 0, 11, 11), fill=(120, 30, 20, 255), outline=OUTLINE)
@@ -183,6 +269,10 @@ def rank(grade):
 
 
 def rank_tab(kind):
+    return in_rank_slot(rank_tab_picture(kind), 0)
+
+
+def rank_tab_picture(kind):
     picture, draw = canvas(6, 12)
     fills = {"normal": (74, 106, 138, 255), "promoter": (60, 180, 220, 255), "deserter": (180, 60, 40, 255)}
     draw.polygon([(0, 0), (5, 0), (5, 11), (3, 9), (0, 11)], fill=fills[kind], outline=OUTLINE)
@@ -204,7 +294,24 @@ def rank_enemy():
     draw.ellipse((4, 4, 7, 7), fill=red)
     draw.line((5, 0, 6, 0), fill=WHITE)
     draw.line((5, 11, 6, 11), fill=WHITE)
-    return picture
+    return in_rank_slot(picture, BADGE_LEFT)
+
+
+# An away player: a small moon at the badge's lower right corner.
+def rank_away():
+    picture, draw = canvas(7, 7)
+    draw.ellipse((0, 0, 6, 6), fill=(250, 230, 140, 255), outline=OUTLINE)
+    draw.ellipse((2, -1, 8, 5), fill=CLEAR)
+    draw.arc((2, -1, 8, 5), 90, 200, fill=OUTLINE)
+    return in_rank_slot(picture, RANK_SLOT[0] - 7, RANK_SLOT[1] - 7)
+
+
+# A donater: a gold coin over the tab, at the slot's top left.
+def rank_donater():
+    picture, draw = canvas(6, 6)
+    draw.ellipse((0, 0, 5, 5), fill=GOLD, outline=DARK_GOLD)
+    draw.point((2, 2), fill=(255, 240, 170, 255))
+    return in_rank_slot(picture, 0)
 
 
 # The marks over a soldier's head: overloaded (a weight), poisoned (a drop), blinded (a shut eye), stunned (a
@@ -349,6 +456,42 @@ def exp_factor(name):
     return picture
 
 
+# The shop: the hot page's tab (a flame), the sign that takes a look off (two arrows turning about) and the plate over
+# the goods kept for the premium account.
+def shop_hot():
+    picture, draw = canvas(24, 24)
+    draw.polygon([(12, 1), (16, 7), (19, 5), (21, 13), (19, 20), (12, 23), (5, 20), (3, 13), (6, 7), (9, 9)],
+                 fill=(240, 100, 30, 255), outline=(120, 40, 10, 255))
+    draw.polygon([(12, 8), (15, 13), (16, 18), (12, 21), (8, 18), (9, 13)], fill=(255, 200, 60, 255))
+    draw.ellipse((10, 15, 14, 20), fill=(255, 245, 190, 255))
+    return picture
+
+
+def shop_swap():
+    picture, draw = canvas(16, 16)
+    grey = (200, 200, 205, 255)
+    draw.arc((2, 2, 13, 13), 200, 340, fill=grey, width=2)
+    draw.polygon([(11, 1), (15, 5), (10, 6)], fill=grey)
+    draw.arc((2, 2, 13, 13), 20, 160, fill=grey, width=2)
+    draw.polygon([(4, 14), (0, 10), (5, 9)], fill=grey)
+    return picture
+
+
+def shop_vip():
+    picture, draw = canvas(32, 16)
+    draw.rounded_rectangle((0, 0, 31, 15), 3, fill=GOLD, outline=DARK_GOLD)
+    draw.line((1, 1, 30, 1), fill=(255, 230, 140, 255))
+    ink = (80, 50, 10, 255)
+    draw.line((6, 4, 9, 11), fill=ink, width=2)
+    draw.line((9, 11, 12, 4), fill=ink, width=2)
+    draw.line((15, 4, 15, 11), fill=ink, width=2)
+    draw.line((19, 4, 19, 11), fill=ink, width=2)
+    draw.arc((17, 4, 25, 9), 270, 90, fill=ink, width=2)
+    draw.line((19, 4, 21, 4), fill=ink, width=2)
+    draw.line((19, 9, 21, 9), fill=ink, width=2)
+    return picture
+
+
 # The results' effects, white for their nodes to tint: the ring that flashes round a line's value as it begins to
 # count, and the star that bursts over a new level. Both leave the text under them readable.
 def stat_ring():
@@ -394,6 +537,8 @@ PICTURES = {
     "gender_male.png": lambda: gender(True),
     "gender_female.png": lambda: gender(False),
     "rank_enemy.png": rank_enemy,
+    "rank_away.png": rank_away,
+    "rank_donater.png": rank_donater,
     "status_overload.png": status_overload,
     "status_poison.png": status_poison,
     "status_blind.png": status_blind,
@@ -405,6 +550,9 @@ PICTURES.update({"rank_%s.png" % (str(grade) if grade >= 0 else "m%d" % -grade):
                  for grade in range(-2, 21)})
 PICTURES.update({"rank_%s.png" % kind: (lambda k=kind: rank_tab(k)) for kind in ("normal", "promoter", "deserter")})
 PICTURES.update({"exp_%s.png" % name: (lambda n=name: exp_factor(n)) for name in EXP_FACTORS})
+PICTURES.update({"list_%s.png" % kind: (lambda k=kind: relation_mark(k)) for kind in RELATIONS})
+PICTURES.update({"game_%s.png" % kind: (lambda k=kind: game_mark(k)) for kind in GAME_MARKS})
+PICTURES.update({"shop_hot.png": shop_hot, "shop_swap.png": shop_swap, "shop_vip.png": shop_vip})
 
 
 # The battle toolbar's action pictures: the kamikaze perk's grenade, and the attachments installed on the first weapon
@@ -448,6 +596,103 @@ def grenade_launcher():
     return picture
 
 
+def star_points(cx, cy, outer, inner, count=5):
+    points = []
+    for i in range(2 * count):
+        radius = outer if i % 2 == 0 else inner
+        angle = math.pi * (i / count - 0.5)
+        points.append((cx + radius * math.cos(angle), cy + radius * math.sin(angle)))
+    return points
+
+
+# The shop's marks on a cell: hot goods (a flame), new goods (a star) and goods the unit cannot use yet (an
+# exclamation mark), each a disc in its colour; and the basket of goods in the cart.
+SHOP_BADGES = {"hot": (255, 144, 32, 255), "new": (64, 192, 255, 255), "warn": (232, 64, 48, 255)}
+
+
+def shop_badge(kind):
+    picture, draw = canvas(14, 14)
+    draw.ellipse((0, 0, 13, 13), fill=SHOP_BADGES[kind], outline=OUTLINE)
+    if kind == "hot":
+        draw.polygon([(7, 2), (10, 6), (10, 9), (7, 11), (4, 9), (4, 6), (6, 5)], fill=WHITE)
+        draw.polygon([(7, 6), (8, 8), (7, 10), (6, 8)], fill=SHOP_BADGES[kind])
+    elif kind == "new":
+        draw.polygon(star_points(6.5, 7, 5.5, 2.3), fill=WHITE)
+    else:
+        draw.rectangle((6, 3, 7, 8), fill=WHITE)
+        draw.rectangle((6, 10, 7, 11), fill=WHITE)
+    return picture
+
+
+def shop_basket():
+    picture, draw = canvas(16, 12)
+    green = (96, 208, 96, 255)
+    draw.arc((4, 0, 11, 8), 180, 360, fill=green, width=2)
+    draw.polygon([(0, 4), (15, 4), (13, 11), (2, 11)], fill=green, outline=OUTLINE)
+    for x in (5, 8, 11):
+        draw.line((x, 6, x, 9), fill=(40, 110, 40, 255))
+    return picture
+
+
+# The game types of the new game page and the pre-game room, each a tile in its colour with a white sign: training (a
+# target), team battle (two teams facing each other), everyone for himself (crossed swords) and capture (a flag on a
+# hill).
+GAME_TYPES = [(200, 160, 80, 255), (80, 160, 200, 255), (200, 80, 80, 255), (96, 176, 96, 255)]
+
+
+def team_figure(draw, x, y, colour):
+    draw.ellipse((x - 3, y - 11, x + 3, y - 5), fill=colour, outline=OUTLINE)
+    draw.pieslice((x - 6, y - 4, x + 6, y + 10), 180, 360, fill=colour, outline=OUTLINE)
+
+
+def game_type(kind):
+    picture, draw = canvas(56, 56)
+    fill = GAME_TYPES[kind]
+    draw.rounded_rectangle((0, 0, 55, 55), 6, fill=fill, outline=OUTLINE, width=2)
+    shade = tuple(c * 3 // 4 for c in fill[:3]) + (255,)
+    if kind == 0:
+        for radius, colour in ((20, WHITE), (15, (200, 50, 40, 255)), (10, WHITE), (5, (200, 50, 40, 255))):
+            draw.ellipse((28 - radius, 28 - radius, 27 + radius, 27 + radius), fill=colour, outline=OUTLINE)
+    elif kind == 1:
+        for x, y in ((12, 24), (20, 34)):
+            team_figure(draw, x, y, WHITE)
+        for x, y in ((44, 24), (36, 34)):
+            team_figure(draw, x, y, (40, 60, 90, 255))
+        draw.polygon(star_points(28, 16, 5, 2), fill=(255, 230, 120, 255))
+    elif kind == 2:
+        for a, b in (((12, 12), (42, 42)), ((43, 12), (13, 42))):
+            draw.line(a + b, fill=WHITE, width=4)
+        for a, b in (((10, 34), (20, 44)), ((45, 34), (35, 44))):
+            draw.line(a + b, fill=(90, 50, 30, 255), width=4)
+        draw.ellipse((24, 24, 31, 31), fill=shade, outline=OUTLINE)
+    else:
+        draw.pieslice((6, 36, 50, 64), 180, 360, fill=shade, outline=OUTLINE)
+        draw.line((22, 10, 22, 40), fill=(90, 60, 30, 255), width=3)
+        draw.polygon([(24, 10), (44, 15), (24, 22)], fill=WHITE, outline=OUTLINE)
+    return picture
+
+
+# The results' pictures over the hill: the unfurling victory flag with its star, and the torn flag of a defeat.
+def victory_flag():
+    picture, draw = canvas(64, 40)
+    gold = (232, 192, 48, 255)
+    draw.polygon([(0, 0), (63, 0), (55, 20), (63, 39), (0, 39)], fill=gold, outline=DARK_GOLD)
+    draw.line((1, 1, 60, 1), fill=(255, 230, 140, 255))
+    draw.line((1, 36, 58, 36), fill=(200, 150, 30, 255), width=2)
+    draw.polygon(star_points(26, 20, 13, 5.5), fill=(255, 244, 192, 255), outline=DARK_GOLD)
+    return picture
+
+
+def defeat_flag():
+    picture, draw = canvas(50, 30)
+    grey = (106, 106, 112, 255)
+    draw.polygon([(0, 0), (40, 0), (46, 4), (38, 9), (49, 14), (41, 19), (45, 24), (34, 29), (0, 29)], fill=grey,
+                 outline=(50, 50, 56, 255))
+    draw.polygon([(20, 8), (26, 12), (22, 17), (17, 13)], fill=CLEAR, outline=(50, 50, 56, 255))
+    draw.line((4, 24, 30, 24), fill=(80, 80, 86, 255), width=2)
+    return picture
+
+
 # Pictures outside the art folder, by their path under data/.
 OBJECT_PICTURES = {
     "-object/effect/gui/statchanged.png": stat_ring,
@@ -456,7 +701,13 @@ OBJECT_PICTURES = {
     "-object/status/upgrade_gui_icon_optic.png": scope,
     "-object/status/upgrade_gui_icon_subsword.png": bayonet,
     "-object/status/upgrade_gui_icon_subgrenade.png": grenade_launcher,
+    "-object/iconbasket.png": shop_basket,
+    "-object/comix/gamewin_flag.png": victory_flag,
+    "-object/comix/gamelose_flag.png": defeat_flag,
 }
+OBJECT_PICTURES.update({"-object/shop-item-%s.png" % kind: (lambda k=kind: shop_badge(k)) for kind in SHOP_BADGES})
+OBJECT_PICTURES.update({"-object/status/gametype%d.png" % kind: (lambda k=kind: game_type(k))
+                        for kind in range(len(GAME_TYPES))})
 
 
 def main():

@@ -28,7 +28,8 @@ constexpr const char* kBagProtoName = "bag";
 constexpr float kEnemyHintX = 0.0f;
 constexpr float kEnemyHintRise = -55.0f;
 constexpr float kEnemyHintDepth = -20.0f;
-constexpr int32_t kSpotNodeLayer = 6;
+// Spot marks and callouts lie on the map's label layer, under the battle screen and the screens over it.
+constexpr int32_t kSpotNodeLayer = MapView::kLabelLayer;
 // A dropped bag appears this long after the death on its cell, on the core clock.
 constexpr int64_t kBagAfterDeathMs = 5000;
 // The action mode that a map update keeps.
@@ -208,6 +209,7 @@ void MapItemsPass::ApplyUnit(const MapDynamicObject& record)
             figure->hint = MakeCallout(kEnemyHintKey);
             if (figure->hint) {
                 figure->hint->SetPosition(kEnemyHintX, kEnemyHintRise, kEnemyHintDepth);
+                figure->hint->SetLayer(kSpotNodeLayer, true);
                 figure->GetNode()->Attach(figure->hint);
                 m_battle.enemyHintNodes.push_back(figure->hint);
             }

@@ -6,6 +6,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/GUIVocabulary.h"
 #include "gui/IconManager.h"
+#include "gui/NodeTemplateCache.h"
 #include "gui/ScreenManager.h"
 #include "gui/TextBlock.h"
 #include "media/SceneGraph.h"
@@ -20,8 +21,10 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ProjectData.h"
+#include "support/SceneChildren.h"
 #include "support/SceneGraphFolder.h"
 #include "support/SceneGraphSetUp.h"
+#include "support/SourceTree.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -402,31 +407,59 @@ TEST_F(GameFinishScreenTest, AFlyingNumberStaysOnItsOwnLine)
     }
 }
 
-// The money's coin and the experience factors here, and the icons of the chat, the player lists and the marks over
-// a soldier's head elsewhere, are drawn pictures, not squares of one colour.
-TEST_F(GameFinishScreenTest, TheIconsOfTextsArePictures)
+// Every icon of the project's icon sets, and the marks and pictures that screens spawn beside texts (the shop's cell
+// marks, the game types, the results' flags), are drawn pictures: none is a square of one colour. A node thinner than
+// 8 pixels is a line or a pole.
+TEST_F(GameFinishScreenTest, TheIconsAndMarksArePictures)
 {
-    std::vector<std::string> icons = { "ec", "warning16", "map16", "trade16", "friend16", "ignore16", "bp_defence16",
-        "bp_attack16", "g-male", "g-female", "r-normal", "r-promoter", "r-deserter", "r-enemy", "overload_small",
-        "poison_small", "blind_small", "shock_small", "btn_change", "shield" };
-    for (int grade = -2; grade <= 20; ++grade)
-        icons.push_back("r" + std::to_string(grade));
-    for (const char* factor : ExpFactorNames)
-        icons.push_back(std::string("exp_") + factor);
     HGE* hge = graph->GetEngine();
+    const auto colourCount = [hge](const SceneNode& node) -> size_t {
+        const IntrusivePtr<TextureData> texture = node.GetTexture();
+        if (!texture || !texture->GetHandle())
+            return 1;
+        const int width = hge->Texture_GetWidth(texture->GetHandle(), true);
+        const int height = hge->Texture_GetHeight(texture->GetHandle(), true);
+        const uint32_t* pixels = hge->Texture_Lock(texture->GetHandle(), true);
+        if (!pixels)
+            return 1;
+        const std::set<uint32_t> colours(pixels, pixels + width * height);
+        hge->Texture_Unlock(texture->GetHandle());
+        return colours.size();
+    };
+
+    std::vector<std::string> icons;
+    const std::regex iconName("<icon name=\"([^\"]+)\"");
+    for (const auto& file : std::filesystem::directory_iterator(std::string(ProjectDataFolder()) + "/-gui/icons")) {
+        std::ifstream in(file.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator found(text.begin(), text.end(), iconName); found != std::sregex_iterator(); ++found)
+            icons.push_back((*found)[1]);
+    }
+    ASSERT_GT(icons.size(), 300u);
     for (const std::string& icon : icons) {
         SCOPED_TRACE(icon);
         const IntrusivePtr<SceneNode> node = IconManager::Instance()->CreateIconNode(icon, 0xFFFFFFFF, 12, 0, 0, true);
         ASSERT_TRUE(node);
-        const IntrusivePtr<TextureData> texture = node->GetTexture();
-        ASSERT_TRUE(texture && texture->GetHandle());
-        const int width = hge->Texture_GetWidth(texture->GetHandle(), true);
-        const int height = hge->Texture_GetHeight(texture->GetHandle(), true);
-        const uint32_t* pixels = hge->Texture_Lock(texture->GetHandle(), true);
-        ASSERT_TRUE(pixels);
-        const std::set<uint32_t> colours(pixels, pixels + width * height);
-        hge->Texture_Unlock(texture->GetHandle());
-        EXPECT_GE(colours.size(), 2u) << "a plain square";
+        EXPECT_GE(colourCount(*node), 2u) << "a plain square";
+    }
+
+    const std::vector<std::string> templates = { "/-object/shop-item-hot.xml", "/-object/shop-item-new.xml",
+        "/-object/shop-item-warn.xml", "/-object/iconbasket.xml", "/-object/status/gametype0.xml",
+        "/-object/status/gametype1.xml", "/-object/status/gametype2.xml", "/-object/status/gametype3.xml",
+        GameFinishScreen::kWinPicture, GameFinishScreen::kLosePicture };
+    std::function<void(const SceneNode&)> check = [&](const SceneNode& node) {
+        const SpriteGeometry& g = node.GetGeometry();
+        if (g.displayWidth >= 8 && g.displayHeight >= 8) {
+            EXPECT_GE(colourCount(node), 2u) << "a plain square of " << g.displayWidth << " x " << g.displayHeight;
+        }
+        for (const IntrusivePtr<SceneNode>& child : Children(node))
+            check(*child);
+    };
+    for (const std::string& path : templates) {
+        SCOPED_TRACE(path);
+        const IntrusivePtr<SceneNode> spawned = NodeTemplateCache::Instance()->Spawn(path, 0);
+        ASSERT_TRUE(spawned);
+        check(*spawned);
     }
 }
 

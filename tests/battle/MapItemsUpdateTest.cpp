@@ -34,6 +34,7 @@ constexpr int64_t kStranger = 4242;
 constexpr uint16_t kMapItemsUpdateYard = 3;
 constexpr uint32_t kMapItemsUpdateSeed = 12345;
 constexpr uint16_t kMapItemsUpdateMapItems = 511;
+constexpr int32_t kCalloutOverScreensLayer = 20;
 
 class MapItemsUpdate : public testing::Test {
 protected:
@@ -53,9 +54,12 @@ protected:
         battle->SetEventProbe([this](const std::string& operation, const std::vector<int64_t>& arguments) {
             probed.emplace_back(operation, arguments);
         });
+        // A callout comes on the layer over every screen, as the client's own do.
         MapView::Instance()->onHintCalloutRequested = [this](const std::string& text) {
             callouts.push_back(text);
-            return MakeCounted<SceneNode>();
+            auto callout = MakeCounted<SceneNode>();
+            callout->SetLayer(kCalloutOverScreensLayer, true);
+            return callout;
         };
     }
 
@@ -260,6 +264,7 @@ TEST_F(MapItemsUpdate, AnEnemySteppingOntoTheMapIsHeardHighlightedHintedOnceAndS
     EXPECT_EQ(figure->hint, battle->enemyHintNodes.front());
     EXPECT_EQ(figure->hint->GetParent(), figure->GetNode().Get());
     EXPECT_EQ(figure->hint->GetPosition(), Vector3(0, -55, -20));
+    EXPECT_EQ(figure->hint->GetLayer(), MapView::kLabelLayer) << "under the battle screen and its hints";
     EXPECT_EQ(callouts, std::vector<std::string> { Text("gamehint.enemyunit") });
     StopSound("/sound/lookedenemy.ogg");
 

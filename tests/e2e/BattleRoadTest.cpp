@@ -11,6 +11,7 @@
 #include "gui/GUIScreen.h"
 #include "gui/LanguageResources.h"
 #include "gui/PopupLayoutPaths.h"
+#include "gui/PopupScreen.h"
 #include "gui/ScreenManager.h"
 #include "handlers/InstallHandlers.h"
 #include "media/GameMouse.h"
@@ -651,6 +652,40 @@ TEST_F(BattleRoadPlay, TheTutorialLeadsThePlayerFromTheFirstHintToTheEnd)
     EXPECT_EQ(noExperience->GetCaption(), Text("Screen.GameFinish.NoExpTutorial"));
     ASSERT_NO_FATAL_FAILURE(LeaveFinishScreen(results));
     EXPECT_EQ(log->TextsFromLevel(LogLevelWarning.value), "");
+}
+
+// The road's lobby opens on the game list with its first-visit hint; a battle that starts while the hint is still
+// open leaves nothing over the battle screen.
+TEST_F(BattleRoadPlay, TheBattleStartTakesAwayTheLobbysHintLeftOpen)
+{
+    using namespace LoginRoad;
+    ASSERT_NO_FATAL_FAILURE(EnterGameServer());
+    ASSERT_TRUE(game.Send(Message(104, AccountUpdateWire(kNick, kAccountHash, 77, 3, 0))));
+    Player own;
+    own.id = kOwnId;
+    own.SetNick(kNick);
+    own.level = 3;
+    own.shortValues[2] = 1;
+    own.locationId = 1;
+    own.unitIds = { BattleRoad::kOwnUnit, 0, 0 };
+    ASSERT_TRUE(game.Send(Message(105, Concat({ { 1 }, PlayerWire(own) }))));
+    ASSERT_TRUE(game.Send(Message(201, { 1, 0, 0, 0, 0 })));
+    // The welcome is answered; the hint stays.
+    ASSERT_TRUE(RunUntil([] {
+        auto* popup = dynamic_cast<PopupScreen*>(ScreenManager::Instance()->Top().Get());
+        if (popup && !popup->IsClosing())
+            popup->OnYesClick(nullptr, 0, 0);
+        return Top("HintScreen");
+    }));
+    Steps(50);
+
+    const int32_t mapCheck = GeneratedMapCheck(BattleRoad::kYard, BattleRoad::kSeed, 0);
+    ASSERT_TRUE(game.Send(Message(505, BattleStartWire(BattleRoad::TwoSides(kOwnId, kNick, mapCheck)))));
+    BattleController& battle = *BattleController::Instance();
+    ASSERT_TRUE(RunUntil([&] { return battle.IsRunning() && Top("GameScreen"); }));
+    Steps(50);
+    EXPECT_FALSE(ScreenManager::Instance()->FindByName("HintScreen"));
+    EXPECT_TRUE(Top("GameScreen"));
 }
 
 }

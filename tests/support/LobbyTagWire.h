@@ -20,15 +20,17 @@ struct TagSpec {
     std::string game {};
     int64_t silenceEnd { 0 };
     int64_t banEnd { 0 };
+    int8_t grade { 0 };
+    uint8_t away { 0 };
 };
 
 inline Bytes TagWire(const TagSpec& tag)
 {
     Wire wire;
-    wire << WireText(tag.nick) << tag.level << int8_t { 0 } << tag.clanId;
+    wire << WireText(tag.nick) << tag.level << tag.grade << tag.clanId;
     if (tag.clanId != 0)
         wire << tag.clanRank;
-    wire << tag.flags << uint8_t { 0 } << tag.state << uint8_t { 0 };
+    wire << tag.flags << tag.away << tag.state << uint8_t { 0 };
     if ((tag.flags & 0x0002) != 0)
         wire << tag.silenceEnd;
     if ((tag.flags & 0x0001) != 0)

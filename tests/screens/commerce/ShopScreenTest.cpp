@@ -34,7 +34,7 @@ constexpr const char* kRed = "#{!0xFFFF3333!0xFFFF3333!0xFFFFFFFF!0xFFFFFFFF}";
 constexpr int64_t kLater = 140000000000000000LL;
 constexpr int64_t kEarlier = 120000000000000000LL;
 constexpr int64_t kShopOwnerId = 700;
-constexpr uint32_t kNewBadgeColor = 0xFF40C0FF;
+constexpr const char* kNewBadgeTexture = "/-object/shop-item-new.png";
 constexpr uint32_t kRelatedMarkColor = 0x3300FF00;
 
 WireShopItem* FindWireItem(WireShopPart& part, uint16_t id)
@@ -50,6 +50,15 @@ bool HasNodeOfColor(const SceneNode& node, uint32_t color)
 {
     for (const IntrusivePtr<SceneNode>& child : Children(node)) {
         if (child && child->GetGeometry().colors[0] == color)
+            return true;
+    }
+    return false;
+}
+
+bool HasNodeOfTexture(const SceneNode& node, const std::string& texture)
+{
+    for (const IntrusivePtr<SceneNode>& child : Children(node)) {
+        if (child && child->GetTextureName() == texture)
             return true;
     }
     return false;
@@ -236,14 +245,14 @@ TEST_F(ShopScreenTest, TheHotPageListsTheHotGoodsWithoutBadges)
     EXPECT_TRUE(shop->IsHotPageShown());
     EXPECT_EQ(Cells(0), (std::vector<int32_t> { kShopRifle, kShopArmour }));
     ASSERT_TRUE(Cell(0, kShopRifle));
-    EXPECT_FALSE(HasNodeOfColor(*Cell(0, kShopRifle)->GetNode(), kNewBadgeColor));
+    EXPECT_FALSE(HasNodeOfTexture(*Cell(0, kShopRifle)->GetNode(), kNewBadgeTexture));
     EXPECT_TRUE(shop->GetFrame(0)->IsOwnVisible());
     Show(ShopScreen::kHotPage, kLooksGroup);
     EXPECT_EQ(Cells(1), (std::vector<int32_t> { kShopBelt }));
     EXPECT_FALSE(shop->GetFrame(0)->IsOwnVisible());
     Show(0, kWeaponsGroup);
     ASSERT_TRUE(Cell(0, kShopRifle));
-    EXPECT_TRUE(HasNodeOfColor(*Cell(0, kShopRifle)->GetNode(), kNewBadgeColor));
+    EXPECT_TRUE(HasNodeOfTexture(*Cell(0, kShopRifle)->GetNode(), kNewBadgeTexture));
 }
 
 TEST_F(ShopScreenTest, RestrictedAndOtherGenderCategoriesAreHidden)

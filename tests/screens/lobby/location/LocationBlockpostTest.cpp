@@ -1,16 +1,26 @@
 #include "core/util/FileTime.h"
 #include "gui/GUIGrid.h"
 #include "gui/GUIGridItem.h"
+#include "gui/IconManager.h"
+#include "gui/TextBlock.h"
+#include "media/TextureData.h"
 #include "model/lobby/BlockpostInfo.h"
 #include "model/lobby/ClanDiplomacyTagBlock.h"
 #include "model/lobby/ClanTagBlock.h"
 #include "model/lobby/MessageQueue.h"
 #include "screens/lobby/location/LocationBlockpost.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/DrawnBox.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyTagWire.h"
 #include "support/MessageDelivery.h"
+#include "support/SceneChildren.h"
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -251,6 +261,54 @@ TEST_F(LobbyBlockpost, InformationTextDuringTheBattleListsFiveRowsOfFighters)
     EXPECT_EQ(shown.substr(shown.size() - expected.size()), expected);
     EXPECT_EQ(shown.find("Alf"), std::string::npos) << "a sixth row";
     EXPECT_FALSE(LobbyButton("bp_helper")->IsOwnVisible());
+}
+
+// A fighter's rank takes one slot: the tab of his grade beside its badge, and the ring of an enemy clan and the moon
+// of an away player over the badge; his clan's emblem and his nick stand clear of the slot.
+TEST_F(LobbyBlockpost, AFightersMarksLieOverHisRankAndClearOfHisClanAndNick)
+{
+    {
+        std::ofstream emblems(folder / "emblems.xml");
+        emblems << "<icons><icon name=\"clan30\" fixedsize=\"true\" fixedcolor=\"true\"><node><texture>"
+                   "/-gui/art/list_team.png</texture><mesh width=\"12\" height=\"12\"/></node></icon></icons>";
+    }
+    ASSERT_TRUE(IconManager::Instance()->LoadIconSet(folder / "emblems.xml"));
+    SetRelation(kCrows, kWar);
+    ASSERT_NO_FATAL_FAILURE(
+        Send(BattleWire(77, {}, { { .nick = "Bob", .clanId = kCrows, .grade = 5, .away = 1 } })));
+    const std::string row = client->blockpostInfo->sides[1]->tags[0]->FormatNickLine(0, 200.0f, 0, 0);
+    auto text = MakeCounted<SceneNode>();
+    ASSERT_TRUE(BuildTextBlock(row, text, 0, 0xFFFFFFFF, -1, 0xFF000000));
+
+    // The row's pictures by their textures, then the box of the glyphs after them: the nick and the level.
+    std::map<std::string, DrawnBox> pictures;
+    std::optional<DrawnBox> nick;
+    std::function<void(const SceneNode&)> walk = [&](const SceneNode& node) {
+        for (const IntrusivePtr<SceneNode>& child : Children(node)) {
+            const std::string texture = child->GetTexture() ? child->GetTexture()->GetName() : "";
+            const size_t art = texture.find("/-gui/art/");
+            const DrawnBox box = DrawnBox::Of(*child);
+            if (art != std::string::npos)
+                pictures[texture.substr(art)] = box;
+            else if (!box.IsEmpty() && Children(*child).empty())
+                nick = nick ? DrawnBox { std::min(nick->left, box.left), std::min(nick->top, box.top),
+                                  std::max(nick->right, box.right), std::max(nick->bottom, box.bottom) }
+                            : box;
+            walk(*child);
+        }
+    };
+    walk(*text);
+    for (const char* picture : { "rank_normal", "rank_5", "rank_enemy", "rank_away", "list_team" })
+        ASSERT_TRUE(pictures.contains(std::string("/-gui/art/") + picture + ".png")) << picture << " in " << row;
+    const DrawnBox slot = pictures["/-gui/art/rank_normal.png"];
+    for (const char* mark : { "rank_5", "rank_enemy", "rank_away" }) {
+        const DrawnBox box = pictures[std::string("/-gui/art/") + mark + ".png"];
+        EXPECT_TRUE(slot.Holds(box) && box.Holds(slot)) << mark << " " << box << " off the slot " << slot;
+    }
+    const DrawnBox emblem = pictures["/-gui/art/list_team.png"];
+    EXPECT_GE(emblem.left, slot.right) << "the emblem " << emblem << " meets the rank " << slot;
+    ASSERT_TRUE(nick);
+    EXPECT_GE(nick->left, emblem.right) << "the nick " << *nick << " meets the emblem " << emblem;
 }
 
 TEST_F(LobbyBlockpost, HelperBoxOffersTheSidesOfTheAlliesAndMarksTheOneHelped)

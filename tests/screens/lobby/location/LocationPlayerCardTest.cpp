@@ -2,6 +2,7 @@
 #include "gui/PopupLayoutPaths.h"
 #include "gui/TextMarkup.h"
 #include "media/SceneGraph.h"
+#include "media/TextureData.h"
 #include "model/world/LocationManager.h"
 #include "model/world/Unit.h"
 #include "rules/GameRules.h"
@@ -91,6 +92,7 @@ TEST_F(PlayerCardOnScreen, TheCardShowsTheNickRankAndCounters)
     location->UpdatePlayerInfo();
     EXPECT_TRUE(Shown("extraexpcounter"));
     EXPECT_EQ(location->GetComponent("extraexpcounter")->GetHint(), "Extra experience: 25");
+    EXPECT_TRUE(location->GetComponent("extraexpcounter")->GetNode()->GetTexture()) << "a sign, not a plain square";
     EXPECT_TRUE(Shown("awardscreenbtn"));
     EXPECT_EQ(Caption("playernamevalue"), EscapeMarkup("Ann#{r4}"));
 }
