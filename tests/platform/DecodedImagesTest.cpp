@@ -43,6 +43,46 @@ TEST(DecodedImages, KeptImagesAreFoundByTheirExactBytesOnly)
     EXPECT_FALSE(DecodedImageCache::Find(red.data(), red.size() - 1, false, view));
 }
 
+TEST(DecodedImages, AFileOfImagesIsMappedUnderItsKeyAndRefusedWhenNotWhole)
+{
+    TempFolder folder;
+    WriteBmpFile(folder / "red.bmp", 3, 2, 0xFF0000);
+    WriteBmpFile(folder / "blue.bmp", 2, 2, 0x0000FF);
+    folder.WriteFile("broken.bmp", "BM not really");
+    const std::string cache = folder / "images.cache";
+    ASSERT_TRUE(DecodedImageCache::WriteFile({ folder / "red.bmp", folder / "broken.bmp", folder / "missing.bmp",
+                                                 folder / "blue.bmp" },
+        cache, 7));
+    EXPECT_FALSE(DecodedImageCache::MapFile(cache, 8));
+    ASSERT_TRUE(DecodedImageCache::MapFile(cache, 7));
+
+    std::vector<uint8_t> red = FileBytes(folder / "red.bmp");
+    std::vector<uint8_t> blue = FileBytes(folder / "blue.bmp");
+    DecodedImageCache::View view;
+    ASSERT_TRUE(DecodedImageCache::Find(red.data(), red.size(), false, view));
+    EXPECT_EQ(view.width, 3);
+    EXPECT_EQ(view.height, 2);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(view.pixels[i], 0xFFFF0000u) << i;
+    ASSERT_TRUE(DecodedImageCache::Find(blue.data(), blue.size(), false, view));
+    EXPECT_EQ(view.width, 2);
+    EXPECT_EQ(view.pixels[3], 0xFF0000FFu);
+    std::vector<uint8_t> broken = FileBytes(folder / "broken.bmp");
+    EXPECT_FALSE(DecodedImageCache::Find(broken.data(), broken.size(), false, view));
+    EXPECT_FALSE(DecodedImageCache::Find(red.data(), red.size(), true, view));
+    red.back() ^= 1;
+    EXPECT_FALSE(DecodedImageCache::Find(red.data(), red.size(), false, view));
+
+    // A file cut short or grown maps nothing, and what was mapped before is gone.
+    const std::string whole = folder.ReadFile("images.cache");
+    for (const std::string& changed : { whole.substr(0, whole.size() - 1), whole + "x", whole.substr(0, 16) }) {
+        folder.WriteFile("images.cache", changed);
+        EXPECT_FALSE(DecodedImageCache::MapFile(cache, 7)) << changed.size();
+        EXPECT_FALSE(DecodedImageCache::Find(blue.data(), blue.size(), false, view));
+    }
+    EXPECT_FALSE(DecodedImageCache::MapFile(folder / "missing.cache", 7));
+}
+
 TEST(DecodedImages, DecodingGivesArgbRowsOrAReason)
 {
     TempFolder folder;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <link.h>
 #include <poll.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -122,11 +124,9 @@ void MapWritableSegments()
 void MapWritableSegments() { }
 #endif
 
-// Programs whose cases start engines decode the data tree's images here once; each child then finds them decoded.
-void KeepDataTreeImages()
+std::vector<std::string> DataTreeImages()
 {
-    if (EnvironmentNumber("TARVEX_TEST_DATA_IMAGES", 0) != 1)
-        return;
+    std::vector<std::string> images;
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator it(ProjectDataFolder(), error), end; !error && it != end;
          it.increment(error)) {
@@ -135,8 +135,60 @@ void KeepDataTreeImages()
         std::string extension = platform::AsciiToLower(it->path().extension().string());
         if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp"
             || extension == ".tga")
-            platform::DecodedImageCache::KeepFile(it->path().string());
+            images.push_back(it->path().string());
     }
+    std::sort(images.begin(), images.end());
+    return images;
+}
+
+// Names the set of images as it lies on disk: another file, size or time of change makes another key.
+uint64_t ImagesKey(const std::vector<std::string>& images)
+{
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](const void* data, size_t length) {
+        for (size_t i = 0; i < length; ++i)
+            hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+    };
+    for (const std::string& image : images) {
+        std::error_code error;
+        const int64_t size = static_cast<int64_t>(std::filesystem::file_size(image, error));
+        const int64_t changed = std::filesystem::last_write_time(image, error).time_since_epoch().count();
+        mix(image.data(), image.size() + 1);
+        mix(&size, sizeof size);
+        mix(&changed, sizeof changed);
+    }
+    return hash;
+}
+
+// Programs whose cases start engines find the data tree's images decoded: the first of them to start decodes
+// them into a file beside the test programs, which every later one maps. The decoding runs in a child of its
+// own, so that its garbage stays out of the heap that every case inherits (the leak check walks all of it).
+void KeepDataTreeImages()
+{
+    if (EnvironmentNumber("TARVEX_TEST_DATA_IMAGES", 0) != 1)
+        return;
+    const std::vector<std::string> images = DataTreeImages();
+    const uint64_t key = ImagesKey(images);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    const std::string path = (folder / "data-images.cache").string();
+    if (error || platform::DecodedImageCache::MapFile(path, key))
+        return;
+    // One program decodes while the others wait for its file.
+    int lock = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0)
+        flock(lock, LOCK_EX);
+    if (!platform::DecodedImageCache::MapFile(path, key)) {
+        std::fflush(nullptr);
+        pid_t writer = fork();
+        if (writer == 0)
+            std::exit(platform::DecodedImageCache::WriteFile(images, path, key) ? 0 : 1);
+        int status = 0;
+        while (writer > 0 && waitpid(writer, &status, 0) < 0 && errno == EINTR) { }
+        platform::DecodedImageCache::MapFile(path, key);
+    }
+    if (lock >= 0)
+        close(lock);
 }
 
 std::string ReadFile(const std::filesystem::path& path)
