@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -123,6 +124,82 @@ void MapWritableSegments()
 #else
 void MapWritableSegments() { }
 #endif
+
+constexpr uintptr_t kLargePage = 2u << 20;
+
+// Copies without the sanitizers' eyes: a writable segment holds the redzones between globals.
+__attribute__((no_sanitize("address", "undefined"))) void CopySegment(uint8_t* to, const uint8_t* from, size_t size)
+{
+    const volatile uint64_t* source = reinterpret_cast<const volatile uint64_t*>(from);
+    uint64_t* target = reinterpret_cast<uint64_t*>(to);
+    for (size_t i = 0; i < size / sizeof(uint64_t); ++i)
+        target[i] = source[i];
+}
+
+// Puts anonymous memory on large pages, with the same contents, in the place of [begin, end) (large-page aligned);
+// the memory keeps the protection given. Leaves the range as it was where that fails.
+void MoveToLargePages(uintptr_t begin, uintptr_t end, int protection)
+{
+    const size_t size = end - begin;
+    void* mapped = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return;
+    auto* block = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mapped) + kLargePage - 1) / kLargePage
+        * kLargePage);
+    const size_t before = static_cast<size_t>(block - static_cast<uint8_t*>(mapped));
+    if (before > 0)
+        munmap(mapped, before);
+    if (kLargePage - before > 0)
+        munmap(block + size, kLargePage - before);
+    madvise(block, size, MADV_HUGEPAGE);
+    CopySegment(block, reinterpret_cast<const uint8_t*>(begin), size);
+    // Nothing may write the range between the copy and the move: only system calls run here.
+    if (protection != (PROT_READ | PROT_WRITE) && mprotect(block, size, protection) != 0) {
+        munmap(block, size);
+        return;
+    }
+    if (syscall(SYS_mremap, block, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, begin) == -1)
+        munmap(block, size);
+}
+
+// The program comes first; the libraries' segments are too small for large pages.
+int MoveProgramToLargePages(dl_phdr_info* info, size_t, void*)
+{
+    uintptr_t relroBegin = 0;
+    uintptr_t relroEnd = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type == PT_GNU_RELRO) {
+            relroBegin = info->dlpi_addr + header.p_vaddr;
+            relroEnd = relroBegin + header.p_memsz;
+        }
+    }
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD)
+            continue;
+        const uintptr_t start = info->dlpi_addr + header.p_vaddr;
+        uintptr_t begin = (start + kLargePage - 1) / kLargePage * kLargePage;
+        const uintptr_t end = (start + header.p_memsz) / kLargePage * kLargePage;
+        // The part made read-only after relocation keeps its own pages.
+        if (relroBegin < end && begin < relroEnd)
+            begin = (relroEnd + kLargePage - 1) / kLargePage * kLargePage;
+        if (end <= begin)
+            continue;
+        const int protection = ((header.p_flags & PF_R) ? PROT_READ : 0) | ((header.p_flags & PF_W) ? PROT_WRITE : 0)
+            | ((header.p_flags & PF_X) ? PROT_EXEC : 0);
+        MoveToLargePages(begin, end, protection);
+    }
+    return 1;
+}
+
+// Each case's fresh process pays for every small page it touches, the leak check's reading of the writable
+// segments included; the program's own segments are moved onto large pages once, here, and every case inherits
+// them so.
+void MoveProgramToLargePages()
+{
+    dl_iterate_phdr(MoveProgramToLargePages, nullptr);
+}
 
 std::vector<std::string> DataTreeImages()
 {
@@ -316,9 +393,11 @@ int RunTestCasesInChildren()
     std::signal(SIGINT, ForwardSignal);
     std::signal(SIGTERM, ForwardSignal);
 
-    if (!cases.empty())
+    if (!cases.empty()) {
         KeepDataTreeImages();
-    MapWritableSegments();
+        MoveProgramToLargePages();
+        MapWritableSegments();
+    }
     std::printf("[==========] %zu test cases, each in a process of its own\n", cases.size());
     std::vector<std::string> failed;
     size_t skipped = 0;
