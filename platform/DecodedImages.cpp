@@ -2,6 +2,7 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/ImageHeader.h"
+#include "platform/LargePages.h"
 
 #include <SDL_image.h>
 #include <algorithm>
@@ -95,8 +96,8 @@ struct FileEntry {
     uint32_t unused;
 };
 
-struct MappedFile {
-    const uint8_t* start { nullptr };
+struct LoadedFile {
+    uint8_t* start { nullptr };
     size_t size { 0 };
     const FileEntry* table { nullptr };
     size_t count { 0 };
@@ -105,7 +106,7 @@ struct MappedFile {
 struct Cache {
     KeptMemory memory;
     std::unordered_multimap<uint64_t, Kept> images;
-    MappedFile mapped;
+    LoadedFile loaded;
 };
 
 // The writer's key, with the decoder's version: pixels that another version decoded are not taken.
@@ -278,38 +279,44 @@ bool DecodedImageCache::WriteFile(const std::vector<std::string>& paths, const s
     return written;
 }
 
-bool DecodedImageCache::MapFile(const std::string& path, uint64_t key)
+bool DecodedImageCache::LoadFile(const std::string& path, uint64_t key)
 {
-    MappedFile& mapped = TheCache().mapped;
-    if (mapped.start)
-        munmap(const_cast<uint8_t*>(mapped.start), mapped.size);
-    mapped = MappedFile {};
+    LoadedFile& loaded = TheCache().loaded;
+    UnmapLargePages(loaded.start, loaded.size);
+    loaded = LoadedFile {};
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status {};
-    void* start = MAP_FAILED;
-    if (fstat(fd, &status) == 0 && static_cast<size_t>(status.st_size) >= sizeof(FileHeader))
-        start = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    uint8_t* start = nullptr;
+    size_t size = 0;
+    if (fstat(fd, &status) == 0 && static_cast<size_t>(status.st_size) >= sizeof(FileHeader)) {
+        size = static_cast<size_t>(status.st_size);
+        start = static_cast<uint8_t*>(MapLargePages(size));
+    }
+    bool complete = start != nullptr;
+    for (size_t done = 0; complete && done < size;) {
+        const ssize_t got = read(fd, start + done, size - done);
+        complete = got > 0;
+        done += complete ? static_cast<size_t>(got) : 0;
+    }
     close(fd);
-    if (start == MAP_FAILED)
-        return false;
-    const auto* bytes = static_cast<const uint8_t*>(start);
-    const size_t size = static_cast<size_t>(status.st_size);
-    FileHeader header;
-    std::memcpy(&header, bytes, sizeof header);
-    const bool whole = std::memcmp(header.magic, kFileMagic, sizeof header.magic) == 0 && header.key == FileKey(key)
-        && header.size == size && header.tableOffset % alignof(FileEntry) == 0 && header.tableOffset <= size
-        && header.count <= (size - header.tableOffset) / sizeof(FileEntry);
-    const auto* table = reinterpret_cast<const FileEntry*>(bytes + (whole ? header.tableOffset : 0));
+    FileHeader header {};
+    if (complete)
+        std::memcpy(&header, start, sizeof header);
+    const bool whole = complete && std::memcmp(header.magic, kFileMagic, sizeof header.magic) == 0
+        && header.key == FileKey(key) && header.size == size && header.tableOffset % alignof(FileEntry) == 0
+        && header.tableOffset <= size && header.count <= (size - header.tableOffset) / sizeof(FileEntry);
+    const auto* table = reinterpret_cast<const FileEntry*>(start + (whole ? header.tableOffset : 0));
     bool fits = whole;
     for (uint64_t i = 0; fits && i < header.count; ++i)
         fits = EntryFits(table[i], size) && (i == 0 || table[i - 1].hash <= table[i].hash);
     if (!fits) {
-        munmap(start, size);
+        UnmapLargePages(start, size);
         return false;
     }
-    mapped = MappedFile { bytes, size, table, static_cast<size_t>(header.count) };
+    mprotect(start, size, PROT_READ);
+    loaded = LoadedFile { start, size, table, static_cast<size_t>(header.count) };
     return true;
 }
 
@@ -317,15 +324,15 @@ bool DecodedImageCache::Find(const uint8_t* bytes, size_t length, bool tga, View
 {
     Cache& cache = TheCache();
     const uint64_t hash = HashBytes(bytes, length, tga);
-    const MappedFile& mapped = cache.mapped;
-    const FileEntry* end = mapped.table + mapped.count;
-    for (const FileEntry* entry = std::lower_bound(mapped.table, end, hash,
+    const LoadedFile& loaded = cache.loaded;
+    const FileEntry* end = loaded.table + loaded.count;
+    for (const FileEntry* entry = std::lower_bound(loaded.table, end, hash,
              [](const FileEntry& e, uint64_t h) { return e.hash < h; });
          entry != end && entry->hash == hash; ++entry) {
         if (entry->tga == (tga ? 1u : 0u) && entry->length == length
-            && std::memcmp(mapped.start + entry->bytesOffset, bytes, length) == 0) {
+            && std::memcmp(loaded.start + entry->bytesOffset, bytes, length) == 0) {
             view = View { entry->width, entry->height,
-                reinterpret_cast<const uint32_t*>(mapped.start + entry->pixelsOffset) };
+                reinterpret_cast<const uint32_t*>(loaded.start + entry->pixelsOffset) };
             return true;
         }
     }

@@ -53,8 +53,8 @@ TEST(DecodedImages, AFileOfImagesIsMappedUnderItsKeyAndRefusedWhenNotWhole)
     ASSERT_TRUE(DecodedImageCache::WriteFile({ folder / "red.bmp", folder / "broken.bmp", folder / "missing.bmp",
                                                  folder / "blue.bmp" },
         cache, 7));
-    EXPECT_FALSE(DecodedImageCache::MapFile(cache, 8));
-    ASSERT_TRUE(DecodedImageCache::MapFile(cache, 7));
+    EXPECT_FALSE(DecodedImageCache::LoadFile(cache, 8));
+    ASSERT_TRUE(DecodedImageCache::LoadFile(cache, 7));
 
     std::vector<uint8_t> red = FileBytes(folder / "red.bmp");
     std::vector<uint8_t> blue = FileBytes(folder / "blue.bmp");
@@ -77,10 +77,10 @@ TEST(DecodedImages, AFileOfImagesIsMappedUnderItsKeyAndRefusedWhenNotWhole)
     const std::string whole = folder.ReadFile("images.cache");
     for (const std::string& changed : { whole.substr(0, whole.size() - 1), whole + "x", whole.substr(0, 16) }) {
         folder.WriteFile("images.cache", changed);
-        EXPECT_FALSE(DecodedImageCache::MapFile(cache, 7)) << changed.size();
+        EXPECT_FALSE(DecodedImageCache::LoadFile(cache, 7)) << changed.size();
         EXPECT_FALSE(DecodedImageCache::Find(blue.data(), blue.size(), false, view));
     }
-    EXPECT_FALSE(DecodedImageCache::MapFile(folder / "missing.cache", 7));
+    EXPECT_FALSE(DecodedImageCache::LoadFile(folder / "missing.cache", 7));
 }
 
 TEST(DecodedImages, DecodingGivesArgbRowsOrAReason)

@@ -2,6 +2,7 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/DecodedImages.h"
+#include "platform/LargePages.h"
 #include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
@@ -125,8 +126,6 @@ void MapWritableSegments()
 void MapWritableSegments() { }
 #endif
 
-constexpr uintptr_t kLargePage = 2u << 20;
-
 // Copies without the sanitizers' eyes: a writable segment holds the redzones between globals.
 __attribute__((no_sanitize("address", "undefined"))) void CopySegment(uint8_t* to, const uint8_t* from, size_t size)
 {
@@ -141,30 +140,20 @@ __attribute__((no_sanitize("address", "undefined"))) void CopySegment(uint8_t* t
 void MoveToLargePages(uintptr_t begin, uintptr_t end, int protection)
 {
     const size_t size = end - begin;
-    void* mapped = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    auto* block = static_cast<uint8_t*>(platform::MapLargePages(size));
+    if (!block)
         return;
-    auto* block = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mapped) + kLargePage - 1) / kLargePage
-        * kLargePage);
-    const size_t before = static_cast<size_t>(block - static_cast<uint8_t*>(mapped));
-    if (before > 0)
-        munmap(mapped, before);
-    if (kLargePage - before > 0)
-        munmap(block + size, kLargePage - before);
-    madvise(block, size, MADV_HUGEPAGE);
     CopySegment(block, reinterpret_cast<const uint8_t*>(begin), size);
     // Nothing may write the range between the copy and the move: only system calls run here.
-    if (protection != (PROT_READ | PROT_WRITE) && mprotect(block, size, protection) != 0) {
-        munmap(block, size);
-        return;
-    }
-    if (syscall(SYS_mremap, block, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, begin) == -1)
-        munmap(block, size);
+    if ((protection != (PROT_READ | PROT_WRITE) && mprotect(block, size, protection) != 0)
+        || syscall(SYS_mremap, block, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, begin) == -1)
+        platform::UnmapLargePages(block, size);
 }
 
 // The program comes first; the libraries' segments are too small for large pages.
 int MoveProgramToLargePages(dl_phdr_info* info, size_t, void*)
 {
+    constexpr uintptr_t large = platform::kLargePageSize;
     uintptr_t relroBegin = 0;
     uintptr_t relroEnd = 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -179,11 +168,11 @@ int MoveProgramToLargePages(dl_phdr_info* info, size_t, void*)
         if (header.p_type != PT_LOAD)
             continue;
         const uintptr_t start = info->dlpi_addr + header.p_vaddr;
-        uintptr_t begin = (start + kLargePage - 1) / kLargePage * kLargePage;
-        const uintptr_t end = (start + header.p_memsz) / kLargePage * kLargePage;
+        uintptr_t begin = (start + large - 1) / large * large;
+        const uintptr_t end = (start + header.p_memsz) / large * large;
         // The part made read-only after relocation keeps its own pages.
         if (relroBegin < end && begin < relroEnd)
-            begin = (relroEnd + kLargePage - 1) / kLargePage * kLargePage;
+            begin = (relroEnd + large - 1) / large * large;
         if (end <= begin)
             continue;
         const int protection = ((header.p_flags & PF_R) ? PROT_READ : 0) | ((header.p_flags & PF_W) ? PROT_WRITE : 0)
@@ -238,7 +227,7 @@ uint64_t ImagesKey(const std::vector<std::string>& images)
 }
 
 // Programs whose cases start engines find the data tree's images decoded: the first of them to start decodes
-// them into a file beside the test programs, which every later one maps. The decoding runs in a child of its
+// them into a file beside the test programs, which every later one reads. The decoding runs in a child of its
 // own, so that its garbage stays out of the heap that every case inherits (the leak check walks all of it).
 void KeepDataTreeImages()
 {
@@ -249,20 +238,20 @@ void KeepDataTreeImages()
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
     const std::string path = (folder / "data-images.cache").string();
-    if (error || platform::DecodedImageCache::MapFile(path, key))
+    if (error || platform::DecodedImageCache::LoadFile(path, key))
         return;
     // One program decodes while the others wait for its file.
     int lock = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock >= 0)
         flock(lock, LOCK_EX);
-    if (!platform::DecodedImageCache::MapFile(path, key)) {
+    if (!platform::DecodedImageCache::LoadFile(path, key)) {
         std::fflush(nullptr);
         pid_t writer = fork();
         if (writer == 0)
             std::exit(platform::DecodedImageCache::WriteFile(images, path, key) ? 0 : 1);
         int status = 0;
         while (writer > 0 && waitpid(writer, &status, 0) < 0 && errno == EINTR) { }
-        platform::DecodedImageCache::MapFile(path, key);
+        platform::DecodedImageCache::LoadFile(path, key);
     }
     if (lock >= 0)
         close(lock);
