@@ -207,41 +207,47 @@ std::vector<std::string> DataTreeImages()
     return images;
 }
 
-// Names the set of images as it lies on disk: another file, size or time of change makes another key.
-uint64_t ImagesKey(const std::vector<std::string>& images)
+// Names the set of images as it lies on disk, and the program that decodes them: another file, size or time of
+// change (of an image or of the program, whose decoder may have changed) makes another key.
+uint64_t ImagesKey(const std::vector<std::string>& images, const std::filesystem::path& program)
 {
     uint64_t hash = 14695981039346656037ull;
     auto mix = [&hash](const void* data, size_t length) {
         for (size_t i = 0; i < length; ++i)
             hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
     };
-    for (const std::string& image : images) {
+    std::vector<std::string> files = images;
+    files.push_back(program.string());
+    for (const std::string& file : files) {
         std::error_code error;
-        const int64_t size = static_cast<int64_t>(std::filesystem::file_size(image, error));
-        const int64_t changed = std::filesystem::last_write_time(image, error).time_since_epoch().count();
-        mix(image.data(), image.size() + 1);
+        const int64_t size = static_cast<int64_t>(std::filesystem::file_size(file, error));
+        const int64_t changed = std::filesystem::last_write_time(file, error).time_since_epoch().count();
+        mix(file.data(), file.size() + 1);
         mix(&size, sizeof size);
         mix(&changed, sizeof changed);
     }
     return hash;
 }
 
-// Programs whose cases start engines find the data tree's images decoded: the first of them to start decodes
-// them into a file beside the test programs, which every later one reads. The decoding runs in a child of its
-// own, so that its garbage stays out of the heap that every case inherits (the leak check walks all of it).
+// Programs whose cases start engines find the data tree's images decoded: the first shard of a program to start
+// decodes them into a file beside it, which every later shard of this build of the program reads. The decoding
+// runs in a child of its own, so that its garbage stays out of the heap that every case inherits (the leak check
+// walks all of it).
 void KeepDataTreeImages()
 {
     if (EnvironmentNumber("TARVEX_TEST_DATA_IMAGES", 0) != 1)
         return;
-    const std::vector<std::string> images = DataTreeImages();
-    const uint64_t key = ImagesKey(images);
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    const std::string path = (folder / "data-images.cache").string();
-    if (error || platform::DecodedImageCache::LoadFile(path, key))
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
         return;
-    // One program decodes while the others wait for its file.
-    int lock = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::vector<std::string> images = DataTreeImages();
+    const uint64_t key = ImagesKey(images, program);
+    const std::string path = program.string() + ".data-images";
+    if (platform::DecodedImageCache::LoadFile(path, key))
+        return;
+    // One shard decodes while the others wait for its file.
+    int lock = open(program.c_str(), O_RDONLY | O_CLOEXEC);
     if (lock >= 0)
         flock(lock, LOCK_EX);
     if (!platform::DecodedImageCache::LoadFile(path, key)) {
