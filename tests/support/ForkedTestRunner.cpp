@@ -257,7 +257,10 @@ void KeepDataTreeImages()
             std::exit(platform::DecodedImageCache::WriteFile(images, path, key) ? 0 : 1);
         int status = 0;
         while (writer > 0 && waitpid(writer, &status, 0) < 0 && errno == EINTR) { }
-        platform::DecodedImageCache::LoadFile(path, key);
+        // Where no file can be written beside the program, the images are decoded here, into this process.
+        if (!platform::DecodedImageCache::LoadFile(path, key))
+            for (const std::string& image : images)
+                platform::DecodedImageCache::KeepFile(image);
     }
     if (lock >= 0)
         close(lock);
