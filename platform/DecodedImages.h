@@ -22,6 +22,9 @@ bool IsTgaName(const std::string& name);
 
 // Images decoded once, before a process forks the children that load them again: a child finds the pixels
 // by the file's bytes instead of decoding. Kept for the process's life, outside the heap.
+// A set of images can also be decoded once for many processes into a file that each of them reads (WriteFile,
+// LoadFile): the file holds the pixels as this build lays them out in memory, under a key that its writer chose
+// for the set and the decoder's version (a reader with another key takes no part of it).
 class DecodedImageCache {
 public:
     struct View {
@@ -32,7 +35,13 @@ public:
 
     // Decodes the file and keeps its pixels; false when it can't be read or decoded.
     static bool KeepFile(const std::string& path);
-    // The kept pixels of exactly these bytes.
+    // Decodes the files into a new file at path, written whole before it takes the path; the files that can't be
+    // read or decoded are left out. False when the file can't be written.
+    static bool WriteFile(const std::vector<std::string>& paths, const std::string& path, uint64_t key);
+    // Reads a file that WriteFile wrote with this key into memory on large pages outside the heap, in place of
+    // any read before; false (and nothing kept from a file) for a missing file, another key or a file not whole.
+    static bool LoadFile(const std::string& path, uint64_t key);
+    // The kept or read pixels of exactly these bytes.
     static bool Find(const uint8_t* bytes, size_t length, bool tga, View& view);
     static size_t Count();
 };

@@ -2,10 +2,12 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/DecodedImages.h"
+#include "platform/LargePages.h"
 #include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +19,8 @@
 #include <link.h>
 #include <poll.h>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -122,11 +126,73 @@ void MapWritableSegments()
 void MapWritableSegments() { }
 #endif
 
-// Programs whose cases start engines decode the data tree's images here once; each child then finds them decoded.
-void KeepDataTreeImages()
+// Copies without the sanitizers' eyes: a writable segment holds the redzones between globals.
+__attribute__((no_sanitize("address", "undefined"))) void CopySegment(uint8_t* to, const uint8_t* from, size_t size)
 {
-    if (EnvironmentNumber("TARVEX_TEST_DATA_IMAGES", 0) != 1)
+    const volatile uint64_t* source = reinterpret_cast<const volatile uint64_t*>(from);
+    uint64_t* target = reinterpret_cast<uint64_t*>(to);
+    for (size_t i = 0; i < size / sizeof(uint64_t); ++i)
+        target[i] = source[i];
+}
+
+// Puts anonymous memory on large pages, with the same contents, in the place of [begin, end) (large-page aligned);
+// the memory keeps the protection given. Leaves the range as it was where that fails.
+void MoveToLargePages(uintptr_t begin, uintptr_t end, int protection)
+{
+    const size_t size = end - begin;
+    auto* block = static_cast<uint8_t*>(platform::MapLargePages(size));
+    if (!block)
         return;
+    CopySegment(block, reinterpret_cast<const uint8_t*>(begin), size);
+    // Nothing may write the range between the copy and the move: only system calls run here.
+    if ((protection != (PROT_READ | PROT_WRITE) && mprotect(block, size, protection) != 0)
+        || syscall(SYS_mremap, block, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, begin) == -1)
+        platform::UnmapLargePages(block, size);
+}
+
+// The program comes first; the libraries' segments are too small for large pages.
+int MoveProgramToLargePages(dl_phdr_info* info, size_t, void*)
+{
+    constexpr uintptr_t large = platform::kLargePageSize;
+    uintptr_t relroBegin = 0;
+    uintptr_t relroEnd = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type == PT_GNU_RELRO) {
+            relroBegin = info->dlpi_addr + header.p_vaddr;
+            relroEnd = relroBegin + header.p_memsz;
+        }
+    }
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD)
+            continue;
+        const uintptr_t start = info->dlpi_addr + header.p_vaddr;
+        uintptr_t begin = (start + large - 1) / large * large;
+        const uintptr_t end = (start + header.p_memsz) / large * large;
+        // The part made read-only after relocation keeps its own pages.
+        if (relroBegin < end && begin < relroEnd)
+            begin = (relroEnd + large - 1) / large * large;
+        if (end <= begin)
+            continue;
+        const int protection = ((header.p_flags & PF_R) ? PROT_READ : 0) | ((header.p_flags & PF_W) ? PROT_WRITE : 0)
+            | ((header.p_flags & PF_X) ? PROT_EXEC : 0);
+        MoveToLargePages(begin, end, protection);
+    }
+    return 1;
+}
+
+// Each case's fresh process pays for every small page it touches, the leak check's reading of the writable
+// segments included; the program's own segments are moved onto large pages once, here, and every case inherits
+// them so.
+void MoveProgramToLargePages()
+{
+    dl_iterate_phdr(MoveProgramToLargePages, nullptr);
+}
+
+std::vector<std::string> DataTreeImages()
+{
+    std::vector<std::string> images;
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator it(ProjectDataFolder(), error), end; !error && it != end;
          it.increment(error)) {
@@ -135,8 +201,69 @@ void KeepDataTreeImages()
         std::string extension = platform::AsciiToLower(it->path().extension().string());
         if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp"
             || extension == ".tga")
-            platform::DecodedImageCache::KeepFile(it->path().string());
+            images.push_back(it->path().string());
     }
+    std::sort(images.begin(), images.end());
+    return images;
+}
+
+// Names the set of images as it lies on disk, and the program that decodes them: another file, size or time of
+// change (of an image or of the program, whose decoder may have changed) makes another key.
+uint64_t ImagesKey(const std::vector<std::string>& images, const std::filesystem::path& program)
+{
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](const void* data, size_t length) {
+        for (size_t i = 0; i < length; ++i)
+            hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+    };
+    std::vector<std::string> files = images;
+    files.push_back(program.string());
+    for (const std::string& file : files) {
+        std::error_code error;
+        const int64_t size = static_cast<int64_t>(std::filesystem::file_size(file, error));
+        const int64_t changed = std::filesystem::last_write_time(file, error).time_since_epoch().count();
+        mix(file.data(), file.size() + 1);
+        mix(&size, sizeof size);
+        mix(&changed, sizeof changed);
+    }
+    return hash;
+}
+
+// Programs whose cases start engines find the data tree's images decoded: the first shard of a program to start
+// decodes them into a file beside it, which every later shard of this build of the program reads. The decoding
+// runs in a child of its own, so that its garbage stays out of the heap that every case inherits (the leak check
+// walks all of it).
+void KeepDataTreeImages()
+{
+    if (EnvironmentNumber("TARVEX_TEST_DATA_IMAGES", 0) != 1)
+        return;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return;
+    const std::vector<std::string> images = DataTreeImages();
+    const uint64_t key = ImagesKey(images, program);
+    const std::string path = program.string() + ".data-images";
+    if (platform::DecodedImageCache::LoadFile(path, key))
+        return;
+    // One shard decodes while the others wait for its file.
+    int lock = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock >= 0)
+        flock(lock, LOCK_EX);
+    if (!platform::DecodedImageCache::LoadFile(path, key)) {
+        std::fflush(nullptr);
+        pid_t writer = fork();
+        if (writer == 0)
+            std::exit(platform::DecodedImageCache::WriteFile(images, path, key) ? 0 : 1);
+        int status = 0;
+        while (writer > 0 && waitpid(writer, &status, 0) < 0 && errno == EINTR) { }
+        // Where no file can be written beside the program, the images are decoded here, into this process.
+        if (!platform::DecodedImageCache::LoadFile(path, key))
+            for (const std::string& image : images)
+                platform::DecodedImageCache::KeepFile(image);
+    }
+    if (lock >= 0)
+        close(lock);
 }
 
 std::string ReadFile(const std::filesystem::path& path)
@@ -264,9 +391,11 @@ int RunTestCasesInChildren()
     std::signal(SIGINT, ForwardSignal);
     std::signal(SIGTERM, ForwardSignal);
 
-    if (!cases.empty())
+    if (!cases.empty()) {
         KeepDataTreeImages();
-    MapWritableSegments();
+        MoveProgramToLargePages();
+        MapWritableSegments();
+    }
     std::printf("[==========] %zu test cases, each in a process of its own\n", cases.size());
     std::vector<std::string> failed;
     size_t skipped = 0;
