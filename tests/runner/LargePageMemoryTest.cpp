@@ -73,7 +73,7 @@ TEST(LargePageMemory, MovesAreTheWholeLargePagesOfEachReadableSegmentOutsideTheR
             { { 0x200000, 0x600000, r }, { 0x600000, 0xa00000, rx }, { 0xc00000, 0x1000000, rw } } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlanLargePageMoves(c.segments, c.relroStart, c.relroSize), c.moves) << c.layout;
+        EXPECT_EQ(PlanLargePageMoves({ c.segments, c.relroStart, c.relroSize }), c.moves) << c.layout;
 }
 
 TEST(LargePageMemory, AMoveKeepsTheContentsAndTheProtectionAndAFailedOneLeavesTheRangeAsItWas)
@@ -109,8 +109,12 @@ TEST(LargePageMemory, EveryCaseRunsOnTheProgramsSegmentsMovedOntoLargePages)
 {
     if (const char* inProcess = std::getenv("TARVEX_TEST_IN_PROCESS"); inProcess && std::string(inProcess) == "1")
         GTEST_SKIP() << "the cases run in the runner's own process, which moves nothing";
-    const std::vector<LargePageMove> moves = PlanProgramMoves();
-    ASSERT_TRUE(std::any_of(moves.begin(), moves.end(), [](const LargePageMove& move) {
+    const ProgramLayout layout = ReadProgramLayout();
+    const std::vector<LargePageMove> moves = PlanLargePageMoves(layout);
+    // Code of two large pages holds one whole large page wherever it lies.
+    const bool largeCode = std::any_of(layout.segments.begin(), layout.segments.end(),
+        [](const LoadSegment& segment) { return segment.executable && segment.size >= 2 * kLarge; });
+    EXPECT_TRUE(!largeCode || std::any_of(moves.begin(), moves.end(), [](const LargePageMove& move) {
         return (move.protection & PROT_EXEC) != 0;
     })) << "no large page of code to move";
     for (const LargePageMove& move : moves) {

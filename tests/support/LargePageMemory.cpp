@@ -28,14 +28,8 @@ __attribute__((no_sanitize("address", "undefined"))) void CopyPages(uint8_t* to,
         target[i] = source[i];
 }
 
-struct ProgramLayout {
-    std::vector<LoadSegment> segments;
-    uintptr_t relroStart { 0 };
-    size_t relroSize { 0 };
-};
-
 // The program comes first in the list of loaded objects.
-int ReadProgramLayout(dl_phdr_info* info, size_t, void* data)
+int ReadFirstLayout(dl_phdr_info* info, size_t, void* data)
 {
     auto& layout = *static_cast<ProgramLayout*>(data);
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -75,12 +69,11 @@ void UnmapLargePages(void* block, size_t size)
         munmap(block, RoundUp(size));
 }
 
-std::vector<LargePageMove> PlanLargePageMoves(const std::vector<LoadSegment>& segments, uintptr_t relroStart,
-    size_t relroSize)
+std::vector<LargePageMove> PlanLargePageMoves(const ProgramLayout& layout)
 {
     std::vector<LargePageMove> moves;
-    const uintptr_t relroEnd = relroStart + relroSize;
-    for (const LoadSegment& segment : segments) {
+    const uintptr_t relroEnd = layout.relroStart + layout.relroSize;
+    for (const LoadSegment& segment : layout.segments) {
         const uintptr_t segmentEnd = segment.start + segment.size;
         // What can't be read can't be copied; a segment that wraps around the address space is no segment.
         if (!segment.readable || segmentEnd < segment.start || segment.start > UINTPTR_MAX - kLargePageSize)
@@ -88,7 +81,7 @@ std::vector<LargePageMove> PlanLargePageMoves(const std::vector<LoadSegment>& se
         uintptr_t begin = RoundUp(segment.start);
         const uintptr_t end = RoundDown(segmentEnd);
         // The part made read-only after relocation keeps its own pages.
-        if (relroSize > 0 && relroStart < end && begin < relroEnd)
+        if (layout.relroSize > 0 && layout.relroStart < end && begin < relroEnd)
             begin = RoundUp(relroEnd);
         if (end <= begin)
             continue;
@@ -116,17 +109,17 @@ bool MoveOntoLargePages(const LargePageMove& move)
     return true;
 }
 
-std::vector<LargePageMove> PlanProgramMoves()
+ProgramLayout ReadProgramLayout()
 {
     ProgramLayout layout;
-    dl_iterate_phdr(ReadProgramLayout, &layout);
-    return PlanLargePageMoves(layout.segments, layout.relroStart, layout.relroSize);
+    dl_iterate_phdr(ReadFirstLayout, &layout);
+    return layout;
 }
 
 size_t MoveProgramOntoLargePages()
 {
     size_t moved = 0;
-    for (const LargePageMove& move : PlanProgramMoves())
+    for (const LargePageMove& move : PlanLargePageMoves(ReadProgramLayout()))
         moved += MoveOntoLargePages(move) ? 1 : 0;
     return moved;
 }

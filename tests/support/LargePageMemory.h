@@ -22,6 +22,13 @@ struct LoadSegment {
     bool executable { false };
 };
 
+// The loadable segments and the range made read-only after relocation (relroSize 0 for none).
+struct ProgramLayout {
+    std::vector<LoadSegment> segments;
+    uintptr_t relroStart { 0 };
+    size_t relroSize { 0 };
+};
+
 // A range of whole large pages inside one segment, and the protection it keeps.
 struct LargePageMove {
     uintptr_t begin { 0 };
@@ -32,16 +39,15 @@ struct LargePageMove {
 };
 
 // The whole large pages inside each readable segment, less those that hold any part of the range made read-only
-// after relocation (relroStart, relroSize; 0 for none) and any segment that wraps around the address space.
-std::vector<LargePageMove> PlanLargePageMoves(const std::vector<LoadSegment>& segments, uintptr_t relroStart,
-    size_t relroSize);
+// after relocation, and none of a segment that wraps around the address space.
+std::vector<LargePageMove> PlanLargePageMoves(const ProgramLayout& layout);
 
 // Puts anonymous memory on large pages with the same contents and the move's protection in the place of its range;
 // false, with the range left as it was, where the range is not whole large pages or anything fails. Nothing may write
 // the range meanwhile: call it while the process runs one thread.
 bool MoveOntoLargePages(const LargePageMove& move);
 
-// The moves planned for the program's own segments (not its libraries', too small for large pages).
-std::vector<LargePageMove> PlanProgramMoves();
+// The program's own layout (not its libraries', too small for large pages), as the loader gives it.
+ProgramLayout ReadProgramLayout();
 // Makes the program's planned moves; the number that were made.
 size_t MoveProgramOntoLargePages();
