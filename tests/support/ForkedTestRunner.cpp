@@ -99,6 +99,8 @@ void ForwardSignal(int signal)
 #endif
 
 #ifdef TARVEX_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+
 // The leak check at every child's exit reads each page of the writable segments, most of them never touched
 // before (the sanitizers' own tables). Read here once, they are inherited mapped instead of faulted in by every
 // child.
@@ -123,8 +125,16 @@ void MapWritableSegments()
     dl_iterate_phdr(ReadWritableSegments, &sum);
 }
 
+// The leak check's own start (its suppressions, the list of loaded objects it reads from /proc, the tags of the
+// program's heap) is made once, here, instead of at every case's exit; on the way it checks what the program's start
+// left behind. False when that leaks.
+bool CheckStartForLeaks()
+{
+    return __lsan_do_recoverable_leak_check() == 0;
+}
 #else
 void MapWritableSegments() { }
+bool CheckStartForLeaks() { return true; }
 #endif
 
 std::vector<std::string> DataTreeImages()
@@ -332,8 +342,9 @@ int RunTestCasesInChildren()
         MoveProgramOntoLargePages();
         MapWritableSegments();
     }
-    std::printf("[==========] %zu test cases, each in a process of its own\n", cases.size());
+    const bool startLeaks = !cases.empty() && !CheckStartForLeaks();
     std::vector<std::string> failed;
+    std::printf("[==========] %zu test cases, each in a process of its own\n", cases.size());
     size_t skipped = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string& name = cases[i];
@@ -376,5 +387,7 @@ int RunTestCasesInChildren()
         skipped, failed.size());
     for (const std::string& name : failed)
         std::printf("[  FAILED  ] %s\n", name.c_str());
-    return failed.empty() ? 0 : 1;
+    if (startLeaks)
+        std::printf("[  FAILED  ] the program's start leaks: the leak check's report is above\n");
+    return failed.empty() && !startLeaks ? 0 : 1;
 }
