@@ -4,15 +4,21 @@
 #include "core/log/OutsideText.h"
 #include "core/log/RepeatedMessage.h"
 #include "core/util/file/BaseFile.h"
+#include "platform/Debugger.h"
 #include "platform/WallClock.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/TempFolder.h"
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +128,79 @@ TEST(LogFile, UnwritableFileLosesTheLineQuietly)
     log->AddTarget(capture);
     *log << LogLevelInfo << "kept elsewhere" << EndLine;
     EXPECT_TRUE(capture->Contains("kept elsewhere"));
+}
+
+// What a child process writes to its standard error, with a tracer (this process) attached or not; "untraceable"
+// when the system refuses the tracer.
+std::string StandardErrorOfChild(const std::function<void()>& run, bool traced)
+{
+    TempFolder folder;
+    const std::string errors = folder / "errors.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(3);
+        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file < 0 || dup2(file, STDERR_FILENO) < 0)
+            _exit(2);
+        run();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSTOPPED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return "stopped";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        return "untraceable";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? folder.ReadFile("errors.txt") : "failed";
+}
+
+// Without a debugger, standard error shows the warnings, errors and fatal lines in the log's own format and nothing
+// else; the log file keeps everything. With one attached when the target is made, it shows everything.
+TEST(LogTargetDebug, ShowsWarningsAndErrorsUnlessADebuggerIsAttached)
+{
+    const auto logSome = [] {
+        TempFolder folder;
+        {
+            IntrusivePtr<Log> log = MakeCounted<Log>();
+            log->AddTarget(MakeCounted<LogTargetDebug>());
+            log->AddTarget(MakeCounted<LogTargetFile>(folder / "log.txt", true));
+            *log << LogLevelInfo << "an info line" << EndLine;
+            *log << LogLevelWarning << "a warning" << EndLine;
+            {
+                LogSection section(log, "Loading", "Net", true);
+                *log << LogLevelError << "an error" << EndLine;
+            }
+            *log << LogLevelFatal << "a fatal line" << EndLine;
+        }
+        // The file's lines go to standard error too, for the parent to look at.
+        const std::string file = folder.ReadFile("log.txt");
+        platform::WriteToDebugger("--- log.txt\n" + file);
+    };
+
+    const std::string plain = StandardErrorOfChild(logSome, false);
+    const size_t fileStart = plain.find("--- log.txt\n");
+    ASSERT_NE(fileStart, std::string::npos) << plain;
+    const std::string shown = plain.substr(0, fileStart);
+    const std::string file = plain.substr(fileStart);
+    const std::string stamp = "[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}: ";
+    EXPECT_TRUE(std::regex_match(shown,
+        std::regex(stamp + "Warning: a warning\n" + stamp + "  Net: Error: an error\n" + stamp + "Fatal: a fatal line\n")))
+        << shown;
+    for (const char* line : { "Log target created (Plain text file)", "an info line", "Warning: a warning", "[ Loading ]", "Net: Error: an error", "Fatal: a fatal line",
+             "Log target closed" })
+        EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
+
+    const std::string traced = StandardErrorOfChild(logSome, true);
+    if (traced == "untraceable")
+        GTEST_SKIP() << "the system lets no process trace another";
+    const std::string tracedShown = traced.substr(0, traced.find("--- log.txt\n"));
+    for (const char* line : { "[ Log target created (system debugger) ]", "an info line", "[ Loading ]",
+             "Net: Error: an error", "[ Log target closed ]" })
+        EXPECT_NE(tracedShown.find(line), std::string::npos) << line << "\n" << traced;
 }
 
 TEST(GlobalLogTest, LogLineWritesOneLineOnTheMainLog)
