@@ -1,4 +1,5 @@
 #include "client/GameClient.h"
+#include "core/log/OutsideText.h"
 #include "platform/InstanceLock.h"
 #include "support/ClientProcess.h"
 #include "support/HttpTestServer.h"
@@ -10,10 +11,17 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 const std::vector<std::string> kArguments = { "-A", "player", "hunter2-password", "127.0.0.1", "7000" };
+const std::string kUsage = "Usage: tarvex -a <login> <password> [<server host> <port>]\n"
+                           "       tarvex -h | --help | --version\n"
+                           "The password may also be given as its MD5 digest (32 hexadecimal digits).\n"
+                           "Without -a the program starts the configured loader instead.\n";
 
 void WriteConfig(const ClientProcess& client, const std::string& settings)
 {
@@ -176,10 +184,7 @@ TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
 // usage for an unknown switch, each on its stream and with its exit code.
 TEST(Startup, SwitchesOtherThanTheLoadersEndAtOnce)
 {
-    const std::string usage = "Usage: tarvex -a <login> <password> [<server host> <port>]\n"
-                              "       tarvex -h | --help | --version\n"
-                              "The password may also be given as its MD5 digest (32 hexadecimal digits).\n"
-                              "Without -a the program starts the configured loader instead.\n";
+    const std::string& usage = kUsage;
     struct Case {
         std::vector<std::string> arguments;
         int code;
@@ -207,6 +212,58 @@ TEST(Startup, SwitchesOtherThanTheLoadersEndAtOnce)
         EXPECT_EQ(client.ReadStandardError(), c.errors) << c.arguments[0];
         EXPECT_TRUE(std::filesystem::is_empty(home / "share")) << c.arguments[0];
         EXPECT_TRUE(std::filesystem::is_empty(home / "runtime")) << c.arguments[0];
+    }
+}
+
+// A port on the loader's command line is a whole number from 0 to 65535, in decimal digits: any other text is refused
+// with the usage before anything starts.
+TEST(Startup, APortThatIsNoWholeNumberUpTo65535IsAUsageError)
+{
+    for (const std::string port : { "99999", "-1", "12x", "65536", "", "+5", " 5", "5 ", "0x10", "1e3", "4294967297",
+             "\xD9\xA3", "7\n" }) {
+        SCOPED_TRACE(port);
+        TempFolder home;
+        ClientProcess client(home);
+        ASSERT_TRUE(client.Start({ "-a", "player", "hunter2-password", "127.0.0.1", port }));
+        EXPECT_EQ(client.Wait(), 2);
+        EXPECT_EQ(client.ReadStandardError(),
+            "Port \"" + OutsideText(port) + "\" is not a whole number from 0 to 65535\n" + kUsage);
+        EXPECT_EQ(client.ReadStandardOutput(), "");
+        EXPECT_TRUE(std::filesystem::is_empty(home / "share"));
+        EXPECT_TRUE(std::filesystem::is_empty(home / "runtime"));
+    }
+}
+
+// The ports that are taken: 0, as a missing port, asks the address server; any other is the server's.
+TEST(Startup, APortFrom0To65535IsTaken)
+{
+    HttpTestServer server;
+    server.Set("/platform/authserverip.conf", HttpTestServer::Answer::Ok("127.0.0.1\r\n7001\r\n"));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string server;
+        bool asked;
+    };
+    const Case cases[] = {
+        { { "-a", "player", "hunter2-password", "127.0.0.1", "1" }, "127.0.0.1:1", false },
+        { { "-A", "player", "hunter2-password", "127.0.0.1", "65535" }, "127.0.0.1:65535", false },
+        { { "-a", "player", "hunter2-password", "127.0.0.1", "0080" }, "127.0.0.1:80", false },
+        { { "-a", "player", "hunter2-password", "127.0.0.1", "0" }, "127.0.0.1:7001", true },
+        { { "-a", "player", "hunter2-password", "127.0.0.1" }, "127.0.0.1:7001", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        TempFolder home;
+        ClientProcess client(home);
+        WriteConfig(client, "<fullscreen>0</fullscreen><addressfilehost>127.0.0.1:" + std::to_string(server.Port())
+                + "</addressfilehost>");
+        ASSERT_TRUE(client.Start(c.arguments));
+        ASSERT_TRUE(client.WaitForLog("* Game parameters version: ")) << client.ReadLog();
+        client.Signal(SIGTERM);
+        EXPECT_EQ(client.Wait(), 0);
+        const std::string log = client.ReadLog();
+        EXPECT_NE(log.find(" * Auth. server: " + c.server + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Detecting authorization server address...") != std::string::npos, c.asked) << log;
     }
 }
 
