@@ -3,6 +3,7 @@
 #include "platform/InstanceLock.h"
 #include "support/ClientProcess.h"
 #include "support/HttpTestServer.h"
+#include "support/ScriptedPeer.h"
 #include "support/TempFolder.h"
 
 #include <csignal>
@@ -265,6 +266,46 @@ TEST(Startup, APortFrom0To65535IsTaken)
         EXPECT_NE(log.find(" * Auth. server: " + c.server + "\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("Detecting authorization server address...") != std::string::npos, c.asked) << log;
     }
+}
+
+// With no audio device, the terminal shows the warnings and errors of the way to the login page, in the log's own
+// line format: the one line that sound is off and the refused login. The log file keeps every line.
+TEST(Startup, TheTerminalShowsTheWarningsAndErrorsOfTheWayToTheLoginPage)
+{
+    uint16_t refused = 0;
+    {
+        ScriptedPeer gone;
+        refused = gone.GetPort();
+    }
+    TempFolder home;
+    ClientProcess client(home);
+    client.SetEnvironment("ALSOFT_DRIVERS", "no-such-backend");
+    WriteConfig(client, "<fullscreen>0</fullscreen>");
+    ASSERT_TRUE(client.Start({ "-a", "player", "hunter2-password", "127.0.0.1", std::to_string(refused) }));
+    ASSERT_TRUE(client.WaitForLog("Loaded: /-gui/loginscreen.xml")) << client.ReadLog();
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.Wait(), 0);
+
+    const std::string log = client.ReadLog();
+    std::vector<std::string> shown;
+    std::istringstream terminal(client.ReadStandardError());
+    const std::regex format(R"([0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}: (  )*(.*))");
+    for (std::string line; std::getline(terminal, line);) {
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(line, parts, format)) << line;
+        shown.push_back(parts[2]);
+        EXPECT_NE(log.find(parts[2].str() + "\n"), std::string::npos) << line;
+    }
+    const std::vector<std::string> expected = {
+        "Error: Failed to create Audiere audio device. There is no audio device: sound is off.",
+        "Warning: ClientID 0: error 111",
+        "Error: Cannot connect to AutorizationServer: 127.0.0.1:" + std::to_string(refused) + " (Connection refused)",
+    };
+    EXPECT_EQ(shown, expected) << client.ReadStandardError();
+    for (const char* line : { "Storage path is: ", "* Game parameters version: ", "Preload succeeded.",
+             "Intro screen N 1 created", "Loaded: /-gui/loginscreen.xml", "[ Log target closed ]" })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("Failed to create Audiere sound object"), std::string::npos) << log;
 }
 
 }
