@@ -5,6 +5,7 @@
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
+#include "model/lobby/MSGData.h"
 #include "platform/HGE.h"
 #include "platform/TcpSocket.h"
 #include "support/EngineEvents.h"
@@ -448,6 +449,18 @@ TEST_F(ChatLine, AChatLineIsWrappedToTheAnnouncementWidthInItsFontAndKeepsTheFir
         Frame(kRestX, kRestY, GameScreen::kAnnouncementLifetimeMs);
         EXPECT_TRUE(Screen().GetAnnouncements().empty());
     }
+}
+
+// The rows are the message's own, each with its colours: the battle does not wrap them again.
+TEST_F(ChatLine, AChatLineShowsTheRowsOfItsMessage)
+{
+    const std::string text = Spam(40) + std::string(70, 'x') + " " + Spam(40);
+    RivalSays(text);
+    std::vector<std::string> rows;
+    MakeCounted<MSGData>("Rival", "", text)->Format(rows, GameScreen::kAnnouncementWidth,
+        LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont), false);
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ(Screen().GetAnnouncements(), rows);
 }
 
 TEST_F(ChatLine, UnderAFloodTheAnnouncementsKeepWhatFitsAndEachGoesWithItsTextureInTheFrameItEnds)
