@@ -63,15 +63,14 @@ TEST(ReplaceFileContents, LeavesTheNewFileOrTheOldOneAndNothingBeside)
             EXPECT_TRUE(capture->GetEntries().empty()) << capture->AllText();
         } else {
             EXPECT_TRUE(capture->ContainsAtLevel(c.error, LogLevelError.value)) << capture->AllText();
-            if (fs::is_directory(folder / "settings.cfg"))
-                EXPECT_EQ(folder.ReadFile("settings.cfg/old"), "old");
-            else
-                EXPECT_EQ(folder.ReadFile("settings.cfg"), "old");
+            const std::string kept = fs::is_directory(folder / "settings.cfg") ? "settings.cfg/old" : "settings.cfg";
+            EXPECT_EQ(folder.ReadFile(kept), "old");
         }
         EXPECT_EQ(fs::exists(folder / "settings.cfg"), c.saved || hadOld);
         EXPECT_EQ(fs::exists(fs::symlink_status(folder / "settings.cfg.tmp")), hadTemporaryFolder);
-        if (fs::exists(folder / "elsewhere.txt"))
+        if (fs::exists(folder / "elsewhere.txt")) {
             EXPECT_EQ(folder.ReadFile("elsewhere.txt"), "not ours");
+        }
     }
 }
 
