@@ -40,6 +40,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace battle_controller;
 
@@ -232,14 +234,11 @@ void BattleController::ShowChatAnnouncement()
     IntrusivePtr<MSGData> message = GameClient::Instance()->messages.Update();
     if (!message || message->text.empty() || ChannelCodeOf(message->channel) == kChannelTrade)
         return;
-    // Wrapped here as the announcements wrap it, so that each row keeps the message's colours.
-    std::vector<std::string> lines;
-    message->Format(lines, GameScreen::kAnnouncementWidth,
+    // Wrapped by the message itself, so that each row keeps the message's colours.
+    std::vector<std::string> rows;
+    message->Format(rows, GameScreen::kAnnouncementWidth,
         LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont), false);
-    std::string rows;
-    for (const std::string& line : lines)
-        rows += line + '\n';
-    gameScreen->ShowAnnouncement(rows);
+    gameScreen->ShowAnnouncementRows(std::move(rows));
 }
 
 void BattleController::CheckMap(int64_t coreNow)

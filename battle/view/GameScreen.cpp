@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -1289,6 +1290,13 @@ void GameScreen::ShowAnnouncement(const std::string& text)
     std::vector<std::string> rows;
     WordWrap(text, kAnnouncementWidth, LanguageResources::Instance()->GetFont(kAnnouncementFont),
         kAnnouncementWordLimit, &rows, nullptr);
+    ShowAnnouncementRows(std::move(rows));
+}
+
+void GameScreen::ShowAnnouncementRows(std::vector<std::string> rows)
+{
+    if (IsComponentShown(chatRoot) || !announcementRoot)
+        return;
     const size_t room = GetAnnouncementRoom();
     rows.resize(std::min(rows.size(), room));
     for (const std::string& row : rows) {

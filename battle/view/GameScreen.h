@@ -189,6 +189,8 @@ public:
     // of its rows, above the earlier ones; of more rows than fit on the screen, the first. Each line fades after its
     // own time; beyond what fits, the oldest go. Dropped while the chat window is open.
     void ShowAnnouncement(const std::string& text);
+    // Rows already wrapped to the announcements' width, shown as ShowAnnouncement shows a text's rows.
+    void ShowAnnouncementRows(std::vector<std::string> rows);
     // How many announcement lines fit on the screen.
     static size_t GetAnnouncementRoom();
     // The turn's objective for a player new to the game; shown in place of the debug label.

@@ -5,6 +5,7 @@
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
+#include "model/lobby/MSGData.h"
 #include "platform/HGE.h"
 #include "platform/TcpSocket.h"
 #include "support/EngineEvents.h"
@@ -67,9 +68,12 @@ protected:
     }
 
     // The server sends a chat line of the rival to no channel; frames until the battle has shown it.
-    void RivalSays(const std::string& text, int64_t frameMs = 10)
+    void RivalSays(const std::string& text, int64_t frameMs = 10) { Says("Rival", text, frameMs); }
+
+    // The same for a line of the sender, or of the server itself for none.
+    void Says(const std::string& sender, const std::string& text, int64_t frameMs = 10)
     {
-        ASSERT_TRUE(peer.Send(Message(kChatMessage, Concat({ WireText("Rival"), WireText(""), WireText(text) }))));
+        ASSERT_TRUE(peer.Send(Message(kChatMessage, Concat({ WireText(sender), WireText(""), WireText(text) }))));
         const int32_t shown = Screen().announcementCount;
         for (int frame = 0; frame < 100 && Screen().announcementCount == shown; ++frame) {
             platform::SocketReadiness ready;
@@ -447,6 +451,24 @@ TEST_F(ChatLine, AChatLineIsWrappedToTheAnnouncementWidthInItsFontAndKeepsTheFir
         }
         Frame(kRestX, kRestY, GameScreen::kAnnouncementLifetimeMs);
         EXPECT_TRUE(Screen().GetAnnouncements().empty());
+    }
+}
+
+// The rows are the message's own, each with its colours: the battle does not wrap them again, which cut the long
+// word of the server's own line that the message keeps.
+TEST_F(ChatLine, AChatLineShowsTheRowsOfItsMessage)
+{
+    const std::string text = Spam(40) + std::string(70, 'x') + " " + Spam(40);
+    for (const std::string sender : { "Rival", "" }) {
+        SCOPED_TRACE(sender);
+        Says(sender, text);
+        std::vector<std::string> rows;
+        MakeCounted<MSGData>(sender, "", text)->Format(rows, GameScreen::kAnnouncementWidth,
+            LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont), false);
+        ASSERT_GT(rows.size(), 2u);
+        EXPECT_EQ(Screen().GetAnnouncements(), rows);
+        Frame(kRestX, kRestY, GameScreen::kAnnouncementLifetimeMs);
+        ASSERT_TRUE(Screen().GetAnnouncements().empty());
     }
 }
 
