@@ -234,10 +234,12 @@ void BattleController::ShowChatAnnouncement()
     IntrusivePtr<MSGData> message = GameClient::Instance()->messages.Update();
     if (!message || message->text.empty() || ChannelCodeOf(message->channel) == kChannelTrade)
         return;
-    // Wrapped by the message itself, so that each row keeps the message's colours.
+    // Wrapped by the message itself, so that each row keeps the message's colours; a long word of the server's own
+    // line is cut as a player's is, so that no row runs past the announcements' width.
     std::vector<std::string> rows;
     message->Format(rows, GameScreen::kAnnouncementWidth,
-        LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont), false);
+        LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont), false,
+        GameScreen::kAnnouncementWordLimit);
     gameScreen->ShowAnnouncementRows(std::move(rows));
 }
 

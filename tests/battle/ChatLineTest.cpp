@@ -454,19 +454,27 @@ TEST_F(ChatLine, AChatLineIsWrappedToTheAnnouncementWidthInItsFontAndKeepsTheFir
     }
 }
 
-// The rows are the message's own, each with its colours: the battle does not wrap them again, which cut the long
-// word of the server's own line that the message keeps.
+// The rows are the message's own, each with its colours: the battle does not wrap them again. A long word is cut
+// in the server's own line as in a player's, so that no row runs past the width (a server's line of one word of
+// 9,000 characters is one row).
 TEST_F(ChatLine, AChatLineShowsTheRowsOfItsMessage)
 {
-    const std::string text = Spam(40) + std::string(70, 'x') + " " + Spam(40);
-    for (const std::string sender : { "Rival", "" }) {
-        SCOPED_TRACE(sender);
-        Says(sender, text);
+    const IntrusivePtr<Font> font = LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont);
+    struct Case {
+        std::string sender;
+        std::string text;
+    };
+    for (const Case& c : { Case { "Rival", Spam(40) + std::string(70, 'x') + " " + Spam(40) },
+             Case { "", Spam(40) + std::string(70, 'x') + " " + Spam(40) }, Case { "", std::string(9000, 'x') } }) {
+        SCOPED_TRACE(c.sender + " " + std::to_string(c.text.size()));
+        Says(c.sender, c.text);
         std::vector<std::string> rows;
-        MakeCounted<MSGData>(sender, "", text)->Format(rows, GameScreen::kAnnouncementWidth,
-            LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont), false);
-        ASSERT_GT(rows.size(), 2u);
+        MakeCounted<MSGData>(c.sender, "", c.text)
+            ->Format(rows, GameScreen::kAnnouncementWidth, font, false, GameScreen::kAnnouncementWordLimit);
+        ASSERT_FALSE(rows.empty());
         EXPECT_EQ(Screen().GetAnnouncements(), rows);
+        for (const std::string& row : Screen().GetAnnouncements())
+            EXPECT_LT(MeasureText(font, row).x, GameScreen::kAnnouncementWidth) << row;
         Frame(kRestX, kRestY, GameScreen::kAnnouncementLifetimeMs);
         ASSERT_TRUE(Screen().GetAnnouncements().empty());
     }
