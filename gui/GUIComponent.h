@@ -151,6 +151,9 @@ public:
     int32_t GetHeight() const { return m_height; }
     void SetHeight(int32_t height) { m_height = height; }
     void SetCenter(int32_t x, int32_t y);
+    // Where the hit area's centre lies from the node.
+    int32_t GetCenterX() const { return m_centerX; }
+    int32_t GetCenterY() const { return m_centerY; }
     int64_t GetTag() const { return m_tag; }
     void SetTag(int64_t tag) { m_tag = tag; }
     int32_t GetLayer() const { return m_layer; }
