@@ -19,6 +19,7 @@ layer or below in its closure reaches too (that one is reported instead), with t
     tools/check-layers.py --self-test      plant upward includes in a scratch tree and expect the check to find them
 """
 import argparse
+import functools
 import json
 import os
 import shutil
@@ -50,6 +51,7 @@ ALLOWED = []
 ALLOWED = []
 
 
+@functools.lru_cache(maxsize=None)
 def rank(path):
     best = None
     for prefix, value in LAYERS:
@@ -115,7 +117,7 @@ def check(root, build, jobs=None, cache=None, allowed=None):
                                            f"\n{reason}"))
             continue
         upward = [index for index, (path, _) in enumerate(closure.files)
-                  if index and not os.path.isabs(path) and rank(path) and rank(path)[1] > own[1]]
+                  if index and path[0] != "/" and rank(path) and rank(path)[1] > own[1]]
         if not upward:
             continue
         ranks = [rank(path) if not os.path.isabs(path) else None for path, _ in closure.files]

@@ -24,6 +24,7 @@ import re
 import shlex
 import shutil
 import subprocess
+import tempfile
 
 VERSION = "include-graph 1"
 LIBRARY_UNIT = "unity/tarvex_lib/"
@@ -38,6 +39,8 @@ SOURCE_SUFFIXES = (".cpp", ".cc", ".cxx", ".c++", ".C")
 HEADER_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".h++", ".H", ".inl", ".ipp", ".tpp", ".tcc")
 FRAGMENT_SUFFIXES = (".inc", ".def")
 HEADER_FLAGS = ["-x", "c++-header", "-Wno-pragma-once-outside-header"]
+# The most units one run of the compiler's front end preprocesses.
+BATCH = 40
 DEPTH_LINE = re.compile(r"^(\.+) (.+)$")
 MAKE_WORD = re.compile(r"(?:\\.|[^\s\\])+")
 
@@ -119,7 +122,7 @@ class Closure:
     def tree_files(self):
         """The real paths of the checkout's files among those read, the unit's own first."""
         if self._tree is None:
-            self._tree = [path for path, _ in self.files if not os.path.isabs(path)]
+            self._tree = [path for path, _ in self.files if not path.startswith("/")]
         return self._tree
 
     def names(self):
@@ -148,6 +151,8 @@ class IncludeGraph:
         self.digests = {}
         self.reals = {}
         self._basenames = None
+        self._shadows = {}
+        self._ordered = None
         commands = os.path.join(self.build, "compile_commands.json")
         try:
             with open(commands) as source:
@@ -202,10 +207,11 @@ class IncludeGraph:
         """A header is read with the flags of the library, or of a source beside it outside the library."""
         folder = os.path.dirname(header) + "/"
         # A target's units before a source compiled on its own with flags of its own.
-        ordered = sorted(self.sources.items(), key=lambda item: (not item[1][3], item[0]))
-        beside = [value[0] for source, value in ordered if source.startswith(folder)]
-        library = [value[0] for _, value in ordered if value[2]]
-        anything = [value[0] for _, value in ordered]
+        if self._ordered is None:
+            self._ordered = sorted(self.sources.items(), key=lambda item: (not item[1][3], item[0]))
+        beside = [value[0] for source, value in self._ordered if source.startswith(folder)]
+        library = [value[0] for _, value in self._ordered if value[2]][:1]
+        anything = [value[0] for _, value in self._ordered][:1]
         outside = header.startswith(("tests/", "tools/", "bench/"))
         for candidates in ((beside, library) if outside else (library, beside)) + (anything,):
             if candidates:
@@ -253,22 +259,22 @@ class IncludeGraph:
         return self._basenames
 
     def _texts_digest(self, closure):
-        key = hashlib.sha1()
+        digest, real = self.digest, self.real
+        words = []
         for path, opened in closure.files:
-            key.update(f"{path}\0{opened or ''}\0{self.digest(path)}\0".encode())
-            if opened and self.real(opened) != path:
-                key.update(b"moved\0")
+            words += [path, opened or "", digest(path), "moved" if opened and real(opened) != path else ""]
         for name in closure.missing:
-            key.update(f"?{name}\0{self.digest(name)}\0".encode())
-        return key.hexdigest()
+            words += ["?" + name, digest(name)]
+        return hashlib.sha1("\0".join(words).encode()).hexdigest()
 
     def _shadows_digest(self, closure):
-        names = sorted({os.path.basename(name) for name in closure.names()})
-        index = self.basenames()
-        key = hashlib.sha1()
-        for name in names:
-            key.update(("\0".join([name] + sorted(index.get(name, []))) + "\n").encode())
-        return key.hexdigest()
+        """The checkout's files that share a base name with a name of the closure."""
+        names = sorted({name.rpartition("/")[2] for name in closure.names()})
+        shadows = self._shadows
+        if not shadows:
+            for name, paths in self.basenames().items():
+                shadows[name] = "\0".join([name] + sorted(paths))
+        return hashlib.sha1("\n".join(shadows.get(name, name) for name in names).encode()).hexdigest()
 
     # The closures.
 
@@ -285,6 +291,10 @@ class IncludeGraph:
             return None
         if stored.get("texts") != self._texts_digest(closure) or stored.get("shadows") != self._shadows_digest(closure):
             return None
+        try:
+            os.utime(os.path.join(self.cache, key[:2], key))
+        except OSError:
+            pass
         return closure
 
     def _store(self, key, closure):
@@ -293,10 +303,12 @@ class IncludeGraph:
         stored = dict(closure.to_json(), texts=self._texts_digest(closure), shadows=self._shadows_digest(closure))
         temporary = os.path.join(folder, f".{key}.{os.getpid()}")
         with open(temporary, "w") as entry:
-            json.dump(stored, entry, separators=(",", ":"))
+            entry.write(json.dumps(stored, separators=(",", ":")))
         os.replace(temporary, os.path.join(folder, key))
 
     def _preprocess(self, path, command):
+        """The closure of one unit, by the compiler's driver: the files it opens (-H) and the names it finds nowhere
+        (-M -MG: a header the build generates later)."""
         line = command + ["-E", "-M", "-MG", "-MT", "x", "-H", "-w", path]
         try:
             result = subprocess.run(line, cwd=self.root, capture_output=True, text=True, errors="replace")
@@ -305,11 +317,17 @@ class IncludeGraph:
         if result.returncode != 0:
             errors = [text for text in result.stderr.splitlines() if not DEPTH_LINE.match(text)]
             return Closure(error="\n".join(errors[:20]) or f"{command[0]} failed ({result.returncode})")
+        words = MAKE_WORD.findall(result.stdout.replace("\\\n", " "))
+        names = [re.sub(r"\\(.)", r"\1", word).replace("$$", "$") for word in words[1:]]
+        return self._closure(path, result.stderr.splitlines(), names)
+
+    def _closure(self, path, lines, names=()):
+        """The closure from the preprocessor's include tree (-H) and its dependency list."""
         files = [(self.real(path), None)]
         index = {files[0][0]: 0}
         parents = [-1]
         stack = [0]
-        for text in result.stderr.splitlines():
+        for text in lines:
             match = DEPTH_LINE.match(text)
             if not match:
                 continue
@@ -324,13 +342,55 @@ class IncludeGraph:
                 files.append((real, opened if opened != real else None))
                 parents.append(stack[-1] if stack else 0)
             stack.append(index[real])
-        words = MAKE_WORD.findall(result.stdout.replace("\\\n", " "))
         missing = []
-        for word in words[1:]:
-            name = re.sub(r"\\(.)", r"\1", word).replace("$$", "$")
+        for name in names:
             if self.real(name) not in index and name not in missing:
                 missing.append(name)
         return Closure(files, missing, parents)
+
+    def _front_end(self, command, example):
+        """The compiler's own front-end command that preprocesses, without output, the files that follow it with
+        the given flags; None where the driver does not show one."""
+        line = command + ["-E", "-H", "-w", example]
+        try:
+            result = subprocess.run(line[:1] + ["-###"] + line[1:], cwd=self.root, capture_output=True, text=True)
+            jobs = [shlex.split(text) for text in result.stderr.splitlines() if '"-cc1"' in text]
+        except (OSError, ValueError):
+            return None
+        if result.returncode != 0 or len(jobs) != 1 or jobs[0][-1] != example or "-E" not in jobs[0]:
+            return None
+        front, kept, skip = jobs[0][:-1], [], False
+        for argument in front:
+            if skip:
+                skip = False
+            elif argument in ("-o", "-main-file-name"):
+                skip = True
+            else:
+                kept.append("-Eonly" if argument == "-E" else argument)
+        return kept
+
+    def _preprocess_many(self, jobs):
+        """The closures of units that share their flags, in one run of the compiler's front end: it reads each file
+        afresh, and the include tree of each ends where a marker file's include shows. Any complaint (a header
+        found nowhere, an #error) sends every unit back to a run of its own."""
+        command = jobs[0][1]
+        front = self._front_end(command, jobs[0][0]) if len(jobs) > 1 else None
+        if front is not None:
+            line = list(front)
+            for path, _, _ in jobs:
+                line += [path, self.marker]
+            try:
+                result = subprocess.run(line, cwd=self.root, capture_output=True, text=True, errors="replace")
+            except OSError:
+                result = None
+            if result is not None and result.returncode == 0:
+                lines = result.stderr.splitlines()
+                ends = [number for number, text in enumerate(lines) if text == self.marker_line]
+                if len(ends) == len(jobs) and all(DEPTH_LINE.match(text) for text in lines):
+                    starts = [0] + [end + 1 for end in ends[:-1]]
+                    return [(path, key, self._closure(path, lines[start:end]))
+                            for (path, _, key), start, end in zip(jobs, starts, ends)]
+        return [(path, key, self._preprocess(path, command)) for path, command, key in jobs]
 
     def closures(self, paths):
         """The closure of each path (relative to the checkout): None where no compile gives flags to read it."""
@@ -348,17 +408,44 @@ class IncludeGraph:
                 pending.append((path, command, key))
             else:
                 found[path] = closure
-
-        def run(job):
-            path, command, key = job
-            return path, key, self._preprocess(path, command)
-
-        with concurrent.futures.ThreadPoolExecutor(max(1, self.jobs)) as pool:
-            for path, key, closure in pool.map(run, pending):
-                found[path] = closure
-                if closure.error is None:
-                    try:
-                        self._store(key, closure)
-                    except OSError:
-                        pass
+        if not pending:
+            return found
+        # The units of one flag set go in batches, about as many as there are jobs, of at most BATCH each.
+        groups = {}
+        for job in pending:
+            groups.setdefault("\0".join(job[1]), []).append(job)
+        batches = []
+        for jobs in groups.values():
+            size = max(1, min(BATCH, -(-len(jobs) // self.jobs)))
+            batches += [jobs[start:start + size] for start in range(0, len(jobs), size)]
+        batches.sort(key=len, reverse=True)
+        with tempfile.TemporaryDirectory() as scratch:
+            marker = os.path.join(scratch, "unit-end.h")
+            open(marker, "w").close()
+            self.marker = os.path.join(scratch, "unit-end.cpp")
+            with open(self.marker, "w") as text:
+                text.write(f'#include "{marker}"\n')
+            self.marker_line = f". {marker}"
+            with concurrent.futures.ThreadPoolExecutor(max(1, self.jobs)) as pool:
+                for results in pool.map(self._preprocess_many, batches):
+                    for path, key, closure in results:
+                        found[path] = closure
+                        if closure.error is None:
+                            try:
+                                self._store(key, closure)
+                            except OSError:
+                                pass
+        self._trim()
         return found
+
+    def _trim(self, most=20000, kept=10000):
+        """Past the most entries, those used longest ago go: each edit of a unit leaves its former entry behind."""
+        try:
+            entries = [entry for folder in os.scandir(self.cache) if folder.is_dir()
+                       for entry in os.scandir(folder.path)]
+            if len(entries) > most:
+                entries.sort(key=lambda entry: entry.stat().st_mtime)
+                for entry in entries[:len(entries) - kept]:
+                    os.remove(entry.path)
+        except OSError:
+            pass
