@@ -79,7 +79,7 @@ def layered_files(root, graph):
     return files
 
 
-def shown(root, closure, index):
+def shown(closure, index):
     """A file of the closure by its real path, with the name it was opened by where a symlink stands between."""
     path, opened = closure.files[index]
     if opened and os.path.normpath(opened) != path:
@@ -103,8 +103,44 @@ def check(root, build, jobs=None, cache=None, allowed=None):
     def tree(path):
         if path not in trees:
             closure = closures.get(path)
-            trees[path] = set(closure.tree_files()) if closure and not closure.error else set()
+            trees[path] = {name: index for index, name in enumerate(closure.tree_files())} \
+                if closure and not closure.error else {}
         return trees[path]
+
+    states = {}
+
+    def state(source, header):
+        """How the source reaches the header above it, along the include that first brings it: through a header
+        above the source's own layer ("above": the fault is that header's), through a header of its layer or
+        below that reaches it alone too (the carrier), or by its own include, straight or through headers of no
+        layer (None)."""
+        if (source, header) not in states:
+            closure = closures[source]
+            own = rank(source)[1]
+            states[source, header] = None
+            for step in closure.chain(closure.files.index(next(entry for entry in closure.files
+                                                               if entry[0] == header)))[1:-1]:
+                path = closure.files[step][0]
+                layer = rank(path) if path[0] != "/" else None
+                if layer and layer[1] > own:
+                    states[source, header] = "above"
+                    break
+                if layer and header in tree(path):
+                    states[source, header] = path
+                    break
+        return states[source, header]
+
+    def reported_elsewhere(source, header):
+        """Whether following the carriers from the source ends at a file that answers for the header (reports
+        it, or reaches it through a header above its own layer); not where the carriers run in a circle."""
+        seen = {source}
+        current = state(source, header)
+        while current not in (None, "above"):
+            if current in seen:
+                return False
+            seen.add(current)
+            current = state(current, header)
+        return True
 
     used = set()
     problems = []
@@ -116,28 +152,19 @@ def check(root, build, jobs=None, cache=None, allowed=None):
             problems.append((source, None, f"{source}: the preprocessor can't read it, so its includes are unknown:"
                                            f"\n{reason}"))
             continue
-        upward = [index for index, (path, _) in enumerate(closure.files)
-                  if index and path[0] != "/" and rank(path) and rank(path)[1] > own[1]]
-        if not upward:
-            continue
-        ranks = [rank(path) if not os.path.isabs(path) else None for path, _ in closure.files]
-        carriers = [path for index, (path, _) in enumerate(closure.files)
-                    if index and ranks[index] and ranks[index][1] <= own[1] and path != source]
-        for index in upward:
-            header = closure.files[index][0]
+        for index, (header, _) in enumerate(closure.files):
+            if not index or header[0] == "/" or not rank(header) or rank(header)[1] <= own[1]:
+                continue
             if (source, header) in allowed:
                 used.add((source, header))
                 continue
-            # A header of this layer or below that reaches it is reported for it.
-            if any(header in tree(carrier) for carrier in carriers):
+            how = state(source, header)
+            if how == "above" or how is not None and reported_elsewhere(source, header):
                 continue
             chain = closure.chain(index)[1:-1]
-            # Past a header above this file's layer, the fault is that header's include.
-            if any(ranks[step] and ranks[step][1] > own[1] for step in chain):
-                continue
-            through = f" through {', '.join(shown(root, closure, step) for step in chain)}" if chain else ""
-            problems.append((source, header, f"{source}: includes {shown(root, closure, index)}{through} "
-                                             f"({ranks[index][0]} is above {own[0]})"))
+            through = f" through {', '.join(shown(closure, step) for step in chain)}" if chain else ""
+            problems.append((source, header, f"{source}: includes {shown(closure, index)}{through} "
+                                             f"({rank(header)[0]} is above {own[0]})"))
     for source, header in sorted(allowed - used):
         problems.append((source, header, f"{source}: the allowed include of {header} is gone; remove it from ALLOWED"))
     return problems
@@ -214,6 +241,12 @@ def self_test():
         write("model/world/Path.cpp", '#include "../../battle/view/MapView.h"\n')
         write("rules/Stuff.cpp", '#include <vector>\n#include <battle/view/MapView.h>\n')
         write("core/Base.cpp", '#  include"screens/Menu.h"\n')
+        # Headers that include each other: the one with the upward include answers for it, or both where each
+        # reaches it first through the other.
+        write("core/Ring.h", '#pragma once\n#include "core/Link.h"\n#include "screens/Menu.h"\n')
+        write("core/Link.h", '#pragma once\n#include "core/Ring.h"\n')
+        write("core/Loop.h", '#pragma once\n#include "core/Knot.h"\n#include "battle/view/MapView.h"\n')
+        write("core/Knot.h", '#pragma once\n#include "core/Loop.h"\n#include "battle/view/MapView.h"\n')
         configure()
         found = check(root, build, None, cache, allowed=[("core/Base.cpp", "screens/Menu.h", "kept"),
                                                       ("core/Gone.cpp", "screens/Menu.h", "gone")])
@@ -222,8 +255,11 @@ def self_test():
             ("core/Comment.cpp", "screens/Menu.h", ""),
             ("core/Deep.cpp", "screens/Deep.h", ""),
             ("core/Gone.cpp", "screens/Menu.h", "is gone"),
+            ("core/Knot.h", "battle/view/MapView.h", "through core/Loop.h"),
+            ("core/Loop.h", "battle/view/MapView.h", "through core/Knot.h"),
             ("core/Old.hpp", "screens/Menu.h", ""),
             ("core/Parts.tpl", "battle/view/MapView.h", ""),
+            ("core/Ring.h", "screens/Menu.h", ""),
             ("core/Time.cpp", "screens/shim/Clock.h", "through platform/shim/Clock.h"),
             ("gui/Macro.cpp", "battle/view/MapView.h", ""),
             ("gui/Widget.cpp", "screens/Menu.h", ""),

@@ -323,7 +323,7 @@ class IncludeGraph:
 
     def _closure(self, path, lines, names=()):
         """The closure from the preprocessor's include tree (-H) and its dependency list."""
-        files = [(self.real(path), None)]
+        files = [(self.real(path), path if self.real(path) != path else None)]
         index = {files[0][0]: 0}
         parents = [-1]
         stack = [0]
