@@ -26,7 +26,7 @@ import shutil
 import subprocess
 import tempfile
 
-VERSION = "include-graph 1"
+VERSION = "include-graph 2"
 LIBRARY_UNIT = "unity/tarvex_lib/"
 # The lines of a generated unity unit (tools/Unity.cmake).
 UNIT_LINE = re.compile(r'^#(define|undef) (\S+)(?: (.*))?$|^#include "([^"]+)"$')
@@ -248,14 +248,23 @@ class IncludeGraph:
         return self.reals[name]
 
     def basenames(self):
-        """The checkout's files by base name, less the repository and the configured build folders."""
+        """The checkout's files by base name, less the repository and the configured build folders; and the files
+        and folders its symlinks lead to."""
         if self._basenames is None:
             self._basenames = {}
+            links, linked_folders = set(), set()
             for top, folders, names in os.walk(self.root):
                 folders[:] = sorted(name for name in folders if name != ".git"
                                     and not os.path.exists(os.path.join(top, name, "CMakeCache.txt")))
+                for name in folders:
+                    if os.path.islink(os.path.join(top, name)):
+                        linked_folders.add(self.real(os.path.relpath(os.path.join(top, name), self.root)) + "/")
                 for name in names:
-                    self._basenames.setdefault(name, []).append(os.path.relpath(os.path.join(top, name), self.root))
+                    path = os.path.relpath(os.path.join(top, name), self.root)
+                    self._basenames.setdefault(name, []).append(path)
+                    if os.path.islink(os.path.join(top, name)):
+                        links.add(self.real(path))
+            self._links, self._linked_folders = links, tuple(linked_folders)
         return self._basenames
 
     def _texts_digest(self, closure):
@@ -323,7 +332,7 @@ class IncludeGraph:
 
     def _closure(self, path, lines, names=()):
         """The closure from the preprocessor's include tree (-H) and its dependency list."""
-        files = [(self.real(path), path if self.real(path) != path else None)]
+        files = [(self.real(path), self._through_link(path, self.real(path)))]
         index = {files[0][0]: 0}
         parents = [-1]
         stack = [0]
@@ -339,7 +348,7 @@ class IncludeGraph:
             del stack[depth:]
             if real not in index:
                 index[real] = len(files)
-                files.append((real, opened if opened != real else None))
+                files.append((real, self._through_link(opened, real)))
                 parents.append(stack[-1] if stack else 0)
             stack.append(index[real])
         missing = []
@@ -347,6 +356,16 @@ class IncludeGraph:
             if self.real(name) not in index and name not in missing:
                 missing.append(name)
         return Closure(files, missing, parents)
+
+    @staticmethod
+    def _through_link(opened, real):
+        """The name a file of the checkout was opened by where a symlink stands between, else None."""
+        return opened if real[0] != "/" and os.path.normpath(opened) != real else None
+
+    def _near_link(self, closure):
+        """Whether the closure reads a file that a symlink of the checkout leads to: one run of the front end names
+        a file by the first name it opened it by, so such a unit runs on its own."""
+        return any(path in self._links or path.startswith(self._linked_folders) for path in closure.tree_files())
 
     def _front_end(self, command, example):
         """The compiler's own front-end command that preprocesses, without output, the files that follow it with
@@ -388,8 +407,12 @@ class IncludeGraph:
                 ends = [number for number, text in enumerate(lines) if text == self.marker_line]
                 if len(ends) == len(jobs) and all(DEPTH_LINE.match(text) for text in lines):
                     starts = [0] + [end + 1 for end in ends[:-1]]
-                    return [(path, key, self._closure(path, lines[start:end]))
-                            for (path, _, key), start, end in zip(jobs, starts, ends)]
+                    results = []
+                    for (path, _, key), start, end in zip(jobs, starts, ends):
+                        closure = self._closure(path, lines[start:end])
+                        results.append((path, key, closure if not self._near_link(closure)
+                                        else self._preprocess(path, command)))
+                    return results
         return [(path, key, self._preprocess(path, command)) for path, command, key in jobs]
 
     def closures(self, paths):
