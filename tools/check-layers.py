@@ -10,8 +10,10 @@ The includes are the compiler's (tools/include_graph.py): each source the build 
 each other file there (a header of any extension, a file some unit includes), is run through the preprocessor with
 its flags from the configured build folder's compile commands, and every file of the checkout it reads counts, by
 its real path: through a macro, a comment or a continuation inside the directive, a digraph, #include_next, a
-symlink or a header in a folder of no layer. A file is reported for a header above it that no header of its own
-layer or below in its closure reaches too (that one is reported instead), with the headers it goes through.
+symlink or a header in a folder of no layer. A file is reported for a header above it that its own include brings,
+straight or through headers of no layer, with the headers it goes through; where the include that first brings it
+goes through a header of its layer or below that reaches it alone too, that header is reported instead (and where
+such headers lead to one another in a circle, each of them).
 
     tools/check-layers.py [--root DIR] [--build DIR] [--jobs N]   check the tree (default: the checkout and its
                                                                   build/test, configured: tools/build.sh sanitize

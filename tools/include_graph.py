@@ -1,10 +1,13 @@
 """The include graph as the compiler follows it, for tools/check-layers.py and tools/check-standalone.py.
 
 Each unit (a source of the build's compile commands, or a header preprocessed alone) is run through the compiler's
-preprocessor with its flags (-E -M -MG -H): the files it opens, with the include tree that first reached each,
-and the names it could not find (a header the build generates, in a tree whose build has not run). Whatever form
-an include takes (a macro, a comment or a line continuation inside the directive, a digraph, #include_next, any
-extension, a symlink), the closure holds what the compiler reads.
+preprocessor with its flags: the files it opens (-H), with the include tree that first reached each, and the names
+it could not find (-M -MG: a header the build generates, in a tree whose build has not run). Whatever form an
+include takes (a macro, a comment or a line continuation inside the directive, a digraph, #include_next, any
+extension, a symlink), the closure holds what the compiler reads. The driver's start costs more than a file's
+preprocessing, so the units that share their flags go in batches through the front end the driver would run
+(-cc1 -Eonly, as `clang -###` shows it); a batch that draws any complaint (a header found nowhere, an #error) runs
+unit by unit through the driver.
 
 The flags are those of the configured build folder's compile_commands.json: a unity unit's sources each with its
 target's flags and its own definitions, a header with the library's flags (or a source's beside it, for the tests
@@ -153,6 +156,7 @@ class IncludeGraph:
         self._basenames = None
         self._shadows = {}
         self._ordered = None
+        self._front_ends = {}
         commands = os.path.join(self.build, "compile_commands.json")
         try:
             with open(commands) as source:
@@ -393,7 +397,12 @@ class IncludeGraph:
         afresh, and the include tree of each ends where a marker file's include shows. Any complaint (a header
         found nowhere, an #error) sends every unit back to a run of its own."""
         command = jobs[0][1]
-        front = self._front_end(command, jobs[0][0]) if len(jobs) > 1 else None
+        front = None
+        if len(jobs) > 1:
+            flags = "\0".join(command)
+            if flags not in self._front_ends:
+                self._front_ends[flags] = self._front_end(command, jobs[0][0])
+            front = self._front_ends[flags]
         if front is not None:
             line = list(front)
             for path, _, _ in jobs:
