@@ -225,7 +225,11 @@ TEST_F(GameFinishScreenTest, EachLineCountsUpToItsTargetInItsTime)
         ASSERT_EQ(screen->GetCountDuration(), c.fast ? GameFinishScreen::kCountFastMs : GameFinishScreen::kCountNormalMs);
         IntrusivePtr<GUIComponent> value = Value(*screen, c.line);
         ASSERT_TRUE(value);
-        ASSERT_TRUE(RunUntil([&] { return value->IsOwnVisible(); }));
+        // The line stamps in, then counts from the first frame after its stamp.
+        ASSERT_TRUE(RunUntil([&] { return screen->GetComponent(c.line)->IsOwnVisible(); }));
+        const int32_t appear = c.fast ? GameFinishScreen::kAppearFastMs : GameFinishScreen::kAppearNormalMs;
+        for (int64_t stamped = 0; stamped <= appear; stamped += kGameFinishScreenFrameMs)
+            Frame();
         int64_t since = 0;
         for (const auto& [at, caption] : c.captions) {
             while (since < at) {
@@ -242,6 +246,42 @@ TEST_F(GameFinishScreenTest, EachLineCountsUpToItsTargetInItsTime)
         Frame();
         EXPECT_TRUE(IsShown(*screen, c.next)) << c.next;
     }
+}
+
+// While the rows count up, a row's value shows only with a number in it, and the highlight around it comes with that
+// number: never a frame around an empty place.
+TEST_F(GameFinishScreenTest, NoRowShowsItsValueOrItsHighlightBeforeItsFirstNumber)
+{
+    LastGameResult.outcome = 1;
+    LastGameResult.unitsKilled = 3;
+    LastGameResult.damageGiven = 320;
+    LastGameResult.elapsed = 754000;
+    LastGameResult.money = 250;
+    LastGameResult.experience = 100;
+    IntrusivePtr<GameFinishScreen> screen = Open();
+    const char* const lines[] = { "unitskilled", "unitslost", "damagetaken", "damagegiven", "elapsed", "money", "exp" };
+    int32_t highlights = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        for (const char* line : lines) {
+            const IntrusivePtr<GUIComponent> value = Value(*screen, line);
+            if (value->IsOwnVisible())
+                EXPECT_NE(value->GetCaption(), "") << line;
+        }
+        for (const IntrusivePtr<HierarchyNode>& node : graph->GetRenderOrder()) {
+            const auto* effect = dynamic_cast<const SceneNode*>(node.Get());
+            if (!effect || !effect->IsAlive() || effect->GetTextureName().find("statchanged") == std::string::npos)
+                continue;
+            ++highlights;
+            // The row whose value it lies on.
+            for (const char* line : lines) {
+                const IntrusivePtr<GUIComponent> value = Value(*screen, line);
+                if (std::abs(value->GetWorldPosition().y - effect->GetWorldPosition().y) < 5)
+                    EXPECT_TRUE(value->IsOwnVisible() && !value->GetCaption().empty()) << line;
+            }
+        }
+        return screen->GetDoneTime() != 0;
+    }));
+    EXPECT_GT(highlights, 0);
 }
 
 struct MessageCase {
