@@ -529,10 +529,11 @@ def levelup_parts():
         "levelup_panel.png": lambda: game_panel(440, 380, (24, 32, 48, 224)),
         "levelup_gift.png": levelup_gift,
     }
-    # Drawn on 20 pixels, shown three times as large in the perk lists.
+    # Drawn on 20 pixels, shown three times as large in the perk lists and at 16 pixels in a unit's hint.
     for kind in ("sharpshooter", "sapper", "strongman", "implant_eye", "gunslinger", "porter", "medic", "runner",
                  "scout"):
         pictures["perk_%s.png" % kind] = lambda k=kind: perk_icon(k).resize((60, 60), Image.NEAREST)
+        pictures["perk_%s_s.png" % kind] = lambda k=kind: perk_icon(k).resize((16, 16), Image.LANCZOS)
     return pictures
 
 
@@ -598,7 +599,10 @@ def clan_perk_icon(kind):
 
 
 def clan_perk_parts():
-    return {"perk_clan_%s.png" % kind: (lambda k=kind: clan_perk_icon(k)) for kind in ("banner", "drill")}
+    pictures = {"perk_clan_%s.png" % kind: (lambda k=kind: clan_perk_icon(k)) for kind in ("banner", "drill")}
+    pictures.update({"perk_clan_%s_s.png" % kind: (lambda k=kind: clan_perk_icon(k).resize((16, 16), Image.LANCZOS))
+                     for kind in ("banner", "drill")})
+    return pictures
 
 
 # The personal awards: one medal per award and level in two atlases (32 and 16 px cells, a column per award, a row

@@ -29,11 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -447,9 +449,10 @@ TEST_F(GameFinishScreenTest, AFlyingNumberStaysOnItsOwnLine)
     }
 }
 
-// Every icon of the project's icon sets, and the marks and pictures that screens spawn beside texts (the shop's cell
-// marks, the game types, the results' flags), are drawn pictures: none is a square of one colour. A node thinner than
-// 8 pixels is a line or a pole.
+// Every icon of the project's icon sets (the perks' small pictures of a unit's hint among them), and the marks and
+// pictures that screens spawn beside texts (the shop's cell marks, the game types, the results' flags), are drawn
+// pictures: none is a square of one colour, counted over the part of its texture that its quad shows, and none shows
+// only a corner of a picture that another icon shows whole. A node thinner than 8 pixels is a line or a pole.
 TEST_F(GameFinishScreenTest, TheIconsAndMarksArePictures)
 {
     HGE* hge = graph->GetEngine();
@@ -462,7 +465,14 @@ TEST_F(GameFinishScreenTest, TheIconsAndMarksArePictures)
         const uint32_t* pixels = hge->Texture_Lock(texture->GetHandle(), true);
         if (!pixels)
             return 1;
-        const std::set<uint32_t> colours(pixels, pixels + width * height);
+        const SpriteGeometry& g = node.GetGeometry();
+        const int left = std::clamp(static_cast<int>(g.textureX), 0, width);
+        const int top = std::clamp(static_cast<int>(g.textureY), 0, height);
+        const int right = std::clamp(static_cast<int>(g.textureX + g.width), left, width);
+        const int bottom = std::clamp(static_cast<int>(g.textureY + g.height), top, height);
+        std::set<uint32_t> colours;
+        for (int y = top; y < bottom; ++y)
+            colours.insert(pixels + y * width + left, pixels + y * width + right);
         hge->Texture_Unlock(texture->GetHandle());
         return colours.size();
     };
@@ -476,11 +486,27 @@ TEST_F(GameFinishScreenTest, TheIconsAndMarksArePictures)
             icons.push_back((*found)[1]);
     }
     ASSERT_GT(icons.size(), 300u);
+    // Per texture, the icons that show it whole and those that show a part of it.
+    std::map<std::string, std::vector<std::string>> whole;
+    std::map<std::string, std::vector<std::string>> parts;
     for (const std::string& icon : icons) {
         SCOPED_TRACE(icon);
         const IntrusivePtr<SceneNode> node = IconManager::Instance()->CreateIconNode(icon, 0xFFFFFFFF, 12, 0, 0, true);
         ASSERT_TRUE(node);
         EXPECT_GE(colourCount(*node), 2u) << "a plain square";
+        const IntrusivePtr<TextureData> texture = node->GetTexture();
+        if (!texture || !texture->GetHandle())
+            continue;
+        const SpriteGeometry& g = node->GetGeometry();
+        const bool all = g.textureX == 0 && g.textureY == 0
+            && static_cast<int>(g.width) >= hge->Texture_GetWidth(texture->GetHandle(), true)
+            && static_cast<int>(g.height) >= hge->Texture_GetHeight(texture->GetHandle(), true);
+        (all ? whole : parts)[node->GetTextureName()].push_back(icon);
+    }
+    for (const auto& [picture, cut] : parts) {
+        if (whole.contains(picture))
+            ADD_FAILURE() << cut.front() << " shows a corner of " << picture << ", which " << whole[picture].front()
+                          << " shows whole";
     }
 
     const std::vector<std::string> templates = { "/-object/shop-item-hot.xml", "/-object/shop-item-new.xml",
