@@ -46,7 +46,10 @@ struct TextRun {
 bool LayoutTextRun(const IntrusivePtr<Font>& font, const std::string& text, SceneNode* parent, uint32_t color,
     uint32_t shadowColor, int32_t shadowType, bool codesEnabled);
 
-// Puts a translucent box behind the text node (and the extra node beside the text, when given) and reports the
-// box's content size; the node to show, which starts at the origin.
+// The picture a hint's box is drawn with: what tells a hint on the screen.
+inline constexpr const char* kHintBoxPicture = "/-gui/art/hint_box.png";
+
+// Puts an opaque box behind the text node (and the extra node beside the text, when given), so that nothing under a
+// hint shows through it, and reports the box's content size; the node to show, which starts at the origin.
 IntrusivePtr<SceneNode> CreateBoxedTextNode(
     const IntrusivePtr<SceneNode>& text, Vector2& size, const IntrusivePtr<SceneNode>& extra = nullptr);

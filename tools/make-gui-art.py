@@ -605,6 +605,13 @@ def clan_perk_parts():
     return pictures
 
 
+# The box behind a hint's text, stretched to its size: opaque, so that nothing under a hint shows through it.
+def hint_box():
+    picture = image(8, 8)
+    ImageDraw.Draw(picture).rectangle((0, 0, 7, 7), fill=(16, 18, 24, 255))
+    return picture
+
+
 # The personal awards: one medal per award and level in two atlases (32 and 16 px cells, a column per award, a row
 # per level), the award screen's window and slot, and the progress bar with its fill.
 AWARD_COUNT = 18
@@ -1055,6 +1062,7 @@ PICTURES.update(levelup_parts())
 PICTURES.update(game_menu_parts())
 PICTURES.update(clan_parts())
 PICTURES.update(clan_perk_parts())
+PICTURES["hint_box.png"] = hint_box
 PICTURES.update(award_parts())
 PICTURES.update(storage_parts())
 PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})
