@@ -5,7 +5,8 @@
 
 // What a player would see as wrong in the screens on the stack, read from their components and the scene nodes
 // that they draw: a button without a caption or a picture, a caption wider than its component, two texts of one
-// screen drawn over each other. A hint or a popup is a screen of its own, so what it covers does not count.
+// screen drawn over each other; and of the frame's hints, read from the drawing order: a component drawn over a
+// shown hint, two hints shown at once. A popup is a screen of its own, so what it covers does not count.
 struct LayoutFinding {
     const char* rule;
     // The component's path in its screen: the screen's name, then the names from the root component down; an
@@ -18,6 +19,9 @@ struct LayoutFinding {
 inline constexpr const char* kBlankButtonRule = "button without a caption or a picture";
 inline constexpr const char* kWideCaptionRule = "caption wider than its component";
 inline constexpr const char* kOverlappingTextsRule = "texts drawn over each other";
+// A hint is told by its box's picture (gui/TextRun.h); the cursor's hint is named "cursor".
+inline constexpr const char* kCoveredHintRule = "component drawn over a hint";
+inline constexpr const char* kTwoHintsRule = "two hints shown at once";
 
 // The findings of the frame last laid out, screen after screen from the bottom of the stack.
 std::vector<LayoutFinding> FindLayoutFaults();
