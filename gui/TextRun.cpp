@@ -240,7 +240,7 @@ bool LayoutTextRun(const IntrusivePtr<Font>& font, const std::string& text, Scen
 }
 
 IntrusivePtr<SceneNode> CreateBoxedTextNode(
-    const IntrusivePtr<SceneNode>& text, Vector2& size, const IntrusivePtr<SceneNode>& extra)
+    const IntrusivePtr<SceneNode>& text, Vector2& size, const IntrusivePtr<SceneNode>& extra, const char* boxPicture)
 {
     // A baked text block is drawn by the node itself.
     Vector2 min;
@@ -261,7 +261,7 @@ IntrusivePtr<SceneNode> CreateBoxedTextNode(
         return text;
 
     auto box = MakeCounted<SceneNode>();
-    box->SetTextureFile(kHintBoxPicture);
+    box->SetTextureFile(boxPicture);
     SpriteGeometry g;
     g.Init(kBoxPictureSide, kBoxPictureSide, size.x + HintPadding.x, size.y + HintPadding.y);
     box->SetGeometry(g);

@@ -1063,6 +1063,8 @@ PICTURES.update(game_menu_parts())
 PICTURES.update(clan_parts())
 PICTURES.update(clan_perk_parts())
 PICTURES["hint_box.png"] = hint_box
+# A callout's box looks the same; its own picture tells it from the pointer's hint.
+PICTURES["callout_box.png"] = hint_box
 PICTURES.update(award_parts())
 PICTURES.update(storage_parts())
 PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})
