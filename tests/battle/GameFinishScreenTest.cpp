@@ -266,8 +266,9 @@ TEST_F(GameFinishScreenTest, NoRowShowsItsValueOrItsHighlightBeforeItsFirstNumbe
     ASSERT_TRUE(RunUntil([&] {
         for (const char* line : lines) {
             const IntrusivePtr<GUIComponent> value = Value(*screen, line);
-            if (value->IsOwnVisible())
+            if (value->IsOwnVisible()) {
                 EXPECT_NE(value->GetCaption(), "") << line;
+            }
         }
         for (const IntrusivePtr<HierarchyNode>& node : graph->GetRenderOrder()) {
             const auto* effect = dynamic_cast<const SceneNode*>(node.Get());
@@ -277,8 +278,9 @@ TEST_F(GameFinishScreenTest, NoRowShowsItsValueOrItsHighlightBeforeItsFirstNumbe
             // The row whose value it lies on.
             for (const char* line : lines) {
                 const IntrusivePtr<GUIComponent> value = Value(*screen, line);
-                if (std::abs(value->GetWorldPosition().y - effect->GetWorldPosition().y) < 5)
+                if (std::abs(value->GetWorldPosition().y - effect->GetWorldPosition().y) < 5) {
                     EXPECT_TRUE(value->IsOwnVisible() && !value->GetCaption().empty()) << line;
+                }
             }
         }
         return screen->GetDoneTime() != 0;
@@ -441,8 +443,9 @@ TEST_F(GameFinishScreenTest, AFlyingNumberStaysOnItsOwnLine)
         const DrawnBox flying = DrawnBox::Of(*copy);
         EXPECT_GT(flying.right - flying.left, DrawnBox::Of(*source).right - DrawnBox::Of(*source).left) << "it grows";
         for (const auto& [other, box] : texts) {
-            if (other != name)
+            if (other != name) {
                 EXPECT_FALSE(flying.Meets(box)) << flying << " meets " << other << " " << box;
+            }
         }
         Frame(2 * kGameFinishScreenFrameMs);
         graph->Update();
@@ -504,9 +507,10 @@ TEST_F(GameFinishScreenTest, TheIconsAndMarksArePictures)
         (all ? whole : parts)[node->GetTextureName()].push_back(icon);
     }
     for (const auto& [picture, cut] : parts) {
-        if (whole.contains(picture))
+        if (whole.contains(picture)) {
             ADD_FAILURE() << cut.front() << " shows a corner of " << picture << ", which " << whole[picture].front()
                           << " shows whole";
+        }
     }
 
     const std::vector<std::string> templates = { "/-object/shop-item-hot.xml", "/-object/shop-item-new.xml",
