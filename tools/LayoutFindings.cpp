@@ -8,6 +8,8 @@
 #include "gui/GUIScrollArea.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextRun.h"
+#include "media/GameMouse.h"
 #include "media/SceneGraph.h"
 #include "media/VisualNode.h"
 
@@ -15,6 +17,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -666,6 +669,118 @@ private:
     std::vector<Box> m_pictures;
 };
 
+// The hints of the frame: each drawn box of the hint's picture, where it comes in the drawing order and whose it is.
+struct ShownHint {
+    const HierarchyNode* root { nullptr };
+    size_t order { 0 };
+    Box box;
+    std::string owner;
+    // What lies under a box that is not opaque shows through it, as if drawn over it.
+    bool seeThrough { false };
+};
+
+// Every component's node of the screens on the stack, with the component's path.
+std::unordered_map<const HierarchyNode*, std::string> ComponentNodePaths()
+{
+    std::unordered_map<const HierarchyNode*, std::string> paths;
+    std::function<void(const GUIComponent&, const std::string&)> note = [&](const GUIComponent& component,
+                                                                           const std::string& path) {
+        if (component.GetNode())
+            paths.emplace(component.GetNode().Get(), path);
+        const GUIComponent::List& children = component.GetChildren();
+        for (size_t index = 0; index < children.size(); ++index) {
+            const std::string name = children[index]->name.empty() ? "#" + std::to_string(index) : children[index]->name;
+            note(*children[index], path + "/" + name);
+        }
+    };
+    for (const IntrusivePtr<Screen>& screen : ScreenManager::Instance()->GetScreens()) {
+        if (!screen || !screen->IsGUIScreen())
+            continue;
+        if (const IntrusivePtr<GUIComponent> root = static_cast<const GUIScreen&>(*screen).GetRootComponent())
+            note(*root, screen->name + "/" + root->name);
+    }
+    return paths;
+}
+
+// The path of the component whose node draws the node; empty for a node of no component.
+std::string OwnerOf(const HierarchyNode* node, const std::unordered_map<const HierarchyNode*, std::string>& paths)
+{
+    for (; node; node = node->GetParent()) {
+        auto found = paths.find(node);
+        if (found != paths.end())
+            return found->second;
+    }
+    return {};
+}
+
+bool IsWithin(const HierarchyNode* node, const HierarchyNode* ancestor)
+{
+    for (; node; node = node->GetParent()) {
+        if (node == ancestor)
+            return true;
+    }
+    return false;
+}
+
+std::string BoxText(const Box& box)
+{
+    return Pixels(box.Width()) + " x " + Pixels(box.Height()) + " px at (" + Pixels(box.left + ScreenWidth / 2) + ", "
+        + Pixels(box.top + ScreenHeight / 2) + ")";
+}
+
+// A shown hint lies over everything on its screen, and one hint shows at a time.
+void FindHintFaults(std::vector<LayoutFinding>& findings)
+{
+    const std::vector<IntrusivePtr<HierarchyNode>> order = SceneGraph::Instance()->GetRenderOrder();
+    const std::unordered_map<const HierarchyNode*, std::string> paths = ComponentNodePaths();
+    const IntrusivePtr<GameMouse> mouse = ScreenManager::Instance()->GetGameMouse();
+    const HierarchyNode* cursor = mouse ? mouse->GetRootNode().Get() : nullptr;
+    std::vector<ShownHint> hints;
+    for (size_t index = 0; index < order.size(); ++index) {
+        const auto* visual = NodeCast<VisualNode>(order[index].Get());
+        if (!visual || visual->GetTextureName() != kHintBoxPicture)
+            continue;
+        const std::optional<Box> box = DrawnBox(*visual);
+        if (!box)
+            continue;
+        // The hint is the box with the text on it; a component drawn as a hint box is one by itself.
+        const HierarchyNode* root = paths.contains(visual) || !visual->GetParent() ? visual : visual->GetParent();
+        std::string owner = IsWithin(root, cursor) ? "cursor" : OwnerOf(root, paths);
+        uint8_t alpha = 0;
+        for (int corner = 0; corner < 4; ++corner)
+            alpha = std::max(alpha, visual->GetEffectiveAlpha(corner));
+        hints.push_back({ root, index, *box, owner.empty() ? "scene" : owner, alpha < 0xFF });
+    }
+    for (size_t second = 1; second < hints.size(); ++second) {
+        findings.push_back({ kTwoHintsRule, hints[second].owner,
+            "its hint, " + BoxText(hints[second].box) + ", and the hint of " + hints[0].owner + ", "
+                + BoxText(hints[0].box) });
+    }
+    for (const ShownHint& hint : hints) {
+        std::map<std::string, Box> covering;
+        for (size_t index = hint.seeThrough ? 0 : hint.order + 1; index < order.size(); ++index) {
+            HierarchyNode* node = order[index].Get();
+            const auto* visual = NodeCast<VisualNode>(node);
+            if (!visual || IsWithin(node, hint.root))
+                continue;
+            const std::string owner = OwnerOf(node, paths);
+            const std::optional<Box> drawn = owner.empty() ? std::nullopt : DrawnBox(*visual);
+            if (!drawn)
+                continue;
+            const Box shared = drawn->Intersect(hint.box);
+            if (shared.Width() <= kSlack || shared.Height() <= kSlack)
+                continue;
+            auto [found, added] = covering.emplace(owner, shared);
+            if (!added)
+                found->second = found->second.Union(shared);
+        }
+        for (const auto& [owner, shared] : covering) {
+            const char* how = hint.seeThrough ? "seen through the hint of " : "drawn over the hint of ";
+            findings.push_back({ kCoveredHintRule, owner, how + hint.owner + " on " + BoxText(shared) });
+        }
+    }
+}
+
 }
 
 std::vector<LayoutFinding> FindLayoutFaults()
@@ -676,5 +791,6 @@ std::vector<LayoutFinding> FindLayoutFaults()
         if (screen && screen->IsGUIScreen())
             ScreenWalk(static_cast<const GUIScreen&>(*screen), glyphs, findings);
     }
+    FindHintFaults(findings);
     return findings;
 }

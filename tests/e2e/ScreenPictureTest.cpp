@@ -74,7 +74,7 @@ std::string Verdicts(const std::string& output)
         const std::string line = output.substr(start, end - start);
         for (const char* mark : { "did not open", "codes that", "ended with signal", "screens open as described",
                  "clickable component without", "caption wider", "caption taller", "caption cut off",
-                 "texts drawn over" }) {
+                 "texts drawn over", "drawn over a hint", "two hints" }) {
             if (line.find(mark) != std::string::npos) {
                 verdicts += line + "\n";
                 break;
@@ -176,6 +176,17 @@ std::string List(const std::string& name, int x, int y, int width, int height, c
     return list + "</list>";
 }
 
+// A plate at (x, y) of the size with the look given, on its own layer when one is given: no button, no caption.
+std::string Plate(const std::string& name, int x, int y, int width, int height, const std::string& look,
+    const std::string& more = "")
+{
+    return "<component><name>" + name + "</name><type>label</type><cursor>0</cursor><width>" + std::to_string(width)
+        + "</width><height>" + std::to_string(height) + "</height>" + more + "<event><name>create</name><node>"
+        + "<position><x>" + std::to_string(x) + "</x><y>" + std::to_string(y) + "</y><z>-1</z></position>" + look
+        + "<mesh width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"/></node></event>"
+        + "</component>";
+}
+
 // Each rule of the check fails its planted layout, naming the layout, the rule and the component; beside each fault
 // stands what the rule must let pass: a captioned button, a button with a picture, a clear hot spot over a picture,
 // a caption beside its tick box, texts side by side and on lines one under the other, a tick box's icon taller than
@@ -244,6 +255,20 @@ TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
             PlantedLayout({ fine, Label("first", 100, 100, "Weapons"), Label("second", 110, 102, "Armour") }),
             { "overlap.xml: texts drawn over each other: Planted/root/first: \"Weapons\" and \"Armour\" of "
               "Planted/root/second share" } },
+        // The mouse rests in the middle of the window, on a plate with a hint: its hint shows beside the pointer. A
+        // component's own layer above the hint's, taken with its look when the mouse comes in, draws it over the hint.
+        { "hint.xml", PlantedLayout({ fine, Plate("hinted", 0, 0, 40, 40, "", "<hint>Planted hint</hint>") }), {} },
+        { "coveredhint.xml",
+            PlantedLayout({ fine, Plate("hinted", 0, 0, 40, 40, "", "<hint>Planted hint</hint>"),
+                Plate("cover", 30, 30, 80, 80, "<texture>/-gui/art/award_slot.png</texture>",
+                    "<layer>150</layer><event><name>mousein</name><node><texture>/-gui/art/award_slot.png</texture>"
+                    "<mesh width=\"80\" height=\"80\"/></node></event>") }),
+            { "coveredhint.xml: component drawn over a hint: Planted/root/cover: drawn over the hint of cursor" } },
+        // A panel drawn with the hint box's picture is a hint of the screen's own.
+        { "twohints.xml",
+            PlantedLayout({ fine, Plate("hinted", 0, 0, 40, 40, "", "<hint>Planted hint</hint>"),
+                Plate("panelhint", -200, 100, 120, 40, "<texture>/-gui/art/hint_box.png</texture>") }),
+            { "twohints.xml: two hints shown at once: " } },
     };
     TempFolder home;
     std::vector<std::string> arguments = { "--check-layout" };
