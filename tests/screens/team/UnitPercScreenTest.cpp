@@ -707,6 +707,58 @@ TEST_F(UnitPercPointsStage, SkillRowsShowTheUnitsSkillsAndAMissingSkillLeavesNoG
     EXPECT_EQ(screen->GetStatRow(8)->GetPosition().y, 25 + 20.5f * 2) << "carrying weight and health above";
 }
 
+// Where a component's caption is drawn on the screen.
+struct DrawnBox {
+    float left;
+    float top;
+    float right;
+    float bottom;
+};
+
+DrawnBox CaptionBox(const GUIComponent& component)
+{
+    const IntrusivePtr<SceneNode> caption = component.GetCaptionNode();
+    if (!caption)
+        return {};
+    Vector2 min;
+    Vector2 max;
+    caption->GetBounds(min, max, true, true);
+    const Vector3 at = caption->GetWorldPosition();
+    return { at.x + min.x, at.y + min.y, at.x + max.x, at.y + max.y };
+}
+
+// Each skill's name is drawn between its icon and its value and within its row, in either language: the long
+// Russian names too, which would otherwise run over the icons.
+TEST_F(UnitPercPointsStage, EverySkillNameLiesBetweenItsIconAndItsValueInEitherLanguage)
+{
+    constexpr int32_t kEnglish = 0;
+    constexpr int32_t kRussian = 12;
+    for (const int32_t language : { kEnglish, kRussian }) {
+        ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(language));
+        ResetTeam();
+        IntrusivePtr<UnitPercScreen> screen = Open();
+        Frame();
+        for (int32_t skill = 0; skill < kSkillCount; ++skill) {
+            const std::string skillName = SkillNames[static_cast<size_t>(skill)];
+            const std::string what = std::to_string(language) + ": " + skillName;
+            const IntrusivePtr<GUIComponent>& row = screen->GetSkillRow(skill);
+            ASSERT_TRUE(row->IsVisible()) << what;
+            const GUIComponent& name = *row->GetChildren().at(0);
+            ASSERT_EQ(name.GetCaption(), Text("Stat.skill_" + skillName) + ":") << what;
+            const DrawnBox text = CaptionBox(name);
+            const DrawnBox icon = CaptionBox(*row->GetChildren().at(1));
+            const DrawnBox value = CaptionBox(*row);
+            EXPECT_GT(text.right - text.left, 0) << what;
+            EXPECT_GE(text.left, icon.right) << what;
+            EXPECT_LE(text.right, value.left) << what;
+            const float rowY = row->GetWorldPosition().y;
+            EXPECT_GE(text.top, rowY - UnitPercScreen::kSkillRowStep / 2) << what;
+            EXPECT_LE(text.bottom, rowY + UnitPercScreen::kSkillRowStep / 2) << what;
+        }
+        ScreenManager::Instance()->RemoveAll();
+    }
+}
+
 TEST_F(UnitPercPointsStage, PlusSpendsTheFreePointsUpToTheSkillCap)
 {
     // Four points free; at level 5 melee and pistol reach 10, traps open at level 6.
