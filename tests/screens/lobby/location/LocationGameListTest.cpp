@@ -16,6 +16,7 @@
 #include "support/SceneChildren.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,6 +183,60 @@ TEST_F(LobbyGameList, RebuildsKeepTheSelectedGameAndDrawOneSeparator)
         EXPECT_EQ(SelectedId(), c.selected) << c.what;
         EXPECT_EQ(Join()->IsEnabled(), c.joinEnabled) << c.what;
         Grid().Select(-1);
+    }
+}
+
+// Where a node and what it carries are drawn on the screen: left, top, right, bottom.
+std::array<float, 4> DrawnBox(const SceneNode& node)
+{
+    Vector2 min;
+    Vector2 max;
+    node.GetBounds(min, max, true, true);
+    const Vector3 at = node.GetWorldPosition();
+    return { at.x + min.x, at.y + min.y, at.x + max.x, at.y + max.y };
+}
+
+// The list and the texts of its rows lie on the page's backdrop, in either language.
+TEST_F(LobbyGameList, TheListAndItsRowsLieOnThePagesBackdrop)
+{
+    constexpr int32_t kEnglish = 0;
+    constexpr int32_t kRussian = 12;
+    auto creator = MakeCounted<PlayerTag>("Alder");
+    creator->level = 7;
+    client->playerLists[GameClient::kListLocation]->Insert(creator);
+    const IntrusivePtr<SceneNode> page = location->GetPage(1)->GetNode();
+    // The page draws its backdrop first, under its components.
+    const std::vector<IntrusivePtr<SceneNode>> parts = Children(*page);
+    ASSERT_FALSE(parts.empty());
+    ASSERT_GT(parts.front()->GetGeometry().width, 0.0f);
+    const std::array<float, 4> backdrop = DrawnBox(*parts.front());
+    const Vector3 centre = Grid().GetRoot()->GetWorldPosition();
+    EXPECT_GE(centre.x - Grid().GetWidth() / 2, backdrop[0]);
+    EXPECT_GE(centre.y - Grid().GetHeight() / 2, backdrop[1]);
+    EXPECT_LE(centre.x + Grid().GetWidth() / 2, backdrop[2]);
+    EXPECT_LE(centre.y + Grid().GetHeight() / 2, backdrop[3]);
+    for (const int32_t language : { kEnglish, kRussian }) {
+        ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(language));
+        SetGames({ { .id = 5, .title = "Pier fight", .value = 12 }, { .id = 8, .type = 0, .teams = 0 },
+            { .id = 9, .flags = kStarted, .levelMin = 2, .levelMax = 10 } });
+        Grid().Select(1);
+        Frame();
+        int32_t texts = 0;
+        for (const IntrusivePtr<GUIComponent>& cell : Grid().GetCells()) {
+            if (!cell->IsVisible())
+                continue;
+            // The cell's copy of its row: the text, then the dotted line, which the grid clips.
+            for (const IntrusivePtr<SceneNode>& row : Children(*cell->GetNode())) {
+                const std::vector<IntrusivePtr<SceneNode>> rowParts = Children(*row);
+                if (rowParts.empty())
+                    continue;
+                const std::array<float, 4> text = DrawnBox(*rowParts.front());
+                EXPECT_GE(text[0], backdrop[0]) << language;
+                EXPECT_LE(text[2], backdrop[2]) << language;
+                ++texts;
+            }
+        }
+        EXPECT_EQ(texts, 3) << language;
     }
 }
 
