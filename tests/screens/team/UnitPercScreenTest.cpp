@@ -13,6 +13,7 @@
 #include "screens/team/PercAddScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "support/DataItems.h"
+#include "support/DrawnBox.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
@@ -707,24 +708,10 @@ TEST_F(UnitPercPointsStage, SkillRowsShowTheUnitsSkillsAndAMissingSkillLeavesNoG
     EXPECT_EQ(screen->GetStatRow(8)->GetPosition().y, 25 + 20.5f * 2) << "carrying weight and health above";
 }
 
-// Where a component's caption is drawn on the screen.
-struct DrawnBox {
-    float left;
-    float top;
-    float right;
-    float bottom;
-};
-
 DrawnBox CaptionBox(const GUIComponent& component)
 {
     const IntrusivePtr<SceneNode> caption = component.GetCaptionNode();
-    if (!caption)
-        return {};
-    Vector2 min;
-    Vector2 max;
-    caption->GetBounds(min, max, true, true);
-    const Vector3 at = caption->GetWorldPosition();
-    return { at.x + min.x, at.y + min.y, at.x + max.x, at.y + max.y };
+    return caption ? DrawnBox::Of(*caption) : DrawnBox {};
 }
 
 // Each skill's name is drawn between its icon and its value and within its row, in either language: the long

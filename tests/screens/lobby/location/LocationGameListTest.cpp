@@ -10,13 +10,13 @@
 #include "model/world/LocationManager.h"
 #include "screens/lobby/location/LocationGameList.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/DrawnBox.h"
 #include "support/EngineEvents.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/SceneChildren.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -186,16 +186,6 @@ TEST_F(LobbyGameList, RebuildsKeepTheSelectedGameAndDrawOneSeparator)
     }
 }
 
-// Where a node and what it carries are drawn on the screen: left, top, right, bottom.
-std::array<float, 4> DrawnBox(const SceneNode& node)
-{
-    Vector2 min;
-    Vector2 max;
-    node.GetBounds(min, max, true, true);
-    const Vector3 at = node.GetWorldPosition();
-    return { at.x + min.x, at.y + min.y, at.x + max.x, at.y + max.y };
-}
-
 // The list and the texts of its rows lie on the page's backdrop, in either language.
 TEST_F(LobbyGameList, TheListAndItsRowsLieOnThePagesBackdrop)
 {
@@ -209,12 +199,11 @@ TEST_F(LobbyGameList, TheListAndItsRowsLieOnThePagesBackdrop)
     const std::vector<IntrusivePtr<SceneNode>> parts = Children(*page);
     ASSERT_FALSE(parts.empty());
     ASSERT_GT(parts.front()->GetGeometry().width, 0.0f);
-    const std::array<float, 4> backdrop = DrawnBox(*parts.front());
+    const DrawnBox backdrop = DrawnBox::Of(*parts.front());
     const Vector3 centre = Grid().GetRoot()->GetWorldPosition();
-    EXPECT_GE(centre.x - Grid().GetWidth() / 2, backdrop[0]);
-    EXPECT_GE(centre.y - Grid().GetHeight() / 2, backdrop[1]);
-    EXPECT_LE(centre.x + Grid().GetWidth() / 2, backdrop[2]);
-    EXPECT_LE(centre.y + Grid().GetHeight() / 2, backdrop[3]);
+    const DrawnBox list { centre.x - Grid().GetWidth() / 2, centre.y - Grid().GetHeight() / 2,
+        centre.x + Grid().GetWidth() / 2, centre.y + Grid().GetHeight() / 2 };
+    EXPECT_TRUE(backdrop.Holds(list)) << backdrop << " " << list;
     for (const int32_t language : { kEnglish, kRussian }) {
         ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(language));
         SetGames({ { .id = 5, .title = "Pier fight", .value = 12 }, { .id = 8, .type = 0, .teams = 0 },
@@ -230,9 +219,9 @@ TEST_F(LobbyGameList, TheListAndItsRowsLieOnThePagesBackdrop)
                 const std::vector<IntrusivePtr<SceneNode>> rowParts = Children(*row);
                 if (rowParts.empty())
                     continue;
-                const std::array<float, 4> text = DrawnBox(*rowParts.front());
-                EXPECT_GE(text[0], backdrop[0]) << language;
-                EXPECT_LE(text[2], backdrop[2]) << language;
+                const DrawnBox text = DrawnBox::Of(*rowParts.front());
+                EXPECT_GE(text.left, backdrop.left) << language << " " << text;
+                EXPECT_LE(text.right, backdrop.right) << language << " " << text;
                 ++texts;
             }
         }
