@@ -746,6 +746,34 @@ TEST_F(UnitPercPointsStage, EverySkillNameLiesBetweenItsIconAndItsValueInEitherL
     }
 }
 
+// Every stat's name, the longest ones too, is drawn on the stat panel's frame in either language, not cut at the
+// window's left edge.
+TEST_F(UnitPercPointsStage, EveryStatNameLiesOnThePanelInEitherLanguage)
+{
+    constexpr int32_t kEnglish = 0;
+    constexpr int32_t kRussian = 12;
+    StatBonus bonus;
+    for (float& value : bonus.stats)
+        value = 0.5f;
+    for (const int32_t language : { kEnglish, kRussian }) {
+        ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(language));
+        ResetTeam();
+        IntrusivePtr<UnitPercScreen> screen = Open();
+        screen->ShowStatRows(bonus);
+        Frame();
+        const DrawnBox frame = DrawnBox::Of(*screen->GetComponent("statframe")->GetNode());
+        for (int32_t stat = 0; stat < kStatCount; ++stat) {
+            const IntrusivePtr<GUIComponent>& row = screen->GetStatRow(stat);
+            ASSERT_TRUE(row->IsVisible()) << stat;
+            const DrawnBox name = CaptionBox(*row->GetChildren().at(0));
+            const DrawnBox value = CaptionBox(*row);
+            EXPECT_TRUE(frame.Holds(name)) << language << ": " << StatNames[static_cast<size_t>(stat)] << " " << name;
+            EXPECT_TRUE(frame.Holds(value)) << language << ": " << StatNames[static_cast<size_t>(stat)] << " " << value;
+        }
+        ScreenManager::Instance()->RemoveAll();
+    }
+}
+
 TEST_F(UnitPercPointsStage, PlusSpendsTheFreePointsUpToTheSkillCap)
 {
     // Four points free; at level 5 melee and pistol reach 10, traps open at level 6.
