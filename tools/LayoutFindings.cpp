@@ -30,6 +30,8 @@ namespace {
 constexpr float kSlack = 2.0f;
 // A node fainter than this is not seen.
 constexpr uint8_t kFaintAlpha = 16;
+// Paint at least this opaque hides what a text laid over it would need to read.
+constexpr uint32_t kOpaqueAlpha = 128;
 
 struct Box {
     float left { 0 };
@@ -66,9 +68,9 @@ void Grow(std::optional<Box>& into, const Box& box)
     into = into ? into->Union(box) : box;
 }
 
-// The part of the quad that its texture paints, in the quad's pixels from its top left corner: an icon's picture
-// without the clear margin around it. The whole quad for a texture that cannot be read.
-Box InkOf(const VisualNode& node)
+// The part of the quad that its texture paints (at the alpha given or more), in the quad's pixels from its top left
+// corner: an icon's picture without the clear margin around it. The whole quad for a texture that cannot be read.
+Box InkOf(const VisualNode& node, uint8_t seenAlpha = kFaintAlpha)
 {
     const SpriteGeometry& g = node.GetGeometry();
     const Box whole { 0, 0, g.width, g.height };
@@ -90,7 +92,7 @@ Box InkOf(const VisualNode& node)
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
         for (int32_t x = 0; x < width; ++x) {
-            if ((row[x] >> 24) < kFaintAlpha)
+            if ((row[x] >> 24) < seenAlpha)
                 continue;
             const auto fx = static_cast<float>(x);
             const auto fy = static_cast<float>(y);
@@ -212,6 +214,7 @@ struct Text {
     std::string component;
     std::string characters;
     std::optional<Box> box;
+    const GUIComponent* owner { nullptr };
 };
 
 std::string Pixels(float value)
@@ -375,6 +378,7 @@ public:
         Walk(*root, screen.name + "/" + root->name);
         FindBlankHotSpots();
         FindOverlaps();
+        FindTextsOverPictures();
     }
 
 private:
@@ -411,6 +415,8 @@ private:
             drawn.picture = look && node->GetTexture();
             if (drawn.picture)
                 m_pictures.push_back(*own);
+            if (own)
+                NoteQuad(component, path, *node, *own);
             Collect(*node, component, path, false, drawn);
         }
         bool shows = drawn.picture || drawn.text || drawn.caption;
@@ -452,7 +458,7 @@ private:
                         Grow(drawn.captionInk, *ink);
                 }
                 if (box)
-                    AddGlyph(node, path, *character, *box, caption, drawn);
+                    AddGlyph(node, *visual, component, path, *character, *box, caption, drawn);
                 continue;
             }
             // A caption's icon counts by its picture, not the clear margin of its quad.
@@ -470,23 +476,25 @@ private:
                 drawn.picture = true;
             if (box && visual->GetTexture())
                 m_pictures.push_back(*box);
+            if (box)
+                NoteQuad(component, path, *visual, *box);
             Collect(*visual, component, path, caption, drawn);
         }
     }
 
-    void AddGlyph(const SceneNode& run, const std::string& path, char character, const Box& box, bool caption,
-        Drawn& drawn)
+    void AddGlyph(const SceneNode& run, const VisualNode& glyph, const GUIComponent& component, const std::string& path,
+        char character, const Box& box, bool caption, Drawn& drawn)
     {
         auto [found, added] = m_runs.emplace(&run, m_texts.size());
         if (added)
-            m_texts.push_back({ path, {}, std::nullopt });
+            m_texts.push_back({ path, {}, std::nullopt, &component });
         Text& text = m_texts[found->second];
         text.characters += character;
         // A blank's cell is drawn empty.
         if (character == ' ')
             return;
         Grow(text.box, box);
-        m_glyphBoxes.push_back({ box, found->second });
+        m_glyphBoxes.push_back({ box, found->second, &glyph });
         drawn.text = true;
         if (caption)
             Grow(drawn.caption, box);
@@ -647,6 +655,88 @@ private:
         }
     }
 
+    void NoteQuad(const GUIComponent& owner, const std::string& path, const VisualNode& node, const Box& box)
+    {
+        m_quads.push_back({ &owner, path, &node, box, node.GetTexture() != nullptr });
+    }
+
+    // A text drawn over the opaque paint of a picture that another component draws, or under it: not a picture of
+    // its own, nor of one of the components it lies on, and not one that holds the whole text, as a panel's art holds
+    // the labels laid on it. A shade (a figure's ground shadow) lets the text read through, and a text that an opaque
+    // plain quad drawn over it hides, as a panel opened over it does, is not seen at all.
+    void FindTextsOverPictures()
+    {
+        const auto isOrUnder = [](const GUIComponent* component, const GUIComponent* above) {
+            for (const GUIComponent* c = component; c; c = c->GetParent()) {
+                if (c == above)
+                    return true;
+            }
+            return false;
+        };
+        const auto within = [](const Box& inner, const Box& outer) {
+            return inner.left >= outer.left - kSlack && inner.top >= outer.top - kSlack
+                && inner.right <= outer.right + kSlack && inner.bottom <= outer.bottom + kSlack;
+        };
+        const auto hidden = [this, &within](const GlyphBox& glyph) {
+            const DrawOrderKey key = glyph.node->MakeDrawOrderKey();
+            return std::ranges::any_of(m_quads, [&](const Quad& cover) {
+                return !cover.textured && within(glyph.box, cover.box) && key < cover.node->MakeDrawOrderKey()
+                    && MostAlpha(*cover.node) >= kOpaqueAlpha;
+            });
+        };
+        std::unordered_map<const VisualNode*, std::optional<Box>> paints;
+        std::map<std::pair<size_t, size_t>, Box> shared;
+        for (const GlyphBox& glyph : m_glyphBoxes) {
+            const Text& text = m_texts[glyph.text];
+            std::optional<bool> seen;
+            for (size_t index = 0; index < m_quads.size(); ++index) {
+                const Quad& picture = m_quads[index];
+                if (!picture.textured || !text.box || glyph.box.Intersect(picture.box).IsEmpty()
+                    || within(*text.box, picture.box) || isOrUnder(text.owner, picture.owner))
+                    continue;
+                auto [paint, added] = paints.emplace(picture.node, std::nullopt);
+                if (added)
+                    paint->second = OpaquePaint(*picture.node);
+                if (!paint->second)
+                    continue;
+                const Box both = glyph.box.Intersect(*paint->second);
+                if (both.Width() <= kSlack || both.Height() <= kSlack)
+                    continue;
+                if (!seen)
+                    seen = !hidden(glyph);
+                if (!*seen)
+                    break;
+                auto [found, first] = shared.emplace(std::pair { glyph.text, index }, both);
+                if (!first)
+                    found->second = found->second.Union(both);
+            }
+        }
+        for (const auto& [pair, box] : shared) {
+            const Text& text = m_texts[pair.first];
+            m_findings.push_back({ kTextOverPictureRule, text.component,
+                "\"" + text.characters + "\" and a picture of " + m_quads[pair.second].path + " share "
+                    + Pixels(box.Width()) + " x " + Pixels(box.Height()) + " px" });
+        }
+    }
+
+    static uint8_t MostAlpha(const VisualNode& node)
+    {
+        uint8_t alpha = 0;
+        for (int corner = 0; corner < 4; ++corner)
+            alpha = std::max(alpha, node.GetEffectiveAlpha(corner));
+        return alpha;
+    }
+
+    // Where the node's picture is drawn at least half opaque, the node's own alpha with it; none where it is not.
+    static std::optional<Box> OpaquePaint(const VisualNode& node)
+    {
+        const uint32_t alpha = MostAlpha(node);
+        if (alpha < kOpaqueAlpha)
+            return std::nullopt;
+        const auto seen = static_cast<uint8_t>((kOpaqueAlpha * 255 + alpha - 1) / alpha);
+        return DrawnBox(node, InkOf(node, seen));
+    }
+
     const GlyphTable& m_glyphs;
     std::vector<LayoutFinding>& m_findings;
     std::unordered_map<const HierarchyNode*, const GUIComponent*> m_componentNodes;
@@ -655,6 +745,7 @@ private:
     struct GlyphBox {
         Box box;
         size_t text;
+        const VisualNode* node { nullptr };
     };
     std::vector<GlyphBox> m_glyphBoxes;
     // A component that takes a click without showing anything of its own, and whether its look is clear.
@@ -667,6 +758,15 @@ private:
     std::vector<HotSpot> m_hotSpots;
     // The textured quads drawn on the screen.
     std::vector<Box> m_pictures;
+    // Every quad drawn on the screen, textured or plain, with the node and the component that draw it.
+    struct Quad {
+        const GUIComponent* owner;
+        std::string path;
+        const VisualNode* node;
+        Box box;
+        bool textured { false };
+    };
+    std::vector<Quad> m_quads;
 };
 
 // The hints of the frame: each drawn box of the hint's picture, where it comes in the drawing order and whose it is.

@@ -1301,7 +1301,9 @@ bool OpenBattleToolbar(Stage& stage)
 
 // The battle screen on the yard in the own turn with two own units, one of them down: the clan bonus panel open
 // with five usable features, a passive one and teleport greyed for want of a second living unit; two announcements
-// at the left edge, the chat line opened to the team and a notice in the middle.
+// at the left edge in the language's words, the chat line opened to the team and a notice in the middle. The enemy
+// stands up and to the right of the notice, so that the callout over him lies clear of it and of the window's edges
+// in either language.
 bool OpenBattleClanBonus(Stage& stage)
 {
     constexpr int64_t kOwnId = 700;
@@ -1318,9 +1320,10 @@ bool OpenBattleClanBonus(Stage& stage)
         { { kOwnId, kOwnUnit, 1 }, { kOwnId, kFallenUnit, 1 }, { 701, 7011, 2 } });
     const IntrusivePtr<GameScreen> screen = battle->gameScreen;
     const IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr;
+    const IntrusivePtr<PlayerItem> rival = battle->turnManager ? battle->turnManager->FindPlayer(701) : nullptr;
     const IntrusivePtr<GameUnit> unit = battle->unitManager ? battle->unitManager->FindUnit(kOwnUnit) : nullptr;
-    if (!screen || !screen->IsLoaded() || !own || !unit
-        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 15, 8 }, 0, 2) }))
+    if (!screen || !screen->IsLoaded() || !own || !rival || !unit
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 15, 5 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     unit->status.hp = 40;
@@ -1334,13 +1337,14 @@ bool OpenBattleClanBonus(Stage& stage)
     screen->SetOwnTurn(true);
     screen->clanBonusPanel->SetVisible(true);
     screen->ShowClanBonusPanel();
-    screen->ShowAnnouncement("Turn of #{!0xFFFF8040}Wren#{!}.");
-    screen->ShowAnnouncement("Your turn.");
+    const std::string ownTurn = BattleController::TurnAnnouncement(*own, true);
+    screen->ShowAnnouncement(BattleController::TurnAnnouncement(*rival, false));
+    screen->ShowAnnouncement(ownTurn);
     screen->sayToAll = false;
     screen->toolbar.inputBox->SetVisible(true);
     screen->UpdateChatPrompt();
     screen->editBox->SetText("satellite first");
-    screen->ShowBattleNotice("Your turn.", 0);
+    screen->ShowBattleNotice(ownTurn, 0);
     MapView::Instance()->SetScrollPosition(Vector2(300, 150));
     stage.Run(kSettleMs);
     return screen->clanBonusPanel->IsOwnVisible();

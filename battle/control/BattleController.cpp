@@ -821,23 +821,27 @@ bool BattleController::OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t 
     return true;
 }
 
+std::string BattleController::TurnAnnouncement(const PlayerItem& participant, bool isOwn)
+{
+    if (isOwn)
+        return FormatText(Text("gamehint.youturn"), {});
+    std::string nick = EscapeMarkup(participant.player ? participant.player->GetNick() : std::string());
+    if (participant.index >= 0 && participant.index < static_cast<int32_t>(TeamColorTable.size())) {
+        const auto colour = static_cast<int32_t>(TeamColorTable[static_cast<size_t>(participant.index)]);
+        nick = "#{!" + std::to_string(colour) + "}" + nick + "#{!}";
+    }
+    return FormatText(Text("gamehint.otherturn"), { nick });
+}
+
 void BattleController::AnnounceTurn(const PlayerItem& participant, bool isOwn)
 {
-    std::string text;
+    const std::string text = TurnAnnouncement(participant, isOwn);
     if (isOwn) {
         LockActions(kOwnTurnLockMs);
         if (!Application::Instance()->IsActive())
             GameClient::Instance()->SetFlashWindow(true);
-        text = FormatText(Text("gamehint.youturn"), {});
         PlaySound(kOwnTurnSound);
         SelectNextUnit(true, true);
-    } else {
-        std::string nick = EscapeMarkup(participant.player ? participant.player->GetNick() : std::string());
-        if (participant.index >= 0 && participant.index < static_cast<int32_t>(TeamColorTable.size())) {
-            const auto colour = static_cast<int32_t>(TeamColorTable[static_cast<size_t>(participant.index)]);
-            nick = "#{!" + std::to_string(colour) + "}" + nick + "#{!}";
-        }
-        text = FormatText(Text("gamehint.otherturn"), { nick });
     }
     if (!gameScreen)
         return;

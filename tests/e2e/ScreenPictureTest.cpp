@@ -74,7 +74,7 @@ std::string Verdicts(const std::string& output)
         const std::string line = output.substr(start, end - start);
         for (const char* mark : { "did not open", "codes that", "ended with signal", "screens open as described",
                  "clickable component without", "caption wider", "caption taller", "caption cut off",
-                 "texts drawn over", "drawn over a hint", "two hints" }) {
+                 "texts drawn over", "text drawn over a picture", "drawn over a hint", "two hints" }) {
             if (line.find(mark) != std::string::npos) {
                 verdicts += line + "\n";
                 break;
@@ -165,6 +165,17 @@ std::string Clickable(const std::string& name, const std::string& type, const st
         + "</node></event></component>";
 }
 
+// A label at (x, y) drawing a picture of the size from the texture, its colour (alpha) given; what else is given goes
+// inside.
+std::string Picture(const std::string& name, int x, int y, int size, const std::string& colour = "0xFFFFFFFF",
+    const std::string& more = "")
+{
+    return "<component><name>" + name + "</name><type>label</type><cursor>0</cursor><event><name>create</name><node>"
+        + "<position><x>" + std::to_string(x) + "</x><y>" + std::to_string(y) + "</y><z>-1</z></position>"
+        + "<texture>/-gui/art/award_slot.png</texture><mesh width=\"" + std::to_string(size) + "\" height=\""
+        + std::to_string(size) + "\" color=\"" + colour + "\"/></node></event>" + more + "</component>";
+}
+
 // A list of the size at (x, y) with its lines.
 std::string List(const std::string& name, int x, int y, int width, int height, const std::vector<std::string>& lines)
 {
@@ -192,7 +203,9 @@ std::string Plate(const std::string& name, int x, int y, int width, int height, 
 // a caption beside its tick box, texts side by side and on lines one under the other, a tick box's icon taller than
 // its box but not its picture, a backdrop that takes a click under the texts laid on it, a label whose click is
 // switched off, a list that shows a line half and the next one not at all while it can be scrolled down to them,
-// and the button of a grid's selected row kept out of sight while no row is selected.
+// the button of a grid's selected row kept out of sight while no row is selected, a caption on its own button's
+// picture, a number laid wholly on an icon, a label half on the picture it lies on, a label over a faint picture and
+// one hidden under an opaque panel that carries a picture.
 TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
 {
     const std::string fine = Component("captioned", -200, -150, 96, 22, "Options")
@@ -212,7 +225,19 @@ TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
         + Clickable("switchedoff", "label", "click", 220, 150, 60, 20, "", "<enabled>0</enabled>")
         + "<grid name=\"rows\" type=\"1\" width=\"100\" height=\"40\" selectable=\"1\"><position><x>150</x><y>-60</y>"
           "<z>-1</z></position>"
-        + Component("rowbutton", 0, 0, 40, 18, "Open") + "</grid>";
+        + Component("rowbutton", 0, 0, 40, 18, "Open") + "</grid>"
+        + "<component><name>artbutton</name><width>110</width><height>22</height><event><name>create</name><node>"
+          "<position><x>-200</x><y>40</y><z>-1</z></position><texture>/-gui/art/storage_button_110x22.png</texture>"
+          "<mesh width=\"110\" height=\"22\"/></node></event><event><name>click</name></event>"
+          "<caption font=\"0\">Drop points</caption></component>"
+        + Picture("badged", 0, 40, 40) + Label("badge", 0, 40, "7")
+        + Picture("card", -100, 100, 40, "0xFFFFFFFF", Label("cardname", 20, 0, "Card name"))
+        + Picture("faint", 100, 40, 40, "0x60FFFFFF") + Label("overfaint", 100, 40, "Shade under the text")
+        + Label("covered", 230, 60, "Under the panel")
+        + "<component><name>cover</name><type>panel</type><cursor>0</cursor><event><name>create</name><node>"
+          "<position><x>230</x><y>60</y><z>-6</z></position><mesh width=\"140\" height=\"40\" color=\"0xFF303030\"/>"
+          "</node></event>"
+        + Picture("coverart", 0, 0, 30) + "</component>";
     const struct {
         const char* file;
         std::string layout;
@@ -269,6 +294,11 @@ TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
             PlantedLayout({ fine, Plate("hinted", 0, 0, 40, 40, "", "<hint>Planted hint</hint>"),
                 Plate("panelhint", -200, 100, 120, 40, "<texture>/-gui/art/hint_box.png</texture>") }),
             { "twohints.xml: two hints shown at once: " } },
+        // The icon is drawn over the start of the name as the name would be over it.
+        { "overpicture.xml",
+            PlantedLayout({ fine, Picture("skillicon", 60, 100, 24), Label("skillname", 100, 100, "Submachine guns:") }),
+            { "overpicture.xml: text drawn over a picture: Planted/root/skillname: \"Submachine guns:\" and a picture "
+              "of Planted/root/skillicon share" } },
     };
     TempFolder home;
     std::vector<std::string> arguments = { "--check-layout" };
