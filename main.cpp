@@ -50,6 +50,7 @@ constexpr const char* kPackageFolder = "data/package";
 constexpr const char* kPackageEnding = ".paq";
 constexpr int32_t kMaxFpsLimit = 100;
 constexpr int kSecretArgument = 3;
+constexpr int kPortArgument = 5;
 constexpr const char* kShortHelpSwitch = "-h";
 constexpr const char* kHelpSwitch = "--help";
 constexpr const char* kVersionSwitch = "--version";
@@ -118,7 +119,9 @@ void AttachPackages()
 bool FindAuthServer()
 {
     std::string host = GetCommandLineArg(4);
-    uint16_t port = PortFromText(GetCommandLineArg(5));
+    // The start refused any other port text; none, or 0, asks the address server.
+    uint16_t port = 0;
+    ParsePortArgument(GetCommandLineArg(kPortArgument), port);
     if ((host.empty() || port == 0) && !DetectAuthServerAddress(AddressFileUrl(Config::Instance()->data->addressFileHost), host, port))
         return false;
     AutorizationClient* client = AutorizationClient::Instance();
@@ -154,6 +157,18 @@ std::optional<int> AnswerSwitch(int argc, char** argv)
         return 0;
     }
     std::fprintf(stderr, "Unknown switch %s\n%s", OutsideText(first).c_str(), kUsage);
+    return kUsageExitCode;
+}
+
+// The exit code when the loader's command line gives a port that is no whole number from 0 to 65535: the usage is
+// printed and nothing starts.
+std::optional<int> RefuseBadPort(int argc, char** argv)
+{
+    uint16_t port = 0;
+    if (argc <= kPortArgument || ToLower(argv[1]) != kLoaderSwitch || ParsePortArgument(argv[kPortArgument], port))
+        return std::nullopt;
+    const std::string given = OutsideText(argv[kPortArgument]);
+    std::fprintf(stderr, "Port \"%s\" is not a whole number from 0 to 65535\n%s", given.c_str(), kUsage);
     return kUsageExitCode;
 }
 
@@ -230,6 +245,8 @@ int WinMain()
 int main(int argc, char** argv)
 {
     if (std::optional<int> code = AnswerSwitch(argc, argv))
+        return *code;
+    if (std::optional<int> code = RefuseBadPort(argc, argv))
         return *code;
     // Other users of the machine can read a process's command line: the password is kept in memory only.
     platform::SetCommandLineOverride(platform::GetCommandLineArguments());

@@ -1,6 +1,7 @@
 #include "gui/FormatText.h"
 
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
 
 #include <array>
 #include <charconv>
@@ -144,7 +145,7 @@ void ReportOnce(const std::string& format)
     static std::set<std::string> reported;
     if (!reported.insert(format).second)
         return;
-    LogLine(LogLevelWarning) << "Text format does not match its arguments: \"" << format << "\"";
+    LogLine(LogLevelWarning) << "Text format does not match its arguments: \"" << OutsideText(format) << "\"";
 }
 
 }

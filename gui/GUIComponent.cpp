@@ -82,6 +82,7 @@ void GUIComponent::Reset()
     m_node = nullptr;
     m_captionNode = nullptr;
     m_hintNode = nullptr;
+    m_hintPlace = std::nullopt;
     m_events.clear();
     m_handlers = {};
 }
@@ -460,6 +461,7 @@ void GUIComponent::SetHint(const std::string& text)
 {
     m_hint = text;
     m_hintNode = nullptr;
+    m_hintPlace = std::nullopt;
     if (!ScreenTakesInput() || !IsVisible() || !(m_forceHint || IsEnabled()))
         return;
     const GUIScreen::FrameInput& input = m_screen->GetInput();

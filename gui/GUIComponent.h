@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,8 +92,15 @@ public:
     void SetCaptionShadow(int32_t shadowType, uint32_t shadowColor, bool reapply);
     void SetHint(const std::string& text);
     const std::string& GetHint() const { return m_hint; }
-    void SetHintNode(const IntrusivePtr<SceneNode>& node) { m_hintNode = node; }
+    // A ready-made hint shown in place of the text: beside the mouse, or standing on a point of the screen (its bottom
+    // left corner there), as the one hint of the moment all the same.
+    void SetHintNode(const IntrusivePtr<SceneNode>& node, const std::optional<Vector3>& place = std::nullopt)
+    {
+        m_hintNode = node;
+        m_hintPlace = place;
+    }
     IntrusivePtr<SceneNode> GetHintNode() const { return m_hintNode; }
+    const std::optional<Vector3>& GetHintPlace() const { return m_hintPlace; }
     void SetHintExtra(const IntrusivePtr<SceneNode>& node) { m_hintExtra = node; }
     IntrusivePtr<SceneNode> GetHintExtra() const { return m_hintExtra; }
     bool GetForceHint() const { return m_forceHint; }
@@ -151,6 +159,9 @@ public:
     int32_t GetHeight() const { return m_height; }
     void SetHeight(int32_t height) { m_height = height; }
     void SetCenter(int32_t x, int32_t y);
+    // Where the hit area's centre lies from the node.
+    int32_t GetCenterX() const { return m_centerX; }
+    int32_t GetCenterY() const { return m_centerY; }
     int64_t GetTag() const { return m_tag; }
     void SetTag(int64_t tag) { m_tag = tag; }
     int32_t GetLayer() const { return m_layer; }
@@ -209,6 +220,7 @@ private:
     bool m_enabled { true };
     bool m_visible { true };
     std::string m_hint;
+    std::optional<Vector3> m_hintPlace;
     IntrusivePtr<SceneNode> m_hintExtra;
     IntrusivePtr<SceneNode> m_hintNode;
     std::string m_caption;

@@ -426,7 +426,7 @@ void GUIScreen::UpdateHint()
     if (!winner)
         HintView::Show(cursor, std::string());
     else if (winner->GetHintNode())
-        cursor.SetHint(winner->GetHintNode());
+        cursor.SetHint(winner->GetHintNode(), winner->GetHintPlace());
     else
         HintView::Show(cursor, winner->GetHint(), winner->GetHintExtra());
 }

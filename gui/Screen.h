@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/task/Task.h"
+#include "media/GameMouse.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // One screen of the stack: a task that learns when it becomes or stops being the top screen and
@@ -14,6 +16,9 @@ public:
         kInputAlways = 1,
         kInputPopup = 2,
     };
+
+    // The highest layer a screen draws on; the hint and the cursor lie above it.
+    static constexpr int32_t kTopLayer = GameMouse::kHintLayer - 1;
 
     Screen();
     ~Screen() override;
@@ -33,7 +38,8 @@ public:
     void SetInputMode(int32_t mode) { m_inputMode = mode; }
     int32_t GetSerial() const { return m_serial; }
     int32_t GetLayer() const { return m_layer; }
-    void SetLayer(int32_t layer) { m_layer = layer; }
+    // Never above kTopLayer: a hint lies over every screen.
+    void SetLayer(int32_t layer) { m_layer = std::min(layer, kTopLayer); }
     // The highest layer the screen draws on, its own layer unless it puts nodes above it; a screen opened over it
     // goes above that.
     virtual int32_t GetTopLayer() const { return m_layer; }

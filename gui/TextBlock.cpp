@@ -288,9 +288,10 @@ std::string WordWrap(const std::string& text, float width, const IntrusivePtr<Fo
     return result;
 }
 
-IntrusivePtr<SceneNode> CreateTextNode(const std::string& text, Vector2& boxSize, const IntrusivePtr<SceneNode>& extra)
+IntrusivePtr<SceneNode> CreateTextNode(
+    const std::string& text, Vector2& boxSize, const IntrusivePtr<SceneNode>& extra, const char* boxPicture)
 {
     auto node = MakeCounted<SceneNode>();
     BuildTextBlock(text, node, 0, 0xFFFFFFFF, Font::kNoShadow, 0xFF000000);
-    return CreateBoxedTextNode(node, boxSize, extra);
+    return CreateBoxedTextNode(node, boxSize, extra, boxPicture);
 }

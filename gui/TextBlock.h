@@ -2,6 +2,7 @@
 
 #include "core/object/IntrusivePtr.h"
 #include "core/util/Vector2.h"
+#include "gui/TextRun.h"
 #include "media/Font.h"
 #include "media/SceneNode.h"
 
@@ -25,6 +26,6 @@ Vector2 MeasureText(const IntrusivePtr<Font>& font, const std::string& text);
 std::string WordWrap(const std::string& text, float width, const IntrusivePtr<Font>& font, size_t maxWordLength,
     std::vector<std::string>* lines, std::vector<std::string>* tokens);
 
-// A hint node: the block in font 0, white, in a translucent box with the extra node beside the text.
-IntrusivePtr<SceneNode> CreateTextNode(
-    const std::string& text, Vector2& boxSize, const IntrusivePtr<SceneNode>& extra = nullptr);
+// A hint node: the block in font 0, white, in an opaque box of the picture given with the extra node beside the text.
+IntrusivePtr<SceneNode> CreateTextNode(const std::string& text, Vector2& boxSize,
+    const IntrusivePtr<SceneNode>& extra = nullptr, const char* boxPicture = kHintBoxPicture);

@@ -21,7 +21,8 @@ namespace {
 
 constexpr float kLayoutDepth = 0.02f;
 constexpr float kBoxDepth = 0.01f;
-constexpr uint32_t kBoxColor = 0xAA000000;
+// The box picture's side: stretched over the box.
+constexpr float kBoxPictureSide = 8.0f;
 constexpr float kMinBoxExtent = 2.0f;
 constexpr float kBoxOriginLimit = -1.0f;
 // Tabs and advances of any size keep the pen this close to the run, where every position is a plain number.
@@ -239,7 +240,7 @@ bool LayoutTextRun(const IntrusivePtr<Font>& font, const std::string& text, Scen
 }
 
 IntrusivePtr<SceneNode> CreateBoxedTextNode(
-    const IntrusivePtr<SceneNode>& text, Vector2& size, const IntrusivePtr<SceneNode>& extra)
+    const IntrusivePtr<SceneNode>& text, Vector2& size, const IntrusivePtr<SceneNode>& extra, const char* boxPicture)
 {
     // A baked text block is drawn by the node itself.
     Vector2 min;
@@ -260,9 +261,9 @@ IntrusivePtr<SceneNode> CreateBoxedTextNode(
         return text;
 
     auto box = MakeCounted<SceneNode>();
+    box->SetTextureFile(boxPicture);
     SpriteGeometry g;
-    g.Init(size.x + HintPadding.x, size.y + HintPadding.y, -1, -1);
-    g.SetColor(kBoxColor);
+    g.Init(kBoxPictureSide, kBoxPictureSide, size.x + HintPadding.x, size.y + HintPadding.y);
     box->SetGeometry(g);
     box->SetPosition((min.x + max.x) / 2, (min.y + max.y) / 2, kBoxDepth);
     box->SetLayer(text->GetLayer(), true);

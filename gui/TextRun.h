@@ -46,7 +46,12 @@ struct TextRun {
 bool LayoutTextRun(const IntrusivePtr<Font>& font, const std::string& text, SceneNode* parent, uint32_t color,
     uint32_t shadowColor, int32_t shadowType, bool codesEnabled);
 
-// Puts a translucent box behind the text node (and the extra node beside the text, when given) and reports the
-// box's content size; the node to show, which starts at the origin.
-IntrusivePtr<SceneNode> CreateBoxedTextNode(
-    const IntrusivePtr<SceneNode>& text, Vector2& size, const IntrusivePtr<SceneNode>& extra = nullptr);
+// The picture a hint's box is drawn with: what tells a hint on the screen. A callout, which points at a place rather
+// than standing by the pointer, has a picture of its own.
+inline constexpr const char* kHintBoxPicture = "/-gui/art/hint_box.png";
+inline constexpr const char* kCalloutBoxPicture = "/-gui/art/callout_box.png";
+
+// Puts an opaque box behind the text node (and the extra node beside the text, when given), so that nothing under a
+// hint shows through it, and reports the box's content size; the node to show, which starts at the origin.
+IntrusivePtr<SceneNode> CreateBoxedTextNode(const IntrusivePtr<SceneNode>& text, Vector2& size,
+    const IntrusivePtr<SceneNode>& extra = nullptr, const char* boxPicture = kHintBoxPicture);

@@ -127,16 +127,18 @@ void GameMouse::Execute()
         PlaceHint();
 }
 
-void GameMouse::SetHint(const IntrusivePtr<SceneNode>& node)
+void GameMouse::SetHint(const IntrusivePtr<SceneNode>& node, const std::optional<Vector3>& place)
 {
     if (m_hintNode) {
         SceneGraph::Unregister(m_hintNode.Get(), true, true, false);
         m_root->Detach(m_hintNode, false);
         m_hintNode = nullptr;
     }
+    m_hintPlace = std::nullopt;
     if (!node)
         return;
     m_hintNode = node;
+    m_hintPlace = place;
     node->SetLayer(kHintLayer, true);
     Vector2 min;
     Vector2 max;
@@ -154,7 +156,9 @@ void GameMouse::PlaceHint()
     float h = m_hintSize.y + HintPadding.y + kHintExtraHeight;
     Vector3 offset = m_cursor ? m_cursor->hintOffset : Vector3();
     const Vector3& p = m_root->GetPosition();
-    Vector3 b = p + offset + m_extraHintOffset;
+    // A placed hint stands on its point: the box that it measured, no more.
+    Vector3 b = m_hintPlace ? Vector3(m_hintPlace->x, m_hintPlace->y - m_hintSize.y, m_hintPlace->z)
+                            : p + offset + m_extraHintOffset;
 
     float halfWidth = ScreenWidth / 2;
     float halfHeight = ScreenHeight / 2;
@@ -169,7 +173,7 @@ void GameMouse::PlaceHint()
 
     bool underMouse
         = b.x - kHintMouseMargin <= p.x && p.x <= b.x + w && b.y - kHintMouseMargin <= p.y && p.y <= b.y + h;
-    if (underMouse && p.y - h - kHintMouseMargin > -halfHeight)
+    if (!m_hintPlace && underMouse && p.y - h - kHintMouseMargin > -halfHeight)
         b.y = p.y - h - kHintMouseMargin;
 
     // The box's corner relative to the mouse; the offset is already in it, so the box stays where it was clamped.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 // Room added around a hint's text.
@@ -47,8 +48,9 @@ public:
     bool SetCursor(int32_t id);
     void Show(bool shown);
     void Refresh(bool force);
-    // Null only drops the current hint.
-    void SetHint(const IntrusivePtr<SceneNode>& node);
+    // The one hint shown: it replaces the one before. Beside the mouse, or, with a place, standing on that point of
+    // the screen (its bottom left corner there). Null only drops the current hint.
+    void SetHint(const IntrusivePtr<SceneNode>& node, const std::optional<Vector3>& place = std::nullopt);
     void PlaceHint();
     void Execute() override;
 
@@ -81,6 +83,7 @@ private:
     IntrusivePtr<SceneNode> m_root;
     IntrusivePtr<SceneNode> m_cursorNode;
     IntrusivePtr<SceneNode> m_hintNode;
+    std::optional<Vector3> m_hintPlace;
     int32_t m_lastHintAnchorX { -1000 };
     int32_t m_lastHintAnchorY { -1000 };
     Vector2 m_hintSize;

@@ -52,8 +52,15 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries)
     DIR* folder = opendir(native.c_str());
     if (!folder)
         return false;
-    errno = 0;
-    while (dirent* entry = readdir(folder)) {
+    // Only readdir's own failure counts: a link that leads nowhere leaves its stat's error behind.
+    int error = 0;
+    while (true) {
+        errno = 0;
+        dirent* entry = readdir(folder);
+        if (!entry) {
+            error = errno;
+            break;
+        }
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
@@ -62,7 +69,6 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries)
             isFolder = IsFolder(native + "/" + name);
         entries.push_back({ name, isFolder });
     }
-    int error = errno;
     closedir(folder);
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     errno = error;

@@ -36,6 +36,9 @@ void AudiereSound::Open(const std::string& path)
 
 void AudiereSound::PushSound()
 {
+    // Without a device there is nothing to open a voice on, and the manager has said so.
+    if (m_manager && !m_manager->GetDevice())
+        return;
     std::unique_ptr<platform::OutputStream> voice;
     if (m_manager) {
         std::unique_ptr<platform::SampleSource> source = platform::AdrOpenSampleSource(MakeResourcePath(m_file), 0);

@@ -38,7 +38,7 @@ public:
 
     // Drops every voice, takes the file and opens one voice of it.
     void Open(const std::string& path);
-    // One more voice from the file, with the sound's settings.
+    // One more voice from the file, with the sound's settings; none, and no line, without an audio device.
     void PushSound();
 
     const std::string& GetFile() const { return m_file; }

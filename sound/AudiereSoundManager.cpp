@@ -7,7 +7,7 @@ AudiereSoundManager::AudiereSoundManager()
     : m_device(platform::AdrOpenDevice("", "global=1"))
 {
     if (!m_device)
-        LogLine(LogLevelError) << "Failed to create Audiere audio device.";
+        LogLine(LogLevelError) << "Failed to create Audiere audio device. There is no audio device: sound is off.";
 }
 
 IntrusivePtr<Sound> AudiereSoundManager::CloneSound(const IntrusivePtr<Sound>& sound)

@@ -5,13 +5,15 @@
 
 #include <memory>
 
-// Opens the default audio device once; without one it still makes sounds, which then have no voices.
+// Opens the default audio device once. Without one it says so once and still makes sounds, which then open no
+// voices and play nothing.
 class AudiereSoundManager : public SoundManager {
 public:
     AudiereSoundManager();
 
     IntrusivePtr<Sound> CloneSound(const IntrusivePtr<Sound>& sound) override;
     IntrusivePtr<Sound> LoadSound(const std::string& path) override;
+    bool CanPlay() const override { return m_device != nullptr; }
 
     const std::shared_ptr<platform::AudioDevice>& GetDevice() const { return m_device; }
 

@@ -10,4 +10,6 @@ class SoundManager : public Counted {
 public:
     virtual IntrusivePtr<Sound> CloneSound(const IntrusivePtr<Sound>& sound) = 0;
     virtual IntrusivePtr<Sound> LoadSound(const std::string& path) = 0;
+    // False when the sounds it makes never play (there is no audio device).
+    virtual bool CanPlay() const { return true; }
 };

@@ -193,8 +193,9 @@ bool SoundRepository::PlayByName(const std::string& path)
         return true;
     }
     // A path that opens no voice may name a playlist not loaded yet: it must not be cached as a silent sound.
+    // Without a device no sound opens a voice, and nothing plays either way.
     IntrusivePtr<Sound> loaded = LoadUncached(path);
-    if (loaded && loaded->GetStackSize() > 0) {
+    if (loaded && (loaded->GetStackSize() > 0 || !m_manager->CanPlay())) {
         m_sounds[path] = loaded;
         loaded->Play();
         return true;

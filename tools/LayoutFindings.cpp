@@ -1,18 +1,28 @@
 #include "tools/LayoutFindings.h"
 
 #include "gui/GUIComponent.h"
+#include "gui/GUIEditBox.h"
+#include "gui/GUIGrid.h"
+#include "gui/GUIList.h"
 #include "gui/GUIScreen.h"
+#include "gui/GUIScrollArea.h"
 #include "gui/LanguageResources.h"
 #include "gui/ScreenManager.h"
+#include "gui/TextRun.h"
+#include "media/GameMouse.h"
 #include "media/SceneGraph.h"
 #include "media/VisualNode.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,6 +30,8 @@ namespace {
 constexpr float kSlack = 2.0f;
 // A node fainter than this is not seen.
 constexpr uint8_t kFaintAlpha = 16;
+// Paint at least this opaque hides what a text laid over it would need to read.
+constexpr uint32_t kOpaqueAlpha = 128;
 
 struct Box {
     float left { 0 };
@@ -56,9 +68,9 @@ void Grow(std::optional<Box>& into, const Box& box)
     into = into ? into->Union(box) : box;
 }
 
-// The part of the quad that its texture paints, in the quad's pixels from its top left corner: an icon's picture
-// without the clear margin around it. The whole quad for a texture that cannot be read.
-Box InkOf(const VisualNode& node)
+// The part of the quad that its texture paints (at the alpha given or more), in the quad's pixels from its top left
+// corner: an icon's picture without the clear margin around it. The whole quad for a texture that cannot be read.
+Box InkOf(const VisualNode& node, uint8_t seenAlpha = kFaintAlpha)
 {
     const SpriteGeometry& g = node.GetGeometry();
     const Box whole { 0, 0, g.width, g.height };
@@ -80,7 +92,7 @@ Box InkOf(const VisualNode& node)
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
         for (int32_t x = 0; x < width; ++x) {
-            if ((row[x] >> 24) < kFaintAlpha)
+            if ((row[x] >> 24) < seenAlpha)
                 continue;
             const auto fx = static_cast<float>(x);
             const auto fy = static_cast<float>(y);
@@ -91,9 +103,9 @@ Box InkOf(const VisualNode& node)
     return ink.value_or(Box {});
 }
 
-// Where the node's quad (or the part of it given in the quad's pixels) is drawn on the screen, clipped by its
-// ancestors and the screen; none when it is hidden, dead, not in the scene graph, too faint or clipped away.
-std::optional<Box> DrawnBox(const VisualNode& node, const std::optional<Box>& part = std::nullopt)
+// Where the node's quad (or the part of it given in the quad's pixels) is laid out on the screen, before its
+// ancestors clip it; none when it is hidden, dead, not in the scene graph or too faint.
+std::optional<Box> LaidOutBox(const VisualNode& node, const std::optional<Box>& part = std::nullopt)
 {
     if (!node.IsVisible() || !node.IsAlive() || !node.GetRegistration() || node.HasTinyGeometry())
         return std::nullopt;
@@ -101,9 +113,6 @@ std::optional<Box> DrawnBox(const VisualNode& node, const std::optional<Box>& pa
     for (int corner = 0; corner < 4; ++corner)
         alpha = std::max(alpha, node.GetEffectiveAlpha(corner));
     if (alpha < kFaintAlpha)
-        return std::nullopt;
-    const VisualNode::ClipRect clip = node.GetClipRect();
-    if (clip.empty)
         return std::nullopt;
     const SpriteGeometry& g = node.GetGeometry();
     const float sx = node.GetWorldScale().x * node.GetSizeScale().x;
@@ -114,7 +123,7 @@ std::optional<Box> DrawnBox(const VisualNode& node, const std::optional<Box>& pa
     const Box quad = part.value_or(Box { 0, 0, g.width, g.height });
     if (quad.IsEmpty())
         return std::nullopt;
-    std::optional<Box> drawn;
+    std::optional<Box> laid;
     for (const auto& [u, v] :
         { std::pair { quad.left, quad.top }, { quad.right, quad.top }, { quad.right, quad.bottom },
             { quad.left, quad.bottom } }) {
@@ -122,14 +131,39 @@ std::optional<Box> DrawnBox(const VisualNode& node, const std::optional<Box>& pa
         const float y = (v - g.anchorY) * sy;
         const float cornerX = at.x + x * c - y * s;
         const float cornerY = at.y + x * s + y * c;
-        Grow(drawn, { cornerX, cornerY, cornerX, cornerY });
+        Grow(laid, { cornerX, cornerY, cornerX, cornerY });
     }
-    Box box = *drawn;
+    return laid;
+}
+
+// The part of the screen that the node's ancestors let it draw on; none when they clip it away wholly.
+std::optional<Box> ClipBox(const VisualNode& node)
+{
+    const VisualNode::ClipRect clip = node.GetClipRect();
+    if (clip.empty)
+        return std::nullopt;
+    Box box = ScreenBox();
     if (clip.Width() > 0 && clip.Height() > 0) {
+        const Vector3& at = node.GetWorldPosition();
         box = box.Intersect({ at.x + static_cast<float>(clip.left), at.y + static_cast<float>(clip.top),
             at.x + static_cast<float>(clip.right), at.y + static_cast<float>(clip.bottom) });
     }
-    box = box.Intersect(ScreenBox());
+    if (box.IsEmpty())
+        return std::nullopt;
+    return box;
+}
+
+// Where the node's quad (or the part of it) is drawn on the screen, clipped by its ancestors and the screen; none
+// when it is not laid out or clipped away.
+std::optional<Box> DrawnBox(const VisualNode& node, const std::optional<Box>& part = std::nullopt)
+{
+    const std::optional<Box> laid = LaidOutBox(node, part);
+    if (!laid)
+        return std::nullopt;
+    const std::optional<Box> clip = ClipBox(node);
+    if (!clip)
+        return std::nullopt;
+    const Box box = laid->Intersect(*clip);
     if (box.IsEmpty())
         return std::nullopt;
     return box;
@@ -180,6 +214,7 @@ struct Text {
     std::string component;
     std::string characters;
     std::optional<Box> box;
+    const GUIComponent* owner { nullptr };
 };
 
 std::string Pixels(float value)
@@ -187,13 +222,138 @@ std::string Pixels(float value)
     return std::to_string(static_cast<int32_t>(std::lround(value)));
 }
 
-// Where the component takes the click: its width and height about its node.
+// The box of the component's width and height about its hit area's centre, as the GUI hit-tests it, before its
+// ancestors clip it.
 Box HitBox(const GUIComponent& component)
 {
-    const Vector3& at = component.GetNode()->GetWorldPosition();
-    const auto halfWidth = static_cast<float>(component.GetWidth()) / 2;
-    const auto halfHeight = static_cast<float>(component.GetHeight()) / 2;
-    return { at.x - halfWidth, at.y - halfHeight, at.x + halfWidth, at.y + halfHeight };
+    const Vector3 at = component.GetWorldPosition();
+    const auto x = at.x + static_cast<float>(component.GetCenterX());
+    const auto y = at.y + static_cast<float>(component.GetCenterY());
+    const auto halfWidth = static_cast<float>(component.GetWidth() / 2);
+    const auto halfHeight = static_cast<float>(component.GetHeight() / 2);
+    return { x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight };
+}
+
+// Where the component takes the click: its hit box, clipped as the GUI clips it and by the screen; none where no
+// point of it is hit.
+std::optional<Box> HitArea(const GUIComponent& component)
+{
+    if (component.GetWidth() <= 0 || component.GetHeight() <= 0)
+        return std::nullopt;
+    Box area = HitBox(component).Intersect(ScreenBox());
+    if (const IntrusivePtr<SceneNode> node = component.GetNode()) {
+        const std::optional<Box> clip = ClipBox(*node);
+        if (!clip)
+            return std::nullopt;
+        area = area.Intersect(*clip);
+    }
+    if (area.IsEmpty())
+        return std::nullopt;
+    return area;
+}
+
+// The component's box as laid out: its look where it draws one, else the box of its width and height; none for a
+// component of neither.
+std::optional<Box> ComponentBox(const GUIComponent& component)
+{
+    if (const IntrusivePtr<SceneNode> node = component.GetNode()) {
+        if (const std::optional<Box> look = LaidOutBox(*node))
+            return look;
+    }
+    if (component.GetWidth() > 0 && component.GetHeight() > 0)
+        return HitBox(component);
+    return std::nullopt;
+}
+
+// The events by which a component takes a click: pressed, released, clicked, held, dragged.
+constexpr std::array kClickEvents = { GUIComponent::kClick, GUIComponent::kRightClick, GUIComponent::kDoubleClick,
+    GUIComponent::kLeftPressed, GUIComponent::kLeftReleased, GUIComponent::kHoldRepeat, GUIComponent::kDragStart };
+
+// A shown, enabled component that answers a click: by a handler or a look of a click event, by a button's look
+// under the mouse (the GUI sounds its click), or as an edit box to type in. A grid's cells and a list's lines stand
+// for their items, an empty one for an empty slot, and a scroll area takes the wheel and the drag for what lies in
+// it, so theirs do not count.
+bool TakesClick(const GUIComponent& component)
+{
+    if (!component.IsVisible() || !component.IsEnabled())
+        return false;
+    if (const GUIBaseObject* widget = component.GetUserObject()) {
+        switch (widget->GetType()) {
+        case GUIEditBox::kType:
+            return widget->GetComponent().Get() == &component
+                && static_cast<const GUIEditBox*>(widget)->GetMode() == GUIEditBox::kModeEditable;
+        case GUIGrid::kType:
+        case GUIList::kType:
+        case GUIScrollArea::kType:
+            return false;
+        default:
+            break;
+        }
+    }
+    IntrusivePtr<EventData> recipe;
+    for (const int32_t event : kClickEvents) {
+        if (component.HasHandler(event) || component.FindEvent(EventName(event), recipe))
+            return true;
+    }
+    return component.GetType() == GUIComponent::kTypeButton
+        && component.FindEvent(EventName(GUIComponent::kMouseIn), recipe);
+}
+
+// A list, a grid or a scroll area that encloses a component: the box it shows its content in, the ways in which it
+// can still be scrolled, and whether it keeps the component out of sight, as a grid keeps the components of its
+// selected row while no row is selected.
+struct ScrollView {
+    Box view;
+    bool up { false };
+    bool down { false };
+    bool left { false };
+    bool right { false };
+    bool waiting { false };
+};
+
+// The innermost list, grid or scroll area about the component; none outside them.
+std::optional<ScrollView> EnclosingScrollView(const GUIComponent& component)
+{
+    std::vector<const GUIComponent*> inside;
+    for (const GUIComponent* c = &component; c; c = c->GetParent()) {
+        inside.push_back(c);
+        const GUIBaseObject* widget = c->GetUserObject();
+        const IntrusivePtr<GUIComponent> root = widget ? widget->GetComponent() : nullptr;
+        if (!root)
+            continue;
+        const Vector3 at = root->GetWorldPosition();
+        const auto around = [&at](float width, float height) {
+            return Box { at.x - width / 2, at.y - height / 2, at.x + width / 2, at.y + height / 2 };
+        };
+        switch (widget->GetType()) {
+        case GUIList::kType: {
+            const auto* list = static_cast<const GUIList*>(widget);
+            const auto end = static_cast<int32_t>(list->GetContentHeight() - list->GetHeight());
+            return ScrollView { around(list->GetWidth(), list->GetHeight()), list->GetScrollPos() > 0,
+                list->GetScrollPos() < end };
+        }
+        case GUIGrid::kType: {
+            const auto* grid = static_cast<const GUIGrid*>(widget);
+            const auto end = static_cast<int32_t>(grid->ContentHeight(0, INT32_MAX) - grid->GetHeight());
+            const bool extra = std::ranges::any_of(grid->GetExtraComponents(),
+                [&inside](const IntrusivePtr<GUIComponent>& e) { return std::ranges::count(inside, e.Get()) > 0; });
+            return ScrollView { around(grid->GetWidth(), grid->GetHeight()), grid->GetScrollPos() > 0,
+                grid->GetScrollPos() < end, false, false, extra && grid->GetSelected() < 0 };
+        }
+        case GUIScrollArea::kType: {
+            const auto* area = static_cast<const GUIScrollArea*>(widget);
+            const bool drags = area->IsDragToScroll();
+            return ScrollView { around(static_cast<float>(area->GetViewWidth()),
+                                    static_cast<float>(area->GetViewHeight())),
+                area->GetScrollY() > 0, area->GetScrollY() < area->GetContentHeight() - area->GetViewHeight(),
+                drags && area->GetScrollX() > 0,
+                drags && area->GetScrollX() < area->GetContentWidth() - area->GetViewWidth() };
+        }
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 // The same text drawn again in the same place, as a grid's selector repeats its cell: seen as one.
@@ -218,12 +378,17 @@ public:
         Walk(*root, screen.name + "/" + root->name);
         FindBlankHotSpots();
         FindOverlaps();
+        FindTextsOverPictures();
     }
 
 private:
     // What one component draws of its own, its child components' nodes left to them.
     struct Drawn {
+        // The caption's glyph cells and icons as drawn, clipped, and as laid out before any clip; the ink of its
+        // glyphs and icons as laid out.
         std::optional<Box> caption;
+        std::optional<Box> captionLaidOut;
+        std::optional<Box> captionInk;
         bool picture { false };
         bool text { false };
     };
@@ -250,6 +415,8 @@ private:
             drawn.picture = look && node->GetTexture();
             if (drawn.picture)
                 m_pictures.push_back(*own);
+            if (own)
+                NoteQuad(component, path, *node, *own);
             Collect(*node, component, path, false, drawn);
         }
         bool shows = drawn.picture || drawn.text || drawn.caption;
@@ -259,8 +426,10 @@ private:
             const std::string name = child.name.empty() ? "#" + std::to_string(index) : child.name;
             shows = Walk(child, path + "/" + name) || shows;
         }
-        CheckButton(component, path, shows);
+        CheckClickable(component, path, shows, look);
         CheckCaptionWidth(component, path, drawn);
+        CheckCaptionHeight(component, path, drawn);
+        CheckCaptionCut(component, path, drawn);
         return shows || look;
     }
 
@@ -279,103 +448,179 @@ private:
             if (owner != m_componentNodes.end() && owner->second != &component)
                 continue;
             const bool caption = inCaption || visual == component.GetCaptionNode().Get();
-            const std::optional<Box> box = DrawnBox(*visual);
+            const std::optional<Box> laid = LaidOutBox(*visual);
+            const std::optional<Box> box = laid ? DrawnBox(*visual) : std::nullopt;
             if (const std::optional<char> character = m_glyphs.CharacterOf(*visual)) {
-                // A glyph's children are its shadows.
+                // A glyph's children are its shadows; a blank's cell is drawn empty.
+                if (laid && caption && *character != ' ') {
+                    Grow(drawn.captionLaidOut, *laid);
+                    if (const std::optional<Box> ink = LaidOutBox(*visual, InkOf(*visual)))
+                        Grow(drawn.captionInk, *ink);
+                }
                 if (box)
-                    AddGlyph(node, path, *character, *box, caption, drawn);
+                    AddGlyph(node, *visual, component, path, *character, *box, caption, drawn);
                 continue;
             }
             // A caption's icon counts by its picture, not the clear margin of its quad.
-            if (box && caption) {
-                if (const std::optional<Box> ink = visual->GetTexture() ? DrawnBox(*visual, InkOf(*visual)) : box)
-                    Grow(drawn.caption, *ink);
+            if (laid && caption) {
+                const std::optional<Box> ink = visual->GetTexture() ? InkOf(*visual) : std::optional<Box> {};
+                if (const std::optional<Box> laidInk = LaidOutBox(*visual, ink)) {
+                    Grow(drawn.captionLaidOut, *laidInk);
+                    Grow(drawn.captionInk, *laidInk);
+                }
+                if (const std::optional<Box> drawnInk = box ? DrawnBox(*visual, ink) : std::nullopt)
+                    Grow(drawn.caption, *drawnInk);
             }
             // Under the component's own look, a textured quad or a plain one is a picture.
             if (box)
                 drawn.picture = true;
             if (box && visual->GetTexture())
                 m_pictures.push_back(*box);
+            if (box)
+                NoteQuad(component, path, *visual, *box);
             Collect(*visual, component, path, caption, drawn);
         }
     }
 
-    void AddGlyph(const SceneNode& run, const std::string& path, char character, const Box& box, bool caption,
-        Drawn& drawn)
+    void AddGlyph(const SceneNode& run, const VisualNode& glyph, const GUIComponent& component, const std::string& path,
+        char character, const Box& box, bool caption, Drawn& drawn)
     {
         auto [found, added] = m_runs.emplace(&run, m_texts.size());
         if (added)
-            m_texts.push_back({ path, {}, std::nullopt });
+            m_texts.push_back({ path, {}, std::nullopt, &component });
         Text& text = m_texts[found->second];
         text.characters += character;
         // A blank's cell is drawn empty.
         if (character == ' ')
             return;
         Grow(text.box, box);
-        m_glyphBoxes.push_back({ box, found->second });
+        m_glyphBoxes.push_back({ box, found->second, &glyph });
         drawn.text = true;
         if (caption)
             Grow(drawn.caption, box);
     }
 
-    // A visible component that takes a click shows what it does.
-    void CheckButton(const GUIComponent& component, const std::string& path, bool shows)
+    // A shown component that takes a click shows what it does: by a caption, a picture or what lies on it; an edit
+    // box by its look, an empty field as its players know it.
+    void CheckClickable(const GUIComponent& component, const std::string& path, bool shows, bool look)
     {
         const IntrusivePtr<SceneNode> node = component.GetNode();
-        if (shows || component.GetType() != GUIComponent::kTypeButton || component.GetUserObject()
-            || component.GetWidth() <= 0 || component.GetHeight() <= 0 || !node || !node->IsVisible()
-            || !node->IsAlive() || !node->GetRegistration() || node->GetClipRect().empty)
+        if (shows || !node || !node->IsVisible() || !node->IsAlive() || !node->GetRegistration()
+            || !TakesClick(component))
             return;
-        // Where it takes the click, whether its look is drawn or left clear.
-        const Box area = HitBox(component).Intersect(ScreenBox());
-        if (area.IsEmpty())
+        const GUIBaseObject* widget = component.GetUserObject();
+        if (look && widget && widget->GetType() == GUIEditBox::kType)
             return;
-        IntrusivePtr<EventData> look;
-        if (!component.HasHandler(GUIComponent::kClick) && !component.FindEvent(EventName(GUIComponent::kClick), look)
-            && !component.FindEvent(EventName(GUIComponent::kMouseIn), look))
+        const std::optional<Box> area = HitArea(component);
+        if (!area)
             return;
-        const std::string size = Pixels(static_cast<float>(component.GetWidth())) + " x "
-            + Pixels(static_cast<float>(component.GetHeight())) + " px";
-        // A clear hot spot shows what it does by the picture of its screen under it, once the walk has seen them all.
-        if (DrawnBox(*node))
-            m_findings.push_back({ kBlankButtonRule, path, size });
-        else
-            m_hotSpots.push_back({ path, size, area });
+        // What other components of its screen draw on it shows too, once the walk has seen them all.
+        m_hotSpots.push_back(
+            { path, Pixels(area->Width()) + " x " + Pixels(area->Height()) + " px" + (look ? "" : ", clear"), *area,
+                !look });
     }
 
-    // A clear hot spot with no picture of its screen under at least a quarter of it.
+    // A component that takes a click with nothing of its own on it, and no text or picture of its screen drawn
+    // within it; a clear one with no picture of its screen under at least a quarter of it either.
     void FindBlankHotSpots()
     {
+        const auto within = [](const Box& inner, const Box& outer) {
+            return inner.left >= outer.left - kSlack && inner.top >= outer.top - kSlack
+                && inner.right <= outer.right + kSlack && inner.bottom <= outer.bottom + kSlack;
+        };
         for (const HotSpot& spot : m_hotSpots) {
             const float quarter = spot.area.Width() * spot.area.Height() / 4;
-            const bool pictured = std::ranges::any_of(m_pictures, [&spot, quarter](const Box& picture) {
+            const bool pictured = std::ranges::any_of(m_pictures, [&spot, quarter, &within](const Box& picture) {
                 const Box shared = picture.Intersect(spot.area);
-                return !shared.IsEmpty() && shared.Width() * shared.Height() >= quarter;
+                return within(picture, spot.area)
+                    || (spot.clear && !shared.IsEmpty() && shared.Width() * shared.Height() >= quarter);
             });
-            if (!pictured)
-                m_findings.push_back({ kBlankButtonRule, spot.path, spot.size + ", clear" });
+            const bool lettered = std::ranges::any_of(
+                m_glyphBoxes, [&spot, &within](const GlyphBox& glyph) { return within(glyph.box, spot.area); });
+            if (!pictured && !lettered)
+                m_findings.push_back({ kBlankClickableRule, spot.path, spot.size });
         }
     }
 
-    // A caption drawn over its component fits its width.
+    // A caption laid out over its component fits its width, wherever a clip cuts the two.
     void CheckCaptionWidth(const GUIComponent& component, const std::string& path, const Drawn& drawn)
     {
-        if (!drawn.caption || !component.GetNode())
-            return;
-        // The component's look where it draws one, else the box of its width and height.
-        Box own;
-        if (const std::optional<Box> look = DrawnBox(*component.GetNode())) {
-            own = *look;
-        } else if (component.GetWidth() > 0 && component.GetHeight() > 0) {
-            own = HitBox(component);
-        } else {
-            return;
-        }
-        if (drawn.caption->Intersect(own).IsEmpty() || drawn.caption->Width() <= own.Width() + kSlack)
+        const std::optional<Box> own = ComponentBox(component);
+        if (!drawn.captionLaidOut || !own || drawn.captionLaidOut->Width() <= own->Width() + kSlack)
             return;
         m_findings.push_back({ kWideCaptionRule, path,
-            "\"" + component.GetCaption() + "\" is drawn " + Pixels(drawn.caption->Width()) + " px wide in "
-                + Pixels(own.Width()) + " px" });
+            "\"" + component.GetCaption() + "\" is drawn " + Pixels(drawn.captionLaidOut->Width()) + " px wide in "
+                + Pixels(own->Width()) + " px" });
+    }
+
+    // The ink of a caption, its icons' pictures with it, fits its component's height.
+    void CheckCaptionHeight(const GUIComponent& component, const std::string& path, const Drawn& drawn)
+    {
+        const std::optional<Box> own = ComponentBox(component);
+        if (!drawn.captionInk || !own || drawn.captionInk->Height() <= own->Height() + kSlack)
+            return;
+        m_findings.push_back({ kTallCaptionRule, path,
+            "\"" + component.GetCaption() + "\" is drawn " + Pixels(drawn.captionInk->Height()) + " px tall in "
+                + Pixels(own->Height()) + " px" });
+    }
+
+    // A caption is drawn whole on its component. Its component's own box or look encloses it: a caption laid out
+    // wholly outside it is cut off from it. The components that clip it let it show whole, but for the edge of a
+    // list, grid or scroll area that can still be scrolled the way the caption goes on: a row scrolled half out of
+    // view, or the row that a view shows half at its end, as a player sees them while there is more to scroll to.
+    // A caption clipped away wholly is cut off too, unless it lies beyond such an edge.
+    void CheckCaptionCut(const GUIComponent& component, const std::string& path, const Drawn& drawn)
+    {
+        const IntrusivePtr<SceneNode> node = component.GetCaptionNode();
+        if (!drawn.captionLaidOut || !node)
+            return;
+        const Box& laid = *drawn.captionLaidOut;
+        const std::string size = Pixels(laid.Width()) + " x " + Pixels(laid.Height()) + " px";
+        if (const std::optional<Box> own = ComponentBox(component); own && laid.Intersect(*own).IsEmpty()) {
+            m_findings.push_back({ kCutCaptionRule, path,
+                "\"" + component.GetCaption() + "\", " + size + ", lies wholly outside its " + Pixels(own->Width())
+                    + " x " + Pixels(own->Height()) + " px" });
+            return;
+        }
+        const std::optional<Box> clip = ClipBox(*node);
+        const std::optional<ScrollView> scroll = EnclosingScrollView(component);
+        if (scroll && scroll->waiting)
+            return;
+        // Where the caption goes on past what shows it: the clip's edges, or when nothing of it is drawn, the
+        // view's edges.
+        const std::optional<Box> edges = clip && !laid.Intersect(*clip).IsEmpty()
+            ? clip
+            : (scroll ? std::optional<Box>(scroll->view) : std::nullopt);
+        const struct {
+            const char* name;
+            bool past;
+            bool pastView;
+            bool scrolls;
+        } sides[] = {
+            { "left", edges && laid.left < edges->left - kSlack, scroll && laid.left < scroll->view.left - kSlack,
+                scroll && scroll->left },
+            { "top", edges && laid.top < edges->top - kSlack, scroll && laid.top < scroll->view.top - kSlack,
+                scroll && scroll->up },
+            { "right", edges && laid.right > edges->right + kSlack, scroll && laid.right > scroll->view.right + kSlack,
+                scroll && scroll->right },
+            { "bottom", edges && laid.bottom > edges->bottom + kSlack,
+                scroll && laid.bottom > scroll->view.bottom + kSlack, scroll && scroll->down },
+        };
+        std::string cut;
+        bool past = false;
+        for (const auto& side : sides) {
+            past = past || side.past;
+            if (side.past && !(side.pastView && side.scrolls))
+                cut += std::string(cut.empty() ? "" : " and ") + side.name;
+        }
+        const bool shown = drawn.caption.has_value();
+        if (shown && cut.empty())
+            return;
+        if (!shown && past && cut.empty())
+            return;
+        m_findings.push_back({ kCutCaptionRule, path,
+            "\"" + component.GetCaption() + "\", " + size
+                + (shown ? ", is cut on the " + cut : ", is clipped away wholly") });
     }
 
     // Glyph against glyph, so that a text laid into the gaps of another (a link in a chat line, a column after a
@@ -410,6 +655,88 @@ private:
         }
     }
 
+    void NoteQuad(const GUIComponent& owner, const std::string& path, const VisualNode& node, const Box& box)
+    {
+        m_quads.push_back({ &owner, path, &node, box, node.GetTexture() != nullptr });
+    }
+
+    // A text drawn over the opaque paint of a picture that another component draws, or under it: not a picture of
+    // its own, nor of one of the components it lies on, and not one that holds the whole text, as a panel's art holds
+    // the labels laid on it. A shade (a figure's ground shadow) lets the text read through, and a text that an opaque
+    // plain quad drawn over it hides, as a panel opened over it does, is not seen at all.
+    void FindTextsOverPictures()
+    {
+        const auto isOrUnder = [](const GUIComponent* component, const GUIComponent* above) {
+            for (const GUIComponent* c = component; c; c = c->GetParent()) {
+                if (c == above)
+                    return true;
+            }
+            return false;
+        };
+        const auto within = [](const Box& inner, const Box& outer) {
+            return inner.left >= outer.left - kSlack && inner.top >= outer.top - kSlack
+                && inner.right <= outer.right + kSlack && inner.bottom <= outer.bottom + kSlack;
+        };
+        const auto hidden = [this, &within](const GlyphBox& glyph) {
+            const DrawOrderKey key = glyph.node->MakeDrawOrderKey();
+            return std::ranges::any_of(m_quads, [&](const Quad& cover) {
+                return !cover.textured && within(glyph.box, cover.box) && key < cover.node->MakeDrawOrderKey()
+                    && MostAlpha(*cover.node) >= kOpaqueAlpha;
+            });
+        };
+        std::unordered_map<const VisualNode*, std::optional<Box>> paints;
+        std::map<std::pair<size_t, size_t>, Box> shared;
+        for (const GlyphBox& glyph : m_glyphBoxes) {
+            const Text& text = m_texts[glyph.text];
+            std::optional<bool> seen;
+            for (size_t index = 0; index < m_quads.size(); ++index) {
+                const Quad& picture = m_quads[index];
+                if (!picture.textured || !text.box || glyph.box.Intersect(picture.box).IsEmpty()
+                    || within(*text.box, picture.box) || isOrUnder(text.owner, picture.owner))
+                    continue;
+                auto [paint, added] = paints.emplace(picture.node, std::nullopt);
+                if (added)
+                    paint->second = OpaquePaint(*picture.node);
+                if (!paint->second)
+                    continue;
+                const Box both = glyph.box.Intersect(*paint->second);
+                if (both.Width() <= kSlack || both.Height() <= kSlack)
+                    continue;
+                if (!seen)
+                    seen = !hidden(glyph);
+                if (!*seen)
+                    break;
+                auto [found, first] = shared.emplace(std::pair { glyph.text, index }, both);
+                if (!first)
+                    found->second = found->second.Union(both);
+            }
+        }
+        for (const auto& [pair, box] : shared) {
+            const Text& text = m_texts[pair.first];
+            m_findings.push_back({ kTextOverPictureRule, text.component,
+                "\"" + text.characters + "\" and a picture of " + m_quads[pair.second].path + " share "
+                    + Pixels(box.Width()) + " x " + Pixels(box.Height()) + " px" });
+        }
+    }
+
+    static uint8_t MostAlpha(const VisualNode& node)
+    {
+        uint8_t alpha = 0;
+        for (int corner = 0; corner < 4; ++corner)
+            alpha = std::max(alpha, node.GetEffectiveAlpha(corner));
+        return alpha;
+    }
+
+    // Where the node's picture is drawn at least half opaque, the node's own alpha with it; none where it is not.
+    static std::optional<Box> OpaquePaint(const VisualNode& node)
+    {
+        const uint32_t alpha = MostAlpha(node);
+        if (alpha < kOpaqueAlpha)
+            return std::nullopt;
+        const auto seen = static_cast<uint8_t>((kOpaqueAlpha * 255 + alpha - 1) / alpha);
+        return DrawnBox(node, InkOf(node, seen));
+    }
+
     const GlyphTable& m_glyphs;
     std::vector<LayoutFinding>& m_findings;
     std::unordered_map<const HierarchyNode*, const GUIComponent*> m_componentNodes;
@@ -418,17 +745,141 @@ private:
     struct GlyphBox {
         Box box;
         size_t text;
+        const VisualNode* node { nullptr };
     };
     std::vector<GlyphBox> m_glyphBoxes;
+    // A component that takes a click without showing anything of its own, and whether its look is clear.
     struct HotSpot {
         std::string path;
         std::string size;
         Box area;
+        bool clear { false };
     };
     std::vector<HotSpot> m_hotSpots;
     // The textured quads drawn on the screen.
     std::vector<Box> m_pictures;
+    // Every quad drawn on the screen, textured or plain, with the node and the component that draw it.
+    struct Quad {
+        const GUIComponent* owner;
+        std::string path;
+        const VisualNode* node;
+        Box box;
+        bool textured { false };
+    };
+    std::vector<Quad> m_quads;
 };
+
+// The hints of the frame: each drawn box of the hint's picture, where it comes in the drawing order and whose it is.
+struct ShownHint {
+    const HierarchyNode* root { nullptr };
+    size_t order { 0 };
+    Box box;
+    std::string owner;
+    // What lies under a box that is not opaque shows through it, as if drawn over it.
+    bool seeThrough { false };
+};
+
+// Every component's node of the screens on the stack, with the component's path.
+std::unordered_map<const HierarchyNode*, std::string> ComponentNodePaths()
+{
+    std::unordered_map<const HierarchyNode*, std::string> paths;
+    std::function<void(const GUIComponent&, const std::string&)> note = [&](const GUIComponent& component,
+                                                                           const std::string& path) {
+        if (component.GetNode())
+            paths.emplace(component.GetNode().Get(), path);
+        const GUIComponent::List& children = component.GetChildren();
+        for (size_t index = 0; index < children.size(); ++index) {
+            const std::string name = children[index]->name.empty() ? "#" + std::to_string(index) : children[index]->name;
+            note(*children[index], path + "/" + name);
+        }
+    };
+    for (const IntrusivePtr<Screen>& screen : ScreenManager::Instance()->GetScreens()) {
+        if (!screen || !screen->IsGUIScreen())
+            continue;
+        if (const IntrusivePtr<GUIComponent> root = static_cast<const GUIScreen&>(*screen).GetRootComponent())
+            note(*root, screen->name + "/" + root->name);
+    }
+    return paths;
+}
+
+// The path of the component whose node draws the node; empty for a node of no component.
+std::string OwnerOf(const HierarchyNode* node, const std::unordered_map<const HierarchyNode*, std::string>& paths)
+{
+    for (; node; node = node->GetParent()) {
+        auto found = paths.find(node);
+        if (found != paths.end())
+            return found->second;
+    }
+    return {};
+}
+
+bool IsWithin(const HierarchyNode* node, const HierarchyNode* ancestor)
+{
+    for (; node; node = node->GetParent()) {
+        if (node == ancestor)
+            return true;
+    }
+    return false;
+}
+
+std::string BoxText(const Box& box)
+{
+    return Pixels(box.Width()) + " x " + Pixels(box.Height()) + " px at (" + Pixels(box.left + ScreenWidth / 2) + ", "
+        + Pixels(box.top + ScreenHeight / 2) + ")";
+}
+
+// A shown hint lies over everything on its screen, and one hint shows at a time.
+void FindHintFaults(std::vector<LayoutFinding>& findings)
+{
+    const std::vector<IntrusivePtr<HierarchyNode>> order = SceneGraph::Instance()->GetRenderOrder();
+    const std::unordered_map<const HierarchyNode*, std::string> paths = ComponentNodePaths();
+    const IntrusivePtr<GameMouse> mouse = ScreenManager::Instance()->GetGameMouse();
+    const HierarchyNode* cursor = mouse ? mouse->GetRootNode().Get() : nullptr;
+    std::vector<ShownHint> hints;
+    for (size_t index = 0; index < order.size(); ++index) {
+        const auto* visual = NodeCast<VisualNode>(order[index].Get());
+        if (!visual || visual->GetTextureName() != kHintBoxPicture)
+            continue;
+        const std::optional<Box> box = DrawnBox(*visual);
+        if (!box)
+            continue;
+        // The hint is the box with the text on it; a component drawn as a hint box is one by itself.
+        const HierarchyNode* root = paths.contains(visual) || !visual->GetParent() ? visual : visual->GetParent();
+        std::string owner = IsWithin(root, cursor) ? "cursor" : OwnerOf(root, paths);
+        uint8_t alpha = 0;
+        for (int corner = 0; corner < 4; ++corner)
+            alpha = std::max(alpha, visual->GetEffectiveAlpha(corner));
+        hints.push_back({ root, index, *box, owner.empty() ? "scene" : owner, alpha < 0xFF });
+    }
+    for (size_t second = 1; second < hints.size(); ++second) {
+        findings.push_back({ kTwoHintsRule, hints[second].owner,
+            "its hint, " + BoxText(hints[second].box) + ", and the hint of " + hints[0].owner + ", "
+                + BoxText(hints[0].box) });
+    }
+    for (const ShownHint& hint : hints) {
+        std::map<std::string, Box> covering;
+        for (size_t index = hint.seeThrough ? 0 : hint.order + 1; index < order.size(); ++index) {
+            HierarchyNode* node = order[index].Get();
+            const auto* visual = NodeCast<VisualNode>(node);
+            if (!visual || IsWithin(node, hint.root))
+                continue;
+            const std::string owner = OwnerOf(node, paths);
+            const std::optional<Box> drawn = owner.empty() ? std::nullopt : DrawnBox(*visual);
+            if (!drawn)
+                continue;
+            const Box shared = drawn->Intersect(hint.box);
+            if (shared.Width() <= kSlack || shared.Height() <= kSlack)
+                continue;
+            auto [found, added] = covering.emplace(owner, shared);
+            if (!added)
+                found->second = found->second.Union(shared);
+        }
+        for (const auto& [owner, shared] : covering) {
+            const char* how = hint.seeThrough ? "seen through the hint of " : "drawn over the hint of ";
+            findings.push_back({ kCoveredHintRule, owner, how + hint.owner + " on " + BoxText(shared) });
+        }
+    }
+}
 
 }
 
@@ -440,5 +891,6 @@ std::vector<LayoutFinding> FindLayoutFaults()
         if (screen && screen->IsGUIScreen())
             ScreenWalk(static_cast<const GUIScreen&>(*screen), glyphs, findings);
     }
+    FindHintFaults(findings);
     return findings;
 }

@@ -646,6 +646,41 @@ bool OpenBattleDeath(Stage& stage)
     return battle->unitManager->FindLivingUnit(kYardWounded) == nullptr;
 }
 
+// The mouse on the leader, the map scrolled so that he stands just over the bottom bar: his hint, with his skills and
+// his perks (the sharpshooter's third grade among them), lies over the bar and the chat button.
+bool OpenBattleSoldierHint(Stage& stage)
+{
+    BattleController* battle = OpenYardSoldiers(stage);
+    if (!battle)
+        return false;
+    const IntrusivePtr<GameUnit> leader = battle->unitManager->FindUnit(kYardLeader);
+    for (int16_t perk : { 1, 2, 3, 20, 30, 50, 60 })
+        leader->unit->stats->AddPerk(perk);
+    const CellPoint cell = YardSoldiers()[0].cell;
+    const Vector3 at = MapView::Instance()->CellToScreen(cell, false);
+    MapView::Instance()->ScrollTo(Vector2(-at.x - 60, -at.y + 204), false);
+    stage.Run(kSettleMs);
+    PointAtCell(cell);
+    stage.Run(kSettleMs);
+    const IntrusivePtr<SceneNode> hint = ScreenManager::Instance()->GetGameMouse()->GetHintNode();
+    return battle->cursorCell == cell && hint && hint->HasChildren();
+}
+
+// The pointer on the weapon switch of the battle screen's unit panel: one hint, the second weapon's.
+bool OpenBattleSwitchHint(Stage& stage)
+{
+    BattleController* battle = OpenYardSoldiers(stage);
+    if (!battle)
+        return false;
+    const IntrusivePtr<GUIComponent> button = battle->gameScreen->toolbar.swapWeaponButton;
+    if (!button)
+        return false;
+    const Vector3& at = button->GetNode()->GetWorldPosition();
+    SceneGraph::Instance()->GetEngine()->Input_SetMousePos(kWidth / 2.0f + at.x, kHeight / 2.0f + at.y);
+    stage.Run(kSettleMs);
+    return button->IsHovered();
+}
+
 // The server's map update (511) for the units, applied at once: each on its cell, facing its way.
 bool PlaceUnits(BattleController& battle, const std::vector<MapItemRecord>& units)
 {
@@ -664,8 +699,8 @@ bool PlaceUnits(BattleController& battle, const std::vector<MapItemRecord>& unit
 }
 
 // The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
-// 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down with its hint and
-// the switch's point is marked in the row. The enemy stands off to the right and up, so that the callout over him
+// 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down, the switch's hint
+// with the second rifle stands over it and the switch's point is marked in the row. The enemy stands off to the right and up, so that the callout over him
 // lies clear of the weapon's hint in either language.
 bool OpenBattleUnitPanel(Stage& stage)
 {
@@ -703,11 +738,12 @@ bool OpenBattleUnitPanel(Stage& stage)
     battle.selectedUnitId = kOwnUnit;
     screen->SetOwnTurn(true);
     screen->RefreshUnitPanel(own);
-    screen->ShowSecondWeapon(true);
     // The open middle of the yard behind the bar.
     MapView::Instance()->SetScrollPosition(Vector2(0, 150));
+    const Vector3& swap = screen->toolbar.swapWeaponButton->GetNode()->GetWorldPosition();
+    SceneGraph::Instance()->GetEngine()->Input_SetMousePos(kWidth / 2.0f + swap.x, kHeight / 2.0f + swap.y);
     stage.Run(kSettleMs);
-    return true;
+    return screen->IsSecondWeaponShown();
 }
 
 // The results of a won battle of a level 3 player in the first area, counted out: the experience took him to level 4.
@@ -1265,7 +1301,9 @@ bool OpenBattleToolbar(Stage& stage)
 
 // The battle screen on the yard in the own turn with two own units, one of them down: the clan bonus panel open
 // with five usable features, a passive one and teleport greyed for want of a second living unit; two announcements
-// at the left edge, the chat line opened to the team and a notice in the middle.
+// at the left edge in the language's words, the chat line opened to the team and a notice in the middle. The enemy
+// stands up and to the right of the notice, so that the callout over him lies clear of it and of the window's edges
+// in either language.
 bool OpenBattleClanBonus(Stage& stage)
 {
     constexpr int64_t kOwnId = 700;
@@ -1282,9 +1320,10 @@ bool OpenBattleClanBonus(Stage& stage)
         { { kOwnId, kOwnUnit, 1 }, { kOwnId, kFallenUnit, 1 }, { 701, 7011, 2 } });
     const IntrusivePtr<GameScreen> screen = battle->gameScreen;
     const IntrusivePtr<PlayerItem> own = battle->turnManager ? battle->turnManager->FindPlayer(kOwnId) : nullptr;
+    const IntrusivePtr<PlayerItem> rival = battle->turnManager ? battle->turnManager->FindPlayer(701) : nullptr;
     const IntrusivePtr<GameUnit> unit = battle->unitManager ? battle->unitManager->FindUnit(kOwnUnit) : nullptr;
-    if (!screen || !screen->IsLoaded() || !own || !unit
-        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 15, 8 }, 0, 2) }))
+    if (!screen || !screen->IsLoaded() || !own || !rival || !unit
+        || !PlaceUnits(*battle, { UnitRecord(kOwnUnit, { 12, 13 }, 4, 1), UnitRecord(7011, { 15, 5 }, 0, 2) }))
         return false;
     stage.Run(kSettleMs);
     unit->status.hp = 40;
@@ -1298,13 +1337,14 @@ bool OpenBattleClanBonus(Stage& stage)
     screen->SetOwnTurn(true);
     screen->clanBonusPanel->SetVisible(true);
     screen->ShowClanBonusPanel();
-    screen->ShowAnnouncement("Turn of #{!0xFFFF8040}Wren#{!}.");
-    screen->ShowAnnouncement("Your turn.");
+    const std::string ownTurn = BattleController::TurnAnnouncement(*own, true);
+    screen->ShowAnnouncement(BattleController::TurnAnnouncement(*rival, false));
+    screen->ShowAnnouncement(ownTurn);
     screen->sayToAll = false;
     screen->toolbar.inputBox->SetVisible(true);
     screen->UpdateChatPrompt();
     screen->editBox->SetText("satellite first");
-    screen->ShowBattleNotice("Your turn.", 0);
+    screen->ShowBattleNotice(ownTurn, 0);
     MapView::Instance()->SetScrollPosition(Vector2(300, 150));
     stage.Run(kSettleMs);
     return screen->clanBonusPanel->IsOwnVisible();
@@ -2634,6 +2674,12 @@ const std::vector<Entry>& Entries()
         { "battle-attack", "The same battle, the mouse on a wounded enemy: the attack hint with the damage, the hit "
                            "chance and her health bar, the shot's cost by the pointer.",
             OpenBattleAttack },
+        { "battle-soldier-hint", "The same battle, the mouse on the selected soldier standing just over the bottom "
+                                 "bar: his hint with his skills and perks, over the bar and the chat button.",
+            OpenBattleSoldierHint },
+        { "battle-switch-hint", "The same battle, the pointer on the weapon switch: the second weapon's hint, the "
+                                "switch's cost marked in the row of action points.",
+            OpenBattleSwitchHint },
         { "battle-shot", "The same battle: the selected soldier's grenade launcher fired, its grenade in flight.",
             [](Stage& stage) { return OpenBattleShot(stage, 160) != nullptr; } },
         { "battle-death", "The same battle where the grenade landed: the damage numbers rising over two enemies, one "
@@ -2699,6 +2745,15 @@ const std::vector<Entry>& Entries()
                 lobby->GetGameGrid()->Select(1);
                 stage.Run(kSettleMs);
                 return lobby->GetShownGameIds().size() == 4;
+            } },
+        { "lobby-quit", "The lobby's quit button clicked: the question whether to leave the lobby for the main menu.",
+            [](Stage& stage) {
+                IntrusivePtr<LocationScreen> lobby = OpenLobbyPage(stage, 1);
+                if (!lobby)
+                    return false;
+                stage.Click(lobby, "quitbutton");
+                const IntrusivePtr<Screen> top = ScreenManager::Instance()->Top();
+                return top && top->GetInputMode() == Screen::kInputPopup;
             } },
         { "lobby-new-game", "The lobby's new game page in the first area: its three game types, team battle marked.",
             [](Stage& stage) {

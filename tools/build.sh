@@ -2,6 +2,8 @@
 # Configures and builds one of the two test builds, sharing one compiler cache with every clone:
 #   tools/build.sh sanitize  [ninja targets...]   build/test: clang-16, ASan and UBSan, Debug, with the fuzz targets
 #   tools/build.sh optimized [ninja targets...]   build/test-opt: the system's compiler, RelWithDebInfo, benchmarks
+#   tools/build.sh sanitize|optimized --configure  only configure it: the compile commands and generated sources,
+#                                                  which tools/check-layers.py and tools/check-standalone.py read
 # BUILD_JOBS sets the build jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +27,7 @@ if [[ -f $folder/CMakeCache.txt ]] && ! grep -q "^TARVEX_FUZZ:BOOL=$([[ $kind ==
   rm -rf "$folder"
 fi
 cmake -S . -B "$folder" -G Ninja "${options[@]}" >/dev/null
+[[ ${1:-} == --configure ]] && exit 0
 targets=()
 [[ $# -gt 0 ]] && targets=(--target "$@")
 cmake --build "$folder" -j "${BUILD_JOBS:-$(nproc)}" "${targets[@]}"

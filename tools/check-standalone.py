@@ -5,147 +5,43 @@ standard headers: each file is compiled alone with -fsyntax-only and its target'
     tools/check-standalone.py [--build DIR] [--all [--record]] [--base COMMIT] [--jobs N] [files...]
     tools/check-standalone.py --self-test
 
-By default it checks every file whose text or included project headers hold a file changed since the base: the
-difference between the base commit and the work tree, new files among them. The base is the commit at which the
-passes in tools/standalone-passes.txt were recorded (its first line, "base <commit>"), or --base. A record without
-a base, or a base this clone does not hold, makes every file a candidate. --all checks every source and header.
-A file that passed with the same flags, text and included project headers is not checked again: the passes are kept
-in ~/.cache/tarvex-standalone/, and those recorded count too, so that a fresh machine does not check again what was
-checked at the base. --all --record writes the record anew, with the pass of every file and HEAD as its base; the
-checked files must be committed. DIR is a configured build folder (default build/test), whose
-compile_commands.json gives each target's flags. --self-test plants a header that drops an include its dependant
-needs and a branch committed long before its merge in a scratch repository, and expects both found.
+Each file's closure is the compiler's (tools/include_graph.py): the preprocessor reads the file alone with the
+flags it is checked with and names every file it opens, however the include is written, and every name it finds
+nowhere. By default it checks every file whose closure holds a file changed since the base: the difference between
+the base commit and the work tree, new files among them. The base is the commit at which the passes in
+tools/standalone-passes.txt were recorded (its first line, "base <commit>"), or --base. A record without a base,
+or a base this clone does not hold, makes every file a candidate. --all checks every source and header (a fragment,
+a file of other extension that a file includes, is checked inside its includers). A file passes once for its flags
+and the texts of every file of its closure: the passes are kept in ~/.cache/tarvex-standalone/, and those recorded
+count too, so that a fresh machine does not check again what was checked at the base. A file whose closure the
+preprocessor can't give is always checked, and never passes. --all --record writes the record anew, with the pass
+of every file and HEAD as its base; the checked files must be committed. DIR is a configured build folder (default
+build/test: tools/build.sh sanitize --configure), whose compile_commands.json gives each target's flags; the build
+need not have run. --self-test plants headers that drop an include their dependants need, reached through a
+commented and a macro include, and a branch committed long before its merge in a scratch repository, and expects
+them found.
 """
 import argparse
 import concurrent.futures
 import hashlib
 import json
 import os
-import re
-import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+import include_graph
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ("platform/", "core/", "sound/", "media/", "gui/", "rules/", "model/", "battle/", "client/", "screens/",
            "handlers/", "tests/", "tools/fuzz/")
-LIBRARY_UNIT = "unity/tarvex_lib/"
 RECORDED = os.path.join("tools", "standalone-passes.txt")
-INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
-UNIT_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.MULTILINE)
-# Flags that belong to the build, not to the language: code generation, the precompiled header, the output.
-DROPPED = re.compile(r"^(-O\d|-g\d?|-fsanitize.*|-fno-sanitize.*|-fno-omit-frame-pointer|-Winvalid-pch|-c)$")
 
 
 def cache_folder():
-    """Beside the compiler cache, so that a run with a cache of its own (tools/ci-time.sh) starts cold here too."""
-    if os.environ.get("CCACHE_DIR"):
-        return os.path.join(os.path.dirname(os.path.abspath(os.environ["CCACHE_DIR"])), "tarvex-standalone")
-    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
-    return os.path.join(base, "tarvex-standalone")
-
-
-def relative(root, path, build):
-    """The path relative to the checkout, or None for a file outside it."""
-    path = os.path.normpath(os.path.join(build, path))
-    inside = os.path.relpath(path, root)
-    return None if inside.startswith("..") else inside
-
-
-def checked_flags(root, arguments, build):
-    """The compiler and its language flags, with paths inside the checkout made relative to it."""
-    flags = []
-    skip = False
-    for index, argument in enumerate(arguments):
-        if skip:
-            skip = False
-            continue
-        if argument in ("-o", "-include", "-MF", "-MT", "-MQ"):
-            skip = True
-            continue
-        if DROPPED.match(argument) or argument.endswith((".cpp", ".cxx", ".cc")) and index == len(arguments) - 1:
-            continue
-        for prefix in ("-I", "-fmacro-prefix-map="):
-            if argument.startswith(prefix) and len(argument) > len(prefix):
-                path = argument[len(prefix):].split("=")[0]
-                inside = relative(root, path, build)
-                if inside is not None:
-                    argument = prefix + inside + argument[len(prefix) + len(path):]
-        flags.append(argument)
-    return flags
-
-
-def target_flags(root, build):
-    """Maps each source of the checkout to the flags of the compile that builds it."""
-    with open(os.path.join(build, "compile_commands.json")) as commands:
-        entries = json.load(commands)
-    flags = {}
-    for entry in entries:
-        arguments = entry.get("arguments") or shlex.split(entry["command"])
-        source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        cleaned = checked_flags(root, arguments, entry["directory"])
-        if "/unity/" in source:
-            with open(source) as unit:
-                for included in UNIT_INCLUDE.findall(unit.read()):
-                    flags[included] = (cleaned, LIBRARY_UNIT in source, True)
-        else:
-            inside = relative(root, source, entry["directory"])
-            if inside is not None:
-                flags[inside] = (cleaned, False, False)
-    return flags
-
-
-def header_flags(flags, header):
-    """A header is checked with the flags of the library, or of a source beside it outside the library."""
-    folder = os.path.dirname(header) + "/"
-    # A target's units before a source compiled on its own with flags of its own.
-    beside = sorted((value for source, value in flags.items() if source.startswith(folder)), key=lambda v: not v[2])
-    library = [value for value in flags.values() if value[1]]
-    for candidates in (library if not header.startswith(("tests/", "tools/", "bench/")) else beside, beside, library):
-        if candidates:
-            return candidates[0][0]
-    return None
-
-
-class Closure:
-    """The project headers a file includes, directly or through other headers, found as the compiler finds them:
-    a quoted name beside the including file first, then along the -I folders."""
-
-    def __init__(self, root):
-        self.root = root
-        self.texts = {}
-
-    def text(self, path):
-        if path not in self.texts:
-            try:
-                with open(os.path.join(self.root, path), "rb") as source:
-                    self.texts[path] = source.read()
-            except OSError:
-                self.texts[path] = None
-        return self.texts[path]
-
-    def headers(self, path, folders):
-        found = []
-        seen = {path}
-        queue = [path]
-        while queue:
-            current = queue.pop()
-            text = self.text(current)
-            if text is None:
-                continue
-            for quoted, angled in INCLUDE.findall(text.decode("latin-1")):
-                for folder in ([os.path.dirname(current)] if quoted else []) + folders:
-                    candidate = os.path.normpath(os.path.join(folder, quoted or angled))
-                    if not candidate.startswith("..") and self.text(candidate) is not None:
-                        if candidate not in seen:
-                            seen.add(candidate)
-                            found.append(candidate)
-                            queue.append(candidate)
-                        break
-        return sorted(found)
+    return include_graph.cache_folder("tarvex-standalone")
 
 
 def git(root, *command, env=None):
@@ -188,59 +84,70 @@ def all_files(root):
     return files
 
 
-def check(root, build, cache, jobs, wanted, changed, known):
+def check(root, build, cache, jobs, wanted, changed, known, graph_cache=None):
     """Compiles alone each wanted file that the changed files reach (all of them when changed is None) and that has
     no pass yet; returns the number compiled, the failures by file and the key of every wanted file."""
-    flags = target_flags(root, build)
-    closure = Closure(root)
+    graph = include_graph.IncludeGraph(root, build, jobs, graph_cache)
     os.makedirs(cache, exist_ok=True)
+    files = []
+    for path in sorted(set(wanted)):
+        full = os.path.join(root, path)
+        if not path.startswith(FOLDERS) or not os.path.isfile(full):
+            continue
+        # A symlink in the checkout is the file it points to, which is checked itself.
+        if os.path.islink(full) and not os.path.isabs(graph.real(path)):
+            continue
+        kind = include_graph.kind_of(path)
+        if kind == "fragment" or kind == "source" and path not in graph.sources:
+            continue
+        command = graph.command(path)
+        if command is not None:
+            files.append((path, command + ["-fsyntax-only", path]))
+    closures = graph.closures([path for path, _ in files])
     pending = []
     keys = []
-    for path in sorted(set(wanted)):
-        if not path.startswith(FOLDERS) or not os.path.isfile(os.path.join(root, path)):
+    for path, command in files:
+        closure = closures[path]
+        if closure is None or closure.error:
+            # An unknown closure reaches every change and never passes.
+            pending.append((path, command, None, closure.error if closure else "no flags"))
             continue
-        if path.endswith(".h"):
-            command = header_flags(flags, path)
-            extra = ["-x", "c++-header", "-Wno-pragma-once-outside-header"]
-        elif path.endswith(".cpp") and path in flags:
-            command = flags[path][0]
-            extra = []
-        else:
-            continue
-        if command is None:
-            continue
-        command = command + extra + ["-fsyntax-only", path]
-        folders = [argument[2:] for argument in command if argument.startswith("-I")]
-        reached = [path] + closure.headers(path, folders)
         key = hashlib.sha256("\0".join(command).encode())
-        for header in reached:
-            key.update(header.encode() + b"\0" + closure.text(header) + b"\0")
+        for name, opened in closure.files:
+            key.update(f"{name}\0{opened or ''}\0{graph.digest(name)}\0".encode())
+        for name in closure.missing:
+            key.update(f"?{name}\0{graph.digest(name)}\0".encode())
         keys.append(key.hexdigest())
-        mark = os.path.join(cache, key.hexdigest())
-        if changed is not None and changed.isdisjoint(reached):
+        if changed is not None and changed.isdisjoint(closure.names()):
             continue
+        mark = os.path.join(cache, key.hexdigest())
         if key.hexdigest() not in known and not os.path.exists(mark):
-            pending.append((path, command, mark))
+            pending.append((path, command, mark, None))
 
     def compile_alone(job):
-        path, command, mark = job
+        path, command, mark, unknown = job
         result = subprocess.run(command, cwd=root, capture_output=True, text=True)
         if result.returncode == 0:
+            if unknown is not None:
+                return path, f"the preprocessor can't give its includes, so it can't pass:\n{unknown}\n"
             open(mark, "w").close()
-        return path, result
+            return path, None
+        return path, result.stderr
 
     failures = {}
     with concurrent.futures.ThreadPoolExecutor(max(1, jobs)) as pool:
-        for path, result in pool.map(compile_alone, pending):
-            if result.returncode != 0:
-                failures[path] = result.stderr
+        for path, errors in pool.map(compile_alone, pending):
+            if errors is not None:
+                failures[path] = errors
     return len(pending), failures, keys
 
 
 def self_test():
-    """A header that drops an include its dependant needs, and a branch committed two days before its merge: the
-    default run after both must find the dependant and the branch's file, with the record's base or without one;
-    a warm run, by the record or by the cache, compiles nothing."""
+    """Headers that drop an include their dependants need, one reached only through an include with a comment in it
+    and one through a macro, and a branch committed two days before its merge: the default run after them must find
+    the dependants and the branch's file, with the record's base or without one, and so must --all after the record
+    of their passes; a warm run, by the record or by the cache, compiles nothing; a header found first for an
+    include name after its closure was kept is in the closure."""
     compiler = next(filter(None, map(shutil.which, ("clang++-16", "clang++", "c++"))), None)
     if compiler is None:
         print("self-test: no C++ compiler found")
@@ -249,6 +156,7 @@ def self_test():
         root = os.path.join(scratch, "tree")
         build = os.path.join(root, "build")
         cache = os.path.join(scratch, "cache")
+        graph_cache = os.path.join(scratch, "graph")
         os.makedirs(build)
 
         def write(path, text):
@@ -262,17 +170,22 @@ def self_test():
             git(root, "commit", "-q", "-m", message,
                 env=dict(os.environ, GIT_AUTHOR_DATE=stamp, GIT_COMMITTER_DATE=stamp))
 
-        def run():
-            base, known = read_record(root)
-            return check(root, build, cache, 2, all_files(root), changed_files(root, base), known)
+        def run(changed=True, known=None):
+            base, recorded = read_record(root)
+            return check(root, build, cache, 2, all_files(root), changed_files(root, base) if changed else None,
+                         recorded if known is None else known, graph_cache)
 
         entries = [{"directory": build, "file": f"../{name}", "arguments": [compiler, "-std=c++20", f"-I{root}",
                                                                            "-c", f"../{name}"]}
-                   for name in ("core/Title.cpp", "core/Count.cpp")]
+                   for name in ("core/Title.cpp", "core/Count.cpp", "core/Width.cpp")]
         write("build/compile_commands.json", json.dumps(entries))
         write(".gitignore", "/build/\n")
         write("core/Label.h", "#pragma once\n#include <cstddef>\nstruct Label {\n    int width = 0;\n};\n")
-        write("core/Title.cpp", '#include "core/Label.h"\nstd::size_t Width(const Label& l) { return l.width; }\n')
+        write("core/Shape.h", "#pragma once\n#include <cstddef>\nstruct Shape {\n    int width = 0;\n};\n")
+        write("core/Title.cpp", '#include /* the label */ "core/Label.h"\n'
+                                "std::size_t Width(const Label& l) { return l.width; }\n")
+        write("core/Width.cpp", '#define SHAPE "core/Shape.h"\n#include SHAPE\n'
+                                "std::size_t Width(const Shape& s) { return s.width; }\n")
         write("core/Count.cpp", "int Count() { return 1; }\n")
         write(RECORDED, "")
         git(root, "init", "-q", "-b", "main")
@@ -280,11 +193,12 @@ def self_test():
         git(root, "config", "user.email", "self-test@localhost")
         git(root, "config", "commit.gpgsign", "false")
         commit("start", days_ago=3)
-        compiled, failures, keys = check(root, build, cache, 2, all_files(root), None, set())
+        compiled, failures, keys = check(root, build, cache, 2, all_files(root), None, set(), graph_cache)
         write_record(root, git(root, "rev-parse", "HEAD").strip(), keys)
         commit("the record")
-        warm = check(root, build, cache, 2, all_files(root), None, set())[:2]
-        if (compiled, failures) != (3, {}) or run()[:2] != (0, {}) or warm != (0, {}):
+        recorded = read_record(root)[1]
+        warm = check(root, build, cache, 2, all_files(root), None, set(), graph_cache)[:2]
+        if (compiled, failures) != (5, {}) or run()[:2] != (0, {}) or warm != (0, {}) or len(recorded) != 5:
             print("self-test: the clean tree was not recorded, or a warm run compiled again")
             return 1
         git(root, "checkout", "-q", "-b", "old", "HEAD~1")
@@ -292,17 +206,25 @@ def self_test():
         commit("a branch's change", days_ago=2)
         git(root, "checkout", "-q", "main")
         write("core/Label.h", "#pragma once\nstruct Label {\n    int width = 0;\n};\n")
-        commit("the header drops an include")
+        write("core/Shape.h", "#pragma once\nstruct Shape {\n    int width = 0;\n};\n")
+        commit("the headers drop an include")
         git(root, "merge", "-q", "--no-ff", "-m", "merge", "old")
-        expected = ["core/Count.cpp", "core/Title.cpp"]
-        found = sorted(run()[1])
-        if found != expected:
-            print("self-test: expected", expected, "to fail on their own after the merge, found", found)
-            return 1
+        expected = ["core/Count.cpp", "core/Title.cpp", "core/Width.cpp"]
+        for name, found in (("the default run", run()[1]), ("--all after the record", run(False, recorded)[1])):
+            if sorted(found) != expected:
+                print(f"self-test: expected {expected} to fail on their own after the merge, {name} found",
+                      sorted(found))
+                return 1
         write(RECORDED, "".join(f"{key}\n" for key in sorted(read_record(root)[1])))
         found = sorted(run()[1])
         if found != expected:
             print("self-test: a record without a base found", found, "instead of", expected)
+            return 1
+        # A header beside the includer is found before the one its kept closure holds.
+        write("core/core/Label.h", "#pragma once\nstruct Label {};\n")
+        graph = include_graph.IncludeGraph(root, build, 2, graph_cache)
+        if "core/core/Label.h" not in graph.closures(["core/Title.cpp"])["core/Title.cpp"].tree_files():
+            print("self-test: a header found first for an include name was not in the kept closure")
             return 1
     print("self-test: passed")
     return 0
@@ -313,7 +235,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "test"))
     parser.add_argument("--all", action="store_true")
     parser.add_argument("--base")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--jobs", type=int, default=include_graph.default_jobs())
     parser.add_argument("--record", action="store_true")
     parser.add_argument("--self-test", action="store_true")
     parser.add_argument("files", nargs="*")
@@ -337,7 +259,11 @@ def main():
             if changed is None:
                 print(f"check-standalone: {f'base {base} is not in this clone' if base else 'the record has no base'}; "
                       "every file is a candidate")
-    compiled, failures, keys = check(ROOT, options.build, cache_folder(), options.jobs, wanted, changed, known)
+    try:
+        compiled, failures, keys = check(ROOT, options.build, cache_folder(), options.jobs, wanted, changed, known)
+    except include_graph.MissingCommands as error:
+        print(f"check-standalone: {error}", file=sys.stderr)
+        return 2
     for path, errors in sorted(failures.items()):
         print(f"{path} does not compile on its own:\n{errors}", file=sys.stderr)
     print(f"check-standalone: {compiled} files compiled alone, {len(failures)} failed")

@@ -529,10 +529,11 @@ def levelup_parts():
         "levelup_panel.png": lambda: game_panel(440, 380, (24, 32, 48, 224)),
         "levelup_gift.png": levelup_gift,
     }
-    # Drawn on 20 pixels, shown three times as large in the perk lists.
+    # Drawn on 20 pixels, shown three times as large in the perk lists and at 16 pixels in a unit's hint.
     for kind in ("sharpshooter", "sapper", "strongman", "implant_eye", "gunslinger", "porter", "medic", "runner",
                  "scout"):
         pictures["perk_%s.png" % kind] = lambda k=kind: perk_icon(k).resize((60, 60), Image.NEAREST)
+        pictures["perk_%s_s.png" % kind] = lambda k=kind: perk_icon(k).resize((16, 16), Image.LANCZOS)
     return pictures
 
 
@@ -598,7 +599,17 @@ def clan_perk_icon(kind):
 
 
 def clan_perk_parts():
-    return {"perk_clan_%s.png" % kind: (lambda k=kind: clan_perk_icon(k)) for kind in ("banner", "drill")}
+    pictures = {"perk_clan_%s.png" % kind: (lambda k=kind: clan_perk_icon(k)) for kind in ("banner", "drill")}
+    pictures.update({"perk_clan_%s_s.png" % kind: (lambda k=kind: clan_perk_icon(k).resize((16, 16), Image.LANCZOS))
+                     for kind in ("banner", "drill")})
+    return pictures
+
+
+# The box behind a hint's text, stretched to its size: opaque, so that nothing under a hint shows through it.
+def hint_box():
+    picture = image(8, 8)
+    ImageDraw.Draw(picture).rectangle((0, 0, 7, 7), fill=(16, 18, 24, 255))
+    return picture
 
 
 # The personal awards: one medal per award and level in two atlases (32 and 16 px cells, a column per award, a row
@@ -1051,6 +1062,9 @@ PICTURES.update(levelup_parts())
 PICTURES.update(game_menu_parts())
 PICTURES.update(clan_parts())
 PICTURES.update(clan_perk_parts())
+PICTURES["hint_box.png"] = hint_box
+# A callout's box looks the same; its own picture tells it from the pointer's hint.
+PICTURES["callout_box.png"] = hint_box
 PICTURES.update(award_parts())
 PICTURES.update(storage_parts())
 PICTURES.update({"btn_arrow_l.png": lambda: step_arrow(True), "btn_arrow_r.png": lambda: step_arrow(False)})

@@ -22,12 +22,15 @@ run_tests() {
 
 step "layers self-test" python3 tools/check-layers.py --self-test
 step "standalone self-test" python3 tools/check-standalone.py --self-test
-step "layers" python3 tools/check-layers.py
 step "unity names" python3 tools/unity-names.py
-step "sanitizer build" bash tools/build.sh sanitize
+# The checks read each file's includes from the compiler, with the compile commands of the configured sanitizer
+# build, before it builds.
+step "sanitizer configure" bash tools/build.sh sanitize --configure
+step "layers" python3 tools/check-layers.py
 # The files that the changes since the recorded passes reach, each compiled alone: the unity units and the precompiled
 # headers can hide a missing include or a name that only a neighbour declares.
 step "standalone" python3 tools/check-standalone.py
+step "sanitizer build" bash tools/build.sh sanitize
 step "sanitizer tests" run_tests build/test
 step "optimized build" bash tools/build.sh optimized
 step "optimized tests" run_tests build/test-opt

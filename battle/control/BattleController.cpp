@@ -40,6 +40,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace battle_controller;
 
@@ -232,14 +234,13 @@ void BattleController::ShowChatAnnouncement()
     IntrusivePtr<MSGData> message = GameClient::Instance()->messages.Update();
     if (!message || message->text.empty() || ChannelCodeOf(message->channel) == kChannelTrade)
         return;
-    // Wrapped here as the announcements wrap it, so that each row keeps the message's colours.
-    std::vector<std::string> lines;
-    message->Format(lines, GameScreen::kAnnouncementWidth,
-        LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont), false);
-    std::string rows;
-    for (const std::string& line : lines)
-        rows += line + '\n';
-    gameScreen->ShowAnnouncement(rows);
+    // Wrapped by the message itself, so that each row keeps the message's colours; a long word of the server's own
+    // line is cut as a player's is, so that no row runs past the announcements' width.
+    std::vector<std::string> rows;
+    message->Format(rows, GameScreen::kAnnouncementWidth,
+        LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont), false,
+        GameScreen::kAnnouncementWordLimit);
+    gameScreen->ShowAnnouncementRows(std::move(rows));
 }
 
 void BattleController::CheckMap(int64_t coreNow)
@@ -820,23 +821,27 @@ bool BattleController::OnNextTurn(int64_t playerId, uint32_t turnTime, uint16_t 
     return true;
 }
 
+std::string BattleController::TurnAnnouncement(const PlayerItem& participant, bool isOwn)
+{
+    if (isOwn)
+        return FormatText(Text("gamehint.youturn"), {});
+    std::string nick = EscapeMarkup(participant.player ? participant.player->GetNick() : std::string());
+    if (participant.index >= 0 && participant.index < static_cast<int32_t>(TeamColorTable.size())) {
+        const auto colour = static_cast<int32_t>(TeamColorTable[static_cast<size_t>(participant.index)]);
+        nick = "#{!" + std::to_string(colour) + "}" + nick + "#{!}";
+    }
+    return FormatText(Text("gamehint.otherturn"), { nick });
+}
+
 void BattleController::AnnounceTurn(const PlayerItem& participant, bool isOwn)
 {
-    std::string text;
+    const std::string text = TurnAnnouncement(participant, isOwn);
     if (isOwn) {
         LockActions(kOwnTurnLockMs);
         if (!Application::Instance()->IsActive())
             GameClient::Instance()->SetFlashWindow(true);
-        text = FormatText(Text("gamehint.youturn"), {});
         PlaySound(kOwnTurnSound);
         SelectNextUnit(true, true);
-    } else {
-        std::string nick = EscapeMarkup(participant.player ? participant.player->GetNick() : std::string());
-        if (participant.index >= 0 && participant.index < static_cast<int32_t>(TeamColorTable.size())) {
-            const auto colour = static_cast<int32_t>(TeamColorTable[static_cast<size_t>(participant.index)]);
-            nick = "#{!" + std::to_string(colour) + "}" + nick + "#{!}";
-        }
-        text = FormatText(Text("gamehint.otherturn"), { nick });
     }
     if (!gameScreen)
         return;

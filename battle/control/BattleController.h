@@ -404,6 +404,8 @@ public:
 
     // The stacked count of the first ammunition the weapon takes from the unit's container.
     static int32_t CountAmmo(const GameUnit& unit, const IntrusivePtr<Stuff>& weapon);
+    // The line that tells whose turn begins: the own, or the participant's, his nick in his team's colour.
+    static std::string TurnAnnouncement(const PlayerItem& participant, bool isOwn);
 
 private:
     void Probe(const char* operation, const std::vector<int64_t>& arguments) const;

@@ -60,6 +60,17 @@ bool OwnPlayerIsMale()
     return own && (own->flags & Player::kFlagMale) != 0;
 }
 
+// The unit as the battle draws it; its record's look, of the own player's gender, when the battle does not know it.
+IntrusivePtr<UnitFaceManager> BattleLookOf(const Unit& unit)
+{
+    const BattleController* battle = ChangeStuffBattleRuns() ? BattleController::Instance() : nullptr;
+    const IntrusivePtr<GameUnit> fighter
+        = battle && battle->unitManager ? battle->unitManager->FindUnit(unit.unitId) : nullptr;
+    if (fighter)
+        return fighter->CreateLook();
+    return MakeCounted<UnitFaceManager>(unit.face, OwnPlayerIsMale());
+}
+
 void KillChangeStuffNode(IntrusivePtr<SceneNode>& node)
 {
     if (!node)
@@ -200,7 +211,7 @@ void ChangeStuffScreen::Fill(int32_t actingSlot, int32_t otherSlot, const Intrus
 
     m_containers[0] = validActing ? client->unitContainers[static_cast<size_t>(actingSlot)] : nullptr;
     m_containers[1] = container;
-    m_faces[0] = m_units[0] ? MakeCounted<UnitFaceManager>(m_units[0]->face, OwnPlayerIsMale()) : nullptr;
+    m_faces[0] = m_units[0] ? BattleLookOf(*m_units[0]) : nullptr;
     for (size_t side = 0; side < kSides; ++side)
         m_equipped[side] = m_units[side] ? m_units[side]->equipSlots : Unit::EquipSlots {};
     RefreshSide(0);
@@ -223,7 +234,7 @@ void ChangeStuffScreen::ShowTeamPortraits()
         IntrusivePtr<UnitFaceManager> face;
         if (unit) {
             portrait->SetHint(unit->BuildHint(m_level, true));
-            face = MakeCounted<UnitFaceManager>(unit->face, OwnPlayerIsMale());
+            face = BattleLookOf(*unit);
             AttachFace(face, m_teamFaces[static_cast<size_t>(i)], unit, client->unitContainers[static_cast<size_t>(i)],
                 portrait);
         }
@@ -264,7 +275,7 @@ void ChangeStuffScreen::ShowRightSide(const IntrusivePtr<GameContainer>& contain
     if (m_units[1]) {
         if (rightIcon)
             rightIcon->SetHint(m_units[1]->BuildHint(m_level, true));
-        m_faces[1] = MakeCounted<UnitFaceManager>(m_units[1]->face, OwnPlayerIsMale());
+        m_faces[1] = BattleLookOf(*m_units[1]);
         KillChangeStuffNode(m_faceNodes[1]);
         m_maxWeights[1] = m_sideStats[1].GetStat(kStuffWeightStat);
         return;

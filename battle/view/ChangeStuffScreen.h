@@ -82,6 +82,8 @@ public:
     const IntrusivePtr<Stuff>& GetDragItem() const { return m_dragItem; }
     const IntrusivePtr<SceneNode>& GetDragIcon() const { return m_dragIcon; }
     const IntrusivePtr<SceneNode>& GetRightNode() const { return m_rightNode; }
+    const IntrusivePtr<UnitFaceManager>& GetFace(int32_t side) const { return m_faces[Index(side)]; }
+    const IntrusivePtr<SceneNode>& GetFaceNode(int32_t side) const { return m_faceNodes[Index(side)]; }
 
 private:
     static size_t Index(int32_t side) { return side == 0 ? 0 : 1; }

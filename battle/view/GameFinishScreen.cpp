@@ -450,18 +450,21 @@ void GameFinishScreen::CountLine(Item& item, int64_t now)
         return;
     if (item.countStart == 0) {
         item.countStart = now;
-        if (item.valueLabel) {
-            item.valueLabel->SetVisible(true);
-            SpawnEffect(kStatChangedEffect, item.valueLabel->GetWorldPosition() - Vector3(kStatEffectShift, 0, 0));
-        }
         return;
     }
     const int64_t duration = item.target < kShortTarget ? m_countDuration / 2 : m_countDuration;
     const double exact = static_cast<double>(item.target) * static_cast<double>(now - item.countStart)
         / static_cast<double>(duration);
     const int32_t shown = static_cast<int32_t>(std::min<double>(std::floor(exact + 0.5), item.target));
-    if (shown > item.current && item.valueLabel)
+    if (shown > item.current && item.valueLabel) {
         item.valueLabel->SetCaption(item.Format(shown));
+        // The value and its highlight come with the first number: an empty label would show the highlight's frame
+        // around nothing.
+        if (!item.valueLabel->IsOwnVisible()) {
+            item.valueLabel->SetVisible(true);
+            SpawnEffect(kStatChangedEffect, item.valueLabel->GetWorldPosition() - Vector3(kStatEffectShift, 0, 0));
+        }
+    }
     if (m_lastTick + kTickMs < now && shown != 0 && shown != item.current) {
         m_lastTick = now;
         if (item.valueLabel && onFlyUpRequested)

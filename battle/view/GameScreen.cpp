@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -423,13 +424,12 @@ void GameScreen::Toolbar::Refresh(const IntrusivePtr<GameUnit>& unit)
     battle.UpdateTutorialInventory(unit);
     if (!shown)
         return;
-    if (swapWeaponButton) {
-        std::string hint = Text("Screen.Game.changeHint");
-        const uint16_t cost = unit->GetActionCost(GameUnit::kActionSwitchWeapon);
-        if (cost != 0 && !battle.IsWeaponSwitchCharged())
-            hint += " (" + std::to_string(cost) + " AP #{ap})";
-        swapWeaponButton->SetHint(hint);
-    }
+    std::string switchHint = Text("Screen.Game.changeHint");
+    const uint16_t cost = unit->GetActionCost(GameUnit::kActionSwitchWeapon);
+    if (cost != 0 && !battle.IsWeaponSwitchCharged())
+        switchHint += " (" + std::to_string(cost) + " AP #{ap})";
+    if (swapWeaponButton)
+        swapWeaponButton->SetHint(switchHint);
     ShowComponent(endButton, IsOwnId(battle.turnPlayerId));
     for (const IntrusivePtr<GUIComponent>& slot : { weaponSlot1, weaponSlot2, weaponSlot2Hint, secondWeaponIcon })
         ClearPanelNode(slot);
@@ -442,13 +442,12 @@ void GameScreen::Toolbar::Refresh(const IntrusivePtr<GameUnit>& unit)
     }
     if (IntrusivePtr<Stuff> second = unit->GetWeapon(Unit::kSlotSecondWeapon)) {
         PutWeaponSlotNode(weaponSlot2, second, *unit, kSecondSlotScale);
-        if (weaponSlot2Hint && weaponSlot2Hint->GetNode()) {
+        // One hint for the switch: what it does and the weapon it brings, standing over the second weapon's frame.
+        if (swapWeaponButton && weaponSlot2Hint && weaponSlot2Hint->GetNode()) {
             Vector2 size;
-            IntrusivePtr<SceneNode> text = CreateTextNode(PanelItemHint(second, *unit), size);
-            const Vector3 at = text->GetPosition();
-            text->SetPosition(at.x, at.y - size.y, -1);
-            text->SetLayer(kSecondWeaponHintLayer, true);
-            weaponSlot2Hint->GetNode()->Attach(text);
+            IntrusivePtr<SceneNode> hint = CreateTextNode(switchHint + "\n" + PanelItemHint(second, *unit), size);
+            hint->SetAlpha(0);
+            swapWeaponButton->SetHintNode(hint, weaponSlot2Hint->GetNode()->GetWorldPosition());
         }
         if (secondWeaponIcon && secondWeaponIcon->GetNode()) {
             if (IntrusivePtr<SceneNode> icon = second->CreateIconNode(&unit->bonus, PanelOwnLevel(), 0)) {
@@ -1289,6 +1288,13 @@ void GameScreen::ShowAnnouncement(const std::string& text)
     std::vector<std::string> rows;
     WordWrap(text, kAnnouncementWidth, LanguageResources::Instance()->GetFont(kAnnouncementFont),
         kAnnouncementWordLimit, &rows, nullptr);
+    ShowAnnouncementRows(std::move(rows));
+}
+
+void GameScreen::ShowAnnouncementRows(std::vector<std::string> rows)
+{
+    if (IsComponentShown(chatRoot) || !announcementRoot)
+        return;
     const size_t room = GetAnnouncementRoom();
     rows.resize(std::min(rows.size(), room));
     for (const std::string& row : rows) {
@@ -1769,7 +1775,14 @@ void GameScreen::ShowSecondWeapon(bool show)
         slide->SetColor(show ? kOpaqueAlpha | tint : tint);
         node->AddKeyframe(slide);
     }
-    if (IntrusivePtr<SceneNode> hint = toolbar.weaponSlot2Hint ? toolbar.weaponSlot2Hint->GetNode() : nullptr) {
+    if (IntrusivePtr<SceneNode> hint = toolbar.swapWeaponButton ? toolbar.swapWeaponButton->GetHintNode() : nullptr) {
+        // The hint stands over the frame where the frame comes to rest.
+        const IntrusivePtr<SceneNode> place = toolbar.weaponSlot2Hint ? toolbar.weaponSlot2Hint->GetNode() : nullptr;
+        const IntrusivePtr<SceneNode> frameNode = frame ? frame->GetNode() : nullptr;
+        if (show && place && frameNode) {
+            const float rise = kSecondWeaponShownY - frameNode->GetPosition().y;
+            toolbar.swapWeaponButton->SetHintNode(hint, place->GetWorldPosition() + Vector3(0, rise, 0));
+        }
         hint->ClearKeyframes();
         hint->SetAlpha(0);
         if (show) {

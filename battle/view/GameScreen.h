@@ -71,8 +71,9 @@ public:
     // The own turn lights the turn player's row.
     static constexpr const char* kOwnTurnRowPrefix = "#[!0x77FFFFFF]";
     static constexpr const char* kDisconnectedPrefix = "(disconnected) ";
-    // The second weapon's frame slides to these heights within kSecondWeaponSlideMs; its hint fades in between
-    // kSecondWeaponHintFromMs and kSecondWeaponHintToMs after the pointer arrived.
+    // The second weapon's frame slides to these heights within kSecondWeaponSlideMs; the switch's hint, which tells
+    // of the second weapon, stands over the frame and fades in between kSecondWeaponHintFromMs and
+    // kSecondWeaponHintToMs after the pointer arrived.
     static constexpr const char* kSecondWeaponSound = "/sound/window_moves_in.ogg";
     static constexpr float kSecondWeaponShownY = -2.0f;
     static constexpr float kSecondWeaponHiddenY = -82.0f;
@@ -80,7 +81,6 @@ public:
     static constexpr int64_t kSecondWeaponSlideMs = 150;
     static constexpr int64_t kSecondWeaponHintFromMs = 500;
     static constexpr int64_t kSecondWeaponHintToMs = 700;
-    static constexpr int32_t kSecondWeaponHintLayer = 8;
     // A click on a clan feature holds the battle's actions this long.
     static constexpr int32_t kClanBonusLockMs = 500;
     // The clan bonus panel's buttons: one every kClanBonusStep pixels, at least kClanBonusMinColumns to a row,
@@ -189,6 +189,8 @@ public:
     // of its rows, above the earlier ones; of more rows than fit on the screen, the first. Each line fades after its
     // own time; beyond what fits, the oldest go. Dropped while the chat window is open.
     void ShowAnnouncement(const std::string& text);
+    // Rows already wrapped to the announcements' width, shown as ShowAnnouncement shows a text's rows.
+    void ShowAnnouncementRows(std::vector<std::string> rows);
     // How many announcement lines fit on the screen.
     static size_t GetAnnouncementRoom();
     // The turn's objective for a player new to the game; shown in place of the debug label.

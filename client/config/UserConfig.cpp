@@ -2,21 +2,18 @@
 
 #include "client/NameTables.h"
 #include "core/app/Application.h"
-#include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
 #include "core/util/FileTime.h"
 #include "core/util/TextConversion.h"
 #include "core/util/file/File.h"
+#include "core/util/file/ReplaceFileContents.h"
 #include "core/util/xml/XMLLoader.h"
-#include "platform/FileOperations.h"
-#include "platform/FileSystem.h"
 
 #include <cstring>
 
 namespace {
 
 constexpr const char* kFileSuffix = ".cfg";
-constexpr const char* kTemporarySuffix = ".tmp";
 constexpr const char* kRootName = "userconfig";
 constexpr const char* kHexDigits = "0123456789ABCDEF";
 constexpr uint8_t kFirstUpperByte = 0x80;
@@ -244,32 +241,11 @@ bool UserConfig::Save()
         return false;
     }
     const std::string path = Application::Instance()->GetStoragePath() + m_fileName;
-    if (!WriteFile(path, Format())) {
+    if (!ReplaceFileContents(path, Format())) {
         LogLine(LogLevelError) << "UserConfig: unable to save data to " << path;
         return false;
     }
     LogLine(LogLevelInfo) << "* UserConfig saved to " << path;
-    return true;
-}
-
-// Writes a fresh owner-only file beside the old one, flushes it to the disk and renames it over the old one.
-bool UserConfig::WriteFile(const std::string& path, const std::string& text) const
-{
-    const std::string temporary = path + kTemporarySuffix;
-    platform::RemoveFile(MakeResourcePath(temporary));
-    File file;
-    if (!file.Open(temporary, File::kModeCreate))
-        return false;
-    const auto size = static_cast<int32_t>(text.size());
-    const bool written = file.Write(text.data(), size) == size && platform::SyncFile(file.GetHandle());
-    if (!file.Close() || !written) {
-        platform::RemoveFile(MakeResourcePath(temporary));
-        return false;
-    }
-    if (!platform::ReplaceFile(MakeResourcePath(temporary), MakeResourcePath(path))) {
-        platform::RemoveFile(MakeResourcePath(temporary));
-        return false;
-    }
     return true;
 }
 

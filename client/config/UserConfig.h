@@ -43,7 +43,6 @@ private:
     void ReadElements(const XMLElement& root);
     void ReadShopFavourites(const XMLElement& element);
     std::string WriteShopFavourites() const;
-    bool WriteFile(const std::string& path, const std::string& text) const;
 
     std::string m_fileName;
     std::map<uint16_t, int64_t> m_shopFavourites;

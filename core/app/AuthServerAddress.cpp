@@ -4,7 +4,9 @@
 #include "core/net/DownloadUrl.h"
 #include "core/util/xml/TextHelpers.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -47,6 +49,17 @@ std::string AddressFileUrl(const std::string& host)
 uint16_t PortFromText(const std::string& text)
 {
     return static_cast<uint16_t>(std::atol(text.c_str()) & 0xFFFF);
+}
+
+bool ParsePortArgument(const std::string& text, uint16_t& port)
+{
+    uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value > std::numeric_limits<uint16_t>::max())
+        return false;
+    port = static_cast<uint16_t>(value);
+    return true;
 }
 
 bool ParseAuthServerAddress(const std::string& text, std::string& host, uint16_t& port)

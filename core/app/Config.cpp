@@ -1,14 +1,13 @@
 #include "core/app/Config.h"
 
 #include "core/app/Application.h"
-#include "core/app/ResourcePath.h"
 #include "core/log/LogLine.h"
 #include "core/log/OutsideText.h"
 #include "core/log/RepeatedMessage.h"
 #include "core/util/NumberParsing.h"
 #include "core/util/file/File.h"
+#include "core/util/file/ReplaceFileContents.h"
 #include "core/util/xml/XMLLoader.h"
-#include "platform/FileOperations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,8 +15,6 @@
 #include <optional>
 
 namespace {
-
-constexpr const char* kTemporarySuffix = ".tmp";
 
 std::string EscapeText(const std::string& text)
 {
@@ -186,23 +183,5 @@ bool Config::Load()
 
 bool Config::Save()
 {
-    std::string text = Format(*data);
-    std::string path = Application::Instance()->GetStoragePath() + kConfigFileName;
-    std::string temporary = path + kTemporarySuffix;
-    {
-        File file(temporary, File::kModeCreate);
-        if (!file.IsOpen())
-            return false;
-        if (file.Write(text.data(), static_cast<int32_t>(text.size())) != static_cast<int32_t>(text.size()) || !file.Close()) {
-            LogLine(LogLevelError) << "Failed to write file \"" << temporary << "\".";
-            platform::RemoveFile(MakeResourcePath(temporary));
-            return false;
-        }
-    }
-    if (!platform::ReplaceFile(MakeResourcePath(temporary), MakeResourcePath(path))) {
-        LogLine(LogLevelError) << "Failed to replace file \"" << path << "\".";
-        platform::RemoveFile(MakeResourcePath(temporary));
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(Application::Instance()->GetStoragePath() + kConfigFileName, Format(*data));
 }

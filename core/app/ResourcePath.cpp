@@ -1,6 +1,7 @@
 #include "core/app/ResourcePath.h"
 
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
 #include "core/util/TextCase.h"
 
 #include <vector>
@@ -73,7 +74,7 @@ std::string MakeResourcePath(const std::string& path)
     if (size_t folder = NativeFolderLength(path)) {
         if (!LeavesItsFolder(path.substr(folder)))
             return path;
-        LogLine(LogLevelWarning) << "Resource path refused: it leaves its folder: " << path;
+        LogLine(LogLevelWarning) << "Resource path refused: it leaves its folder: " << OutsideText(path);
         return "";
     }
     std::string result;
@@ -87,7 +88,7 @@ std::string MakeResourcePath(const std::string& path)
             c = '\\';
     }
     if (LeavesItsFolder(result)) {
-        LogLine(LogLevelWarning) << "Resource path refused: it leaves the data folder: " << path;
+        LogLine(LogLevelWarning) << "Resource path refused: it leaves the data folder: " << OutsideText(path);
         return "";
     }
     return result;

@@ -129,6 +129,7 @@ void LogTargetFile::Append(const std::string& line)
 }
 
 LogTargetDebug::LogTargetDebug()
+    : m_writesEverything(platform::IsDebuggerAttached())
 {
     WriteOpening("Log target created (system debugger)");
 }
@@ -140,5 +141,7 @@ LogTargetDebug::~LogTargetDebug()
 
 void LogTargetDebug::Write(int32_t level, int32_t depth, const std::string& section, const std::string& channel, const std::string& text)
 {
+    if (!m_writesEverything && level < LogLevelWarning.value)
+        return;
     platform::WriteToDebugger(FormatLine(level, depth, section, channel, text));
 }

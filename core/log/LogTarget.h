@@ -48,11 +48,15 @@ private:
     bool m_closing { false };
 };
 
-// The system debugger: standard error.
+// The system debugger: standard error. Unless a debugger was attached when the target was made, only warnings,
+// errors and fatal lines are written there; the file target keeps the whole log.
 class LogTargetDebug : public LogTargetPlain {
 public:
     LogTargetDebug();
     ~LogTargetDebug() override;
 
     void Write(int32_t level, int32_t depth, const std::string& section, const std::string& channel, const std::string& text) override;
+
+private:
+    bool m_writesEverything { false };
 };

@@ -2,6 +2,7 @@
 
 #include "core/app/Application.h"
 #include "core/log/LogLine.h"
+#include "core/log/OutsideText.h"
 
 SocketClient::ClientTask::ClientTask(SocketClient* owner, uint16_t port)
     : Task("SocketClient. Port: " + std::to_string(port))
@@ -66,7 +67,7 @@ void SocketClient::CompleteConnect()
     m_connectingSocket = platform::kInvalidSocket;
     m_lookup.reset();
     m_buffer = std::make_unique_for_overwrite<uint8_t[]>(kReadSize);
-    LogLine(LogLevelInfo) << "* Connection established: " << m_host << ":" << static_cast<int32_t>(m_port);
+    LogLine(LogLevelInfo) << "* Connection established: " << OutsideText(m_host) << ":" << static_cast<int32_t>(m_port);
 }
 
 void SocketClient::FailConnect(int32_t error)

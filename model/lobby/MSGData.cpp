@@ -89,7 +89,8 @@ bool MSGData::IsFromSelf() const
     return own && sender == own->GetNick();
 }
 
-void MSGData::Format(std::vector<std::string>& lines, float width, const IntrusivePtr<Font>& font, bool withTime) const
+void MSGData::Format(std::vector<std::string>& lines, float width, const IntrusivePtr<Font>& font, bool withTime,
+    size_t systemWordLimit) const
 {
     lines.clear();
     if (text.empty())
@@ -97,13 +98,13 @@ void MSGData::Format(std::vector<std::string>& lines, float width, const Intrusi
     const bool stamped = withTime && time != 0;
     const std::string stamp = stamped ? MakeStamp(time) : std::string();
     if (IsSystem())
-        FormatSystem(lines, stamp, width, font);
+        FormatSystem(lines, stamp, width, font, systemWordLimit);
     else
         FormatPlayer(lines, stamp, width, font, stamped);
 }
 
-void MSGData::FormatSystem(
-    std::vector<std::string>& lines, const std::string& stamp, float width, const IntrusivePtr<Font>& font) const
+void MSGData::FormatSystem(std::vector<std::string>& lines, const std::string& stamp, float width,
+    const IntrusivePtr<Font>& font, size_t wordLimit) const
 {
     const std::string shown = TranslateSystemMessage(text);
     std::string color;
@@ -112,7 +113,7 @@ void MSGData::FormatSystem(
         if (end != std::string::npos)
             color = shown.substr(0, end + 1);
     }
-    WordWrap(stamp + shown, width, font, 0, &lines, nullptr);
+    WordWrap(stamp + shown, width, font, wordLimit, &lines, nullptr);
     for (size_t i = 1; i < lines.size(); ++i)
         lines[i].insert(0, color);
 }

@@ -4,6 +4,7 @@
 #include "core/object/IntrusivePtr.h"
 #include "media/Font.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ public:
     // The sender is the own player's nick, exactly.
     bool IsFromSelf() const;
     // Replaces the lines with the message as shown: wrapped at the width with the font (none: one line per line
-    // feed), the nick and its colours in front; with time, a stamp of the local time of its making.
-    void Format(std::vector<std::string>& lines, float width, const IntrusivePtr<Font>& font, bool withTime) const;
+    // feed), the nick and its colours in front; with time, a stamp of the local time of its making. A word of the
+    // server's own line longer than systemWordLimit characters is cut (0: never).
+    void Format(std::vector<std::string>& lines, float width, const IntrusivePtr<Font>& font, bool withTime,
+        size_t systemWordLimit = 0) const;
 
     std::string sender;
     std::string channel;
@@ -34,7 +37,7 @@ public:
 
 private:
     void FormatSystem(std::vector<std::string>& lines, const std::string& stamp, float width,
-        const IntrusivePtr<Font>& font) const;
+        const IntrusivePtr<Font>& font, size_t wordLimit) const;
     void FormatPlayer(std::vector<std::string>& lines, const std::string& stamp, float width,
         const IntrusivePtr<Font>& font, bool withTime) const;
 };

@@ -133,6 +133,11 @@ UnitFaceSet GameUnit::GetLook() const
     return look;
 }
 
+IntrusivePtr<UnitFaceManager> GameUnit::CreateLook() const
+{
+    return MakeCounted<UnitFaceManager>(GetLook(), lookFlag != 0);
+}
+
 bool GameUnit::IsOverloaded() const
 {
     return container && container->GetWeight() > bonus.GetStat(kStatMaxWeight);

@@ -4,6 +4,7 @@
 #include "media/SceneNode.h"
 #include "model/world/GameContainer.h"
 #include "model/world/Unit.h"
+#include "model/world/UnitFaceManager.h"
 #include "model/world/UnitFigure.h"
 #include "model/world/UnitStatusBlock.h"
 #include "rules/StatBonus.h"
@@ -57,6 +58,8 @@ public:
     // The look the battle draws: the unit's own, or, when that arrived empty (the unit would stand invisible), what
     // a new team starts with of the owner's gender. The unit record, which the lobby shares, keeps what it was sent.
     UnitFaceSet GetLook() const;
+    // A composer of that look, of the owner's gender as the battle draws it: every picture of the unit in a battle.
+    IntrusivePtr<UnitFaceManager> CreateLook() const;
     bool IsOverloaded() const;
     IntrusivePtr<Stuff> GetArmour() const;
     // Slots 1 and 2 of a unit with a container: the weapon worn there, else a new bare-hands weapon.

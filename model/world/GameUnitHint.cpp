@@ -279,7 +279,7 @@ void GameUnit::PlayDeathEffects()
     MapCanvas* canvas = MapCanvas::Get();
     if (!canvas || cell.x < 0 || cell.y < 0)
         return;
-    auto look = MakeCounted<UnitFaceManager>(GetLook(), lookFlag != 0);
+    const IntrusivePtr<UnitFaceManager> look = CreateLook();
     if (hasLeft) {
         PlayLeaveEffect(*canvas, cell, *look);
         return;

@@ -56,6 +56,9 @@ constexpr int32_t kPercRowCentreX = -50;
 constexpr const char* kPercRowPlaceholder = "123%";
 const Vector3 kPercRowNamePosition { -5, 0, -0.1f };
 const Vector3 kPercSkillIconPosition { -143, 0, -0.1f };
+// A skill's name keeps this far from its icon; a name too long for the room between them is drawn smaller.
+constexpr float kPercSkillNameGap = 6;
+constexpr int32_t kPercLongNameFont = 0;
 const Vector3 kPercIncPosition { 45, 0, -0.1f };
 const Vector3 kPercDecPosition { 75, 0, -0.1f };
 constexpr int32_t kPercIncSize = 24;
@@ -432,6 +435,7 @@ void UnitPercScreen::BuildRows()
             IntrusivePtr<GUIComponent> row
                 = CreateStatRow(*panel, std::string("skill_") + SkillNames[static_cast<size_t>(i)]);
             AddSkillButtons(*row, i);
+            FitSkillName(*row);
             m_skillRows[static_cast<size_t>(i)] = row;
         }
     }
@@ -453,6 +457,31 @@ IntrusivePtr<GUIComponent> UnitPercScreen::CreateStatRow(GUIComponent& parent, c
     label->SetCaption(Text("Stat." + rowName) + ":");
     row->SetVisible(false);
     return row;
+}
+
+void UnitPercScreen::FitSkillName(GUIComponent& row)
+{
+    const GUIComponent::List& children = row.GetChildren();
+    if (children.size() < 2)
+        return;
+    GUIComponent& name = *children[0];
+    GUIComponent& icon = *children[1];
+    const LanguageResources& language = *LanguageResources::Instance();
+    const IntrusivePtr<Font> iconFont = language.GetFont(icon.GetCaptionStyle().font);
+    CaptionStyle& style = name.GetCaptionStyle();
+    const IntrusivePtr<Font> nameFont = language.GetFont(style.font);
+    if (!iconFont || !nameFont)
+        return;
+    const float iconRight = icon.GetPosition().x + MeasureText(iconFont, icon.GetCaption()).x / 2;
+    const float room = kPercRowNamePosition.x - iconRight - kPercSkillNameGap;
+    if (MeasureText(nameFont, name.GetCaption()).x <= room)
+        return;
+    // A longer name takes the smaller font, on a second line where one is not enough.
+    style.font = kPercLongNameFont;
+    style.width = room;
+    style.height = kSkillRowStep - 1;
+    style.wordWrap = true;
+    name.SetCaption(name.GetCaption());
 }
 
 void UnitPercScreen::AddSkillButtons(GUIComponent& row, int32_t skill)

@@ -158,6 +158,9 @@ private:
     int16_t Level() const;
     void BuildRows();
     void AddSkillButtons(GUIComponent& row, int32_t skill);
+    // Fits a skill row's name into the room between its icon and its value: a longer name in the smaller font,
+    // wrapped where it needs two lines.
+    void FitSkillName(GUIComponent& row);
     // The six counters of the shown unit against its saved copy, perks removed counting the implants too.
     void CountChanges();
     int32_t Allowance(int32_t ability) const;

@@ -535,4 +535,43 @@ TEST_F(ChangeStuffScreenTest, ClosingUntouchedSendsBothContainersAndA517WhileOpe
     EXPECT_TRUE(battle->AreActionsLocked());
 }
 
+// Units whose looks the server sent empty stand in the battle in the defaults of their owner's gender; the screen
+// draws them so too, the acting unit on the left and the mate on the right.
+TEST_F(ChangeStuffScreenTest, AUnitSentWithoutALookIsDrawnAsTheBattleDrawsIt)
+{
+    StartBattle();
+    IntrusivePtr<ChangeStuffScreen> screen = Open(kMate, *client->unitContainers[1]);
+    ASSERT_TRUE(screen && screen->IsLoaded());
+    Frame();
+    for (const auto& [side, unitId] : { std::pair<int32_t, int64_t> { 0, kActor }, { 1, kMate } }) {
+        SCOPED_TRACE(side);
+        const IntrusivePtr<GameUnit> fighter = battle->unitManager->FindUnit(unitId);
+        ASSERT_TRUE(fighter);
+        ASSERT_TRUE(fighter->unit->face.IsEmpty());
+        const UnitFaceSet drawn = fighter->GetLook();
+        ASSERT_FALSE(drawn.IsEmpty());
+        const IntrusivePtr<UnitFaceManager> face = screen->GetFace(side);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->GetFaces().baseIds, drawn.baseIds);
+        EXPECT_EQ(face->IsMale(), fighter->lookFlag != 0);
+        // The portrait shows the figure: textured quads under its face node.
+        const IntrusivePtr<SceneNode> node = screen->GetFaceNode(side);
+        ASSERT_TRUE(node);
+        int32_t drawnQuads = 0;
+        std::function<void(const SceneNode&)> count = [&](const SceneNode& at) {
+            if (at.IsVisible() && at.GetTexture())
+                ++drawnQuads;
+            const IntrusivePtr<HierarchyNode::Attachment> children = at.GetChildren();
+            if (!children)
+                return;
+            for (const IntrusivePtr<HierarchyNode>& child : children->Nodes()) {
+                if (const auto* scene = dynamic_cast<const SceneNode*>(child.Get()))
+                    count(*scene);
+            }
+        };
+        count(*node);
+        EXPECT_GT(drawnQuads, 0);
+    }
+}
+
 }

@@ -5,6 +5,7 @@
 #include "gui/InputHistory.h"
 #include "gui/LanguageResources.h"
 #include "gui/TextBlock.h"
+#include "model/lobby/MSGData.h"
 #include "platform/HGE.h"
 #include "platform/TcpSocket.h"
 #include "support/EngineEvents.h"
@@ -67,9 +68,12 @@ protected:
     }
 
     // The server sends a chat line of the rival to no channel; frames until the battle has shown it.
-    void RivalSays(const std::string& text, int64_t frameMs = 10)
+    void RivalSays(const std::string& text, int64_t frameMs = 10) { Says("Rival", text, frameMs); }
+
+    // The same for a line of the sender, or of the server itself for none.
+    void Says(const std::string& sender, const std::string& text, int64_t frameMs = 10)
     {
-        ASSERT_TRUE(peer.Send(Message(kChatMessage, Concat({ WireText("Rival"), WireText(""), WireText(text) }))));
+        ASSERT_TRUE(peer.Send(Message(kChatMessage, Concat({ WireText(sender), WireText(""), WireText(text) }))));
         const int32_t shown = Screen().announcementCount;
         for (int frame = 0; frame < 100 && Screen().announcementCount == shown; ++frame) {
             platform::SocketReadiness ready;
@@ -447,6 +451,32 @@ TEST_F(ChatLine, AChatLineIsWrappedToTheAnnouncementWidthInItsFontAndKeepsTheFir
         }
         Frame(kRestX, kRestY, GameScreen::kAnnouncementLifetimeMs);
         EXPECT_TRUE(Screen().GetAnnouncements().empty());
+    }
+}
+
+// The rows are the message's own, each with its colours: the battle does not wrap them again. A long word is cut
+// in the server's own line as in a player's, so that no row runs past the width (a server's line of one word of
+// 9,000 characters is one row).
+TEST_F(ChatLine, AChatLineShowsTheRowsOfItsMessage)
+{
+    const IntrusivePtr<Font> font = LanguageResources::Instance()->GetFont(GameScreen::kAnnouncementFont);
+    struct Case {
+        std::string sender;
+        std::string text;
+    };
+    for (const Case& c : { Case { "Rival", Spam(40) + std::string(70, 'x') + " " + Spam(40) },
+             Case { "", Spam(40) + std::string(70, 'x') + " " + Spam(40) }, Case { "", std::string(9000, 'x') } }) {
+        SCOPED_TRACE(c.sender + " " + std::to_string(c.text.size()));
+        Says(c.sender, c.text);
+        std::vector<std::string> rows;
+        MakeCounted<MSGData>(c.sender, "", c.text)
+            ->Format(rows, GameScreen::kAnnouncementWidth, font, false, GameScreen::kAnnouncementWordLimit);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(Screen().GetAnnouncements(), rows);
+        for (const std::string& row : Screen().GetAnnouncements())
+            EXPECT_LT(MeasureText(font, row).x, GameScreen::kAnnouncementWidth) << row;
+        Frame(kRestX, kRestY, GameScreen::kAnnouncementLifetimeMs);
+        ASSERT_TRUE(Screen().GetAnnouncements().empty());
     }
 }
 

@@ -29,11 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -225,7 +227,11 @@ TEST_F(GameFinishScreenTest, EachLineCountsUpToItsTargetInItsTime)
         ASSERT_EQ(screen->GetCountDuration(), c.fast ? GameFinishScreen::kCountFastMs : GameFinishScreen::kCountNormalMs);
         IntrusivePtr<GUIComponent> value = Value(*screen, c.line);
         ASSERT_TRUE(value);
-        ASSERT_TRUE(RunUntil([&] { return value->IsOwnVisible(); }));
+        // The line stamps in, then counts from the first frame after its stamp.
+        ASSERT_TRUE(RunUntil([&] { return screen->GetComponent(c.line)->IsOwnVisible(); }));
+        const int32_t appear = c.fast ? GameFinishScreen::kAppearFastMs : GameFinishScreen::kAppearNormalMs;
+        for (int64_t stamped = 0; stamped <= appear; stamped += kGameFinishScreenFrameMs)
+            Frame();
         int64_t since = 0;
         for (const auto& [at, caption] : c.captions) {
             while (since < at) {
@@ -242,6 +248,44 @@ TEST_F(GameFinishScreenTest, EachLineCountsUpToItsTargetInItsTime)
         Frame();
         EXPECT_TRUE(IsShown(*screen, c.next)) << c.next;
     }
+}
+
+// While the rows count up, a row's value shows only with a number in it, and the highlight around it comes with that
+// number: never a frame around an empty place.
+TEST_F(GameFinishScreenTest, NoRowShowsItsValueOrItsHighlightBeforeItsFirstNumber)
+{
+    LastGameResult.outcome = 1;
+    LastGameResult.unitsKilled = 3;
+    LastGameResult.damageGiven = 320;
+    LastGameResult.elapsed = 754000;
+    LastGameResult.money = 250;
+    LastGameResult.experience = 100;
+    IntrusivePtr<GameFinishScreen> screen = Open();
+    const char* const lines[] = { "unitskilled", "unitslost", "damagetaken", "damagegiven", "elapsed", "money", "exp" };
+    int32_t highlights = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        for (const char* line : lines) {
+            const IntrusivePtr<GUIComponent> value = Value(*screen, line);
+            if (value->IsOwnVisible()) {
+                EXPECT_NE(value->GetCaption(), "") << line;
+            }
+        }
+        for (const IntrusivePtr<HierarchyNode>& node : graph->GetRenderOrder()) {
+            const auto* effect = dynamic_cast<const SceneNode*>(node.Get());
+            if (!effect || !effect->IsAlive() || effect->GetTextureName().find("statchanged") == std::string::npos)
+                continue;
+            ++highlights;
+            // The row whose value it lies on.
+            for (const char* line : lines) {
+                const IntrusivePtr<GUIComponent> value = Value(*screen, line);
+                if (std::abs(value->GetWorldPosition().y - effect->GetWorldPosition().y) < 5) {
+                    EXPECT_TRUE(value->IsOwnVisible() && !value->GetCaption().empty()) << line;
+                }
+            }
+        }
+        return screen->GetDoneTime() != 0;
+    }));
+    EXPECT_GT(highlights, 0);
 }
 
 struct MessageCase {
@@ -399,17 +443,19 @@ TEST_F(GameFinishScreenTest, AFlyingNumberStaysOnItsOwnLine)
         const DrawnBox flying = DrawnBox::Of(*copy);
         EXPECT_GT(flying.right - flying.left, DrawnBox::Of(*source).right - DrawnBox::Of(*source).left) << "it grows";
         for (const auto& [other, box] : texts) {
-            if (other != name)
+            if (other != name) {
                 EXPECT_FALSE(flying.Meets(box)) << flying << " meets " << other << " " << box;
+            }
         }
         Frame(2 * kGameFinishScreenFrameMs);
         graph->Update();
     }
 }
 
-// Every icon of the project's icon sets, and the marks and pictures that screens spawn beside texts (the shop's cell
-// marks, the game types, the results' flags), are drawn pictures: none is a square of one colour. A node thinner than
-// 8 pixels is a line or a pole.
+// Every icon of the project's icon sets (the perks' small pictures of a unit's hint among them), and the marks and
+// pictures that screens spawn beside texts (the shop's cell marks, the game types, the results' flags), are drawn
+// pictures: none is a square of one colour, counted over the part of its texture that its quad shows, and none shows
+// only a corner of a picture that another icon shows whole. A node thinner than 8 pixels is a line or a pole.
 TEST_F(GameFinishScreenTest, TheIconsAndMarksArePictures)
 {
     HGE* hge = graph->GetEngine();
@@ -422,7 +468,14 @@ TEST_F(GameFinishScreenTest, TheIconsAndMarksArePictures)
         const uint32_t* pixels = hge->Texture_Lock(texture->GetHandle(), true);
         if (!pixels)
             return 1;
-        const std::set<uint32_t> colours(pixels, pixels + width * height);
+        const SpriteGeometry& g = node.GetGeometry();
+        const int left = std::clamp(static_cast<int>(g.textureX), 0, width);
+        const int top = std::clamp(static_cast<int>(g.textureY), 0, height);
+        const int right = std::clamp(static_cast<int>(g.textureX + g.width), left, width);
+        const int bottom = std::clamp(static_cast<int>(g.textureY + g.height), top, height);
+        std::set<uint32_t> colours;
+        for (int y = top; y < bottom; ++y)
+            colours.insert(pixels + y * width + left, pixels + y * width + right);
         hge->Texture_Unlock(texture->GetHandle());
         return colours.size();
     };
@@ -436,11 +489,28 @@ TEST_F(GameFinishScreenTest, TheIconsAndMarksArePictures)
             icons.push_back((*found)[1]);
     }
     ASSERT_GT(icons.size(), 300u);
+    // Per texture, the icons that show it whole and those that show a part of it.
+    std::map<std::string, std::vector<std::string>> whole;
+    std::map<std::string, std::vector<std::string>> parts;
     for (const std::string& icon : icons) {
         SCOPED_TRACE(icon);
         const IntrusivePtr<SceneNode> node = IconManager::Instance()->CreateIconNode(icon, 0xFFFFFFFF, 12, 0, 0, true);
         ASSERT_TRUE(node);
         EXPECT_GE(colourCount(*node), 2u) << "a plain square";
+        const IntrusivePtr<TextureData> texture = node->GetTexture();
+        if (!texture || !texture->GetHandle())
+            continue;
+        const SpriteGeometry& g = node->GetGeometry();
+        const bool all = g.textureX == 0 && g.textureY == 0
+            && static_cast<int>(g.width) >= hge->Texture_GetWidth(texture->GetHandle(), true)
+            && static_cast<int>(g.height) >= hge->Texture_GetHeight(texture->GetHandle(), true);
+        (all ? whole : parts)[node->GetTextureName()].push_back(icon);
+    }
+    for (const auto& [picture, cut] : parts) {
+        if (whole.contains(picture)) {
+            ADD_FAILURE() << cut.front() << " shows a corner of " << picture << ", which " << whole[picture].front()
+                          << " shows whole";
+        }
     }
 
     const std::vector<std::string> templates = { "/-object/shop-item-hot.xml", "/-object/shop-item-new.xml",

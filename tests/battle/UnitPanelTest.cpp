@@ -228,18 +228,21 @@ TEST_F(UnitPanel, TheOwnUnitFillsBothWeaponSlotsAndTheSecondWeaponsHint)
         EXPECT_EQ(icon->GetPosition(), Vector3(0, 0, -0.1f));
         EXPECT_EQ(icon->GetLayer(), Node(slot).GetLayer());
     }
-    ASSERT_EQ(ChildCount("weaponslot2hint"), 1u);
-    auto* hint = dynamic_cast<SceneNode*>(Node("weaponslot2hint").GetChildren()->Nodes()[0].Get());
+    // The second weapon's hint is the switch's, standing on the place of "weaponslot2hint".
+    const IntrusivePtr<GUIComponent> swap = screen->toolbar.swapWeaponButton;
+    const IntrusivePtr<SceneNode> hint = swap->GetHintNode();
     ASSERT_TRUE(hint);
-    EXPECT_LT(hint->GetPosition().y, 0.0f) << "raised by its height";
-    EXPECT_EQ(hint->GetPosition().z, -1.0f);
-    EXPECT_EQ(hint->GetLayer(), GameScreen::kSecondWeaponHintLayer);
+    ASSERT_TRUE(swap->GetHintPlace());
+    EXPECT_EQ(*swap->GetHintPlace(), Node("weaponslot2hint").GetWorldPosition());
+    EXPECT_EQ(swap->GetHint().rfind(Text("Screen.Game.changeHint"), 0), 0u);
+    EXPECT_EQ(ChildCount("weaponslot2hint"), 0u);
     EXPECT_EQ(ChildCount("secondweaponicon"), 1u);
 
     // A refresh replaces what the slots showed.
     screen->RefreshUnitPanel(own);
-    for (const char* slot : { "weaponslot1", "weaponslot2", "weaponslot2hint", "secondweaponicon" })
+    for (const char* slot : { "weaponslot1", "weaponslot2", "secondweaponicon" })
         EXPECT_EQ(ChildCount(slot), 1u) << slot;
+    EXPECT_NE(swap->GetHintNode(), hint);
 }
 
 TEST_F(UnitPanel, ADeadForeignOrMissingUnitHidesTheToolbarAndKeepsTheSlots)
@@ -296,14 +299,15 @@ TEST_F(UnitPanel, ARefreshRunsTheTutorialChecksAroundThePanel)
     EXPECT_EQ(calls, (std::vector<std::string> { "UpdateTutorialInventory", "UpdateTutorialEquip" }));
 }
 
-// The frame slides down within 150 ms, the hint fades in from 500 to 700 ms, the switch cost is previewed; leaving
-// slides the frame back and drops the hint at once.
+// The frame slides down within 150 ms, the switch's hint with the second weapon fades in from 500 to 700 ms as the
+// one hint shown, the switch cost is previewed; leaving slides the frame back and drops the hint at once.
 TEST_F(UnitPanel, PointingAtTheSwitchButtonSlidesTheSecondWeaponIn)
 {
     ASSERT_TRUE(graph && screen && screen->IsLoaded());
     screen->RefreshUnitPanel(own);
     SceneNode& frame = Node("weaponslot2frame");
-    SceneNode& hint = Node("weaponslot2hint");
+    SceneNode& hint = *screen->toolbar.swapWeaponButton->GetHintNode();
+    GameMouse& cursor = *ScreenManager::Instance()->GetGameMouse();
     const float x = frame.GetPosition().x;
     EXPECT_EQ(frame.GetPosition().y, GameScreen::kSecondWeaponHiddenY);
     // Nothing covers the frame where it rests: it waits there unseen.
@@ -316,12 +320,15 @@ TEST_F(UnitPanel, PointingAtTheSwitchButtonSlidesTheSecondWeaponIn)
     EXPECT_EQ(frame.GetPosition(), Vector3(x, GameScreen::kSecondWeaponShownY, GameScreen::kSecondWeaponFrameDepth));
     EXPECT_EQ(frame.GetAlpha(), 0xFF);
     EXPECT_EQ(screen->toolbar.apRow->GetCaption(), ApRow(3, 1, 2, 0, 2));
+    EXPECT_EQ(cursor.GetHintNode(), &hint);
     EXPECT_EQ(hint.GetAlpha(), 0);
     HoverFor("swapweaponbutton", 600);
+    EXPECT_EQ(cursor.GetHintNode(), &hint);
     EXPECT_EQ(hint.GetAlpha(), 0xFF);
 
     RestAwayFor(0);
     EXPECT_FALSE(screen->IsSecondWeaponShown());
+    EXPECT_NE(cursor.GetHintNode(), &hint);
     EXPECT_EQ(hint.GetAlpha(), 0);
     EXPECT_EQ(screen->toolbar.apRow->GetCaption(), ApRow(4, 0, 2, 0, 2));
     RestAwayFor(200);
@@ -390,7 +397,7 @@ TEST_F(UnitPanel, PointingAtTheSwitchButtonWithAForeignUnitSelectedDoesNothing)
     EXPECT_FALSE(screen->IsSecondWeaponShown());
     EXPECT_EQ(frame.GetPosition(), before);
     EXPECT_EQ(frame.GetKeyframeCount(), 0u);
-    EXPECT_EQ(Node("weaponslot2hint").GetAlpha(), 0);
+    EXPECT_EQ(screen->toolbar.swapWeaponButton->GetHintNode()->GetAlpha(), 0);
     EXPECT_EQ(screen->toolbar.apRow->GetCaption().find("_h}"), std::string::npos) << "no cost previewed";
 }
 

@@ -73,7 +73,8 @@ std::string Verdicts(const std::string& output)
             end = output.size();
         const std::string line = output.substr(start, end - start);
         for (const char* mark : { "did not open", "codes that", "ended with signal", "screens open as described",
-                 "button without", "caption wider", "texts drawn over" }) {
+                 "clickable component without", "caption wider", "caption taller", "caption cut off",
+                 "texts drawn over", "text drawn over a picture", "drawn over a hint", "two hints" }) {
             if (line.find(mark) != std::string::npos) {
                 verdicts += line + "\n";
                 break;
@@ -150,9 +151,61 @@ std::string Label(const std::string& name, int x, int y, const std::string& capt
         + "</event><caption font=\"0\">" + caption + "</caption></component>";
 }
 
+// A component of the given type at (x, y) that takes a click by the event, its look of the size drawn plain or, without
+// a colour, nothing; what else is given goes inside.
+std::string Clickable(const std::string& name, const std::string& type, const std::string& event, int x, int y,
+    int width, int height, const std::string& colour = "", const std::string& more = "")
+{
+    const std::string size = "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
+    const std::string mesh = colour.empty() ? "" : "<mesh " + size + " color=\"" + colour + "\"/>";
+    return "<component><name>" + name + "</name><type>" + type + "</type><cursor>0</cursor><width>"
+        + std::to_string(width) + "</width><height>" + std::to_string(height) + "</height>" + more
+        + "<event><name>create</name><node><position><x>" + std::to_string(x) + "</x><y>" + std::to_string(y)
+        + "</y><z>-1</z></position>" + mesh + "</node></event><event><name>" + event + "</name><node>" + mesh
+        + "</node></event></component>";
+}
+
+// A label at (x, y) drawing a picture of the size from the texture, its colour (alpha) given; what else is given goes
+// inside.
+std::string Picture(const std::string& name, int x, int y, int size, const std::string& colour = "0xFFFFFFFF",
+    const std::string& more = "")
+{
+    return "<component><name>" + name + "</name><type>label</type><cursor>0</cursor><event><name>create</name><node>"
+        + "<position><x>" + std::to_string(x) + "</x><y>" + std::to_string(y) + "</y><z>-1</z></position>"
+        + "<texture>/-gui/art/award_slot.png</texture><mesh width=\"" + std::to_string(size) + "\" height=\""
+        + std::to_string(size) + "\" color=\"" + colour + "\"/></node></event>" + more + "</component>";
+}
+
+// A list of the size at (x, y) with its lines.
+std::string List(const std::string& name, int x, int y, int width, int height, const std::vector<std::string>& lines)
+{
+    std::string list = "<list name=\"" + name + "\" width=\"" + std::to_string(width) + "\" height=\""
+        + std::to_string(height) + "\" font=\"0\"><position><x>" + std::to_string(x) + "</x><y>" + std::to_string(y)
+        + "</y><z>-1</z></position>";
+    for (const std::string& line : lines)
+        list += "<item>" + line + "</item>";
+    return list + "</list>";
+}
+
+// A plate at (x, y) of the size with the look given, on its own layer when one is given: no button, no caption.
+std::string Plate(const std::string& name, int x, int y, int width, int height, const std::string& look,
+    const std::string& more = "")
+{
+    return "<component><name>" + name + "</name><type>label</type><cursor>0</cursor><width>" + std::to_string(width)
+        + "</width><height>" + std::to_string(height) + "</height>" + more + "<event><name>create</name><node>"
+        + "<position><x>" + std::to_string(x) + "</x><y>" + std::to_string(y) + "</y><z>-1</z></position>" + look
+        + "<mesh width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"/></node></event>"
+        + "</component>";
+}
+
 // Each rule of the check fails its planted layout, naming the layout, the rule and the component; beside each fault
 // stands what the rule must let pass: a captioned button, a button with a picture, a clear hot spot over a picture,
-// a caption beside its tick box, texts side by side and on lines one under the other.
+// a caption beside its tick box, texts side by side and on lines one under the other, a tick box's icon taller than
+// its box but not its picture, a backdrop that takes a click under the texts laid on it, a label whose click is
+// switched off, a list that shows a line half and the next one not at all while it can be scrolled down to them,
+// the button of a grid's selected row kept out of sight while no row is selected, a caption on its own button's
+// picture, a number laid wholly on an icon, a label half on the picture it lies on, a label over a faint picture and
+// one hidden under an opaque panel that carries a picture.
 TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
 {
     const std::string fine = Component("captioned", -200, -150, 96, 22, "Options")
@@ -165,24 +218,87 @@ TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
         + Component("lever", 150, -150, 40, 40, "", "", "0x00000000")
         + Component("tickbox", 0, -150, 16, 16, "", Label("tickcaption", 50, 0, "Show hints"))
         + Label("left", -200, -100, "Harbour") + Label("right", -100, -100, "Online: 3")
-        + Label("upper", -200, -60, "First line") + Label("lower", -200, -45, "Second line");
+        + Label("upper", -200, -60, "First line") + Label("lower", -200, -45, "Second line")
+        + Component("checkbox", -250, 150, 24, 20, "#{checkbox}")
+        + List("longlist", -130, 150, 100, 36, { "One", "Two", "Three", "Four", "Five" })
+        + Clickable("backdrop", "panel", "click", 60, 150, 160, 50, "0xFF303850") + Label("result", 60, 150, "Won")
+        + Clickable("switchedoff", "label", "click", 220, 150, 60, 20, "", "<enabled>0</enabled>")
+        + "<grid name=\"rows\" type=\"1\" width=\"100\" height=\"40\" selectable=\"1\"><position><x>150</x><y>-60</y>"
+          "<z>-1</z></position>"
+        + Component("rowbutton", 0, 0, 40, 18, "Open") + "</grid>"
+        + "<component><name>artbutton</name><width>110</width><height>22</height><event><name>create</name><node>"
+          "<position><x>-200</x><y>40</y><z>-1</z></position><texture>/-gui/art/storage_button_110x22.png</texture>"
+          "<mesh width=\"110\" height=\"22\"/></node></event><event><name>click</name></event>"
+          "<caption font=\"0\">Drop points</caption></component>"
+        + Picture("badged", 0, 40, 40) + Label("badge", 0, 40, "7")
+        + Picture("card", -100, 100, 40, "0xFFFFFFFF", Label("cardname", 20, 0, "Card name"))
+        + Picture("faint", 100, 40, 40, "0x60FFFFFF") + Label("overfaint", 100, 40, "Shade under the text")
+        + Label("covered", 230, 60, "Under the panel")
+        + "<component><name>cover</name><type>panel</type><cursor>0</cursor><event><name>create</name><node>"
+          "<position><x>230</x><y>60</y><z>-6</z></position><mesh width=\"140\" height=\"40\" color=\"0xFF303030\"/>"
+          "</node></event>"
+        + Picture("coverart", 0, 0, 30) + "</component>";
     const struct {
         const char* file;
         std::string layout;
-        const char* finding;
+        std::vector<const char*> findings;
     } cases[] = {
-        { "fine.xml", PlantedLayout({ fine }), nullptr },
+        { "fine.xml", PlantedLayout({ fine }), {} },
         { "blank.xml", PlantedLayout({ fine, Component("blankbutton", 100, 100, 96, 22, "") }),
-            "blank.xml: button without a caption or a picture: Planted/root/blankbutton: 96 x 22 px" },
+            { "blank.xml: clickable component without a caption or a picture: Planted/root/blankbutton: 96 x 22 px" } },
         // Its caption takes the look's clear colour too.
         { "clear.xml", PlantedLayout({ fine, Component("clearbox", 100, 100, 40, 32, "Male", "", "0x00000000") }),
-            "clear.xml: button without a caption or a picture: Planted/root/clearbox: 40 x 32 px, clear" },
+            { "clear.xml: clickable component without a caption or a picture: Planted/root/clearbox: 40 x 32 px, "
+              "clear" } },
+        { "label.xml", PlantedLayout({ fine, Clickable("blanklabel", "label", "click", 100, 100, 60, 20) }),
+            { "label.xml: clickable component without a caption or a picture: Planted/root/blanklabel: 60 x 20 px, "
+              "clear" } },
+        { "pressed.xml",
+            PlantedLayout(
+                { fine, Clickable("pressplate", "panel", "mouseleftpressed", 100, 100, 60, 20, "0xFF2A5A8A") }),
+            { "pressed.xml: clickable component without a caption or a picture: Planted/root/pressplate: 60 x 20 "
+              "px" } },
         { "wide.xml", PlantedLayout({ fine, Component("narrowbutton", 100, 100, 40, 22, "Player information") }),
-            "wide.xml: caption wider than its component: Planted/root/narrowbutton: \"Player information\" is drawn" },
+            { "wide.xml: caption wider than its component: Planted/root/narrowbutton: \"Player information\" is "
+              "drawn" } },
+        { "tall.xml", PlantedLayout({ fine, Component("flatbutton", 100, 100, 96, 4, "Options") }),
+            { "tall.xml: caption taller than its component: Planted/root/flatbutton: \"Options\" is drawn" } },
+        // A line too long for its list is wider than the line and cut by the list, which does not scroll sideways.
+        { "cut.xml", PlantedLayout({ fine, List("narrowlist", 100, 100, 60, 40, { "A line far too long" }) }),
+            { "cut.xml: caption wider than its component: Planted/root/narrowlist_root/narrowlist_cliproot/"
+              "narrowlist_lineroot/narrowlist_line0: \"A line far too long\" is drawn",
+                "cut.xml: caption cut off by an enclosing component: Planted/root/narrowlist_root/narrowlist_cliproot/"
+                "narrowlist_lineroot/narrowlist_line0: \"A line far too long\", " } },
+        // The button's look is drawn aside of its node, where its caption is not.
+        { "outside.xml",
+            PlantedLayout({ fine,
+                "<component><name>strayed</name><width>40</width><height>20</height><event><name>create</name><node>"
+                "<position><x>100</x><y>100</y><z>-1</z></position><mesh width=\"40\" height=\"20\" anchorx=\"100\" "
+                "color=\"0xFF2A5A8A\"/></node></event><caption font=\"0\">Go</caption></component>" }),
+            { "outside.xml: caption cut off by an enclosing component: Planted/root/strayed: \"Go\", " } },
         { "overlap.xml",
             PlantedLayout({ fine, Label("first", 100, 100, "Weapons"), Label("second", 110, 102, "Armour") }),
-            "overlap.xml: texts drawn over each other: Planted/root/first: \"Weapons\" and \"Armour\" of "
-            "Planted/root/second share" },
+            { "overlap.xml: texts drawn over each other: Planted/root/first: \"Weapons\" and \"Armour\" of "
+              "Planted/root/second share" } },
+        // The mouse rests in the middle of the window, on a plate with a hint: its hint shows beside the pointer. A
+        // component's own layer above the hint's, taken with its look when the mouse comes in, draws it over the hint.
+        { "hint.xml", PlantedLayout({ fine, Plate("hinted", 0, 0, 40, 40, "", "<hint>Planted hint</hint>") }), {} },
+        { "coveredhint.xml",
+            PlantedLayout({ fine, Plate("hinted", 0, 0, 40, 40, "", "<hint>Planted hint</hint>"),
+                Plate("cover", 30, 30, 80, 80, "<texture>/-gui/art/award_slot.png</texture>",
+                    "<layer>150</layer><event><name>mousein</name><node><texture>/-gui/art/award_slot.png</texture>"
+                    "<mesh width=\"80\" height=\"80\"/></node></event>") }),
+            { "coveredhint.xml: component drawn over a hint: Planted/root/cover: drawn over the hint of cursor" } },
+        // A panel drawn with the hint box's picture is a hint of the screen's own.
+        { "twohints.xml",
+            PlantedLayout({ fine, Plate("hinted", 0, 0, 40, 40, "", "<hint>Planted hint</hint>"),
+                Plate("panelhint", -200, 100, 120, 40, "<texture>/-gui/art/hint_box.png</texture>") }),
+            { "twohints.xml: two hints shown at once: " } },
+        // The icon is drawn over the start of the name as the name would be over it.
+        { "overpicture.xml",
+            PlantedLayout({ fine, Picture("skillicon", 60, 100, 24), Label("skillname", 100, 100, "Submachine guns:") }),
+            { "overpicture.xml: text drawn over a picture: Planted/root/skillname: \"Submachine guns:\" and a picture "
+              "of Planted/root/skillicon share" } },
     };
     TempFolder home;
     std::vector<std::string> arguments = { "--check-layout" };
@@ -195,17 +311,14 @@ TEST(ScreenPicture, TheCheckNamesEachLayoutFaultOfAPlantedLayout)
     EXPECT_EQ(program.Wait(), 1);
     const std::string output = program.ReadOutput();
     for (const auto& planted : cases) {
-        // Each layout's findings: exactly the planted one.
+        // Each layout's findings: exactly the planted ones, in the order of the check.
         std::vector<std::string> found;
         for (size_t at = output.find(std::string(": ") + planted.file + ": "); at != std::string::npos;
              at = output.find(std::string(": ") + planted.file + ": ", at + 1))
             found.push_back(output.substr(at + 2, output.find('\n', at) - at - 2));
-        if (!planted.finding) {
-            EXPECT_TRUE(found.empty()) << planted.file << "\n" << output;
-            continue;
-        }
-        ASSERT_EQ(found.size(), 1u) << planted.file << "\n" << output;
-        EXPECT_EQ(found[0].rfind(planted.finding, 0), 0u) << found[0];
+        ASSERT_EQ(found.size(), planted.findings.size()) << planted.file << "\n" << output;
+        for (size_t index = 0; index < found.size(); ++index)
+            EXPECT_EQ(found[index].rfind(planted.findings[index], 0), 0u) << found[index];
     }
 }
 

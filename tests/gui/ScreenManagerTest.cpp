@@ -74,6 +74,10 @@ TEST_F(ScreenStack, NextLayerIsOneAboveTheHighest)
     // A screen that draws above its layer keeps the next one above that.
     a->topLayer = 50;
     EXPECT_EQ(screens->GetNextLayer(), 51);
+    // No screen's layer reaches the hint's: a hint lies over every screen.
+    b->SetLayer(GameMouse::kHintLayer + 20);
+    EXPECT_EQ(b->GetLayer(), Screen::kTopLayer);
+    EXPECT_LT(Screen::kTopLayer, GameMouse::kHintLayer);
 }
 
 TEST_F(ScreenStack, TopChangesAreReportedOnTheNextRun)

@@ -7,12 +7,14 @@
 #include "gui/TextMarkup.h"
 #include "gui/TextRun.h"
 #include "media/SceneGraph.h"
+#include "platform/HGE.h"
 #include "support/NodeClock.h"
 #include "support/SceneChildren.h"
 #include "support/SceneGraphSetUp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -360,10 +362,20 @@ TEST_F(MarkedUpText, HintBoxesAndTheHintBesideTheCursor)
     EXPECT_EQ(boxed, text) << "text from the origin needs no shift";
     EXPECT_FLOAT_EQ(size.x, max.x - min.x);
     std::vector<IntrusivePtr<SceneNode>> children = Children(*text);
+    // The hint box's picture, untinted, stretched over the box: opaque, so nothing under a hint shows through.
     const SpriteGeometry& box = children.back()->GetGeometry();
-    EXPECT_EQ(box.colors[0], 0xAA000000u);
-    EXPECT_FLOAT_EQ(box.width, size.x + HintPadding.x);
-    EXPECT_FLOAT_EQ(box.height, size.y + HintPadding.y);
+    EXPECT_EQ(children.back()->GetTextureName(), kHintBoxPicture);
+    EXPECT_EQ(box.colors[0], 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(box.displayWidth, size.x + HintPadding.x);
+    EXPECT_FLOAT_EQ(box.displayHeight, size.y + HintPadding.y);
+    HGE* hge = SceneGraph::Instance()->GetEngine();
+    const HTEXTURE handle = children.back()->GetTexture()->GetHandle();
+    ASSERT_TRUE(handle);
+    const int pixels = hge->Texture_GetWidth(handle, true) * hge->Texture_GetHeight(handle, true);
+    const uint32_t* argb = hge->Texture_Lock(handle, true);
+    ASSERT_TRUE(argb);
+    EXPECT_TRUE(std::all_of(argb, argb + pixels, [](uint32_t pixel) { return pixel >> 24 == 0xFF; }));
+    hge->Texture_Unlock(handle);
     EXPECT_FLOAT_EQ(children.back()->GetPosition().z, 0.01f) << "behind the text";
 
     auto centred = MakeCounted<SceneNode>();

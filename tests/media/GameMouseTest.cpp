@@ -204,6 +204,44 @@ TEST_F(Cursors, HintStaysOnTheScreenAndOffTheMouse)
     }
 }
 
+// A hint given a place stands there, its bottom left corner on the point, kept on the screen, wherever the mouse is
+// (under it too); the next hint, without a place, goes back beside the mouse.
+TEST_F(Cursors, APlacedHintStandsOnItsPointWhereverTheMouseIs)
+{
+    struct Case {
+        const char* what;
+        Vector3 mouse;
+        Vector3 place;
+        Vector3 corner;
+    };
+    const Case cases[] = {
+        { "on its point", { 0, 0, 0 }, { -300, 200, 0 }, { -300, 180, 0 } },
+        { "under the mouse all the same", { -250, 190, 0 }, { -300, 200, 0 }, { -300, 180, 0 } },
+        { "kept on the screen", { 0, 0, 0 }, { 350, -290, 0 }, { 288, -300, 0 } },
+    };
+    for (const Case& c : cases) {
+        auto fresh = MakeCounted<GameMouse>();
+        fresh->AddCursor(0, Cursor());
+        fresh->Refresh(false);
+        fresh->GetRootNode()->SetPositionVec(c.mouse, true);
+        auto hint = Box(100, 20);
+        SpriteGeometry g = hint->GetGeometry();
+        g.anchorX = 0;
+        g.anchorY = 0;
+        hint->SetGeometry(g);
+        fresh->SetHint(hint, c.place);
+        EXPECT_EQ(hint->GetWorldPosition(), c.corner) << c.what;
+        // The mouse moves on; the hint stays.
+        fresh->GetRootNode()->SetPositionVec(c.mouse + Vector3(30, 30, 0), true);
+        fresh->PlaceHint();
+        EXPECT_EQ(hint->GetWorldPosition(), c.corner) << c.what;
+
+        auto beside = Box(100, 20);
+        fresh->SetHint(beside);
+        EXPECT_EQ(beside->GetPosition(), Vector3(6, 16, 0)) << c.what;
+    }
+}
+
 TEST_F(Cursors, ReplacingTheHintUnregistersTheOldOne)
 {
     auto first = Box(10, 10);

@@ -193,6 +193,7 @@ TEST_F(Sounds, OggVorbisPlaysThroughTheDecoder)
 
 namespace {
 
+// One line says that sound is off; after it, no sound opens a voice, decodes its file or logs a line of its own.
 TEST(SoundsWithoutDevice, AreMadeButNeverPlay)
 {
     setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
@@ -201,12 +202,18 @@ TEST(SoundsWithoutDevice, AreMadeButNeverPlay)
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
     IntrusivePtr<AudiereSoundManager> manager = MakeCounted<AudiereSoundManager>();
     EXPECT_FALSE(manager->GetDevice());
-    EXPECT_TRUE(capture->ContainsAtLevel("Failed to create Audiere audio device.", LogLevelError.value));
+    EXPECT_FALSE(manager->CanPlay());
     IntrusivePtr<Sound> sound = manager->LoadSound(folder / "tone.wav");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->GetStackSize(), 0);
+    sound->SetStackSize(3);
+    EXPECT_EQ(sound->GetStackSize(), 0);
     EXPECT_FALSE(sound->Play());
-    EXPECT_TRUE(capture->Contains("Failed to create Audiere sound object from file \"" + (folder / "tone.wav") + "\"."));
+    EXPECT_EQ(manager->CloneSound(sound)->GetStackSize(), 0);
+    EXPECT_EQ(capture->TextsFromLevel(LogLevelInfo.value),
+        "Failed to create Audiere audio device. There is no audio device: sound is off.\n")
+        << capture->AllText();
+    EXPECT_TRUE(capture->ContainsAtLevel("Failed to create Audiere audio device.", LogLevelError.value));
 }
 
 }

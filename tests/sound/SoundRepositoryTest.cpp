@@ -294,4 +294,32 @@ TEST_F(Repository, PlayByNameFindsSoundsAndPlaylists)
     EXPECT_TRUE(capture->GetEntries().empty()) << "and it is tried only once";
 }
 
+// Without an audio device the whole sound set loads and plays on as the program asks, and the one line about the
+// device is all the log gets.
+TEST(RepositoryWithoutDevice, SaysOnceThatSoundIsOff)
+{
+    setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+    TempFolder folder;
+    for (const char* name : { "a.wav", "b.wav" })
+        WriteToneWav(folder / name, 100);
+    folder.WriteFile("music.xml", "<playlist><sound><source>" + (folder / "a.wav") + "</source></sound></playlist>");
+    folder.WriteFile("preload.xml", "<preload><sound><source>" + (folder / "a.wav")
+            + "</source><stack>3</stack></sound><playlist><source>" + (folder / "music.xml")
+            + "</source><group>1</group></playlist></preload>");
+    IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    SoundRepository* repository = SoundRepository::Instance();
+
+    EXPECT_TRUE(repository->LoadPreloadList(folder / "preload.xml"));
+    EXPECT_EQ(repository->GetSound(folder / "a.wav")->GetStackSize(), 0);
+    EXPECT_FALSE(repository->GetSound(folder / "a.wav")->Play());
+    repository->GetPlaylist(folder / "music.xml")->Play();
+    EXPECT_TRUE(repository->PlayByName(folder / "b.wav"));
+    EXPECT_TRUE(repository->PlayByName(folder / "music.xml"));
+    PlaySound(folder / "missing.wav");
+    repository->SetVolume(0.5f, SoundRepository::kMusicGroup);
+    EXPECT_EQ(capture->TextsFromLevel(LogLevelInfo.value),
+        "Failed to create Audiere audio device. There is no audio device: sound is off.\n")
+        << capture->AllText();
+}
+
 }

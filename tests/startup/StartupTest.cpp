@@ -1,7 +1,9 @@
 #include "client/GameClient.h"
+#include "core/log/OutsideText.h"
 #include "platform/InstanceLock.h"
 #include "support/ClientProcess.h"
 #include "support/HttpTestServer.h"
+#include "support/ScriptedPeer.h"
 #include "support/TempFolder.h"
 
 #include <csignal>
@@ -10,10 +12,17 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 const std::vector<std::string> kArguments = { "-A", "player", "hunter2-password", "127.0.0.1", "7000" };
+const std::string kUsage = "Usage: tarvex -a <login> <password> [<server host> <port>]\n"
+                           "       tarvex -h | --help | --version\n"
+                           "The password may also be given as its MD5 digest (32 hexadecimal digits).\n"
+                           "Without -a the program starts the configured loader instead.\n";
 
 void WriteConfig(const ClientProcess& client, const std::string& settings)
 {
@@ -176,10 +185,7 @@ TEST(Startup, WithoutTheLoaderSwitchStartsTheConfiguredLoader)
 // usage for an unknown switch, each on its stream and with its exit code.
 TEST(Startup, SwitchesOtherThanTheLoadersEndAtOnce)
 {
-    const std::string usage = "Usage: tarvex -a <login> <password> [<server host> <port>]\n"
-                              "       tarvex -h | --help | --version\n"
-                              "The password may also be given as its MD5 digest (32 hexadecimal digits).\n"
-                              "Without -a the program starts the configured loader instead.\n";
+    const std::string& usage = kUsage;
     struct Case {
         std::vector<std::string> arguments;
         int code;
@@ -208,6 +214,98 @@ TEST(Startup, SwitchesOtherThanTheLoadersEndAtOnce)
         EXPECT_TRUE(std::filesystem::is_empty(home / "share")) << c.arguments[0];
         EXPECT_TRUE(std::filesystem::is_empty(home / "runtime")) << c.arguments[0];
     }
+}
+
+// A port on the loader's command line is a whole number from 0 to 65535, in decimal digits: any other text is refused
+// with the usage before anything starts.
+TEST(Startup, APortThatIsNoWholeNumberUpTo65535IsAUsageError)
+{
+    for (const std::string port : { "99999", "-1", "12x", "65536", "", "+5", " 5", "5 ", "0x10", "1e3", "4294967297",
+             "\xD9\xA3", "7\n" }) {
+        SCOPED_TRACE(port);
+        TempFolder home;
+        ClientProcess client(home);
+        ASSERT_TRUE(client.Start({ "-a", "player", "hunter2-password", "127.0.0.1", port }));
+        EXPECT_EQ(client.Wait(), 2);
+        EXPECT_EQ(client.ReadStandardError(),
+            "Port \"" + OutsideText(port) + "\" is not a whole number from 0 to 65535\n" + kUsage);
+        EXPECT_EQ(client.ReadStandardOutput(), "");
+        EXPECT_TRUE(std::filesystem::is_empty(home / "share"));
+        EXPECT_TRUE(std::filesystem::is_empty(home / "runtime"));
+    }
+}
+
+// The ports that are taken: 0, as a missing port, asks the address server; any other is the server's.
+TEST(Startup, APortFrom0To65535IsTaken)
+{
+    HttpTestServer server;
+    server.Set("/platform/authserverip.conf", HttpTestServer::Answer::Ok("127.0.0.1\r\n7001\r\n"));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string server;
+        bool asked;
+    };
+    const Case cases[] = {
+        { { "-a", "player", "hunter2-password", "127.0.0.1", "1" }, "127.0.0.1:1", false },
+        { { "-A", "player", "hunter2-password", "127.0.0.1", "65535" }, "127.0.0.1:65535", false },
+        { { "-a", "player", "hunter2-password", "127.0.0.1", "0080" }, "127.0.0.1:80", false },
+        { { "-a", "player", "hunter2-password", "127.0.0.1", "0" }, "127.0.0.1:7001", true },
+        { { "-a", "player", "hunter2-password", "127.0.0.1" }, "127.0.0.1:7001", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        TempFolder home;
+        ClientProcess client(home);
+        WriteConfig(client, "<fullscreen>0</fullscreen><addressfilehost>127.0.0.1:" + std::to_string(server.Port())
+                + "</addressfilehost>");
+        ASSERT_TRUE(client.Start(c.arguments));
+        ASSERT_TRUE(client.WaitForLog("* Game parameters version: ")) << client.ReadLog();
+        client.Signal(SIGTERM);
+        EXPECT_EQ(client.Wait(), 0);
+        const std::string log = client.ReadLog();
+        EXPECT_NE(log.find(" * Auth. server: " + c.server + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Detecting authorization server address...") != std::string::npos, c.asked) << log;
+    }
+}
+
+// With no audio device, the terminal shows the warnings and errors of the way to the login page, in the log's own
+// line format: the one line that sound is off and the refused login. The log file keeps every line.
+TEST(Startup, TheTerminalShowsTheWarningsAndErrorsOfTheWayToTheLoginPage)
+{
+    uint16_t refused = 0;
+    {
+        ScriptedPeer gone;
+        refused = gone.GetPort();
+    }
+    TempFolder home;
+    ClientProcess client(home);
+    client.SetEnvironment("ALSOFT_DRIVERS", "no-such-backend");
+    WriteConfig(client, "<fullscreen>0</fullscreen>");
+    ASSERT_TRUE(client.Start({ "-a", "player", "hunter2-password", "127.0.0.1", std::to_string(refused) }));
+    ASSERT_TRUE(client.WaitForLog("Loaded: /-gui/loginscreen.xml")) << client.ReadLog();
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.Wait(), 0);
+
+    const std::string log = client.ReadLog();
+    std::vector<std::string> shown;
+    std::istringstream terminal(client.ReadStandardError());
+    const std::regex format(R"([0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}: (  )*(.*))");
+    for (std::string line; std::getline(terminal, line);) {
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(line, parts, format)) << line;
+        shown.push_back(parts[2]);
+        EXPECT_NE(log.find(parts[2].str() + "\n"), std::string::npos) << line;
+    }
+    const std::vector<std::string> expected = {
+        "Error: Failed to create Audiere audio device. There is no audio device: sound is off.",
+        "Warning: ClientID 0: error 111",
+        "Error: Cannot connect to AutorizationServer: 127.0.0.1:" + std::to_string(refused) + " (Connection refused)",
+    };
+    EXPECT_EQ(shown, expected) << client.ReadStandardError();
+    for (const char* line : { "Storage path is: ", "* Game parameters version: ", "Preload succeeded.",
+             "Intro screen N 1 created", "Loaded: /-gui/loginscreen.xml", "[ Log target closed ]" })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("Failed to create Audiere sound object"), std::string::npos) << log;
 }
 
 }

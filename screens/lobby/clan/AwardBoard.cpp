@@ -13,9 +13,10 @@ namespace {
 
 constexpr int32_t kAwardComponentType = 2;
 constexpr float kAwardDepth = -1.0f;
-// The award icon's hit box is a little smaller than its picture.
+// The award icon's hit box is a pixel short of its picture's bound on each side: the whole picture takes the mouse,
+// and neighbours' boxes do not touch.
 constexpr int32_t kHitShrinkWidth = 2;
-constexpr int32_t kHitShrinkHeight = 4;
+constexpr int32_t kHitShrinkHeight = 2;
 constexpr float kNoExtent = 1.0e30f;
 
 // What an icon caption draws around its component's position; nothing for an icon without a picture.

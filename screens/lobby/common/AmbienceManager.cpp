@@ -170,7 +170,7 @@ IntrusivePtr<SceneNode> AmbienceManager::CreateHintCallout(
     // Without a clock the pop-in would stay at its first key frame, clear.
     callout->SetTimer(Application::Instance()->GetTimer(), true, true);
     Vector2 size;
-    IntrusivePtr<SceneNode> panel = CreateTextNode(text, size);
+    IntrusivePtr<SceneNode> panel = CreateTextNode(text, size, nullptr, kCalloutBoxPicture);
     Vector2 position;
     if (!CalloutTextPosition(side, size, shift, position))
         position = Vector2(panel->GetPosition().x, panel->GetPosition().y);

@@ -81,7 +81,7 @@ void OnMapInfo(LocationScreen&, GUIComponent&)
 
 void OnQuit(LocationScreen&, GUIComponent&)
 {
-    PushQuestion("", [](GUIScreen&) { GameClient::Instance()->ReturnToMainMenu(); });
+    PushQuestion(Text("Screen.Main.QuitQuery"), [](GUIScreen&) { GameClient::Instance()->ReturnToMainMenu(); });
 }
 
 void OnOptions(LocationScreen&, GUIComponent&)

@@ -4,15 +4,21 @@
 #include "core/log/OutsideText.h"
 #include "core/log/RepeatedMessage.h"
 #include "core/util/file/BaseFile.h"
+#include "platform/Debugger.h"
 #include "platform/WallClock.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/TempFolder.h"
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +130,79 @@ TEST(LogFile, UnwritableFileLosesTheLineQuietly)
     EXPECT_TRUE(capture->Contains("kept elsewhere"));
 }
 
+// What a child process writes to its standard error, with a tracer (this process) attached or not; "untraceable"
+// when the system refuses the tracer.
+std::string StandardErrorOfChild(const std::function<void()>& run, bool traced)
+{
+    TempFolder folder;
+    const std::string errors = folder / "errors.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(3);
+        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file < 0 || dup2(file, STDERR_FILENO) < 0)
+            _exit(2);
+        run();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSTOPPED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return "stopped";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        return "untraceable";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? folder.ReadFile("errors.txt") : "failed";
+}
+
+// Without a debugger, standard error shows the warnings, errors and fatal lines in the log's own format and nothing
+// else; the log file keeps everything. With one attached when the target is made, it shows everything.
+TEST(LogTargetDebug, ShowsWarningsAndErrorsUnlessADebuggerIsAttached)
+{
+    const auto logSome = [] {
+        TempFolder folder;
+        {
+            IntrusivePtr<Log> log = MakeCounted<Log>();
+            log->AddTarget(MakeCounted<LogTargetDebug>());
+            log->AddTarget(MakeCounted<LogTargetFile>(folder / "log.txt", true));
+            *log << LogLevelInfo << "an info line" << EndLine;
+            *log << LogLevelWarning << "a warning" << EndLine;
+            {
+                LogSection section(log, "Loading", "Net", true);
+                *log << LogLevelError << "an error" << EndLine;
+            }
+            *log << LogLevelFatal << "a fatal line" << EndLine;
+        }
+        // The file's lines go to standard error too, for the parent to look at.
+        const std::string file = folder.ReadFile("log.txt");
+        platform::WriteToDebugger("--- log.txt\n" + file);
+    };
+
+    const std::string plain = StandardErrorOfChild(logSome, false);
+    const size_t fileStart = plain.find("--- log.txt\n");
+    ASSERT_NE(fileStart, std::string::npos) << plain;
+    const std::string shown = plain.substr(0, fileStart);
+    const std::string file = plain.substr(fileStart);
+    const std::string stamp = "[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}: ";
+    EXPECT_TRUE(std::regex_match(shown,
+        std::regex(stamp + "Warning: a warning\n" + stamp + "  Net: Error: an error\n" + stamp + "Fatal: a fatal line\n")))
+        << shown;
+    for (const char* line : { "Log target created (Plain text file)", "an info line", "Warning: a warning", "[ Loading ]", "Net: Error: an error", "Fatal: a fatal line",
+             "Log target closed" })
+        EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
+
+    const std::string traced = StandardErrorOfChild(logSome, true);
+    if (traced == "untraceable")
+        GTEST_SKIP() << "the system lets no process trace another";
+    const std::string tracedShown = traced.substr(0, traced.find("--- log.txt\n"));
+    for (const char* line : { "[ Log target created (system debugger) ]", "an info line", "[ Loading ]",
+             "Net: Error: an error", "[ Log target closed ]" })
+        EXPECT_NE(tracedShown.find(line), std::string::npos) << line << "\n" << traced;
+}
+
 TEST(GlobalLogTest, LogLineWritesOneLineOnTheMainLog)
 {
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
@@ -149,6 +228,89 @@ TEST(OutsideText, EscapesControlCharactersAndCutsLongTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(OutsideText(c.text), c.logged) << c.text;
+}
+
+// What a reader of the log in UTF-8 takes as a line break or a terminal control is escaped byte by byte; the code
+// page's own letters in 0x80..0x9F and every other UTF-8 character stay.
+TEST(OutsideText, EscapesTheCharactersAUtf8ReaderBreaksAt)
+{
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    const Case cases[] = {
+        { "x\xC2\x85" "FORGED-LINE 2026-01-01 [ Error ]", "x\\xC2\\x85FORGED-LINE 2026-01-01 [ Error ]" }, // NEL
+        { "\xC2\x9B" "2J\xC2\x9B" "31mred", "\\xC2\\x9B2J\\xC2\\x9B31mred" }, // CSI
+        { "\xC2\x80 \xC2\x9F", "\\xC2\\x80 \\xC2\\x9F" }, // the ends of the C1 controls
+        { "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\\xE2\\x80\\xA8b\\xE2\\x80\\xA9c" }, // line and paragraph separators
+        { "\x1B[2J", "\\x1B[2J" }, // the 7-bit escape, as before
+        // Not breaks: no-break space, U+00BF, the ellipsis and U+2027 and U+202A beside the separators, Cyrillic.
+        { "\xC2\xA0\xC2\xBF\xE2\x80\xA6\xE2\x80\xA7\xE2\x80\xAA\xD0\x94",
+            "\xC2\xA0\xC2\xBF\xE2\x80\xA6\xE2\x80\xA7\xE2\x80\xAA\xD0\x94" },
+        // Windows-1251: "Ждите…" and "›" are letters of the code page.
+        { "\xC6\xE4\xE8\xF2\xE5\x85 \x9B \x98", "\xC6\xE4\xE8\xF2\xE5\x85 \x9B \x98" },
+        // Cut sequences break nothing: a lead byte alone, at the end or before a control.
+        { "\xC2", "\xC2" },
+        { "\xE2\x80", "\xE2\x80" },
+        { "\xC2\x7F", "\xC2\\x7F" },
+        { "\xE2\x80\n", "\xE2\x80\\n" },
+        // A sequence across the cut: its lead byte is shown, then the cut.
+        { std::string(kMaxLoggedTextLength - 1, 'a') + "\xC2\x85",
+            std::string(kMaxLoggedTextLength - 1, 'a') + "\xC2... (" + std::to_string(kMaxLoggedTextLength + 1) + " bytes)" },
+        { std::string(kMaxLoggedTextLength - 2, 'a') + "\xC2\x85",
+            std::string(kMaxLoggedTextLength - 2, 'a') + "\\xC2\\x85" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutsideText(c.text), c.logged) << c.text;
+}
+
+// The lines of the text as Python's str.splitlines sees them after reading it in UTF-8.
+std::vector<std::string> SplitAsUtf8Reader(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        size_t length = std::string("\n\r\v\f\x1C\x1D\x1E").find(static_cast<char>(byte)) != std::string::npos ? 1 : 0;
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85)
+            length = 2;
+        if (text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0)
+            length = 3;
+        if (length == 0) {
+            line += text[i];
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        if (text.compare(i, 2, "\r\n") == 0)
+            ++i;
+        i += length - 1;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+// A server's text with every line break a reader knows stays one line of the log file, as the reader sees it.
+TEST(OutsideText, TheServersTextIsOneLineOfTheLogForEveryReader)
+{
+    TempFolder folder;
+    const std::vector<std::string> texts = { "x\xC2\x85" "FORGED-LINE", "x\xE2\x80\xA8" "FORGED-LINE",
+        "x\xE2\x80\xA9" "FORGED-LINE", "x\nFORGED-LINE", "x\r\nFORGED-LINE", "x\vFORGED\fLINE",
+        "x\x1C" "FORGED\x1E" "\x1D" "LINE", "\xC6\xE4\xE8\xF2\xE5\x85 FORGED-LINE" };
+    IntrusivePtr<Log> log = MakeCounted<Log>();
+    log->AddTarget(MakeCounted<LogTargetFile>(folder / "log.txt", true));
+    const size_t before = SplitAsUtf8Reader(folder.ReadFile("log.txt")).size();
+    for (const std::string& text : texts)
+        *log << LogLevelWarning << "Chat: no channel for a line on \"" << OutsideText(text) << "\"" << EndLine;
+    const std::vector<std::string> lines = SplitAsUtf8Reader(folder.ReadFile("log.txt"));
+    // The section's header and one line a text.
+    ASSERT_EQ(lines.size(), before + 1 + texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string& line = lines[before + 1 + i];
+        EXPECT_NE(line.find("Warning: Chat: no channel for a line on \""), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with("LINE\"")) << line;
+    }
 }
 
 TEST(RepeatedMessage, ShowsTheFirstFewAndCountsTheRest)

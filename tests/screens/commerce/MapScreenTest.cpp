@@ -6,6 +6,7 @@
 #include "model/world/LocationManager.h"
 #include "platform/HGE.h"
 #include "screens/commerce/MapScreen.h"
+#include "support/DrawnBox.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
 #include "support/GuiScene.h"
@@ -171,6 +172,38 @@ TEST_F(MapScreenTest, LayoutGridsAndTheProjectsAreas)
     EXPECT_EQ(MapScreen::FormatAreaRow(*LocationManager::Instance()->GetArea(4)), "???#{^210}51-60#{^450}0");
     EXPECT_EQ(MapScreen::FormatBlockpostRow(*LocationManager::Instance()->GetArea(3), ServerNoon(0)),
         Text("Screen.Map.area3") + "#{^210}20-50#{^290}08:01#{^352}#{^380}#{^560}#{perc_clan_drill}");
+}
+
+// The column headers of each grid stand apart, each a few pixels before the next, in either language.
+TEST_F(MapScreenTest, TheColumnHeadersStandApartInEitherLanguage)
+{
+    constexpr int32_t kEnglish = 0;
+    constexpr int32_t kRussian = 12;
+    constexpr float kGap = 3;
+    const std::vector<std::vector<const char*>> headers = {
+        { "areaheader", "levelheader", "playersheader" },
+        { "blockpostheader", "bplevelheader", "startheader", "countheader", "clanheader", "bonusheader" },
+    };
+    for (const int32_t language : { kEnglish, kRussian }) {
+        ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(language));
+        IntrusivePtr<MapScreen> screen = Open();
+        ASSERT_TRUE(screen->IsLoaded());
+        Frame();
+        for (const std::vector<const char*>& row : headers) {
+            for (size_t column = 1; column < row.size(); ++column) {
+                const IntrusivePtr<GUIComponent> before = screen->GetComponent(row[column - 1]);
+                const IntrusivePtr<GUIComponent> after = screen->GetComponent(row[column]);
+                ASSERT_TRUE(before && after) << row[column];
+                const DrawnBox left = DrawnBox::Of(*before->GetCaptionNode());
+                const DrawnBox right = DrawnBox::Of(*after->GetCaptionNode());
+                EXPECT_FALSE(left.IsEmpty()) << row[column - 1];
+                EXPECT_LE(left.right + kGap, right.left)
+                    << language << ": \"" << before->GetCaption() << "\" " << left << " and \"" << after->GetCaption()
+                    << "\" " << right;
+            }
+        }
+    }
+    ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(kEnglish));
 }
 
 TEST_F(MapScreenTest, RowOrderAndTexts)

@@ -8,6 +8,7 @@
 #include "media/input/InputManager.h"
 #include "screens/lobby/LoginScreen.h"
 #include "support/Bytes.h"
+#include "support/DrawnBox.h"
 #include "support/EngineButtons.h"
 #include "support/EngineEvents.h"
 #include "support/EngineFrame.h"
@@ -345,6 +346,33 @@ TEST_F(LoginScreenTest, GenderBoxesShowTheChoice)
     EXPECT_EQ(data().nickChoice, 0);
     EXPECT_EQ(Component("gender0")->GetCaption(), CheckboxCaptions[1]);
     EXPECT_EQ(Component("gender1")->GetCaption(), CheckboxCaptions[0]);
+}
+
+// Each gender's name stands beside its tick box, clear of the icon's cell, whose margin keeps a few pixels between
+// the box and the name, and clear of the next box, in either language.
+TEST_F(LoginScreenTest, GenderNamesStandBesideTheirBoxesInEitherLanguage)
+{
+    constexpr int32_t kEnglish = 0;
+    constexpr int32_t kRussian = 12;
+    constexpr float kGap = 3;
+    for (const int32_t language : { kEnglish, kRussian }) {
+        ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(language));
+        ScreenManager::Instance()->RemoveAll();
+        screen = MakeCounted<LoginScreen>();
+        ASSERT_TRUE(screen->IsLoaded());
+        ScreenManager::Instance()->Push(screen, 0, true);
+        screen->ShowNickCreation();
+        FrameAt(elapsed + 20);
+        const auto box = [this](const char* name) { return DrawnBox::Of(*Component(name)->GetCaptionNode()); };
+        const DrawnBox maleBox = box("gender1");
+        const DrawnBox male = box("gender1label");
+        const DrawnBox femaleBox = box("gender0");
+        const DrawnBox female = box("gender0label");
+        EXPECT_GE(male.left, maleBox.right) << language << ": " << male << " beside " << maleBox;
+        EXPECT_LE(male.right + kGap, femaleBox.left) << language << ": " << male << " before " << femaleBox;
+        EXPECT_GE(female.left, femaleBox.right) << language << ": " << female << " beside " << femaleBox;
+    }
+    ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(kEnglish));
 }
 
 TEST_F(LoginScreenTest, ClicksQueuedBetweenTwoFramesTickABoxAndPressOk)

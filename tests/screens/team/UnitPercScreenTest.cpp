@@ -13,6 +13,7 @@
 #include "screens/team/PercAddScreen.h"
 #include "screens/team/UnitPercScreen.h"
 #include "support/DataItems.h"
+#include "support/DrawnBox.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
 #include "support/MessageDelivery.h"
@@ -705,6 +706,72 @@ TEST_F(UnitPercPointsStage, SkillRowsShowTheUnitsSkillsAndAMissingSkillLeavesNoG
     // The stats come from the unit too: the sharpshooter's accuracy.
     EXPECT_EQ(screen->GetStatRow(8)->GetCaption(), "+5%");
     EXPECT_EQ(screen->GetStatRow(8)->GetPosition().y, 25 + 20.5f * 2) << "carrying weight and health above";
+}
+
+DrawnBox CaptionBox(const GUIComponent& component)
+{
+    const IntrusivePtr<SceneNode> caption = component.GetCaptionNode();
+    return caption ? DrawnBox::Of(*caption) : DrawnBox {};
+}
+
+// Each skill's name is drawn between its icon and its value and within its row, in either language: the long
+// Russian names too, which would otherwise run over the icons.
+TEST_F(UnitPercPointsStage, EverySkillNameLiesBetweenItsIconAndItsValueInEitherLanguage)
+{
+    constexpr int32_t kEnglish = 0;
+    constexpr int32_t kRussian = 12;
+    for (const int32_t language : { kEnglish, kRussian }) {
+        ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(language));
+        ResetTeam();
+        IntrusivePtr<UnitPercScreen> screen = Open();
+        Frame();
+        for (int32_t skill = 0; skill < kSkillCount; ++skill) {
+            const std::string skillName = SkillNames[static_cast<size_t>(skill)];
+            const std::string what = std::to_string(language) + ": " + skillName;
+            const IntrusivePtr<GUIComponent>& row = screen->GetSkillRow(skill);
+            ASSERT_TRUE(row->IsVisible()) << what;
+            const GUIComponent& name = *row->GetChildren().at(0);
+            ASSERT_EQ(name.GetCaption(), Text("Stat.skill_" + skillName) + ":") << what;
+            const DrawnBox text = CaptionBox(name);
+            const DrawnBox icon = CaptionBox(*row->GetChildren().at(1));
+            const DrawnBox value = CaptionBox(*row);
+            EXPECT_GT(text.right - text.left, 0) << what;
+            EXPECT_GE(text.left, icon.right) << what;
+            EXPECT_LE(text.right, value.left) << what;
+            const float rowY = row->GetWorldPosition().y;
+            EXPECT_GE(text.top, rowY - UnitPercScreen::kSkillRowStep / 2) << what;
+            EXPECT_LE(text.bottom, rowY + UnitPercScreen::kSkillRowStep / 2) << what;
+        }
+        ScreenManager::Instance()->RemoveAll();
+    }
+}
+
+// Every stat's name, the longest ones too, is drawn on the stat panel's frame in either language, not cut at the
+// window's left edge.
+TEST_F(UnitPercPointsStage, EveryStatNameLiesOnThePanelInEitherLanguage)
+{
+    constexpr int32_t kEnglish = 0;
+    constexpr int32_t kRussian = 12;
+    StatBonus bonus;
+    for (float& value : bonus.stats)
+        value = 0.5f;
+    for (const int32_t language : { kEnglish, kRussian }) {
+        ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(language));
+        ResetTeam();
+        IntrusivePtr<UnitPercScreen> screen = Open();
+        screen->ShowStatRows(bonus);
+        Frame();
+        const DrawnBox frame = DrawnBox::Of(*screen->GetComponent("statframe")->GetNode());
+        for (int32_t stat = 0; stat < kStatCount; ++stat) {
+            const IntrusivePtr<GUIComponent>& row = screen->GetStatRow(stat);
+            ASSERT_TRUE(row->IsVisible()) << stat;
+            const DrawnBox name = CaptionBox(*row->GetChildren().at(0));
+            const DrawnBox value = CaptionBox(*row);
+            EXPECT_TRUE(frame.Holds(name)) << language << ": " << StatNames[static_cast<size_t>(stat)] << " " << name;
+            EXPECT_TRUE(frame.Holds(value)) << language << ": " << StatNames[static_cast<size_t>(stat)] << " " << value;
+        }
+        ScreenManager::Instance()->RemoveAll();
+    }
 }
 
 TEST_F(UnitPercPointsStage, PlusSpendsTheFreePointsUpToTheSkillCap)

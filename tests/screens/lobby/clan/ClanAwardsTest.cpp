@@ -99,7 +99,7 @@ TEST_F(ClanAwardsTest, RowsBreakOnAnOrderGapAndPastTheFrameWidth)
     EXPECT_EQ(icons[0]->GetTag(), 2);
     EXPECT_EQ(icons[0]->GetCaption(), "#{clanaward140s}");
     EXPECT_EQ(icons[0]->GetWidth(), 58);
-    EXPECT_EQ(icons[0]->GetHeight(), 36);
+    EXPECT_EQ(icons[0]->GetHeight(), 38);
     EXPECT_EQ(icons[0]->GetHint(), screen->clanData->medals->medals[1]->GetHint());
 }
 

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +167,24 @@ TEST_F(Effects, AShiftMovesTheTextBesideThePointer)
         IntrusivePtr<SceneNode> callout = ambience->CreateHintCallout("Hello", 0, c.shift, false);
         EXPECT_FLOAT_EQ(Child(callout, 0)->GetPosition().x + size.x, c.rightEnd) << c.shift;
     }
+}
+
+// A callout points at a place: its box has the callout's picture, so that it is never taken for the pointer's hint.
+TEST_F(Effects, ACalloutIsBoxedAsACalloutNotAsAHint)
+{
+    IntrusivePtr<SceneNode> callout = ambience->CreateHintCallout("Hello", 0, 0, false);
+    std::vector<std::string> pictures;
+    std::function<void(const HierarchyNode&)> walk = [&](const HierarchyNode& node) {
+        if (const auto* visual = dynamic_cast<const VisualNode*>(&node); visual && visual->GetTexture())
+            pictures.push_back(visual->GetTextureName());
+        if (const IntrusivePtr<HierarchyNode::Attachment> children = node.GetChildren()) {
+            for (const IntrusivePtr<HierarchyNode>& child : children->Nodes())
+                walk(*child);
+        }
+    };
+    walk(*callout);
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), kCalloutBoxPicture), pictures.end());
+    EXPECT_EQ(std::find(pictures.begin(), pictures.end(), kHintBoxPicture), pictures.end());
 }
 
 TEST_F(Effects, ACalloutPopsInOnTheSystemClock)

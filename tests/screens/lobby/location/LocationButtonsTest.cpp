@@ -5,6 +5,7 @@
 #include "gui/PopupScreen.h"
 #include "model/lobby/BlockpostInfo.h"
 #include "model/lobby/PlayerTag.h"
+#include "platform/CodePage.h"
 #include "platform/Shell.h"
 #include "screens/commerce/TourSettingsScreen.h"
 #include "screens/lobby/location/LocationButtons.h"
@@ -224,6 +225,7 @@ TEST_F(LobbyButtons, QuitAsksFirstAndNoLeavesTheLobbyAlone)
     ClickLobbyButton("quitbutton");
     IntrusivePtr<PopupScreen> popup = TopPopup();
     ASSERT_TRUE(popup);
+    EXPECT_EQ(PopupMessageOf(*popup), "Leave the lobby and return to the main menu?");
     AnswerPopup(popup, false);
     EXPECT_EQ(menus, 0);
     EXPECT_TRUE(client->IsConnected());
@@ -235,6 +237,18 @@ TEST_F(LobbyButtons, QuitAsksFirstAndNoLeavesTheLobbyAlone)
     AnswerPopup(popup, true);
     EXPECT_EQ(menus, 1);
     EXPECT_FALSE(client->IsConnected());
+}
+
+// The question says where Yes leads, in the player's language.
+TEST_F(LobbyButtons, QuitAsksInRussianToo)
+{
+    ASSERT_TRUE(LanguageResources::Instance()->Load("Russian"));
+    ClickLobbyButton("quitbutton");
+    IntrusivePtr<PopupScreen> popup = TopPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(platform::CodePageToUtf8(PopupMessageOf(*popup)), "Покинуть лобби и вернуться в главное меню?");
+    AnswerPopup(popup, false);
+    EXPECT_EQ(TopName(), "LocationScreen");
 }
 
 TEST_F(LobbyButtons, AnUnconfirmedMailOffersToSendTheConfirmationAgain)

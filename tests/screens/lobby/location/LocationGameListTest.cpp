@@ -10,6 +10,7 @@
 #include "model/world/LocationManager.h"
 #include "screens/lobby/location/LocationGameList.h"
 #include "screens/lobby/location/LocationScreen.h"
+#include "support/DrawnBox.h"
 #include "support/EngineEvents.h"
 #include "support/LobbyScreenStage.h"
 #include "support/LobbyWire.h"
@@ -182,6 +183,49 @@ TEST_F(LobbyGameList, RebuildsKeepTheSelectedGameAndDrawOneSeparator)
         EXPECT_EQ(SelectedId(), c.selected) << c.what;
         EXPECT_EQ(Join()->IsEnabled(), c.joinEnabled) << c.what;
         Grid().Select(-1);
+    }
+}
+
+// The list and the texts of its rows lie on the page's backdrop, in either language.
+TEST_F(LobbyGameList, TheListAndItsRowsLieOnThePagesBackdrop)
+{
+    constexpr int32_t kEnglish = 0;
+    constexpr int32_t kRussian = 12;
+    auto creator = MakeCounted<PlayerTag>("Alder");
+    creator->level = 7;
+    client->playerLists[GameClient::kListLocation]->Insert(creator);
+    const IntrusivePtr<SceneNode> page = location->GetPage(1)->GetNode();
+    // The page draws its backdrop first, under its components.
+    const std::vector<IntrusivePtr<SceneNode>> parts = Children(*page);
+    ASSERT_FALSE(parts.empty());
+    ASSERT_GT(parts.front()->GetGeometry().width, 0.0f);
+    const DrawnBox backdrop = DrawnBox::Of(*parts.front());
+    const Vector3 centre = Grid().GetRoot()->GetWorldPosition();
+    const DrawnBox list { centre.x - Grid().GetWidth() / 2, centre.y - Grid().GetHeight() / 2,
+        centre.x + Grid().GetWidth() / 2, centre.y + Grid().GetHeight() / 2 };
+    EXPECT_TRUE(backdrop.Holds(list)) << backdrop << " " << list;
+    for (const int32_t language : { kEnglish, kRussian }) {
+        ASSERT_TRUE(LanguageResources::Instance()->SwitchTo(language));
+        SetGames({ { .id = 5, .title = "Pier fight", .value = 12 }, { .id = 8, .type = 0, .teams = 0 },
+            { .id = 9, .flags = kStarted, .levelMin = 2, .levelMax = 10 } });
+        Grid().Select(1);
+        Frame();
+        int32_t texts = 0;
+        for (const IntrusivePtr<GUIComponent>& cell : Grid().GetCells()) {
+            if (!cell->IsVisible())
+                continue;
+            // The cell's copy of its row: the text, then the dotted line, which the grid clips.
+            for (const IntrusivePtr<SceneNode>& row : Children(*cell->GetNode())) {
+                const std::vector<IntrusivePtr<SceneNode>> rowParts = Children(*row);
+                if (rowParts.empty())
+                    continue;
+                const DrawnBox text = DrawnBox::Of(*rowParts.front());
+                EXPECT_GE(text.left, backdrop.left) << language << " " << text;
+                EXPECT_LE(text.right, backdrop.right) << language << " " << text;
+                ++texts;
+            }
+        }
+        EXPECT_EQ(texts, 3) << language;
     }
 }
 

@@ -127,7 +127,12 @@ TEST(CollectFiles, SubfoldersOnlyNeedRecursionAndMissingFoldersAddNothing)
     CollectFiles(folder.Path(), ".xml", files, true);
     EXPECT_EQ(files, (std::vector<std::string> { "kept", folder / "sub/a.xml", folder / "sub/more/b.xml" }));
 
+    // A link that leads nowhere, as a build folder holds, is a file like any other.
+    std::filesystem::create_symlink(folder / "gone", folder / "sub/a-link.xml");
     IntrusivePtr<LogCapture> capture = LogCapture::AttachToMainLog();
+    EXPECT_EQ(Collect(folder.Path(), ".xml", true),
+        (std::vector<std::string> { folder / "sub/a-link.xml", folder / "sub/a.xml", folder / "sub/more/b.xml" }));
+    EXPECT_TRUE(capture->GetEntries().empty()) << capture->AllText();
     EXPECT_TRUE(Collect(folder / "none", ".xml", true).empty());
     EXPECT_TRUE(capture->Contains("Failed to get attributes of directory"));
     EXPECT_TRUE(capture->Contains("is not opened."));
