@@ -1,6 +1,6 @@
 #include "platform/HGEState.h"
 
-#include "platform/DecodedImages.h"
+#include "platform/ImageDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,19 +109,11 @@ HTEXTURE HGE::Texture_Load(const std::string& filename, uint32_t size)
     const auto* bytes = static_cast<const uint8_t*>(size == 0 ? data : filename.data());
     const bool tga = size == 0 && platform::IsTgaName(filename);
     platform::DecodedImage image;
-    platform::DecodedImageCache::View kept;
-    bool decoded = true;
-    if (platform::DecodedImageCache::Find(bytes, length, tga, kept)) {
-        image.width = kept.width;
-        image.height = kept.height;
-        image.pixels.assign(kept.pixels, kept.pixels + static_cast<size_t>(kept.width) * static_cast<size_t>(kept.height));
-    } else {
-        std::string error;
-        decoded = platform::DecodeImage(bytes, length, tga, size == 0 ? filename : std::string("from memory"), image,
-            error);
-        if (!decoded)
-            s.SetError(error);
-    }
+    std::string error;
+    const bool decoded = platform::DecodeTexture(bytes, length, tga, size == 0 ? filename : std::string("from memory"),
+        image, error);
+    if (!decoded)
+        s.SetError(error);
     if (data)
         Resource_Free(data);
     if (!decoded)

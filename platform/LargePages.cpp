@@ -1,6 +1,5 @@
 #include "platform/LargePages.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
 
@@ -29,27 +28,6 @@ void* AllocateLargePages(size_t size)
 void FreeLargePages(void* block)
 {
     std::free(block);
-}
-
-void* MapLargePages(size_t size)
-{
-    const size_t rounded = RoundToLargePages(size);
-    void* mapped = mmap(nullptr, rounded + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t block = (start + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
-    if (block > start)
-        munmap(mapped, block - start);
-    munmap(reinterpret_cast<void*>(block + rounded), start + kLargePageSize - block);
-    madvise(reinterpret_cast<void*>(block), rounded, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(block);
-}
-
-void UnmapLargePages(void* block, size_t size)
-{
-    if (block)
-        munmap(block, RoundToLargePages(size));
 }
 
 }

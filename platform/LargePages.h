@@ -12,9 +12,4 @@ inline constexpr size_t kLargePageSize = 2 * 1024 * 1024;
 void* AllocateLargePages(size_t size);
 void FreeLargePages(void* block);
 
-// The same, mapped apart from the heap and aligned to a large page, for memory that holds no pointers and that a
-// process keeps (a leak checker neither reads nor counts it); MapLargePages rounds the size up as it does.
-void* MapLargePages(size_t size);
-void UnmapLargePages(void* block, size_t size);
-
 }

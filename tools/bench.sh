@@ -49,7 +49,7 @@ from collections import defaultdict
 # Goal per road: the most its time may be as a multiple of its baseline's. A road with arguments takes the goal
 # of its own arguments ("FramePack/1024") before its family's ("FramePack"); one with neither has none.
 GOALS = {"Stream": 3.0, "FramePack/1024": 1.2, "FramePack/16384": 1.2, "FrameUnpack/1024": 1.2,
-         "FrameUnpack/16384": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0,
+         "FrameUnpack/16384": 1.2, "XMLLoaderCold": 3.0, "FirstFrame": 3.0, "FirstScreen": 2.0,
          "RouteWaveOpen": 1.5, "RouteWaveMaze": 1.5, "MapGenerate": 10.0, "ChatWordFilter": 3.0, "BattleReplay": 1.5,
          "GlobalMapBuild": 2.0, "ChatWindow": 3.0, "BattleFrame": 1.5,
          "LobbyFrame": 1.5, "LobbyRefill": 3.0,

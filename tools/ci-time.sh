@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times .ci/run on clean clones of HEAD, pinned to two cores as on a small CI machine: first with an empty compiler
 # cache (cold), then in a second clone with the cache the first run filled (warm, as CI meets it after a session's
-# own build). Prints each step's wall and processor time and the totals; the budget is 30 minutes cold and 12 warm.
+# own build). Prints each step's wall and processor time and the totals; the budget is 30 minutes cold and 10 warm.
 #   tools/ci-time.sh [--cores LIST] [--warm]
 #     --cores   the cores to pin to (taskset list, default 0,1)
 #     --warm    only a warm run, on this machine's own compiler cache

@@ -1,7 +1,8 @@
-#include "platform/DecodedImages.h"
 #include "platform/HGE.h"
+#include "platform/ImageDecoder.h"
 #include "platform/hgeResourceManager.h"
 #include "support/BmpFile.h"
+#include "support/DecodedImageCache.h"
 #include "support/EngineEvents.h"
 #include "support/TempFolder.h"
 #include "support/ZipWriter.h"
@@ -460,7 +461,7 @@ TEST_F(Engine, ImagesKeptDecodedLoadAsTheirFiles)
 {
     TempFolder folder;
     WriteBmpFile(folder / "kept.bmp", 4, 2, 0x336699);
-    ASSERT_TRUE(platform::DecodedImageCache::KeepFile(folder / "kept.bmp"));
+    ASSERT_TRUE(DecodedImageCache::KeepFile(folder / "kept.bmp"));
     HTEXTURE texture = hge->Texture_Load(folder / "kept.bmp");
     ASSERT_NE(texture, 0u) << hge->System_GetErrorMessage();
     EXPECT_EQ(hge->Texture_GetWidth(texture), 4);
@@ -473,6 +474,46 @@ TEST_F(Engine, ImagesKeptDecodedLoadAsTheirFiles)
     HTEXTURE again = hge->Texture_Load(folder / "kept.bmp");
     EXPECT_EQ(hge->Texture_Lock(again)[7], 0xFF336699u);
     hge->Texture_Unlock(again);
+}
+
+// Answers every image with one green pixel, and counts what it was given.
+int g_decoderCalls = 0;
+std::string g_decoderNames;
+
+bool GreenPixelDecoder(const uint8_t*, size_t, bool tga, const std::string& name, platform::DecodedImage& image,
+    std::string&)
+{
+    ++g_decoderCalls;
+    g_decoderNames += name + (tga ? " (tga);" : ";");
+    image.width = 1;
+    image.height = 1;
+    image.pixels = { 0xFF00FF00u };
+    return true;
+}
+
+TEST_F(Engine, TexturesLoadThroughTheDecoderSetInPlaceOfTheEnginesOwn)
+{
+    TempFolder folder;
+    WriteBmpFile(folder / "red.bmp", 4, 2, 0xFF0000);
+    platform::SetTextureDecoder(&GreenPixelDecoder);
+    HTEXTURE set = hge->Texture_Load(folder / "red.bmp");
+    ASSERT_NE(set, 0u);
+    EXPECT_EQ(hge->Texture_GetWidth(set), 1);
+    EXPECT_EQ(hge->Texture_Lock(set)[0], 0xFF00FF00u);
+    hge->Texture_Unlock(set);
+    const std::string bytes = "not an image";
+    EXPECT_NE(hge->Texture_Load(bytes, static_cast<uint32_t>(bytes.size())), 0u);
+    EXPECT_EQ(g_decoderCalls, 2);
+    EXPECT_EQ(g_decoderNames, folder / "red.bmp" + ";from memory;");
+
+    platform::SetTextureDecoder(nullptr);
+    HTEXTURE own = hge->Texture_Load(folder / "red.bmp");
+    ASSERT_NE(own, 0u) << hge->System_GetErrorMessage();
+    EXPECT_EQ(hge->Texture_GetWidth(own), 4);
+    EXPECT_EQ(hge->Texture_Lock(own)[0], 0xFFFF0000u);
+    hge->Texture_Unlock(own);
+    EXPECT_EQ(hge->Texture_Load(bytes, static_cast<uint32_t>(bytes.size())), 0u);
+    EXPECT_EQ(g_decoderCalls, 2);
 }
 
 // Declares another uncompressed size for every entry of a ZIP archive, in its local and central headers.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -27,6 +28,15 @@ TEST(DISABLED_Planted, LeavesSingletonStateBehindToo)
 {
     static int calls = 0;
     EXPECT_EQ(++calls, 1);
+}
+
+// Memory that the program's start loses, when asked to.
+__attribute__((constructor)) void PlantStartLeak()
+{
+    static int* volatile lost = nullptr;
+    if (std::getenv("TARVEX_PLANTED_START_LEAK"))
+        lost = new int[4] { 1, 2, 3, 4 };
+    lost = lost ? nullptr : lost;
 }
 
 struct ProgramRun {
@@ -98,6 +108,22 @@ TEST(ForkedTestRunner, AHangingCaseIsEndedAtItsTimeOut)
     ProgramRun run = RunThisProgram("DISABLED_Planted.Hangs", "TARVEX_TEST_TIMEOUT=2");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("DISABLED_Planted.Hangs (timed out after 2 s"), std::string::npos) << run.output;
+}
+
+TEST(ForkedTestRunner, AProgramWhoseStartLeaksFails)
+{
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+    GTEST_SKIP() << "no leak check in this build";
+#endif
+#else
+    GTEST_SKIP() << "no leak check in this build";
+#endif
+    ProgramRun run = RunThisProgram("DISABLED_Planted.Passes", "TARVEX_PLANTED_START_LEAK=1");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("the program's start leaks"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("16 byte(s) leaked in 1 allocation(s)"), std::string::npos) << run.output;
+    EXPECT_EQ(RunThisProgram("DISABLED_Planted.Passes").exitCode, 0);
 }
 
 TEST(ForkedTestRunner, ShardsSplitTheCasesBetweenThem)

@@ -1,8 +1,9 @@
 #include "support/ForkedTestRunner.h"
 
 #include "platform/AsciiCase.h"
-#include "platform/DecodedImages.h"
-#include "platform/LargePages.h"
+#include "support/DecodedImageCache.h"
+#include "support/Fnv1a.h"
+#include "support/LargePageMemory.h"
 #include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -99,6 +99,8 @@ void ForwardSignal(int signal)
 #endif
 
 #ifdef TARVEX_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+
 // The leak check at every child's exit reads each page of the writable segments, most of them never touched
 // before (the sanitizers' own tables). Read here once, they are inherited mapped instead of faulted in by every
 // child.
@@ -122,73 +124,18 @@ void MapWritableSegments()
     unsigned char sum = 0;
     dl_iterate_phdr(ReadWritableSegments, &sum);
 }
+
+// The leak check's own start (its suppressions, the list of loaded objects it reads from /proc, the tags of the
+// program's heap) is made once, here, instead of at every case's exit; on the way it checks what the program's start
+// left behind. False when that leaks.
+bool CheckStartForLeaks()
+{
+    return __lsan_do_recoverable_leak_check() == 0;
+}
 #else
 void MapWritableSegments() { }
+bool CheckStartForLeaks() { return true; }
 #endif
-
-// Copies without the sanitizers' eyes: a writable segment holds the redzones between globals.
-__attribute__((no_sanitize("address", "undefined"))) void CopySegment(uint8_t* to, const uint8_t* from, size_t size)
-{
-    const volatile uint64_t* source = reinterpret_cast<const volatile uint64_t*>(from);
-    uint64_t* target = reinterpret_cast<uint64_t*>(to);
-    for (size_t i = 0; i < size / sizeof(uint64_t); ++i)
-        target[i] = source[i];
-}
-
-// Puts anonymous memory on large pages, with the same contents, in the place of [begin, end) (large-page aligned);
-// the memory keeps the protection given. Leaves the range as it was where that fails.
-void MoveToLargePages(uintptr_t begin, uintptr_t end, int protection)
-{
-    const size_t size = end - begin;
-    auto* block = static_cast<uint8_t*>(platform::MapLargePages(size));
-    if (!block)
-        return;
-    CopySegment(block, reinterpret_cast<const uint8_t*>(begin), size);
-    // Nothing may write the range between the copy and the move: only system calls run here.
-    if ((protection != (PROT_READ | PROT_WRITE) && mprotect(block, size, protection) != 0)
-        || syscall(SYS_mremap, block, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, begin) == -1)
-        platform::UnmapLargePages(block, size);
-}
-
-// The program comes first; the libraries' segments are too small for large pages.
-int MoveProgramToLargePages(dl_phdr_info* info, size_t, void*)
-{
-    constexpr uintptr_t large = platform::kLargePageSize;
-    uintptr_t relroBegin = 0;
-    uintptr_t relroEnd = 0;
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-        const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        if (header.p_type == PT_GNU_RELRO) {
-            relroBegin = info->dlpi_addr + header.p_vaddr;
-            relroEnd = relroBegin + header.p_memsz;
-        }
-    }
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-        const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        if (header.p_type != PT_LOAD)
-            continue;
-        const uintptr_t start = info->dlpi_addr + header.p_vaddr;
-        uintptr_t begin = (start + large - 1) / large * large;
-        const uintptr_t end = (start + header.p_memsz) / large * large;
-        // The part made read-only after relocation keeps its own pages.
-        if (relroBegin < end && begin < relroEnd)
-            begin = (relroEnd + large - 1) / large * large;
-        if (end <= begin)
-            continue;
-        const int protection = ((header.p_flags & PF_R) ? PROT_READ : 0) | ((header.p_flags & PF_W) ? PROT_WRITE : 0)
-            | ((header.p_flags & PF_X) ? PROT_EXEC : 0);
-        MoveToLargePages(begin, end, protection);
-    }
-    return 1;
-}
-
-// Each case's fresh process pays for every small page it touches, the leak check's reading of the writable
-// segments included; the program's own segments are moved onto large pages once, here, and every case inherits
-// them so.
-void MoveProgramToLargePages()
-{
-    dl_iterate_phdr(MoveProgramToLargePages, nullptr);
-}
 
 std::vector<std::string> DataTreeImages()
 {
@@ -211,20 +158,16 @@ std::vector<std::string> DataTreeImages()
 // change (of an image or of the program, whose decoder may have changed) makes another key.
 uint64_t ImagesKey(const std::vector<std::string>& images, const std::filesystem::path& program)
 {
-    uint64_t hash = 14695981039346656037ull;
-    auto mix = [&hash](const void* data, size_t length) {
-        for (size_t i = 0; i < length; ++i)
-            hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
-    };
+    uint64_t hash = kFnv1aBasis;
     std::vector<std::string> files = images;
     files.push_back(program.string());
     for (const std::string& file : files) {
         std::error_code error;
         const int64_t size = static_cast<int64_t>(std::filesystem::file_size(file, error));
         const int64_t changed = std::filesystem::last_write_time(file, error).time_since_epoch().count();
-        mix(file.data(), file.size() + 1);
-        mix(&size, sizeof size);
-        mix(&changed, sizeof changed);
+        hash = Fnv1a(file.data(), file.size() + 1, hash);
+        hash = Fnv1a(&size, sizeof size, hash);
+        hash = Fnv1a(&changed, sizeof changed, hash);
     }
     return hash;
 }
@@ -244,23 +187,23 @@ void KeepDataTreeImages()
     const std::vector<std::string> images = DataTreeImages();
     const uint64_t key = ImagesKey(images, program);
     const std::string path = program.string() + ".data-images";
-    if (platform::DecodedImageCache::LoadFile(path, key))
+    if (DecodedImageCache::LoadFile(path, key))
         return;
     // One shard decodes while the others wait for its file.
     int lock = open(program.c_str(), O_RDONLY | O_CLOEXEC);
     if (lock >= 0)
         flock(lock, LOCK_EX);
-    if (!platform::DecodedImageCache::LoadFile(path, key)) {
+    if (!DecodedImageCache::LoadFile(path, key)) {
         std::fflush(nullptr);
         pid_t writer = fork();
         if (writer == 0)
-            std::exit(platform::DecodedImageCache::WriteFile(images, path, key) ? 0 : 1);
+            std::exit(DecodedImageCache::WriteFile(images, path, key) ? 0 : 1);
         int status = 0;
         while (writer > 0 && waitpid(writer, &status, 0) < 0 && errno == EINTR) { }
         // Where no file can be written beside the program, the images are decoded here, into this process.
-        if (!platform::DecodedImageCache::LoadFile(path, key))
+        if (!DecodedImageCache::LoadFile(path, key))
             for (const std::string& image : images)
-                platform::DecodedImageCache::KeepFile(image);
+                DecodedImageCache::KeepFile(image);
     }
     if (lock >= 0)
         close(lock);
@@ -393,11 +336,15 @@ int RunTestCasesInChildren()
 
     if (!cases.empty()) {
         KeepDataTreeImages();
-        MoveProgramToLargePages();
+        // Each case's fresh process pays for every small page it touches, the leak check's reading of the writable
+        // segments included; the program's own segments are moved onto large pages once, here, and every case
+        // inherits them so.
+        MoveProgramOntoLargePages();
         MapWritableSegments();
     }
-    std::printf("[==========] %zu test cases, each in a process of its own\n", cases.size());
+    const bool startLeaks = !cases.empty() && !CheckStartForLeaks();
     std::vector<std::string> failed;
+    std::printf("[==========] %zu test cases, each in a process of its own\n", cases.size());
     size_t skipped = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string& name = cases[i];
@@ -440,5 +387,7 @@ int RunTestCasesInChildren()
         skipped, failed.size());
     for (const std::string& name : failed)
         std::printf("[  FAILED  ] %s\n", name.c_str());
-    return failed.empty() ? 0 : 1;
+    if (startLeaks)
+        std::printf("[  FAILED  ] the program's start leaks: the leak check's report is above\n");
+    return failed.empty() && !startLeaks ? 0 : 1;
 }

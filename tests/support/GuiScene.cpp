@@ -17,6 +17,9 @@ SceneGraph* StartGuiScene(TempFolder& storage, int width, int height)
     if (!graph || !graph->IsInitialised())
         return nullptr;
     InputManager::Instance()->ReplaceMouse(MakeCounted<EngineButtons>(graph->GetEngine()));
-    GUIRepository::Instance()->Load(GUIRepository::kFileName);
+    // The language's fonts may have loaded it already.
+    GUIRepository* repository = GUIRepository::Instance();
+    if (repository->GetFilePath() != GUIRepository::kFileName)
+        repository->Load(GUIRepository::kFileName);
     return graph;
 }

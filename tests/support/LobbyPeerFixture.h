@@ -60,7 +60,12 @@ protected:
     {
         ScreenManager::Instance()->RemoveAll();
         UseDataPrototypes(folder);
-        EXPECT_TRUE(LanguageResources::Instance()->SwitchTo(0));
+        // A fresh session starts in the first language already: it is not loaded twice.
+        LanguageResources* language = LanguageResources::Instance();
+        if (language->GetCurrent() != 0) {
+            EXPECT_TRUE(language->SwitchTo(0));
+        }
+        EXPECT_TRUE(language->GetFont(0)) << "the first language did not load";
         while (MessageQueue::Instance()->Pop()) { }
         client->Reset();
         Connect();

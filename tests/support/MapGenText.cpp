@@ -4,6 +4,7 @@
 #include "battle/view/InstallBattleView.h"
 #include "battle/view/MapView.h"
 #include "core/app/Application.h"
+#include "support/Fnv1a.h"
 #include "support/ProjectData.h"
 #include "support/SceneGraphFolder.h"
 #include "support/SourceTree.h"
@@ -86,8 +87,6 @@ void MapGenFiles::Write(const std::string& name, const std::string& content)
 
 namespace {
 
-constexpr uint64_t kDigestBasis = 14695981039346656037ull;
-constexpr uint64_t kDigestPrime = 1099511628211ull;
 // Decorations lie at -1 and behind; ground compound pictures at -2.1.
 constexpr float kDecorationDepthLimit = -2.0f;
 
@@ -114,12 +113,7 @@ std::string DescribeDecorations(int width, int height)
 
 uint64_t Digest(const std::string& text)
 {
-    uint64_t hash = kDigestBasis;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= kDigestPrime;
-    }
-    return hash;
+    return Fnv1a(text.data(), text.size());
 }
 
 GenerationSummary Generate(const MapSetting& setting, uint32_t seed, uint16_t flags)

@@ -5,23 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-
-// An image file's pixels as textures hold them: ARGB, rows top to bottom.
-struct DecodedImage {
-    int width { 0 };
-    int height { 0 };
-    std::vector<uint32_t> pixels;
-};
-
-// False, with error set, for bytes that are no image of a known format, declare too many pixels or fail to decode.
-bool DecodeImage(const uint8_t* bytes, size_t length, bool tga, const std::string& name, DecodedImage& image,
-    std::string& error);
-// A TGA file has no signature: its name tells.
-bool IsTgaName(const std::string& name);
-
-// Images decoded once, before a process forks the children that load them again: a child finds the pixels
-// by the file's bytes instead of decoding. Kept for the process's life, outside the heap.
+// Images decoded once, before a test program forks the cases that load them again: while it holds any, the
+// engine's textures take their pixels from it by the file's bytes instead of decoding (platform::SetTextureDecoder).
+// Kept for the process's life, outside the heap, where the leak check does not walk them.
 // A set of images can also be decoded once for many processes into a file that each of them reads (WriteFile,
 // LoadFile): the file holds the pixels as this build lays them out in memory, under a key that its writer chose
 // for the set and the decoder's version (a reader with another key takes no part of it).
@@ -45,5 +31,3 @@ public:
     static bool Find(const uint8_t* bytes, size_t length, bool tga, View& view);
     static size_t Count();
 };
-
-}

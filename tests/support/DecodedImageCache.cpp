@@ -1,8 +1,8 @@
-#include "platform/DecodedImages.h"
+#include "support/DecodedImageCache.h"
 
-#include "platform/AsciiCase.h"
-#include "platform/ImageHeader.h"
-#include "platform/LargePages.h"
+#include "platform/ImageDecoder.h"
+#include "support/Fnv1a.h"
+#include "support/LargePageMemory.h"
 
 #include <SDL_image.h>
 #include <algorithm>
@@ -16,22 +16,15 @@
 #include <unistd.h>
 #include <unordered_map>
 
-namespace platform {
-
 namespace {
 
-// Beyond these an image is refused before it is decoded: 16000x16000 alone takes gigabytes.
-constexpr int64_t kMaxTextureSide = 16384;
-constexpr int64_t kMaxTexturePixels = int64_t { 8192 } * 8192;
+using platform::DecodedImage;
 
 constexpr size_t kChunkSize = size_t { 8 } << 20;
 
 uint64_t HashBytes(const uint8_t* bytes, size_t length, bool tga)
 {
-    uint64_t hash = 14695981039346656037ull ^ (tga ? 1u : 0u);
-    for (size_t i = 0; i < length; ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash ^ length;
+    return Fnv1a(bytes, length, kFnv1aBasis ^ (tga ? 1u : 0u)) ^ length;
 }
 
 struct Kept {
@@ -164,124 +157,9 @@ Cache& TheCache()
     return *cache;
 }
 
-}
-
-bool IsTgaName(const std::string& name)
+// Reads the file of WriteFile into loaded, in place of what it held; nothing is kept of a file that is not whole.
+bool ReadFileOfImages(const std::string& path, uint64_t key, LoadedFile& loaded)
 {
-    return name.size() >= 4 && AsciiToLower(name.substr(name.size() - 4)) == ".tga";
-}
-
-bool DecodeImage(const uint8_t* bytes, size_t length, bool tga, const std::string& name, DecodedImage& image,
-    std::string& error)
-{
-    ImageHeader header;
-    if (!ReadImageHeader(bytes, length, tga, header)) {
-        error = "Can't load texture " + name + ": not an image of a known format";
-        return false;
-    }
-    if (header.width <= 0 || header.height <= 0 || header.width > kMaxTextureSide || header.height > kMaxTextureSide
-        || header.width * header.height > kMaxTexturePixels) {
-        error = "Can't load texture " + name + ": its size " + std::to_string(header.width) + "x"
-            + std::to_string(header.height) + " is beyond what a texture may hold";
-        return false;
-    }
-    SDL_RWops* stream = length <= static_cast<size_t>(INT32_MAX) ? SDL_RWFromConstMem(bytes, static_cast<int>(length)) : nullptr;
-    SDL_Surface* decoded = stream ? IMG_LoadTyped_RW(stream, 1, header.type) : nullptr;
-    if (!decoded) {
-        error = "Can't load texture " + name + ": " + IMG_GetError();
-        return false;
-    }
-    // The decoder has the last word on the size.
-    if (decoded->w > kMaxTextureSide || decoded->h > kMaxTextureSide
-        || int64_t { decoded->w } * decoded->h > kMaxTexturePixels) {
-        SDL_FreeSurface(decoded);
-        error = "Can't load texture " + name + ": it is larger than declared";
-        return false;
-    }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-    if (!argb) {
-        error = std::string("Can't convert texture: ") + SDL_GetError();
-        return false;
-    }
-    image.width = argb->w;
-    image.height = argb->h;
-    image.pixels.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y)
-        std::memcpy(&image.pixels[static_cast<size_t>(y) * argb->w],
-            static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
-            static_cast<size_t>(argb->w) * 4);
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    return true;
-}
-
-bool DecodedImageCache::KeepFile(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
-        return false;
-    const bool tga = IsTgaName(path);
-    View found;
-    if (Find(bytes.data(), bytes.size(), tga, found))
-        return true;
-    DecodedImage image;
-    std::string error;
-    if (!DecodeImage(bytes.data(), bytes.size(), tga, path, image, error))
-        return false;
-    Cache& cache = TheCache();
-    auto* keptBytes = static_cast<uint8_t*>(cache.memory.Take(bytes.size()));
-    auto* keptPixels = static_cast<uint32_t*>(cache.memory.Take(image.pixels.size() * sizeof(uint32_t)));
-    if (!keptBytes || !keptPixels)
-        return false;
-    std::memcpy(keptBytes, bytes.data(), bytes.size());
-    std::memcpy(keptPixels, image.pixels.data(), image.pixels.size() * sizeof(uint32_t));
-    cache.images.emplace(HashBytes(bytes.data(), bytes.size(), tga),
-        Kept { keptBytes, bytes.size(), tga, image.width, image.height, keptPixels });
-    return true;
-}
-
-bool DecodedImageCache::WriteFile(const std::vector<std::string>& paths, const std::string& path, uint64_t key)
-{
-    const std::string temporary = path + ".part" + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    FileHeader header {};
-    std::memcpy(header.magic, kFileMagic, sizeof header.magic);
-    header.key = FileKey(key);
-    bool written = WriteAll(fd, &header, sizeof header);
-    uint64_t offset = sizeof header;
-    std::vector<FileEntry> table;
-    for (size_t i = 0; written && i < paths.size(); ++i) {
-        std::vector<uint8_t> bytes;
-        DecodedImage image;
-        std::string error;
-        const bool tga = IsTgaName(paths[i]);
-        if (!ReadWholeFile(paths[i], bytes) || !DecodeImage(bytes.data(), bytes.size(), tga, paths[i], image, error))
-            continue;
-        FileEntry entry { HashBytes(bytes.data(), bytes.size(), tga), 0, bytes.size(), 0, image.width, image.height,
-            tga ? 1u : 0u, 0 };
-        written = AppendAligned(fd, bytes.data(), bytes.size(), offset, entry.bytesOffset)
-            && AppendAligned(fd, image.pixels.data(), image.pixels.size() * sizeof(uint32_t), offset,
-                entry.pixelsOffset);
-        table.push_back(entry);
-    }
-    std::sort(table.begin(), table.end(), [](const FileEntry& a, const FileEntry& b) { return a.hash < b.hash; });
-    header.count = table.size();
-    written = written && AppendAligned(fd, table.data(), table.size() * sizeof(FileEntry), offset, header.tableOffset);
-    header.size = offset;
-    written = written && pwrite(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
-    written = close(fd) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!written)
-        unlink(temporary.c_str());
-    return written;
-}
-
-bool DecodedImageCache::LoadFile(const std::string& path, uint64_t key)
-{
-    LoadedFile& loaded = TheCache().loaded;
     UnmapLargePages(loaded.start, loaded.size);
     loaded = LoadedFile {};
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -320,6 +198,98 @@ bool DecodedImageCache::LoadFile(const std::string& path, uint64_t key)
     return true;
 }
 
+// The engine's decoder while the cache holds images: the held pixels of known bytes, the decoder's for others.
+bool DecodeHeldOrNew(const uint8_t* bytes, size_t length, bool tga, const std::string& name, DecodedImage& image,
+    std::string& error)
+{
+    DecodedImageCache::View held;
+    if (!DecodedImageCache::Find(bytes, length, tga, held))
+        return platform::DecodeImage(bytes, length, tga, name, image, error);
+    image.width = held.width;
+    image.height = held.height;
+    image.pixels.assign(held.pixels, held.pixels + static_cast<size_t>(held.width) * static_cast<size_t>(held.height));
+    return true;
+}
+
+void OfferToTextures()
+{
+    const Cache& cache = TheCache();
+    platform::SetTextureDecoder(cache.images.empty() && cache.loaded.count == 0 ? nullptr : &DecodeHeldOrNew);
+}
+
+}
+
+bool DecodedImageCache::KeepFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return false;
+    const bool tga = platform::IsTgaName(path);
+    View found;
+    if (Find(bytes.data(), bytes.size(), tga, found))
+        return true;
+    DecodedImage image;
+    std::string error;
+    if (!platform::DecodeImage(bytes.data(), bytes.size(), tga, path, image, error))
+        return false;
+    Cache& cache = TheCache();
+    auto* keptBytes = static_cast<uint8_t*>(cache.memory.Take(bytes.size()));
+    auto* keptPixels = static_cast<uint32_t*>(cache.memory.Take(image.pixels.size() * sizeof(uint32_t)));
+    if (!keptBytes || !keptPixels)
+        return false;
+    std::memcpy(keptBytes, bytes.data(), bytes.size());
+    std::memcpy(keptPixels, image.pixels.data(), image.pixels.size() * sizeof(uint32_t));
+    cache.images.emplace(HashBytes(bytes.data(), bytes.size(), tga),
+        Kept { keptBytes, bytes.size(), tga, image.width, image.height, keptPixels });
+    OfferToTextures();
+    return true;
+}
+
+bool DecodedImageCache::WriteFile(const std::vector<std::string>& paths, const std::string& path, uint64_t key)
+{
+    const std::string temporary = path + ".part" + std::to_string(getpid());
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    FileHeader header {};
+    std::memcpy(header.magic, kFileMagic, sizeof header.magic);
+    header.key = FileKey(key);
+    bool written = WriteAll(fd, &header, sizeof header);
+    uint64_t offset = sizeof header;
+    std::vector<FileEntry> table;
+    for (size_t i = 0; written && i < paths.size(); ++i) {
+        std::vector<uint8_t> bytes;
+        DecodedImage image;
+        std::string error;
+        const bool tga = platform::IsTgaName(paths[i]);
+        if (!ReadWholeFile(paths[i], bytes)
+            || !platform::DecodeImage(bytes.data(), bytes.size(), tga, paths[i], image, error))
+            continue;
+        FileEntry entry { HashBytes(bytes.data(), bytes.size(), tga), 0, bytes.size(), 0, image.width, image.height,
+            tga ? 1u : 0u, 0 };
+        written = AppendAligned(fd, bytes.data(), bytes.size(), offset, entry.bytesOffset)
+            && AppendAligned(fd, image.pixels.data(), image.pixels.size() * sizeof(uint32_t), offset,
+                entry.pixelsOffset);
+        table.push_back(entry);
+    }
+    std::sort(table.begin(), table.end(), [](const FileEntry& a, const FileEntry& b) { return a.hash < b.hash; });
+    header.count = table.size();
+    written = written && AppendAligned(fd, table.data(), table.size() * sizeof(FileEntry), offset, header.tableOffset);
+    header.size = offset;
+    written = written && pwrite(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    written = close(fd) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written)
+        unlink(temporary.c_str());
+    return written;
+}
+
+bool DecodedImageCache::LoadFile(const std::string& path, uint64_t key)
+{
+    const bool read = ReadFileOfImages(path, key, TheCache().loaded);
+    OfferToTextures();
+    return read;
+}
+
 bool DecodedImageCache::Find(const uint8_t* bytes, size_t length, bool tga, View& view)
 {
     Cache& cache = TheCache();
@@ -352,6 +322,4 @@ bool DecodedImageCache::Find(const uint8_t* bytes, size_t length, bool tga, View
 size_t DecodedImageCache::Count()
 {
     return TheCache().images.size();
-}
-
 }

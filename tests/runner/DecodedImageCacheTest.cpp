@@ -1,5 +1,5 @@
-#include "platform/DecodedImages.h"
 #include "support/BmpFile.h"
+#include "support/DecodedImageCache.h"
 #include "support/TempFolder.h"
 
 #include <fstream>
@@ -7,8 +7,6 @@
 #include <iterator>
 
 namespace {
-
-using namespace platform;
 
 std::vector<uint8_t> FileBytes(const std::string& path)
 {
@@ -24,7 +22,7 @@ void ExpectSolid(const DecodedImageCache::View& view, int width, int height, uin
         EXPECT_EQ(view.pixels[i], argb) << i;
 }
 
-TEST(DecodedImages, KeptImagesAreFoundByTheirExactBytesOnly)
+TEST(DecodedImageCache, KeptImagesAreFoundByTheirExactBytesOnly)
 {
     TempFolder folder;
     WriteBmpFile(folder / "red.bmp", 3, 2, 0xFF0000);
@@ -48,7 +46,7 @@ TEST(DecodedImages, KeptImagesAreFoundByTheirExactBytesOnly)
     EXPECT_FALSE(DecodedImageCache::Find(red.data(), red.size() - 1, false, view));
 }
 
-TEST(DecodedImages, AFileOfImagesIsReadUnderItsKeyAndRefusedWhenNotWhole)
+TEST(DecodedImageCache, AFileOfImagesIsReadUnderItsKeyAndRefusedWhenNotWhole)
 {
     TempFolder folder;
     WriteBmpFile(folder / "red.bmp", 3, 2, 0xFF0000);
@@ -82,26 +80,6 @@ TEST(DecodedImages, AFileOfImagesIsReadUnderItsKeyAndRefusedWhenNotWhole)
         EXPECT_FALSE(DecodedImageCache::Find(blue.data(), blue.size(), false, view));
     }
     EXPECT_FALSE(DecodedImageCache::LoadFile(folder / "missing.cache", 7));
-}
-
-TEST(DecodedImages, DecodingGivesArgbRowsOrAReason)
-{
-    TempFolder folder;
-    WriteBmpFile(folder / "green.bmp", 2, 3, 0x00FF00);
-    std::vector<uint8_t> green = FileBytes(folder / "green.bmp");
-    DecodedImage image;
-    std::string error;
-    ASSERT_TRUE(DecodeImage(green.data(), green.size(), false, "green.bmp", image, error)) << error;
-    EXPECT_EQ(image.width, 2);
-    EXPECT_EQ(image.height, 3);
-    EXPECT_EQ(image.pixels, std::vector<uint32_t>(6, 0xFF00FF00u));
-
-    const std::string text = "plain text";
-    EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false, "text.png", image,
-        error));
-    EXPECT_NE(error.find("text.png"), std::string::npos);
-    EXPECT_TRUE(IsTgaName("a/b.TGA"));
-    EXPECT_FALSE(IsTgaName("tga"));
 }
 
 }
