@@ -31,12 +31,16 @@ else
 fi
 bash tools/build.sh sanitize tarvex_fuzz
 
+# libFuzzer stops once the whole seconds since its start exceed -max_total_time, a second late: it is given one
+# second less, so that a target runs the given seconds.
+fuzz_seconds=$((seconds > 1 ? seconds - 1 : seconds))
+
 # One target: seeds from tools/fuzz/corpus/<name without "Fuzz">, new inputs kept in build/test/fuzz/work/<name>.
 run_target() {
   local name=$1
   local seeds="$PWD/tools/fuzz/corpus/${name%Fuzz}" work="$build/work/$name" artifacts="$build/artifacts/$name"
   mkdir -p "$seeds" "$work" "$artifacts"
-  "$build/$name" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb="$rss_limit_mb" -max_len="$max_len" \
+  "$build/$name" "$work" "$seeds" -max_total_time="$fuzz_seconds" -rss_limit_mb="$rss_limit_mb" -max_len="$max_len" \
     -timeout="$timeout_seconds" -artifact_prefix="$artifacts/" -print_final_stats=1 >"$build/$name.log" 2>&1
 }
 

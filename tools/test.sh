@@ -16,8 +16,10 @@ step() { # name command...
   time "$@"
 }
 
+# The road programs' cases wait on the client and the scripted servers for much of their time: one shard more than
+# there are cores keeps the cores busy meanwhile.
 run_tests() {
-  (cd "$1" && ctest -j "$jobs" --output-on-failure)
+  (cd "$1" && ctest -j "$((jobs + 1))" --output-on-failure)
 }
 
 step "layers self-test" python3 tools/check-layers.py --self-test
