@@ -16,10 +16,12 @@ step() { # name command...
   time "$@"
 }
 
-# The road programs' cases wait on the client and the scripted servers for much of their time: one shard more than
-# there are cores keeps the cores busy meanwhile.
+# A shard takes one of the cores (a resource of as many slots as there are cores), but for the road programs': their
+# cases wait on the client and the scripted servers for much of their time, so one of them runs beside the others.
 run_tests() {
-  (cd "$1" && ctest -j "$((jobs + 1))" --output-on-failure)
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$jobs" \
+    >"$1/cores.json"
+  (cd "$1" && ctest -j "$((jobs + 1))" --resource-spec-file cores.json --output-on-failure)
 }
 
 step "layers self-test" python3 tools/check-layers.py --self-test
