@@ -110,18 +110,27 @@ const std::vector<std::string>& FirstScreenImages()
     return images;
 }
 
-int BareFirstFrame()
+// A bare SDL window of the client's size and its renderer; null where SDL can't make them.
+SDL_Renderer* OpenBareWindow()
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return 1;
+        return nullptr;
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kScreenWidth, kScreenHeight, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    if (!renderer)
-        return 1;
+    return window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+}
+
+int PresentClearedFrame(SDL_Renderer* renderer)
+{
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     return 0;
+}
+
+int BareFirstFrame()
+{
+    SDL_Renderer* renderer = OpenBareWindow();
+    return renderer ? PresentClearedFrame(renderer) : 1;
 }
 
 // A bare SDL program that opens the window, decodes the same images from the same files into pixels of the textures'
@@ -129,10 +138,7 @@ int BareFirstFrame()
 int BareFirstScreen()
 {
     std::filesystem::current_path(ProjectSourceFolder());
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return 1;
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kScreenWidth, kScreenHeight, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    SDL_Renderer* renderer = OpenBareWindow();
     if (!renderer)
         return 1;
     std::vector<SDL_Surface*> kept;
@@ -145,10 +151,7 @@ int BareFirstScreen()
             return 1;
         kept.push_back(argb);
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-    return 0;
+    return PresentClearedFrame(renderer);
 }
 
 void TimeChildren(benchmark::State& state, int (*firstFrame)())

@@ -24,7 +24,6 @@ import argparse
 import functools
 import json
 import os
-import shutil
 import sys
 import tempfile
 
@@ -173,7 +172,7 @@ def check(root, build, jobs=None, cache=None, allowed=None):
 
 
 def self_test():
-    compiler = next(filter(None, map(shutil.which, ("clang++-16", "clang++", "c++"))), None)
+    compiler = include_graph.self_test_compiler()
     if compiler is None:
         print("self-test: no C++ compiler found")
         return 1

@@ -26,7 +26,6 @@ import concurrent.futures
 import hashlib
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -148,7 +147,7 @@ def self_test():
     the dependants and the branch's file, with the record's base or without one, and so must --all after the record
     of their passes; a warm run, by the record or by the cache, compiles nothing; a header found first for an
     include name after its closure was kept is in the closure."""
-    compiler = next(filter(None, map(shutil.which, ("clang++-16", "clang++", "c++"))), None)
+    compiler = include_graph.self_test_compiler()
     if compiler is None:
         print("self-test: no C++ compiler found")
         return 1

@@ -60,6 +60,11 @@ def cache_folder(name):
     return os.path.join(base, name)
 
 
+def self_test_compiler():
+    """The C++ compiler the checks' self-tests plant their trees for, or None."""
+    return next(filter(None, map(shutil.which, ("clang++-16", "clang++", "c++"))), None)
+
+
 def default_jobs():
     try:
         return len(os.sched_getaffinity(0))

@@ -1,5 +1,7 @@
 #include "support/LargePageMemory.h"
 
+#include "platform/LargePages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr uintptr_t kLarge = 2 * 1024 * 1024;
+constexpr uintptr_t kLarge = platform::kLargePageSize;
 
 // The mapping of /proc/self/maps that holds the address: its permissions and file ("" for anonymous memory).
 struct Mapping {

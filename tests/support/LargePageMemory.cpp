@@ -1,5 +1,7 @@
 #include "support/LargePageMemory.h"
 
+#include "platform/LargePages.h"
+
 #include <link.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -7,7 +9,7 @@
 
 namespace {
 
-constexpr uintptr_t kLargePageSize = 2 * 1024 * 1024;
+using platform::kLargePageSize;
 
 uintptr_t RoundDown(uintptr_t value)
 {
