@@ -1,8 +1,8 @@
 // The first frame of the client, from a fresh process to the first presented frame through the engine,
 // beside a bare SDL program that opens a window of the same size and presents one cleared frame; and the first
 // frame of the first screen, the client's start as the program makes it up to the loader screen's first picture,
-// beside a bare SDL program that opens the same window and decodes the images that this start loads. Each iteration is a
-// child process; the time is the parent's from fork to the child's end.
+// beside a bare SDL program that opens the same window and decodes the images that this start loads. Each iteration
+// is a child process; the time is the parent's from fork to the child's end.
 #include "battle/control/BattleController.h"
 #include "core/app/Application.h"
 #include "core/app/Config.h"

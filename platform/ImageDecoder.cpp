@@ -37,7 +37,8 @@ bool DecodeImage(const uint8_t* bytes, size_t length, bool tga, const std::strin
             + std::to_string(header.height) + " is beyond what a texture may hold";
         return false;
     }
-    SDL_RWops* stream = length <= static_cast<size_t>(INT32_MAX) ? SDL_RWFromConstMem(bytes, static_cast<int>(length)) : nullptr;
+    SDL_RWops* stream
+        = length <= static_cast<size_t>(INT32_MAX) ? SDL_RWFromConstMem(bytes, static_cast<int>(length)) : nullptr;
     SDL_Surface* decoded = stream ? IMG_LoadTyped_RW(stream, 1, header.type) : nullptr;
     if (!decoded) {
         error = "Can't load texture " + name + ": " + IMG_GetError();

@@ -700,8 +700,8 @@ bool PlaceUnits(BattleController& battle, const std::vector<MapItemRecord>& unit
 
 // The battle screen on the yard in the own turn, the own unit selected with a rifle in each weapon slot, 4 main and
 // 2 bonus points of 5 and 3, the pointer on the switch button: the second weapon's frame is down, the switch's hint
-// with the second rifle stands over it and the switch's point is marked in the row. The enemy stands off to the right and up, so that the callout over him
-// lies clear of the weapon's hint in either language.
+// with the second rifle stands over it and the switch's point is marked in the row. The enemy stands off to the
+// right and up, so that the callout over him lies clear of the weapon's hint in either language.
 bool OpenBattleUnitPanel(Stage& stage)
 {
     constexpr int64_t kOwnId = 700;
