@@ -54,8 +54,11 @@ inline void ResetSession(bool battle, bool ownPlayer)
     controller->SetRunning(battle);
 }
 
+// The removed screens' tasks are dropped in the task manager's next pass, as a frame of the client drops them: without
+// it, every input's screens would stay held to the end of the run.
 inline void EndInput()
 {
     ScreenManager::Instance()->RemoveAll();
     BattleController::Instance()->ClearQueue();
+    Application::Instance()->GetTaskManager()->Update();
 }
