@@ -44,24 +44,33 @@ run_target() {
     -timeout="$timeout_seconds" -artifact_prefix="$artifacts/" -print_final_stats=1 >"$build/$name.log" 2>&1
 }
 
+# The targets that took longest in the last run start first (a slow target replays its corpus before it fuzzes),
+# and a slot takes the next target as soon as any target in it ends.
+if [[ ${#targets[@]} -gt 1 ]]; then
+  mapfile -t targets < <(for name in "${targets[@]}"; do
+    took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$build/$name.log" 2>/dev/null | grep -o '[0-9]* second' |
+      grep -o '[0-9]*' || echo 0)
+    echo "${took:-0} $name"
+  done | sort -s -k1,1nr | cut -d' ' -f2)
+fi
+
 failed=()
-pids=()
-names=()
-wait_oldest() {
-  if ! wait "${pids[0]}"; then
-    failed+=("${names[0]}")
+declare -A running=()
+wait_any() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  if [[ $status -ne 0 ]]; then
+    failed+=("${running[$pid]}")
   fi
-  pids=("${pids[@]:1}")
-  names=("${names[@]:1}")
+  unset "running[$pid]"
 }
 for name in "${targets[@]}"; do
-  [[ ${#pids[@]} -ge $parallel ]] && wait_oldest
+  [[ ${#running[@]} -ge $parallel ]] && wait_any
   run_target "$name" &
-  pids+=($!)
-  names+=("$name")
+  running[$!]=$name
 done
-while [[ ${#pids[@]} -gt 0 ]]; do
-  wait_oldest
+while [[ ${#running[@]} -gt 0 ]]; do
+  wait_any
 done
 
 for name in "${targets[@]}"; do
