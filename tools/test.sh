@@ -16,18 +16,13 @@ step() { # name command...
   time "$@"
 }
 
-# The shards of both builds in one CTest run, from build/tests: each shard takes one of the cores (a resource of as
-# many slots as there are cores), but for the road programs': their cases wait on the client and the scripted servers
-# for much of their time, so one of them at a time runs beside the others.
-run_tests() { # build folders...
-  local all=build/tests folder
-  mkdir -p "$all"
-  for folder in "$@"; do
-    printf 'subdirs("%s")\n' "$PWD/$folder"
-  done >"$all/CTestTestfile.cmake"
+# A shard takes one of the cores (a resource of as many slots as there are cores), but for the road programs': their
+# cases wait on the client and the scripted servers for much of their time, so one of them at a time runs beside the
+# others (a resource of one slot).
+run_tests() {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}], %s}]}\n' "$jobs" \
-    '"beside": [{"id": "0", "slots": 1}]' >"$all/cores.json"
-  (cd "$all" && ctest -j "$((jobs + 1))" --resource-spec-file cores.json --output-on-failure)
+    '"beside": [{"id": "0", "slots": 1}]' >"$1/cores.json"
+  (cd "$1" && ctest -j "$((jobs + 1))" --resource-spec-file cores.json --output-on-failure)
 }
 
 step "layers self-test" python3 tools/check-layers.py --self-test
@@ -41,5 +36,6 @@ step "layers" python3 tools/check-layers.py
 # headers can hide a missing include or a name that only a neighbour declares.
 step "standalone" python3 tools/check-standalone.py
 step "sanitizer build" bash tools/build.sh sanitize
+step "sanitizer tests" run_tests build/test
 step "optimized build" bash tools/build.sh optimized
-step "tests" run_tests build/test build/test-opt
+step "optimized tests" run_tests build/test-opt
