@@ -48,8 +48,7 @@ run_target() {
 # and a slot takes the next target as soon as any target in it ends.
 if [[ ${#targets[@]} -gt 1 ]]; then
   mapfile -t targets < <(for name in "${targets[@]}"; do
-    took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$build/$name.log" 2>/dev/null | grep -o '[0-9]* second' |
-      grep -o '[0-9]*' || echo 0)
+    took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$build/$name.log" 2>/dev/null || true)
     echo "${took:-0} $name"
   done | sort -s -k1,1nr | cut -d' ' -f2)
 fi
