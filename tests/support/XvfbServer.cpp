@@ -42,9 +42,10 @@ XvfbServer::XvfbServer(int width, int height)
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        // The server writes its display number to the pipe once it takes connections.
+        // The server writes its display number to the pipe once it takes connections. It does not reset when its
+        // last client leaves: a client that opens the display again at once met the reset and no display.
         execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
+            "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);
